@@ -1,0 +1,62 @@
+#include "host/main_window.h"
+#include "host/window_geometry.h"
+#include "platform/channels/messenger.h"
+#include "platform/engine/plugin_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace brivane;
+
+namespace {
+
+struct GeometryCase {
+    std::optional<QRectF> visibleFrame;
+    QRectF expected;
+};
+
+TEST(WindowGeometry, InitialFrameFollowsShareCapsAndCentre)
+{
+    const GeometryCase cases[] = {
+        // No screen: 0.9 x 1440 is capped at 1280; 0.9 x 900 = 810 is under 820.
+        {std::nullopt, QRectF(720 - 640, 450 - 405, 1280, 810)},
+        {QRectF(0, 0, 1440, 875), QRectF(80, 43.75, 1280, 787.5)},
+        {QRectF(0, 0, 1280, 775), QRectF(64, 38.75, 1152, 697.5)},
+        // Large enough for both caps, and offset (a second screen, a menu bar).
+        {QRectF(100, 25, 1423, 912), QRectF(100 + 711.5 - 640, 25 + 456 - 410, 1280, 820)},
+        {QRectF(0, 0, 3840, 2160), QRectF(1280, 670, 1280, 820)},
+    };
+    for (const auto& c : cases) {
+        const QRectF frame = initialWindowFrame(c.visibleFrame);
+        EXPECT_DOUBLE_EQ(frame.x(), c.expected.x());
+        EXPECT_DOUBLE_EQ(frame.y(), c.expected.y());
+        EXPECT_DOUBLE_EQ(frame.width(), c.expected.width());
+        EXPECT_DOUBLE_EQ(frame.height(), c.expected.height());
+    }
+    EXPECT_EQ(initialWindowFrame(std::nullopt).center(), QPointF(720, 450));
+}
+
+TEST(MainWindow, MinimumSizeAndFrameSavedAcrossRuns)
+{
+    QFile::remove(MainWindow::frameSettingsPath());
+    Messenger messenger;
+    PluginRegistry plugins(messenger.hostEnd());
+    QRect moved;
+    {
+        MainWindow window(messenger, plugins);
+        EXPECT_EQ(window.minimumSize(), kWindowMinimumSize);
+        window.resize(100, 100);
+        EXPECT_GE(window.width(), 360);
+        EXPECT_GE(window.height(), 560);
+        window.setGeometry(50, 60, 700, 640);
+        moved = window.geometry();
+        window.saveFrame();
+    }
+    Messenger messenger2;
+    PluginRegistry plugins2(messenger2.hostEnd());
+    MainWindow again(messenger2, plugins2);
+    EXPECT_EQ(again.geometry().size(), moved.size());
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+// The platform's key-value preferences service: text values under text keys, surviving
+// restarts. Calls are synchronous and may throw PreferencesError; the app's PreferenceStore
+// puts its asynchronous face on top.
+
+#include "platform/engine/plugin_registry.h"
+
+#include <QMap>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace brivane {
+
+class PreferencesError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class PreferencesBackend : public PlatformPlugin {
+public:
+    virtual std::optional<QString> read(const QString& key) = 0;
+    virtual void write(const QString& key, const QString& value) = 0;
+    virtual void remove(const QString& key) = 0;
+    // Every key whose stored value is text.
+    virtual QMap<QString, QString> readAll() = 0;
+};
+
+// Preferences kept as one flat JSON object in a file. Nothing is cached: every call reads the
+// file, so a value written by another engine or process is seen by the next read. Writes go
+// through a lock file and an atomic replace, so a write cut short leaves the old file whole.
+class JsonFilePreferences : public PreferencesBackend {
+public:
+    explicit JsonFilePreferences(QString path);
+
+    // "$XDG_CONFIG_HOME/Brivane/preferences.json".
+    static QString defaultPath();
+
+    const QString& path() const { return path_; }
+
+    std::optional<QString> read(const QString& key) override;
+    void write(const QString& key, const QString& value) override;
+    void remove(const QString& key) override;
+    QMap<QString, QString> readAll() override;
+
+private:
+    template <class Change>
+    void update(Change&& change);
+
+    QString path_;
+};
+
+} // namespace brivane
