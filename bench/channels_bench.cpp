@@ -24,12 +24,3 @@ void BM_ChannelRoundTrip(benchmark::State& state)
 BENCHMARK(BM_ChannelRoundTrip);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

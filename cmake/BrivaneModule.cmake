@@ -36,12 +36,13 @@ function(brivane_test)
 endfunction()
 
 # brivane_bench(NAME <name> SOURCES <files...> DEPS <targets...>)
+# Benchmarks share bench/bench_main.cpp; their sources hold only the benchmarks.
 function(brivane_bench)
   if(NOT BRIVANE_BUILD_BENCH)
     return()
   endif()
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
-  add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark ${ARG_DEPS}
+  add_executable(${ARG_NAME} ${PROJECT_SOURCE_DIR}/bench/bench_main.cpp ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark Qt6::Widgets ${ARG_DEPS}
     brivane_warnings brivane_sanitizers)
 endfunction()
