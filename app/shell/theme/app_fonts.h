@@ -1,0 +1,37 @@
+#pragma once
+
+// The fonts the app carries (embedded as resources at build time) and their registration.
+// Families are named as the font files name them; the compact spellings used by text-box
+// styles ("DMSerifDisplay", "PatrickHand", "JetBrainsMono", ...) resolve to the same fonts.
+
+#include <QString>
+#include <QStringList>
+
+namespace brivane {
+
+namespace fonts {
+inline const QString figtree = QStringLiteral("Figtree");
+inline const QString dmSerifDisplay = QStringLiteral("DM Serif Display");
+inline const QString dmSerifText = QStringLiteral("DM Serif Text");
+inline const QString kalam = QStringLiteral("Kalam");
+inline const QString nunito = QStringLiteral("Nunito");
+inline const QString lora = QStringLiteral("Lora");
+inline const QString caveat = QStringLiteral("Caveat");
+inline const QString patrickHand = QStringLiteral("Patrick Hand");
+inline const QString jetBrainsMono = QStringLiteral("JetBrains Mono");
+// Icon fonts: Lucide glyphs by code point, Material Icons by code point or ligature name.
+inline const QString lucide = QStringLiteral("lucide");
+inline const QString materialIcons = QStringLiteral("Material Icons");
+inline const QString materialIconsOutlined = QStringLiteral("Material Icons Outlined");
+} // namespace fonts
+
+// Every family above, text faces first.
+QStringList bundledFontFamilies();
+
+// Loads the embedded fonts into the application font database, once per process. Each text
+// face comes as a basic Latin file and an extended Latin file; the extended one is registered
+// under "<family> Ext" and set as the family's substitute, so accented letters of Polish or
+// Romanian come from the same design. Answers how many font files were registered.
+int registerBundledFonts();
+
+} // namespace brivane

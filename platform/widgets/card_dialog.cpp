@@ -1,0 +1,148 @@
+#include "platform/widgets/card_dialog.h"
+
+#include "platform/widgets/internal/scrim_overlay.h"
+#include "platform/widgets/widget_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace brivane {
+
+namespace {
+
+constexpr double kRadius = 24;
+constexpr int kPadding = 24;
+
+} // namespace
+
+CardDialog::CardDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , title_(new QLabel(this))
+    , body_(new QVBoxLayout)
+    , actions_(new QHBoxLayout)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setModal(true);
+    title_->setWordWrap(true);
+    title_->setTextFormat(Qt::PlainText);
+    title_->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kShadowMargin + kPadding, kShadowMargin + kPadding, kShadowMargin + kPadding,
+                               kShadowMargin + 20);
+    layout->setSpacing(16);
+    layout->addWidget(title_);
+    body_->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(body_);
+    actions_->setContentsMargins(0, 4, 0, 0);
+    actions_->setSpacing(8);
+    actions_->addStretch(1);
+    layout->addLayout(actions_);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+CardDialog::~CardDialog()
+{
+    delete scrim_;
+}
+
+void CardDialog::setTitle(const QString& title)
+{
+    title_->setText(title);
+    title_->setVisible(!title.isEmpty());
+}
+
+QString CardDialog::title() const
+{
+    return title_->text();
+}
+
+void CardDialog::setContent(QWidget* content, int width)
+{
+    if (content_)
+        content_->deleteLater();
+    content_ = content;
+    if (!content)
+        return;
+    if (width > 0)
+        content->setFixedWidth(width);
+    body_->addWidget(content);
+}
+
+ThemedButton* CardDialog::appendAction(const QString& text, ThemedButton::Kind kind)
+{
+    auto* button = new ThemedButton(text, kind, this);
+    if (kind == ThemedButton::Kind::filled && !hasDefault_) {
+        button->setDefault(true);
+        hasDefault_ = true;
+    }
+    actions_->addWidget(button);
+    return button;
+}
+
+ThemedButton* CardDialog::addAction(const QString& text, ThemedButton::Kind kind, int result)
+{
+    ThemedButton* button = appendAction(text, kind);
+    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    return button;
+}
+
+ThemedButton* CardDialog::addAction(const QString& text, ThemedButton::Kind kind, std::function<void()> handler)
+{
+    ThemedButton* button = appendAction(text, kind);
+    connect(button, &QPushButton::clicked, this, [handler = std::move(handler)] {
+        if (handler)
+            handler();
+    });
+    return button;
+}
+
+void CardDialog::applyStyle()
+{
+    const WidgetStyle& style = widgetStyleOf(this);
+    title_->setFont(style.titleFont(24));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, style.title);
+    palette.setColor(QPalette::Text, style.title);
+    title_->setPalette(palette);
+}
+
+void CardDialog::showEvent(QShowEvent* event)
+{
+    applyStyle();
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        if (!scrim_)
+            scrim_ = new internal::ScrimOverlay(owner);
+        scrim_->show();
+        scrim_->raise();
+        adjustSize();
+        const QPoint centre = owner->mapToGlobal(owner->rect().center());
+        move(centre - QPoint(width() / 2, height() / 2));
+    }
+    QDialog::showEvent(event);
+}
+
+void CardDialog::hideEvent(QHideEvent* event)
+{
+    if (scrim_)
+        scrim_->hide();
+    QDialog::hideEvent(event);
+}
+
+void CardDialog::paintEvent(QPaintEvent*)
+{
+    const WidgetStyle& style = widgetStyleOf(this);
+    QPainter painter(this);
+    const QRectF card = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+    QColor shadow = style.shadow;
+    shadow.setAlphaF(style.dark ? 0.45f : 0.16f);
+    paintSoftShadow(painter, card, kRadius, shadow, QPointF(0, 6), 20);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(style.surface);
+    painter.drawRoundedRect(card, kRadius, kRadius);
+}
+
+} // namespace brivane

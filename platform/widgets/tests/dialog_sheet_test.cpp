@@ -1,0 +1,160 @@
+#include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/card_dialog.h"
+
+#include "platform/testing/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace brivane {
+namespace {
+
+using testing::spinUntil;
+
+class CardDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(800, 600);
+        window.show();
+        dialog = new CardDialog(&window);
+        dialog->setTitle(QStringLiteral("Rename"));
+        field = new QLineEdit;
+        dialog->setContent(field, 400);
+        cancel = dialog->addAction(QStringLiteral("Cancel"), ThemedButton::Kind::text, QDialog::Rejected);
+        save = dialog->addAction(QStringLiteral("Save"), ThemedButton::Kind::filled, 7);
+    }
+
+    // The direct children of the window that are visible (the scrim, while a dialog is open).
+    int visibleOverlays() const
+    {
+        int count = 0;
+        for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            count += child->isVisible() && !child->isWindow() ? 1 : 0;
+        return count;
+    }
+
+    QWidget window;
+    CardDialog* dialog = nullptr;
+    QLineEdit* field = nullptr;
+    ThemedButton* cancel = nullptr;
+    ThemedButton* save = nullptr;
+};
+
+TEST_F(CardDialogTest, EachActionClosesWithItsResult)
+{
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->open();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(field->width(), 400);
+    EXPECT_EQ(visibleOverlays(), 1); // the parent window is dimmed
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 7);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), 7);
+    EXPECT_EQ(visibleOverlays(), 0);
+
+    dialog->open();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(CardDialogTest, KeyboardEnterPressesTheFilledActionAndEscapeRejects)
+{
+    EXPECT_TRUE(save->isDefault());
+    EXPECT_FALSE(cancel->isDefault());
+    dialog->open();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), 7);
+
+    dialog->open();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(CardDialogTest, AHandlerActionLeavesClosingToTheHandler)
+{
+    int submits = 0;
+    ThemedButton* submit = dialog->addAction(QStringLiteral("Create"), ThemedButton::Kind::outlined, [&] {
+        ++submits;
+        if (!field->text().trimmed().isEmpty())
+            dialog->done(3);
+    });
+    dialog->open();
+    QTest::mouseClick(submit, Qt::LeftButton);
+    EXPECT_EQ(submits, 1);
+    EXPECT_TRUE(dialog->isVisible()); // blank: stays open
+    field->setText(QStringLiteral("Physics"));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 3);
+}
+
+TEST(ModalBottomSheetTest, OpensAtTheBottomAndClosesWithAResult)
+{
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    auto* content = new QLabel(QStringLiteral("Options"));
+    content->setMinimumHeight(120);
+    ModalBottomSheet sheet(&window);
+    sheet.setContent(content);
+    QSignalSpy closed(&sheet, &ModalBottomSheet::closed);
+    sheet.openSheet();
+    ASSERT_TRUE(spinUntil([&] { return sheet.y() + sheet.height() == window.height(); }));
+    EXPECT_EQ(sheet.width(), ModalBottomSheet::kMaxWidth);
+    EXPECT_EQ(sheet.x(), (1000 - ModalBottomSheet::kMaxWidth) / 2);
+    EXPECT_TRUE(content->isVisible());
+    EXPECT_GE(content->height(), 120);
+
+    sheet.done(3);
+    ASSERT_TRUE(spinUntil([&] { return closed.count() == 1; }));
+    EXPECT_EQ(closed.at(0).at(0).toInt(), 3);
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST(ModalBottomSheetTest, EscapeAndTheScrimDismissUnlessTurnedOff)
+{
+    QWidget window;
+    window.resize(500, 700);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QPointer<ModalBottomSheet> sheet = ModalBottomSheet::open(&window, new QLineEdit);
+    QSignalSpy closed(sheet.data(), &ModalBottomSheet::closed);
+    ASSERT_TRUE(spinUntil([&] { return sheet->content()->hasFocus(); }));
+    EXPECT_EQ(sheet->width(), 500); // narrower windows: full width
+    QTest::keyClick(sheet->content(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return closed.count() == 1; }));
+    EXPECT_EQ(closed.at(0).at(0).toInt(), 0);
+    ASSERT_TRUE(spinUntil([&] { return sheet.isNull(); })); // it deletes itself
+
+    ModalBottomSheet kept(&window);
+    kept.setContent(new QLabel(QStringLiteral("Busy")));
+    kept.setDismissible(false);
+    QSignalSpy keptClosed(&kept, &ModalBottomSheet::closed);
+    kept.openSheet();
+    QWidget* scrim = window.childAt(250, 20); // above the sheet: the dimmed window
+    ASSERT_NE(scrim, nullptr);
+    QTest::mouseClick(scrim, Qt::LeftButton, {}, QPoint(250, 20));
+    QTest::keyClick(&kept, Qt::Key_Escape);
+    QTest::qWait(300);
+    EXPECT_EQ(keptClosed.count(), 0);
+    EXPECT_TRUE(kept.isOpen());
+
+    kept.setDismissible(true);
+    QTest::mouseClick(scrim, Qt::LeftButton, {}, QPoint(250, 20));
+    ASSERT_TRUE(spinUntil([&] { return keptClosed.count() == 1; }));
+}
+
+} // namespace
+} // namespace brivane

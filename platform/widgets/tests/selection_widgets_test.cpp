@@ -1,0 +1,140 @@
+#include "platform/widgets/chips.h"
+#include "platform/widgets/segmented_buttons.h"
+
+#include "platform/testing/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace brivane {
+namespace {
+
+using Indexes = QList<int>;
+
+ChipGroup* makeGroup(QWidget& window, ChipGroup::Mode mode)
+{
+    auto* group = new ChipGroup(mode, &window);
+    for (const char* label : {"Pen", "Highlighter", "Eraser"})
+        group->addChip(QString::fromLatin1(label));
+    group->resize(400, 80);
+    window.resize(420, 100);
+    window.show();
+    return group;
+}
+
+TEST(ChipGroupTest, ChoiceKeepsExactlyOneAndReportsOnlyChanges)
+{
+    QWidget window;
+    ChipGroup* group = makeGroup(window, ChipGroup::Mode::choice);
+    group->setCurrentIndex(0);
+    QSignalSpy current(group, &ChipGroup::currentChanged);
+    QSignalSpy selection(group, &ChipGroup::selectionChanged);
+    EXPECT_EQ(current.count(), 0); // programmatic selection is silent
+
+    QTest::mouseClick(group->chip(2), Qt::LeftButton);
+    EXPECT_EQ(group->selectedIndexes(), Indexes({2}));
+    ASSERT_EQ(current.count(), 1);
+    EXPECT_EQ(current.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(selection.at(0).at(0).value<Indexes>(), Indexes({2}));
+
+    // Tapping the chosen chip again keeps the choice and says nothing.
+    QTest::mouseClick(group->chip(2), Qt::LeftButton);
+    EXPECT_EQ(group->currentIndex(), 2);
+    EXPECT_EQ(current.count(), 1);
+
+    group->setAllowEmptyChoice(true);
+    QTest::mouseClick(group->chip(2), Qt::LeftButton);
+    EXPECT_EQ(group->currentIndex(), -1);
+    EXPECT_EQ(current.last().at(0).toInt(), -1);
+}
+
+TEST(ChipGroupTest, FilterTogglesEachChipAndWorksFromTheKeyboard)
+{
+    QWidget window;
+    ChipGroup* group = makeGroup(window, ChipGroup::Mode::filter);
+    QSignalSpy selection(group, &ChipGroup::selectionChanged);
+    QTest::mouseClick(group->chip(0), Qt::LeftButton);
+    QTest::mouseClick(group->chip(2), Qt::LeftButton);
+    EXPECT_EQ(group->selectedIndexes(), Indexes({0, 2}));
+    group->chip(0)->setFocus();
+    QTest::keyClick(group->chip(0), Qt::Key_Space);
+    EXPECT_EQ(group->selectedIndexes(), Indexes({2}));
+    ASSERT_EQ(selection.count(), 3);
+    EXPECT_EQ(selection.last().at(0).value<Indexes>(), Indexes({2}));
+}
+
+TEST(ChipGroupTest, LongPressIsReportedInsteadOfAClick)
+{
+    QWidget window;
+    ChipGroup* group = makeGroup(window, ChipGroup::Mode::filter);
+    QSignalSpy longPressed(group, &ChipGroup::chipLongPressed);
+    QSignalSpy selection(group, &ChipGroup::selectionChanged);
+    ChipButton* chip = group->chip(1);
+    QTest::mousePress(chip, Qt::LeftButton);
+    ASSERT_TRUE(testing::spinUntil([&] { return longPressed.count() == 1; }, 2000));
+    QTest::mouseRelease(chip, Qt::LeftButton);
+    EXPECT_EQ(longPressed.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(selection.count(), 0);
+    EXPECT_TRUE(group->selectedIndexes().isEmpty());
+}
+
+SegmentedButtons* makeSegments(QWidget& window, SegmentedButtons::Mode mode)
+{
+    auto* segments = new SegmentedButtons(mode, &window);
+    segments->setSegments({{QStringLiteral("Fountain"), {}}, {QStringLiteral("Ballpoint"), {}},
+                           {QStringLiteral("Marker"), {}}});
+    segments->resize(360, 40);
+    window.resize(400, 60);
+    window.show();
+    return segments;
+}
+
+TEST(SegmentedButtonsTest, SingleSelectionFollowsClicksAndArrowKeys)
+{
+    QWidget window;
+    SegmentedButtons* segments = makeSegments(window, SegmentedButtons::Mode::single);
+    EXPECT_EQ(segments->currentIndex(), 0); // never empty
+    QSignalSpy current(segments, &SegmentedButtons::currentChanged);
+
+    QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentRect(2).center());
+    EXPECT_EQ(segments->currentIndex(), 2);
+    QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentRect(2).center());
+    EXPECT_EQ(current.count(), 1); // the selected one again changes nothing
+
+    segments->setFocus();
+    QTest::keyClick(segments, Qt::Key_Left);
+    EXPECT_EQ(segments->currentIndex(), 1);
+    QTest::keyClick(segments, Qt::Key_Left);
+    QTest::keyClick(segments, Qt::Key_Left); // stops at the first
+    EXPECT_EQ(segments->currentIndex(), 0);
+    ASSERT_EQ(current.count(), 3);
+    EXPECT_EQ(current.last().at(0).toInt(), 0);
+}
+
+TEST(SegmentedButtonsTest, MultipleSelectionTogglesAndCanKeepOneAtLeast)
+{
+    QWidget window;
+    SegmentedButtons* segments = makeSegments(window, SegmentedButtons::Mode::multiple);
+    EXPECT_TRUE(segments->selectedIndexes().isEmpty());
+    QSignalSpy selection(segments, &SegmentedButtons::selectionChanged);
+    QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentRect(0).center());
+    QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentRect(2).center());
+    EXPECT_EQ(segments->selectedIndexes(), Indexes({0, 2}));
+
+    segments->setEmptySelectionAllowed(false);
+    QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentRect(0).center());
+    QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentRect(2).center());
+    EXPECT_EQ(segments->selectedIndexes(), Indexes({2})); // the last one stays on
+    EXPECT_EQ(selection.count(), 3);
+
+    segments->setFocus();
+    QTest::keyClick(segments, Qt::Key_Left); // moves the focus only
+    EXPECT_EQ(segments->selectedIndexes(), Indexes({2}));
+    QTest::keyClick(segments, Qt::Key_Space);
+    EXPECT_EQ(segments->selectedIndexes(), Indexes({1, 2}));
+}
+
+} // namespace
+} // namespace brivane

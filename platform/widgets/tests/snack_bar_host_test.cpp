@@ -1,0 +1,128 @@
+#include "platform/widgets/snack_bar_host.h"
+#include "platform/widgets/themed_button.h"
+
+#include "platform/testing/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace brivane {
+namespace {
+
+using testing::spinUntil;
+
+SnackBarRequest notice(const char* message, int durationMs)
+{
+    SnackBarRequest request;
+    request.message = QString::fromUtf8(message);
+    request.durationMs = durationMs;
+    return request;
+}
+
+struct Event {
+    QString what;
+    QString message;
+    SnackBarClosedReason reason = SnackBarClosedReason::timeout;
+    qint64 atMs = 0;
+};
+
+class SnackBarHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(480, 320);
+        window.show();
+        clock.start();
+        QObject::connect(&host, &SnackBarHost::snackBarShown, [this](const QString& message) {
+            events.push_back({QStringLiteral("shown"), message, {}, clock.elapsed()});
+        });
+        QObject::connect(&host, &SnackBarHost::snackBarClosed,
+                         [this](const QString& message, SnackBarClosedReason reason) {
+                             events.push_back({QStringLiteral("closed"), message, reason, clock.elapsed()});
+                         });
+    }
+
+    QWidget window;
+    SnackBarHost host{&window};
+    QElapsedTimer clock;
+    std::vector<Event> events;
+};
+
+TEST_F(SnackBarHostTest, QueuedNoticesFollowOneAnotherEachForItsDuration)
+{
+    host.showSnackBar(notice("first", 80));
+    host.showSnackBar(notice("second", 80));
+    EXPECT_TRUE(host.isShowing());
+    EXPECT_EQ(host.currentMessage(), "first");
+    EXPECT_EQ(host.queuedCount(), 1);
+
+    ASSERT_TRUE(spinUntil([&] { return events.size() == 4; }, 3000));
+    EXPECT_EQ(events[0].what, "shown");
+    EXPECT_EQ(events[0].message, "first");
+    EXPECT_EQ(events[1].what, "closed");
+    EXPECT_EQ(events[1].message, "first");
+    EXPECT_EQ(events[1].reason, SnackBarClosedReason::timeout);
+    EXPECT_EQ(events[2].what, "shown");
+    EXPECT_EQ(events[2].message, "second");
+    EXPECT_EQ(events[3].message, "second");
+    // Each stays for its own duration; the second never overlaps the first.
+    EXPECT_GE(events[1].atMs - events[0].atMs, 75);
+    EXPECT_GE(events[2].atMs, events[1].atMs);
+    EXPECT_GE(events[3].atMs - events[2].atMs, 75);
+    EXPECT_FALSE(host.isShowing());
+    EXPECT_FALSE(host.isVisible());
+}
+
+TEST_F(SnackBarHostTest, ActionRunsItsCallbackAndClosesTheNotice)
+{
+    int undone = 0;
+    SnackBarRequest deleted = notice("Deleted", 5000);
+    deleted.actionLabel = QStringLiteral("Undo");
+    deleted.onAction = [&] { ++undone; };
+    host.showSnackBar(deleted);
+    host.showSnackBar(notice("next", 5000));
+    ASSERT_TRUE(host.actionButton()->isVisible());
+    QTest::mouseClick(host.actionButton(), Qt::LeftButton);
+    EXPECT_EQ(undone, 1);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[1].reason, SnackBarClosedReason::action);
+    ASSERT_TRUE(spinUntil([&] { return host.currentMessage() == "next"; }));
+    EXPECT_FALSE(host.actionButton()->isVisible()); // the next notice has no action
+}
+
+TEST_F(SnackBarHostTest, HideShowsTheNextAndClearDropsTheQueue)
+{
+    host.showSnackBar(notice("a", 5000));
+    host.showSnackBar(notice("b", 5000));
+    host.showSnackBar(notice("c", 5000));
+    host.hideCurrent();
+    ASSERT_TRUE(spinUntil([&] { return host.currentMessage() == "b"; }));
+    host.clear();
+    testing::drainEvents();
+    EXPECT_FALSE(host.isShowing());
+    EXPECT_EQ(host.queuedCount(), 0);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[1].reason, SnackBarClosedReason::hidden);
+    EXPECT_EQ(events[3].reason, SnackBarClosedReason::cleared);
+}
+
+TEST_F(SnackBarHostTest, StaysAtTheBottomCentreWhenTheWindowResizes)
+{
+    host.showSnackBar(notice("Saved", 5000));
+    const auto check = [&] {
+        const QRect bar = host.geometry();
+        EXPECT_LE(bar.bottom(), window.height());
+        EXPECT_GT(bar.top(), window.height() / 2);
+        EXPECT_NEAR(bar.center().x(), window.width() / 2, 1);
+    };
+    check();
+    window.resize(900, 600);
+    testing::drainEvents();
+    check();
+    EXPECT_LE(host.width(), 600 + 2 * 10);
+}
+
+} // namespace
+} // namespace brivane

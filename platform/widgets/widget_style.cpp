@@ -1,0 +1,107 @@
+#include "platform/widgets/widget_style.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVariant>
+#include <QWidget>
+
+#include <cmath>
+#include <memory>
+
+namespace brivane {
+
+namespace {
+
+constexpr char kStyleProperty[] = "brivaneWidgetStyle";
+using SharedStyle = std::shared_ptr<const WidgetStyle>;
+
+} // namespace
+
+QFont fontWithPixelSize(const QString& family, double pixels, int weight)
+{
+    QFont font;
+    if (!family.isEmpty())
+        font.setFamily(family);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+    font.setPointSizeF(pixels * 72.0 / dpi);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+QFont WidgetStyle::textFont(double pixels, int weight) const
+{
+    return fontWithPixelSize(textFamily, pixels, weight);
+}
+
+QFont WidgetStyle::titleFont(double pixels) const
+{
+    return fontWithPixelSize(titleFamily.isEmpty() ? textFamily : titleFamily, pixels);
+}
+
+QFont WidgetStyle::iconFont(double pixels) const
+{
+    QFont font = fontWithPixelSize(iconFamily, pixels);
+    font.setStyleStrategy(QFont::NoFontMerging); // a missing glyph must not come from a text face
+    return font;
+}
+
+bool showsFocusRing(const QWidget* widget)
+{
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void setWidgetStyle(QWidget* root, const WidgetStyle& style)
+{
+    root->setProperty(kStyleProperty, QVariant::fromValue(SharedStyle(std::make_shared<WidgetStyle>(style))));
+    root->updateGeometry();
+    root->update();
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        child->updateGeometry();
+        child->update();
+    }
+}
+
+const WidgetStyle& widgetStyleOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(kStyleProperty);
+        if (value.isValid()) {
+            if (const SharedStyle style = value.value<SharedStyle>())
+                return *style;
+        }
+    }
+    static const WidgetStyle defaults;
+    return defaults;
+}
+
+void paintSoftShadow(QPainter& painter, const QRectF& rect, double radius, const QColor& color, QPointF offset,
+                     double blur)
+{
+    if (color.alpha() == 0)
+        return;
+    const int layers = std::max(1, static_cast<int>(std::ceil(blur / 2)));
+    // Alpha per layer so that the fully covered core reaches the shadow's own alpha.
+    const double total = color.alphaF();
+    QColor layer = color;
+    layer.setAlphaF(static_cast<float>(1.0 - std::pow(1.0 - total, 1.0 / layers)));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(layer);
+    const QRectF base = rect.translated(offset);
+    for (int i = 0; i < layers; ++i) {
+        // Outlines from half the blur inside the shape to half the blur outside it.
+        const double grow = blur / 2 * (2.0 * (i + 1) / layers - 1.0);
+        const QRectF r = base.adjusted(-grow, -grow, grow, grow);
+        if (r.width() <= 0 || r.height() <= 0)
+            continue;
+        const double rr = std::max(0.0, radius + grow);
+        painter.drawRoundedRect(r, std::min(rr, r.height() / 2), std::min(rr, r.height() / 2));
+    }
+    painter.restore();
+}
+
+} // namespace brivane
