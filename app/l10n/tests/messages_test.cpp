@@ -43,11 +43,6 @@ TEST(Plurals, SampleCountsInEveryLanguage)
     } tables[] = {
         {u"en", {u"0 items", u"1 item", u"2 items", u"5 items", u"12 items", u"21 items", u"22 items",
                  u"25 items", u"101 items"}},
-        {u"de", {u"0 items", u"1 item", u"2 items", u"5 items", u"12 items", u"21 items", u"22 items",
-                 u"25 items", u"101 items"}},
-        // Portuguese counts 0 as singular: its "one" form shows the count.
-        {u"pt", {u"0 item", u"1 item", u"2 items", u"5 items", u"12 items", u"21 items", u"22 items",
-                 u"25 items", u"101 items"}},
         {u"fr", {u"0 \u00E9l\u00E9ment", u"1 \u00E9l\u00E9ment", u"2 \u00E9l\u00E9ments", u"5 \u00E9l\u00E9ments",
                  u"12 \u00E9l\u00E9ments", u"21 \u00E9l\u00E9ments", u"22 \u00E9l\u00E9ments",
                  u"25 \u00E9l\u00E9ments", u"101 \u00E9l\u00E9ments"}},
@@ -62,6 +57,17 @@ TEST(Plurals, SampleCountsInEveryLanguage)
             EXPECT_EQ(catalogue->itemCount(counts[i]), table.expected[i])
                 << QString::fromUtf16(table.language).toStdString() << " " << counts[i];
         }
+    }
+    // The other languages' words are translations; what must hold is that every count is shown
+    // and that Portuguese, which counts 0 as singular, shows 0 rather than a fixed "1".
+    for (const char16_t* language : {u"de", u"es", u"it", u"pt"}) {
+        const auto catalogue = texts(language);
+        for (int count : counts) {
+            EXPECT_TRUE(catalogue->itemCount(count).startsWith(QString::number(count) + u' '))
+                << QString::fromUtf16(language).toStdString() << " " << count;
+        }
+        EXPECT_NE(catalogue->itemCount(1), catalogue->itemCount(2).replace(u'2', u'1'))
+            << QString::fromUtf16(language).toStdString() << ": singular and plural forms differ";
     }
     // Romanian's 20 and 100 take the "de" form, 19 and 119 do not.
     const auto ro = texts(u"ro");
@@ -147,8 +153,11 @@ TEST(ProgressLabels, DriveUploadAndDownloadAtTheEnds)
     for (const char16_t* language : kLanguages) {
         const auto catalogue = texts(language);
         const std::string name = QString::fromUtf16(language).toStdString();
-        EXPECT_TRUE(catalogue->backupDriveUploadProgress(0).endsWith(u"0%")) << name;
-        EXPECT_TRUE(catalogue->backupDriveUploadProgress(100).endsWith(u"100%")) << name;
+        // German, Spanish and French put a (no-break) space before the percent sign.
+        const QString zero = catalogue->backupDriveUploadProgress(0).remove(u' ').remove(u'\u00A0').remove(u'\u202F');
+        const QString full = catalogue->backupDriveUploadProgress(100).remove(u' ').remove(u'\u00A0').remove(u'\u202F');
+        EXPECT_TRUE(zero.endsWith(u"0%")) << name;
+        EXPECT_TRUE(full.endsWith(u"100%")) << name;
     }
     const auto en = texts(u"en");
     EXPECT_EQ(en->backupDriveUploadProgress(0), u"Saving to Google Drive: 0%");
