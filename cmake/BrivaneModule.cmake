@@ -3,6 +3,11 @@
 
 add_library(brivane_warnings INTERFACE)
 target_compile_options(brivane_warnings INTERFACE -Wall -Wextra)
+# g++ 12 reports moves of std::variant holding Qt strings as "maybe uninitialized" in optimized
+# builds; the reports are false and drown real warnings.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(brivane_warnings INTERFACE -Wno-maybe-uninitialized)
+endif()
 
 
 add_library(brivane_sanitizers INTERFACE)

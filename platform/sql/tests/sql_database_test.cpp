@@ -1,0 +1,222 @@
+// The worker serves requests in order; transactions hold it; batches and transactions are
+// atomic and report their updates once; errors reach the caller with SQLite's code.
+
+#include "platform/sql/tests/test_database.h"
+
+#include <QCoro/QCoroTimer>
+
+#include <sqlite3.h>
+
+namespace brivane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(SqlTest, RequestsRunInTheOrderTheyWereSent)
+{
+    std::vector<QCoro::Task<SqlExecResult>> pending;
+    for (int i = 0; i < 200; ++i)
+        pending.push_back(db->customStatement("INSERT INTO log (n) VALUES (?)", {QString::number(i)}, {}));
+    for (auto& task : pending)
+        await(std::move(task));
+    QStringList expected;
+    for (int i = 0; i < 200; ++i)
+        expected << QString::number(i);
+    EXPECT_EQ(column("SELECT n FROM log ORDER BY rowid"), expected);
+}
+
+TEST_F(SqlTest, TransactionHoldsTheWorkerUntilItEnds)
+{
+    auto transaction = db->transaction([](SqlTransaction& tx) -> QCoro::Task<> {
+        co_await run(tx, "INSERT INTO log (n) VALUES ('tx 1')");
+        co_await QCoro::sleepFor(60ms); // the UI thread goes on meanwhile
+        co_await run(tx, "INSERT INTO log (n) VALUES ('tx 2')");
+    });
+    // Sent while the transaction is running: served after it.
+    auto outside = db->customStatement("INSERT INTO log (n) VALUES ('outside')", {}, {});
+    await(std::move(transaction));
+    await(std::move(outside));
+    EXPECT_EQ(column("SELECT n FROM log ORDER BY rowid"), QStringList({"tx 1", "tx 2", "outside"}));
+}
+
+TEST_F(SqlTest, TransactionGivesItsResultAndRollsBackOnError)
+{
+    const int answer = await(db->transaction([](SqlTransaction& tx) -> QCoro::Task<int> {
+        co_await insertParent(tx, "a");
+        const SqlRows rows = co_await select(tx, "SELECT count(*) FROM parent");
+        co_return int(rows.at(0, 0).toInteger()) + 41;
+    }));
+    EXPECT_EQ(answer, 42);
+
+    // A SQL error and an exception of the body both undo everything and reach the caller.
+    try {
+        await(db->transaction([](SqlTransaction& tx) -> QCoro::Task<> {
+            co_await insertParent(tx, "b");
+            co_await insertParent(tx, "a");
+        }));
+        ADD_FAILURE() << "duplicate key accepted";
+    } catch (const SqlException& e) {
+        EXPECT_EQ(e.code(), SQLITE_CONSTRAINT_PRIMARYKEY);
+    }
+    EXPECT_THROW(await(db->transaction([](SqlTransaction& tx) -> QCoro::Task<> {
+                     co_await insertParent(tx, "c");
+                     throw std::logic_error("no");
+                 })),
+                 std::logic_error);
+    EXPECT_EQ(column("SELECT id FROM parent"), QStringList({"a"}));
+    // The worker is free again.
+    EXPECT_NO_THROW(exec("INSERT INTO parent (id) VALUES ('d')"));
+}
+
+TEST_F(SqlTest, BatchIsAtomicAndReportsItsUpdatesOnce)
+{
+    std::vector<TableUpdates> seen;
+    auto subscription = db->tableUpdates().listen([&](const TableUpdates& u) { seen.push_back(u); });
+    await(db->batch([](SqlBatch& batch) {
+        batch.insert(parentTable(), {{"id", "p"}, {"name", "P"}});
+        batch.insert(childTable(), {{"id", "c1"}, {"parent_id", "p"}});
+        batch.insert(childTable(), {{"id", "c2"}, {"parent_id", "p"}});
+    }));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], (TableUpdates{{"parent", UpdateKind::insert}, {"child", UpdateKind::insert}, {"log", UpdateKind::insert}}));
+
+    try {
+        await(db->batch([](SqlBatch& batch) {
+            batch.insert(childTable(), {{"id", "c3"}, {"parent_id", "p"}});
+            batch.insert(childTable(), {{"id", "c4"}, {"parent_id", "missing"}});
+        }));
+        ADD_FAILURE() << "foreign key not enforced";
+    } catch (const SqlException& e) {
+        EXPECT_EQ(e.code(), SQLITE_CONSTRAINT_FOREIGNKEY);
+    }
+    EXPECT_EQ(column("SELECT id FROM child ORDER BY id"), QStringList({"c1", "c2"}));
+    EXPECT_EQ(seen.size(), 1u);
+
+    // Inside a transaction a failing batch undoes only itself.
+    await(db->transaction([](SqlTransaction& tx) -> QCoro::Task<> {
+        co_await insertParent(tx, "q");
+        std::function<void(SqlBatch&)> build = [](SqlBatch& batch) {
+            batch.insert(childTable(), {{"id", "c5"}, {"parent_id", "q"}});
+            batch.insert(childTable(), {{"id", "c6"}, {"parent_id", "missing"}});
+        };
+        try {
+            auto failing = tx.batch(std::move(build));
+            co_await failing;
+        } catch (const SqlException&) {
+        }
+    }));
+    EXPECT_EQ(column("SELECT id FROM parent ORDER BY id"), QStringList({"p", "q"}));
+    EXPECT_EQ(column("SELECT id FROM child ORDER BY id"), QStringList({"c1", "c2"}));
+}
+
+TEST_F(SqlTest, StatementErrorsCarryTheirKindAndCode)
+{
+    struct Case {
+        const char* sql;
+        SqlArgs args;
+        SqlFailure kind;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"SELEC 1", {}, SqlFailure::sqlite, SQLITE_ERROR},
+        {"SELECT * FROM nowhere", {}, SqlFailure::sqlite, SQLITE_ERROR},
+        {"INSERT INTO parent (id) VALUES (?)", {}, SqlFailure::misuse, 0},
+        {"INSERT INTO parent (id) VALUES (NULL)", {}, SqlFailure::sqlite, SQLITE_CONSTRAINT_NOTNULL},
+        {"   ", {}, SqlFailure::misuse, 0},
+    };
+    for (const auto& c : cases) {
+        try {
+            exec(c.sql, c.args);
+            ADD_FAILURE() << c.sql;
+        } catch (const SqlException& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.sql;
+            EXPECT_EQ(e.code(), c.code) << c.sql << ": " << e.message().toStdString();
+        }
+    }
+    EXPECT_NO_THROW(exec("INSERT INTO parent (id) VALUES ('ok')")); // nothing was left half-done
+}
+
+TEST_F(SqlTest, ValuesRoundTripWithTheirStorageClass)
+{
+    const QByteArray bytes("\x00\x01\xff", 3);
+    const QDateTime beforeEpoch = QDateTime::fromMSecsSinceEpoch(-1500);
+    exec("CREATE TABLE value_test (v)");
+    for (const SqlValue& v : {SqlValue(), SqlValue(qint64(1) << 40), SqlValue(-0.5), SqlValue("città"), SqlValue(bytes),
+                              SqlValue(true), SqlValue(beforeEpoch)})
+        exec("INSERT INTO value_test (v) VALUES (?)", {v});
+    const SqlRows rows = query("SELECT v, typeof(v) FROM value_test ORDER BY rowid");
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_TRUE(rows.at(0, 0).isNull());
+    EXPECT_EQ(rows.at(1, 0), SqlValue(qint64(1) << 40));
+    EXPECT_EQ(rows.at(2, 0), SqlValue(-0.5));
+    EXPECT_EQ(rows.at(3, 0), SqlValue(QStringLiteral("città")));
+    EXPECT_EQ(rows.at(4, 0).blob(), bytes);
+    EXPECT_EQ(rows.at(5, 0), SqlValue(1));
+    EXPECT_EQ(rows.at(6, 0), SqlValue(-1)); // truncated toward zero
+    EXPECT_EQ(rows.at(4, 1).text(), "blob");
+    EXPECT_EQ(rows.row(3).value(u"v").text(), "città");
+    EXPECT_TRUE(rows.row(3).value(u"missing").isNull());
+}
+
+TEST_F(SqlTest, UpsertOverwritesInPlaceWhereReplaceWouldCascade)
+{
+    exec("INSERT INTO parent (id, name) VALUES ('p', 'old')");
+    exec("INSERT INTO child (id, parent_id) VALUES ('c', 'p')");
+    // The typed layer refuses INSERT OR REPLACE on a table that others reference...
+    try {
+        await(db->insert(parentTable(), {{"id", "p"}, {"name", "new"}}, InsertMode::insertOrReplace));
+        ADD_FAILURE() << "replace on a referenced table";
+    } catch (const SqlException& e) {
+        EXPECT_EQ(e.kind(), SqlFailure::misuse);
+    }
+    // ...and its upsert keeps the children.
+    await(db->insert(parentTable(), {{"id", "p"}, {"name", "new"}}, InsertMode::upsert));
+    EXPECT_EQ(column("SELECT name FROM parent"), QStringList({"new"}));
+    EXPECT_EQ(column("SELECT id FROM child"), QStringList({"c"}));
+    // What the refusal prevents: the replace deletes the row first, and the child goes with it.
+    exec("INSERT OR REPLACE INTO parent (id, name) VALUES ('p', 'newer')");
+    EXPECT_TRUE(column("SELECT id FROM child").isEmpty());
+    // Tables nobody references may still be replaced.
+    EXPECT_NO_THROW(await(db->insert(childTable(), {{"id", "c"}, {"parent_id", "p"}}, InsertMode::insertOrReplace)));
+}
+
+TEST(SqlStatementTest, BuildersWriteTheStatementsAndReportTheirTable)
+{
+    const auto upsert = insertStatement(parentTable(), {{"id", "p"}, {"name", "n"}}, InsertMode::upsert);
+    EXPECT_EQ(upsert.sql, R"(INSERT INTO "parent" ("id", "name") VALUES (?, ?) ON CONFLICT ("id") DO UPDATE SET "name" = excluded."name")");
+    EXPECT_EQ(upsert.args, (SqlArgs{"p", "n"}));
+    EXPECT_EQ(upsert.updates, (TableUpdates{{"parent", UpdateKind::insert}, {"parent", UpdateKind::update}}));
+    EXPECT_EQ(insertStatement(parentTable(), {{"id", "p"}}, InsertMode::upsert).sql,
+              R"(INSERT INTO "parent" ("id") VALUES (?) ON CONFLICT ("id") DO NOTHING)");
+    EXPECT_EQ(insertStatement(parentTable(), {{"id", "p"}}, InsertMode::insertOrIgnore).sql,
+              R"(INSERT OR IGNORE INTO "parent" ("id") VALUES (?))");
+    const auto update = updateStatement(parentTable(), {{"name", "x"}}, "id = ?", {"p"});
+    EXPECT_EQ(update.sql, R"(UPDATE "parent" SET "name" = ? WHERE id = ?)");
+    EXPECT_EQ(update.args, (SqlArgs{"x", "p"}));
+    EXPECT_EQ(deleteStatement(childTable(), "", {}).updates, (TableUpdates{{"child", UpdateKind::delete_}}));
+    EXPECT_THROW(insertStatement(parentTable(), {{"nope", 1}}, InsertMode::insert), SqlException);
+    EXPECT_THROW(insertStatement(parentTable(), {}, InsertMode::insert), SqlException);
+    EXPECT_THROW(insertStatement(logTable(), {{"n", "x"}}, InsertMode::upsert), SqlException);
+}
+
+TEST(TableUpdatesTest, WideningFollowsChainsMatchesKindsAndStops)
+{
+    const std::vector<TableUpdateRule> rules = {
+        {"a", UpdateKind::delete_, {{"a", UpdateKind::delete_}, {"b", UpdateKind::update}}}, // self-cascade
+        {"b", UpdateKind::update, {{"c", UpdateKind::insert}}},
+        {"b", UpdateKind::insert, {{"d", UpdateKind::insert}}},
+        {"c", std::nullopt, {{"e", UpdateKind::insert}}},
+    };
+    EXPECT_EQ(expandTableUpdates({{"a", UpdateKind::delete_}}, rules),
+              (TableUpdates{{"a", UpdateKind::delete_}, {"b", UpdateKind::update}, {"c", UpdateKind::insert},
+                            {"e", UpdateKind::insert}}));
+    EXPECT_EQ(expandTableUpdates({{"a", UpdateKind::insert}}, rules), (TableUpdates{{"a", UpdateKind::insert}}));
+    EXPECT_EQ(expandTableUpdates({{"b", std::nullopt}}, rules),
+              (TableUpdates{{"b", std::nullopt}, {"c", UpdateKind::insert}, {"d", UpdateKind::insert},
+                            {"e", UpdateKind::insert}}));
+    EXPECT_TRUE(touchesAnyTable({{"c", UpdateKind::insert}}, {"x", "c"}));
+    EXPECT_FALSE(touchesAnyTable({{"c", UpdateKind::insert}}, {"x"}));
+}
+
+} // namespace
+} // namespace brivane::testing
