@@ -8,6 +8,16 @@ namespace brivane {
 
 namespace {
 
+// Leaves a cached statement ready for its next use, however the current one ends.
+struct StatementReset {
+    sqlite3_stmt* statement;
+    ~StatementReset()
+    {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+};
+
 // Statements beyond this many are finalized when a new one is prepared, so text built per call
 // (IN lists and the like) cannot grow the cache without end.
 constexpr int kMaxCachedStatements = 256;
@@ -186,10 +196,7 @@ void SqlWorkerContext::bind(sqlite3_stmt* statement, const SqlArgs& args)
 SqlRows SqlWorkerContext::select(const QString& sql, const SqlArgs& args)
 {
     sqlite3_stmt* statement = prepare(sql);
-    struct Reset {
-        sqlite3_stmt* s;
-        ~Reset() { sqlite3_reset(s); sqlite3_clear_bindings(s); }
-    } reset{statement};
+    const StatementReset reset{statement};
     bind(statement, args);
     const int columns = sqlite3_column_count(statement);
     QStringList names;
@@ -212,10 +219,7 @@ SqlRows SqlWorkerContext::select(const QString& sql, const SqlArgs& args)
 SqlExecResult SqlWorkerContext::execute(const QString& sql, const SqlArgs& args)
 {
     sqlite3_stmt* statement = prepare(sql);
-    struct Reset {
-        sqlite3_stmt* s;
-        ~Reset() { sqlite3_reset(s); sqlite3_clear_bindings(s); }
-    } reset{statement};
+    const StatementReset reset{statement};
     bind(statement, args);
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {

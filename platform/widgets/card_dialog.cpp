@@ -138,11 +138,7 @@ void CardDialog::paintEvent(QPaintEvent*)
     const QRectF card = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
     QColor shadow = style.shadow;
     shadow.setAlphaF(style.dark ? 0.45f : 0.16f);
-    paintSoftShadow(painter, card, kRadius, shadow, QPointF(0, 6), 20);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(style.surface);
-    painter.drawRoundedRect(card, kRadius, kRadius);
+    paintFloatingSurface(painter, card, kRadius, style.surface, shadow, QPointF(0, 6), 20);
 }
 
 } // namespace brivane

@@ -145,11 +145,7 @@ void SnackBarHost::paintEvent(QPaintEvent*)
     const QRectF bar = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
     QColor shadow = style.shadow;
     shadow.setAlphaF(style.dark ? 0.4f : 0.18f);
-    paintSoftShadow(painter, bar, kRadius, shadow, QPointF(0, 3), 10);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(style.snackBackground);
-    painter.drawRoundedRect(bar, kRadius, kRadius);
+    paintFloatingSurface(painter, bar, kRadius, style.snackBackground, shadow, QPointF(0, 3), 10);
 }
 
 } // namespace brivane

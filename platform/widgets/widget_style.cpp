@@ -104,4 +104,16 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, double radius, const
     painter.restore();
 }
 
+void paintFloatingSurface(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+                          const QColor& shadow, QPointF shadowOffset, double blur)
+{
+    paintSoftShadow(painter, rect, radius, shadow, shadowOffset, blur);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.restore();
+}
+
 } // namespace brivane

@@ -72,4 +72,9 @@ QFont fontWithPixelSize(const QString& family, double pixels, int weight = 400);
 void paintSoftShadow(QPainter& painter, const QRectF& rect, double radius, const QColor& color,
                      QPointF offset, double blur);
 
+// A floating surface (dialog card, snack bar): its soft shadow, then the rounded rectangle filled
+// with `fill`. `shadow` carries the shadow's alpha.
+void paintFloatingSurface(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+                          const QColor& shadow, QPointF shadowOffset, double blur);
+
 } // namespace brivane
