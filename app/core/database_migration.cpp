@@ -1,6 +1,8 @@
 #include "app/core/database_migration.h"
 
 #include "app/core/app_database.h"
+#include "app/core/migrations/upgrade_steps.h"
+#include "app/core/schema.h"
 #include "platform/sql/sql_error.h"
 
 namespace brivane {
@@ -43,14 +45,15 @@ void stepByStepUpgrade(SqlMigrator& migrator, int from, int to)
     runStepByStep(migrator, from, to, runUpgradeStep);
 }
 
-int runUpgradeStep(SqlMigrator&, int from)
+int runUpgradeStep(SqlMigrator& migrator, int from)
 {
-    if (from >= 1 && from <= 17) {
-        // The steps into versions 2 to 18 come with the frozen snapshots they are built on.
-        throw SqlException(SqlFailure::migration,
-                           QStringLiteral("The upgrade from schema version %1 is not available").arg(from));
-    }
-    throw SqlException(SqlFailure::migration, QStringLiteral("Unknown migration from %1").arg(from));
+    if (from < 1 || from >= kAppSchemaVersion)
+        throw SqlException(SqlFailure::migration, QStringLiteral("Unknown migration from %1").arg(from));
+    const UpgradeStep step = upgradeStepInto(from + 1);
+    const SchemaSnapshot snapshot(from + 1);
+    SnapshotMigrator stepMigrator(migrator, snapshot, appSchemaEntities());
+    step(stepMigrator);
+    return from + 1;
 }
 
 } // namespace brivane

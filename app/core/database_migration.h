@@ -24,9 +24,11 @@ void createAllSchemaEntities(SqlMigrator& migrator, const std::vector<const Sche
 // the flag rows created when missing.
 void prepareDatabaseConnection(SqlMigrator& migrator, const OpeningDetails& details);
 
-// Upgrades a file from `from` to `to` one version at a time (downgrades are refused).
+// Upgrades a file from `from` to `to` one version at a time (downgrades are refused), each step
+// in one transaction with the write of the version it reached.
 void stepByStepUpgrade(SqlMigrator& migrator, int from, int to);
-// Runs the one step that leaves `from` and gives the version it reached.
+// Runs the one step that leaves `from` (1 to 17) with the snapshot of version from + 1 and gives
+// the version it reached; any other version fails with "Unknown migration from <from>".
 int runUpgradeStep(SqlMigrator& migrator, int from);
 
 } // namespace brivane

@@ -27,6 +27,8 @@ public:
     void createTable(const TableDef& table);
     int userVersion();
     void setUserVersion(int version);
+    // Runs `work` in one BEGIN IMMEDIATE ... COMMIT; rolls back and rethrows when it throws.
+    void transaction(const std::function<void()>& work);
 
 private:
     SqlWorkerContext& context_;
@@ -54,8 +56,10 @@ struct SqlSchemaPlan {
     MigrationStrategy strategy;
 };
 
-// Runs `step` from `from` until `to`, storing each reached version as the user version. Refuses
-// a downgrade (from > to) before running anything.
+// Runs `step` from `from` until `to`, storing each reached version as the user version. Each
+// step and the write of its version commit together in one transaction, so a step that fails or
+// is interrupted leaves the file at the version before it, and a failed version write fails the
+// upgrade. Refuses a downgrade (from > to) before running anything.
 void runStepByStep(SqlMigrator& migrator, int from, int to, const std::function<int(SqlMigrator&, int)>& step);
 
 } // namespace brivane

@@ -304,17 +304,48 @@ void SqlMigrator::setUserVersion(int version)
     context_.executeOnce(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
+void SqlMigrator::transaction(const std::function<void()>& work)
+{
+    context_.executeOnce(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        work();
+        context_.executeOnce(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (context_.inTransaction())
+            context_.executeOnce(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+namespace {
+
+[[noreturn]] void refuseDowngrade(int from, int to)
+{
+    throw SqlException(SqlFailure::migration,
+                       QStringLiteral("Cannot migrate from version %1 to %2: migration steps can only upgrade")
+                           .arg(from).arg(to));
+}
+
+} // namespace
+
 void runStepByStep(SqlMigrator& migrator, int from, int to, const std::function<int(SqlMigrator&, int)>& step)
 {
-    if (from > to) {
-        throw SqlException(SqlFailure::migration,
-                           QStringLiteral("Cannot migrate from version %1 to %2: migration steps can only upgrade")
-                               .arg(from).arg(to));
-    }
+    if (from > to)
+        refuseDowngrade(from, to);
     int version = from;
     while (version < to) {
-        version = step(migrator, version);
-        migrator.setUserVersion(version);
+        migrator.transaction([&] {
+            // Another connection may have run this step while this one waited for the lock.
+            const int stored = migrator.userVersion();
+            if (stored != version) {
+                if (stored > to)
+                    refuseDowngrade(stored, to);
+                version = stored;
+                return;
+            }
+            version = step(migrator, version);
+            migrator.setUserVersion(version);
+        });
     }
 }
 
