@@ -1,25 +1,64 @@
 #include "app_entry.h"
 
 #include "app/settings/preference_store.h"
-#include "app/shell/placeholder_root.h"
+#include "app/shell/app_main.h"
+#include "app/shell/error_reporting.h"
+#include "platform/async/task_chain.h"
 #include "platform/engine/engine.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
+#include <QTimer>
 
+#include <cstdlib>
 #include <memory>
+
+namespace {
+
+// For the start-up benchmark: with BRIVANE_EXIT_AFTER_FIRST_FRAME set, the process prints the
+// time of the root's first paint and quits right after it.
+class FirstFrameProbe : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == u"appRoot" && !seen_) {
+            seen_ = true;
+            QTimer::singleShot(0, qApp, [] {
+                fprintf(stdout, "first-frame\n");
+                fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool seen_ = false;
+};
+
+} // namespace
 
 int brivane_app_main(brivane::EngineContext* context)
 {
     using namespace brivane;
-    // The one preference store of the process; the start-up sequence hands it to the container.
-    static std::unique_ptr<PreferenceStore> store;
+    // 2. The one preference store of the process; without the platform's preferences service
+    // the app cannot start.
+    std::shared_ptr<PreferenceStore> store;
     try {
-        store = std::make_unique<PreferenceStore>();
+        store = std::make_shared<PreferenceStore>();
     } catch (const std::exception& e) {
         qCritical("Brivane cannot start: %s", e.what());
         return 1;
     }
+    if (std::getenv("BRIVANE_EXIT_AFTER_FIRST_FRAME"))
+        qApp->installEventFilter(new FirstFrameProbe(qApp));
     auto* view = static_cast<EngineView*>(context->view);
-    view->setRoot(new PlaceholderRoot);
+    runDetached(runApp(view, std::move(store)), [](std::exception_ptr error) {
+        LogOnlyErrorReporter().reportError(error, QString(), QStringLiteral("startup"));
+    });
     return 0;
 }

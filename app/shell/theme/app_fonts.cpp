@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace brivane {
 
@@ -31,30 +32,43 @@ const Alias kAliases[] = {
     {"Lucide", &fonts::lucide},                 {"MaterialIcons", &fonts::materialIcons},
 };
 
-bool registerFile(const QString& path, QSet<QString>& extended)
+// One font file made ready for the font database: unpacked from WOFF and renamed.
+struct PreparedFont {
+    QString path;
+    QString family;      // the face's own family name
+    bool isExtension = false;
+    QByteArray data;     // empty when the file is unusable
+};
+
+// Pure byte work with no shared state, so the files are prepared on worker threads at once;
+// unpacking them one by one was most of the app's start-up time.
+PreparedFont prepareFile(const QString& path)
 {
+    PreparedFont prepared{path, {}, path.contains(QLatin1String("-latin-ext-")), {}};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcFonts) << "cannot read" << path;
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return prepared;
     const auto sfnt = fontfile::toSfnt(file.readAll());
     const auto names = sfnt ? fontfile::readFontNames(*sfnt) : std::nullopt;
-    if (!names) {
-        qCWarning(lcFonts) << "not a font file" << path;
-        return false;
-    }
+    if (!names)
+        return prepared;
+    prepared.family = names->family;
     // The extended Latin half of a face gets a family of its own: two files of one family,
     // weight and style would replace each other in Qt's font database.
-    const bool isExtension = path.contains(QLatin1String("-latin-ext-"));
-    const QString family = isExtension ? names->family + kExtSuffix : names->family;
-    const auto renamed = fontfile::withFamilyName(*sfnt, family);
-    if (!renamed || QFontDatabase::addApplicationFontFromData(*renamed) < 0) {
-        qCWarning(lcFonts) << "font not accepted" << path;
+    const auto renamed = fontfile::withFamilyName(*sfnt, prepared.isExtension ? names->family + kExtSuffix : names->family);
+    if (renamed)
+        prepared.data = *renamed;
+    return prepared;
+}
+
+bool registerPrepared(const PreparedFont& font, QSet<QString>& extended)
+{
+    if (font.data.isEmpty() || QFontDatabase::addApplicationFontFromData(font.data) < 0) {
+        qCWarning(lcFonts) << "font not accepted" << font.path;
         return false;
     }
-    if (isExtension)
-        extended.insert(names->family);
+    if (font.isExtension)
+        extended.insert(font.family);
     return true;
 }
 
@@ -72,9 +86,13 @@ int registerBundledFonts()
     static const int registered = [] {
         int count = 0;
         QSet<QString> extended;
-        const QStringList files = QDir(kFontDir).entryList(QDir::Files, QDir::Name);
-        for (const QString& name : files) {
-            if (registerFile(kFontDir + u'/' + name, extended))
+        QStringList files;
+        for (const QString& name : QDir(kFontDir).entryList(QDir::Files, QDir::Name))
+            files << kFontDir + u'/' + name;
+        const QList<PreparedFont> prepared = QtConcurrent::blockingMapped(files, prepareFile);
+        // Registered in name order on this thread: the font database belongs to it.
+        for (const PreparedFont& font : prepared) {
+            if (registerPrepared(font, extended))
                 ++count;
         }
         for (const QString& family : std::as_const(extended))

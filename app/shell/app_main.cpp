@@ -1,0 +1,119 @@
+#include "app_main.h"
+
+#include "app/focus/notification_service.h"
+#include "app/settings/crash_reporter.h"
+#include "app/settings/preference_store.h"
+#include "app/shell/bootstrap.h"
+#include "app/shell/error_reporting.h"
+#include "app/shell/startup_values.h"
+#include "app/shell/theme/app_fonts.h"
+#include "platform/engine/engine.h"
+#include "platform/providers/async_value.h"
+
+#include <QPointer>
+
+namespace brivane {
+
+namespace {
+
+std::shared_ptr<AppRestartHook>& hookSlot()
+{
+    static std::shared_ptr<AppRestartHook> hook;
+    return hook;
+}
+
+class NotificationsUnavailable : public std::runtime_error {
+public:
+    NotificationsUnavailable() : std::runtime_error("no local-notification service on this platform") {}
+};
+
+} // namespace
+
+std::shared_ptr<AppRestartHook> appRestartHook()
+{
+    return hookSlot();
+}
+
+QCoro::Task<> startCrashReports(CrashReporterOptions options)
+{
+    if (crashReporterRunning())
+        co_return;
+    startCrashReporter(options);
+}
+
+QCoro::Task<std::shared_ptr<NotificationService>> startNotificationService()
+{
+    // The notification service needs the platform's local-notification plug-in, which this
+    // desktop does not offer yet.
+    throw NotificationsUnavailable();
+    co_return std::shared_ptr<NotificationService>();
+}
+
+QCoro::Task<> runApp(EngineView* view, std::shared_ptr<PreferenceStore> store)
+{
+    QPointer<EngineView> target(view);
+    // 1. The toolkit: the bundled fonts before any text is measured.
+    registerBundledFonts();
+
+    // 3. and 4. Crash reports only after consent; a failed read counts as not asked.
+    std::optional<bool> consent;
+    try {
+        const QString key = QStringLiteral("telemetry.crash_reports");
+        auto reading = store->readPreference(key);
+        const std::optional<QString> text = co_await std::move(reading);
+        consent = parseOptionalBool(text);
+    } catch (...) {
+    }
+    if (consent == true) {
+        try {
+            auto starting = startCrashReports(buildCrashReporterOptions());
+            co_await std::move(starting);
+        } catch (...) {
+            logTelemetry(QStringLiteral("crash_reports"), std::current_exception(), QString());
+        }
+    }
+
+    // 5. Notifications, or the silent service when they cannot start.
+    std::shared_ptr<NotificationService> notifications;
+    try {
+        auto starting = startNotificationService();
+        notifications = co_await std::move(starting);
+    } catch (...) {
+    }
+    if (!notifications)
+        notifications = std::make_shared<SilentNotificationService>();
+
+    // 6. The restart hook; its factory runs start-up again with the same services.
+    auto weakHook = std::make_shared<std::weak_ptr<AppRestartHook>>();
+    RestartFunction restart = [weakHook]() -> QCoro::Task<> {
+        if (auto hook = weakHook->lock())
+            co_await hook->restartApp();
+    };
+    auto hook = std::make_shared<AppRestartHook>([notifications, restart, store] {
+        return bootstrapApp(notifications, restart, store);
+    });
+    *weakHook = hook;
+    hookSlot() = hook;
+
+    // 7. The first scope. A failure here is reported and shown with a way out.
+    std::unique_ptr<AppScope> first;
+    QString failure;
+    try {
+        auto building = hook->factory()();
+        first = co_await std::move(building);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        CrashReportingErrorReporter().reportError(error, QString(), QStringLiteral("startup"));
+        failure = exceptionMessage(error);
+    }
+    if (!target)
+        co_return;
+
+    // 8. The root, for the rest of the run.
+    auto* root = new RestartableRoot(hook, std::move(first));
+    if (!failure.isEmpty())
+        root->showStartupError(failure);
+    target->setRoot(root);
+}
+
+} // namespace brivane

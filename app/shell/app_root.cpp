@@ -1,0 +1,174 @@
+#include "app_root.h"
+
+#include "app/focus/notification_service.h"
+#include "app/l10n/app_texts_lookup.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/shell/app_state.h"
+#include "app/shell/full_screen.h"
+#include "app/shell/routes.h"
+#include "platform/async/task_chain.h"
+#include "platform/router/router_view.h"
+#include "platform/widgets/snack_bar_host.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brivane {
+
+AppRoot::AppRoot(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent)
+    , container_(container)
+{
+    setObjectName(QStringLiteral("appRoot"));
+    setAutoFillBackground(true);
+    keepServicesAlive();
+
+    keepWhileAlive(this, container_.listen(
+                             themeModeProvider, [this](const auto&, ThemeMode mode) { applyTheme(mode); }, true));
+    keepWhileAlive(this, container_.listen(
+                             appLocaleProvider, [this](const auto&, const QString& locale) { applyLocale(locale); },
+                             true));
+
+    router_ = container_.read(appRouterProvider);
+    view_ = new RouterView(*router_, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    snacks_ = new SnackBarHost(this);
+    container_.read(scaffoldMessengerProvider)->host = snacks_;
+
+    listenToNotifications();
+    if (const std::optional<RestoreOutcome> outcome = container_.read(restoreOutcomeProvider)) {
+        const RestoreOutcome shown = *outcome;
+        QTimer::singleShot(0, this, [this, shown] { showRestoreOutcomeNotice(shown); });
+    }
+}
+
+AppRoot::~AppRoot()
+{
+    taps_.cancel();
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
+}
+
+void AppRoot::keepServicesAlive()
+{
+    // Listening is what creates a background service's provider and keeps it while the root
+    // lives. The services of later subsystems (notification scheduler, pending study jobs,
+    // sync drivers, indexers, transcription queue, automatic backups, update checker) join this
+    // list as they arrive.
+    keepWhileAlive(this, container_.listen(fullScreenProvider, [](const auto&, const auto&) {}));
+}
+
+void AppRoot::listenToNotifications()
+{
+    const std::shared_ptr<NotificationService> service = container_.read(notificationServiceProvider);
+    QPointer<Router> router = router_.get();
+    taps_ = service->taps().listen([router](const QString& route) {
+        if (router)
+            openMainSection(*router, route);
+    });
+    runDetached([](QPointer<AppRoot> self, std::shared_ptr<NotificationService> from) -> QCoro::Task<> {
+        auto asking = from->launchRoute();
+        const std::optional<QString> route = co_await std::move(asking);
+        if (route && self)
+            openMainSection(self->router(), *route);
+    }(this, service));
+}
+
+void AppRoot::applyTheme(ThemeMode mode)
+{
+    dark_ = isDarkThemeMode(mode, QGuiApplication::palette());
+    installAppTheme(this, dark_ ? darkAppTheme() : lightAppTheme());
+}
+
+void AppRoot::applyLocale(const QString& locale)
+{
+    std::shared_ptr<const AppLocalizations> texts = lookupAppTexts(locale);
+    setWindowTitle(texts->appName());
+    if (QWidget* top = window(); top && top != this)
+        top->setWindowTitle(texts->appName());
+    installAppTexts(this, std::move(texts));
+    // Screens rebuild their texts on a language change, as they would for a new translator.
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(widget, &change);
+    }
+}
+
+void AppRoot::showRestoreOutcomeNotice(RestoreOutcome outcome)
+{
+    const auto texts = lookupAppTexts(container_.read(appLocaleProvider));
+    SnackBarHost* host = container_.read(scaffoldMessengerProvider)->host;
+    if (!host)
+        return;
+    SnackBarRequest request;
+    request.message = outcome == RestoreOutcome::restored ? texts->backupRestored() : texts->backupRestoreFailed();
+    request.durationMs = 4000;
+    host->showSnackBar(std::move(request));
+}
+
+void AppRoot::showEvent(QShowEvent* event)
+{
+    QWidget* top = window();
+    if (top != watchedWindow_ && top != this && container_.read(updatesSupportedProvider)) {
+        if (watchedWindow_)
+            watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = top;
+        top->installEventFilter(this);
+    }
+    if (QWidget* shown = window(); shown && shown != this)
+        shown->setWindowTitle(windowTitle());
+    QWidget::showEvent(event);
+}
+
+bool AppRoot::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watchedWindow_ && event->type() == QEvent::Close && holdExitForUpdate(watchedWindow_)) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool AppRoot::holdExitForUpdate(QWidget* window)
+{
+    if (exitAllowed_)
+        return false;
+    const BackgroundUpdateInstall install = container_.read(backgroundUpdateInstallProvider);
+    if (!install)
+        return false;
+    if (exitPending_)
+        return true;
+    exitPending_ = true;
+    // The exit waits for the install, but never longer than the limit: a hanging download or
+    // installer must not keep the app from closing.
+    auto finished = std::make_shared<bool>(false);
+    QPointer<AppRoot> self(this);
+    QPointer<QWidget> target(window);
+    auto finish = [finished, self, target] {
+        if (*finished)
+            return;
+        *finished = true;
+        if (self)
+            self->exitAllowed_ = true;
+        if (target)
+            target->close();
+    };
+    QTimer::singleShot(container_.read(updateExitWaitMsProvider), this, finish);
+    runDetached([](BackgroundUpdateInstall run, std::function<void()> then) -> QCoro::Task<> {
+        try {
+            auto installing = run();
+            co_await std::move(installing);
+        } catch (...) {
+            // A failing install does not block the exit.
+        }
+        then();
+    }(install, finish));
+    return true;
+}
+
+} // namespace brivane

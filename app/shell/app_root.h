@@ -1,0 +1,63 @@
+#pragma once
+
+// The view the current app scope shows, alive for the whole life of its container. It keeps the
+// app's background services alive by listening to their providers, installs the theme and the
+// texts of the current language (again when they change), shows the router, routes tapped
+// notifications through openMainSection, shows the outcome of a restore made at start, and,
+// where desktop updates are supported, lets the window close only after a downloaded update
+// was installed or a bounded wait has passed.
+
+#include "app/backup/pending_restore.h"
+#include "app/l10n/app_localizations.h"
+#include "app/shell/theme/app_theme.h"
+#include "platform/async/stream.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace brivane {
+
+class ProviderContainer;
+class Router;
+class RouterView;
+class SnackBarHost;
+
+class AppRoot : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppRoot(ProviderContainer& container, QWidget* parent = nullptr);
+    ~AppRoot() override;
+
+    Router& router() const { return *router_; }
+    RouterView* routerView() const { return view_; }
+    SnackBarHost* snackBarHost() const { return snacks_; }
+    bool darkThemeShown() const { return dark_; }
+
+    // The notice of the restore applied at start (4 seconds), in the app's language.
+    void showRestoreOutcomeNotice(RestoreOutcome outcome);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyTheme(ThemeMode mode);
+    void applyLocale(const QString& locale);
+    void keepServicesAlive();
+    void listenToNotifications();
+    bool holdExitForUpdate(QWidget* window);
+
+    ProviderContainer& container_;
+    std::shared_ptr<Router> router_;
+    RouterView* view_ = nullptr;
+    SnackBarHost* snacks_ = nullptr;
+    StreamSubscription taps_;
+    QPointer<QWidget> watchedWindow_;
+    bool dark_ = false;
+    bool exitAllowed_ = false;
+    bool exitPending_ = false;
+};
+
+} // namespace brivane

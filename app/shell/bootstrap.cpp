@@ -1,0 +1,135 @@
+#include "bootstrap.h"
+
+#include "app/core/database_closes.h"
+#include "app/focus/notification_service.h"
+#include "app/settings/crash_reporter.h"
+#include "app/settings/preference_store_provider.h"
+#include "app/shell/app_state.h"
+#include "app/shell/error_reporting.h"
+#include "app/shell/full_screen.h"
+#include "platform/channels/method_channel.h"
+
+namespace brivane {
+
+std::atomic<bool>& tabletPenDown()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+QCoro::Task<std::optional<qint64>> readTotalMemory()
+{
+    const MethodChannel device(QStringLiteral("varnelode/device"));
+    const QString method = QStringLiteral("totalMemory");
+    try {
+        auto call = device.invokeMethod(method);
+        const QVariant answer = co_await std::move(call);
+        switch (answer.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            co_return answer.toLongLong();
+        default:
+            co_return std::nullopt;
+        }
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+void listenTabletChannel()
+{
+    MethodChannel(QStringLiteral("varnelode/tablet")).setSyncMethodCallHandler([](const MethodCall& call) {
+        if (call.method == u"pointerDown")
+            tabletPenDown() = call.arguments.typeId() == QMetaType::Bool && call.arguments.toBool();
+        return MethodResult::success();
+    });
+}
+
+const std::vector<Override>& baseProviderOverrides()
+{
+    static const std::vector<Override> overrides;
+    return overrides;
+}
+
+std::vector<Override> startupProviderOverrides(const StartupValues& values,
+                                               std::shared_ptr<NotificationService> notifications,
+                                               RestartFunction restart, std::shared_ptr<PreferenceStore> store)
+{
+    return {
+        initialFullScreenProvider.overrideWithValue(values.fullScreen),
+        preferenceStoreProvider.overrideWithValue(std::move(store)),
+        initialLocaleTextProvider.overrideWithValue(values.localeText),
+        themeModeTextProvider.overrideWithValue(values.themeModeText),
+        onboardingSeenProvider.overrideWithValue(values.onboardingSeen),
+        initialAgeBandProvider.overrideWithValue(values.ageBand),
+        ageBandChangedAtProvider.overrideWithValue(values.ageBandChangedAt),
+        initialSharingPresenceProvider.overrideWithValue(values.sharingPresence),
+        initialInputSetupProvider.overrideWithValue(values.inputSetup),
+        initialProvenInputsProvider.overrideWithValue(values.provenInputs),
+        notificationServiceProvider.overrideWithValue(std::move(notifications)),
+        restartFunctionProvider.overrideWithValue(std::move(restart)),
+        crashReporterOptionsProvider.overrideWithValue(buildCrashReporterOptions()),
+        crashReportAnswerProvider.overrideWithValue(values.crashReportAnswer),
+        errorReporterProvider.overrideWithValue(std::make_shared<CrashReportingErrorReporter>()),
+        restoreOutcomeProvider.overrideWithValue(values.restoreOutcome),
+        updatesSupportedProvider.overrideWithValue(true),
+        initialNotificationsEnabledProvider.overrideWithValue(values.notificationsEnabled),
+        // Values whose owners (planner sync, lectures, the speech models) come later.
+        startupValuesProvider.overrideWithValue(values),
+    };
+}
+
+BootstrapSteps BootstrapSteps::standard()
+{
+    BootstrapSteps steps;
+    steps.awaitPendingCloses = [] { return awaitPendingDatabaseCloses(); };
+    steps.applyPendingRestore = [](std::shared_ptr<PreferenceStore> store) { return brivane::applyPendingRestore(std::move(store)); };
+    steps.readTotalMemory = [] { return brivane::readTotalMemory(); };
+    steps.requestFullScreen = [](bool on) { return brivane::requestFullScreen(on); };
+    return steps;
+}
+
+QCoro::Task<std::unique_ptr<AppScope>> bootstrapApp(std::shared_ptr<NotificationService> notifications,
+                                                    RestartFunction restart,
+                                                    std::shared_ptr<PreferenceStore> store,
+                                                    BootstrapSteps steps)
+{
+    // 1. The database of an earlier scope is closed before a restore may touch its files.
+    co_await steps.awaitPendingCloses();
+
+    // 2. A restore staged by the previous run.
+    std::optional<RestoreOutcome> outcome;
+    try {
+        auto applying = steps.applyPendingRestore(store);
+        if (co_await std::move(applying))
+            outcome = RestoreOutcome::restored;
+    } catch (...) {
+        CrashReportingErrorReporter().reportError(std::current_exception(), QString(), QStringLiteral("restore"));
+        outcome = RestoreOutcome::failed;
+    }
+
+    // 3. The start-up preferences, after the restore so they see the restored ones.
+    auto reading = readStartupPreferences(store);
+    StartupValues values = co_await std::move(reading);
+    values.restoreOutcome = outcome;
+
+    // 4. and 5. Device memory and the tablet channel.
+    values.totalMemory = co_await steps.readTotalMemory();
+    listenTabletChannel();
+
+    // 6. Full screen only when stored as on; nothing is sent otherwise.
+    if (values.fullScreen.value_or(kDefaultFullScreen))
+        co_await steps.requestFullScreen(true);
+
+    // 7. and 8. The scope with the base overrides followed by the start-up ones.
+    std::vector<Override> overrides = baseProviderOverrides();
+    for (Override& entry : startupProviderOverrides(values, std::move(notifications), std::move(restart), store))
+        overrides.push_back(std::move(entry));
+    co_return std::make_unique<AppScope>(std::move(overrides), std::move(values));
+}
+
+} // namespace brivane

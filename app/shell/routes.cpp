@@ -1,0 +1,150 @@
+#include "routes.h"
+
+#include "app/settings/privacy_settings.h"
+#include "app/shell/app_scope.h"
+#include "app/shell/app_state.h"
+#include "app/shell/placeholder_pages.h"
+#include "app/shell/privacy_setup_screen.h"
+#include "platform/async/task_chain.h"
+
+#include <stdexcept>
+
+namespace brivane {
+
+QString startLocation(ProviderContainer& container)
+{
+    if (container.read(needsInputSetupProvider))
+        return QStringLiteral("/input");
+    if (container.read(welcomeSeenProvider))
+        return container.read(homeRouteProvider);
+    return QStringLiteral("/welcome");
+}
+
+QString initialAppLocation(ProviderContainer& container)
+{
+    if (ageBandAdmits(container.read(ageBandProvider)))
+        return startLocation(container);
+    return kPrivacySetupLocation;
+}
+
+std::optional<QString> privacySetupRedirect(ProviderContainer& container, const RouteState& state)
+{
+    if (!ageBandAdmits(container.read(ageBandProvider)) && state.path() != kPrivacySetupLocation)
+        return kPrivacySetupLocation;
+    return std::nullopt;
+}
+
+void openMainSection(Router& router, const QString& route)
+{
+    if (route == u"/planner" || route == u"/ai")
+        router.go(route);
+    else if (route == u"/focus")
+        runDetached([](QPointer<Router> target) -> QCoro::Task<> {
+            if (target)
+                co_await target->push(QStringLiteral("/focus"));
+        }(&router));
+}
+
+namespace {
+
+// A route whose screen comes later: a placeholder page named after its pattern.
+Route placeholder(const QString& path, TitleOf title, std::vector<Route> children = {},
+                  PageIdentity identity = PageIdentity::path, const QString& pattern = {})
+{
+    const QString name = pattern.isEmpty() ? path : pattern;
+    return Route{path, [name, title](const RouteState&) -> QWidget* { return new PlaceholderPage(name, title); },
+                 std::move(children), identity};
+}
+
+QString appName(const AppLocalizations& t)
+{
+    return t.appName();
+}
+
+} // namespace
+
+std::vector<RouteEntry> appRoutes(ProviderContainer& container)
+{
+    ProviderContainer* scope = &container;
+    const auto S = [](const char* text) { return QString::fromLatin1(text); };
+
+    Route privacy{kPrivacySetupLocation, [scope](const RouteState&) -> QWidget* {
+                      return new PrivacySetupScreen(*scope, [scope] { return startLocation(*scope); });
+                  }};
+
+    ShellRoute shell;
+    shell.build = buildSectionFrame;
+    shell.branches = {
+        ShellBranch{{placeholder(S("/home"), [](const AppLocalizations& t) { return t.navHome(); })}},
+        ShellBranch{{placeholder(S("/notebooks"), [](const AppLocalizations& t) { return t.navNotebooks(); },
+                                 {placeholder(S("folder/:folderId"),
+                                              [](const AppLocalizations& t) { return t.navNotebooks(); }, {},
+                                              PageIdentity::path, S("/notebooks/folder/:folderId"))})}},
+        ShellBranch{{placeholder(
+            S("/planner"), [](const AppLocalizations& t) { return t.navPlanner(); },
+            {placeholder(S("tasks"), [](const AppLocalizations& t) { return t.plannerTasks(); }, {}, PageIdentity::path,
+                         S("/planner/tasks")),
+             placeholder(S("exams"), [](const AppLocalizations& t) { return t.plannerExams(); }, {}, PageIdentity::path,
+                         S("/planner/exams")),
+             placeholder(S("timetable"), [](const AppLocalizations& t) { return t.plannerTimetableTitle(); }, {},
+                         PageIdentity::path, S("/planner/timetable"))})}},
+        ShellBranch{{placeholder(S("/recorder"), [](const AppLocalizations& t) { return t.lectures(); })}},
+        ShellBranch{{placeholder(S("/ai"), [](const AppLocalizations& t) { return t.studyHubTitle(); },
+                                 {placeholder(S("all"), [](const AppLocalizations& t) { return t.studyHubAllRequests(); },
+                                              {}, PageIdentity::path, S("/ai/all"))})}},
+    };
+
+    std::vector<RouteEntry> routes;
+    routes.emplace_back(std::move(privacy));
+    routes.emplace_back(placeholder(S("/input"), [](const AppLocalizations& t) { return t.inkInputSetupTitleComputer(); }));
+    routes.emplace_back(placeholder(S("/welcome"), [](const AppLocalizations& t) { return t.welcomeTitle(); }));
+    routes.emplace_back(std::move(shell));
+    routes.emplace_back(placeholder(S("/recording/live"), [](const AppLocalizations& t) { return t.lectureRecording(); }));
+    routes.emplace_back(placeholder(S("/recording/:recordingId"),
+                                    [](const AppLocalizations& t) { return t.lectureRecording(); }, {},
+                                    PageIdentity::location));
+    routes.emplace_back(placeholder(S("/study/new"), [](const AppLocalizations& t) { return t.studyHubNewRequest(); }));
+    routes.emplace_back(placeholder(S("/study/ask"), [](const AppLocalizations& t) { return t.studyAskQuestion(); }));
+    routes.emplace_back(placeholder(S("/study/oral"), [](const AppLocalizations& t) { return t.studyOralStart(); }));
+    routes.emplace_back(placeholder(S("/study/:docId"), [](const AppLocalizations& t) { return t.studyHubTitle(); }));
+    routes.emplace_back(placeholder(S("/sharing/:notebookId/history"),
+                                    [](const AppLocalizations& t) { return t.sharingChangeHistory(); }));
+    routes.emplace_back(placeholder(S("/sharing/:notebookId"),
+                                    [](const AppLocalizations& t) { return t.sharingSharedNotebook(); }));
+    routes.emplace_back(placeholder(S("/notebook-versions/:notebookId"), appName));
+    routes.emplace_back(placeholder(S("/notebook/:notebookId"), appName, {}, PageIdentity::location));
+    routes.emplace_back(placeholder(S("/focus"), [](const AppLocalizations& t) { return t.focusPhaseStudy(); }));
+    routes.emplace_back(placeholder(S("/settings"), [](const AppLocalizations& t) { return t.settingsTitle(); }));
+    routes.emplace_back(placeholder(S("/search"), [](const AppLocalizations& t) { return t.searchButton(); }));
+    routes.emplace_back(placeholder(S("/settings/auto-backup"),
+                                    [](const AppLocalizations& t) { return t.backupAutomaticBackup(); }));
+    routes.emplace_back(placeholder(S("/settings/drive-backup"),
+                                    [](const AppLocalizations& t) { return t.backupDestinationDrive(); }));
+    routes.emplace_back(placeholder(S("/settings/data"), [](const AppLocalizations& t) { return t.backupTitle(); }));
+    routes.emplace_back(placeholder(S("/settings/account"),
+                                    [](const AppLocalizations& t) { return t.accountSectionTitle(); }));
+    routes.emplace_back(placeholder(S("/settings/language"),
+                                    [](const AppLocalizations& t) { return t.settingsLanguage(); }));
+    return routes;
+}
+
+RouterConfig createRouterConfig(ProviderContainer& container)
+{
+    ProviderContainer* scope = &container;
+    RouterConfig config;
+    config.routes = appRoutes(container);
+    config.initialLocation = initialAppLocation(container);
+    config.redirect = [scope](const RouteState& state) { return privacySetupRedirect(*scope, state); };
+    config.redirectLimit = 5;
+    return config;
+}
+
+std::shared_ptr<Router> createRouter(Ref& ref)
+{
+    ProviderContainer* container = ref.read(appContainerProvider);
+    if (!container)
+        throw std::logic_error("the app router needs the container of an app scope");
+    return std::make_shared<Router>(createRouterConfig(*container));
+}
+
+} // namespace brivane

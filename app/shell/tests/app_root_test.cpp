@@ -1,0 +1,250 @@
+#include "app/shell/tests/shell_fixtures.h"
+
+#include "app/l10n/app_texts_lookup.h"
+#include "app/shell/app_root.h"
+#include "app/shell/app_state.h"
+#include "app/shell/placeholder_pages.h"
+#include "app/shell/privacy_setup_screen.h"
+#include "app/shell/routes.h"
+#include "platform/router/router_view.h"
+#include "platform/testing/test_support.h"
+#include "platform/widgets/snack_bar_host.h"
+
+#include <QCloseEvent>
+#include <QCoro/QCoroTimer>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace brivane;
+using namespace brivane::testing;
+
+namespace {
+
+// A notification service whose taps the test sends.
+class TappableNotifications : public NotificationService {
+public:
+    StreamController<QString> taps_;
+    std::optional<QString> launch;
+    Stream<QString> taps() const override { return taps_.stream(); }
+    QCoro::Task<std::optional<QString>> launchRoute() const override { co_return launch; }
+};
+
+struct MountedApp {
+    FakeStore fake;
+    std::unique_ptr<AppScope> scope;
+
+    explicit MountedApp(const StartupValues& values, std::shared_ptr<NotificationService> notifications = nullptr,
+                        std::vector<Override> extra = {})
+    {
+        scope = scopeFor(values, fake.store, std::move(notifications), std::move(extra));
+        scope->resize(1000, 700);
+        scope->mountRoot();
+        scope->show();
+        drainEvents();
+    }
+    AppRoot& root() { return *static_cast<AppRoot*>(scope->root()); }
+    Router& router() { return root().router(); }
+    QWidget* page() { return root().routerView()->currentPage(); }
+};
+
+TEST(AppRoutes, WithoutAnAdmittingBandEveryLocationEndsOnThePrivacySetUp)
+{
+    for (const std::optional<AgeBand> band : {std::optional<AgeBand>(), std::optional<AgeBand>(AgeBand::under14)}) {
+        StartupValues values = settledStudent();
+        values.ageBand = band;
+        MountedApp app(values);
+        EXPECT_EQ(app.router().location(), u"/privacy-setup");
+        for (const char* location : {"/home", "/notebook/x", "/planner/tasks", "/notebooks/folder/f1", "/settings",
+                                     "/recording/live", "/no/such/place"}) {
+            app.router().go(QString::fromLatin1(location));
+            EXPECT_EQ(app.router().location(), u"/privacy-setup") << location;
+        }
+        EXPECT_NE(qobject_cast<PrivacySetupScreen*>(app.page()), nullptr);
+        // Only the path is compared.
+        app.router().go(QStringLiteral("/privacy-setup?x=1"));
+        EXPECT_EQ(app.router().location(), u"/privacy-setup?x=1");
+    }
+}
+
+TEST(AppRoutes, TheStartLocationFollowsInputSetupAndWelcome)
+{
+    struct Case {
+        std::optional<InputSetup> input;
+        bool welcomeSeen;
+        const char* expected;
+    };
+    for (const Case& c : {Case{InputSetup::pen, true, "/home"}, Case{InputSetup::keyboard, false, "/welcome"},
+                          Case{std::nullopt, true, "/input"}, Case{std::nullopt, false, "/input"}}) {
+        StartupValues values = settledStudent();
+        values.inputSetup = c.input;
+        values.onboardingSeen = c.welcomeSeen;
+        MountedApp app(values);
+        EXPECT_EQ(app.router().location(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(startLocation(app.scope->container()), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST(AppRoutes, HomeOpensInsideTheSectionFrameWithItsTitle)
+{
+    MountedApp app(settledStudent());
+    ASSERT_EQ(app.router().location(), u"/home");
+    auto* page = qobject_cast<PlaceholderPage*>(app.page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), u"/home");
+    EXPECT_EQ(page->title(), lookupAppTexts(u"en")->navHome());
+    EXPECT_NE(app.root().findChild<QWidget*>(QStringLiteral("sectionFrame")), nullptr);
+    EXPECT_NE(app.root().findChild<QWidget*>(QStringLiteral("nav-2")), nullptr);
+}
+
+TEST(AppRoutes, FixedPathsComeBeforeParameterPaths)
+{
+    MountedApp app(settledStudent());
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"/recording/live", "/recording/live"},      {"/recording/r1?at=90000", "/recording/:recordingId"},
+        {"/study/new?kind=pdf&id=d1", "/study/new"}, {"/study/d7", "/study/:docId"},
+        {"/sharing/n1/history", "/sharing/:notebookId/history"},
+        {"/notebooks/folder/f1", "/notebooks/folder/:folderId"},
+        {"/planner/timetable", "/planner/timetable"},
+    };
+    for (const auto& [location, pattern] : cases) {
+        app.router().go(QString::fromLatin1(location));
+        ASSERT_NE(app.page(), nullptr) << location;
+        EXPECT_EQ(app.page()->objectName(), QString::fromLatin1(pattern)) << location;
+    }
+    app.router().go(QStringLiteral("/folder/f1"));
+    EXPECT_EQ(app.page()->objectName(), u"routerErrorPage");
+}
+
+TEST(AppRoutes, TwoPagesOfOneNotebookAreTwoScreens)
+{
+    MountedApp app(settledStudent());
+    app.router().go(QStringLiteral("/notebook/abc?page=2"));
+    QWidget* first = app.page();
+    app.router().go(QStringLiteral("/notebook/abc?page=3"));
+    drainEvents();
+    EXPECT_NE(app.page(), first);
+}
+
+TEST(AppRoot, TappedNotificationsOpenTheirSection)
+{
+    auto notifications = std::make_shared<TappableNotifications>();
+    MountedApp app(settledStudent(), notifications);
+    ASSERT_EQ(app.router().location(), u"/home");
+
+    notifications->taps_.add(QStringLiteral("/planner"));
+    EXPECT_EQ(app.router().location(), u"/planner");
+    EXPECT_EQ(app.router().currentBranch(), 2);
+    ASSERT_NE(app.page(), nullptr);
+    EXPECT_EQ(app.page()->objectName(), u"/planner");
+    EXPECT_TRUE(app.page()->isVisible());
+
+    notifications->taps_.add(QStringLiteral("/settings"));
+    EXPECT_EQ(app.router().location(), u"/planner") << "other routes do nothing";
+
+    notifications->taps_.add(QStringLiteral("/focus"));
+    ASSERT_TRUE(spinUntil([&] { return app.router().location() == u"/focus"; }));
+    EXPECT_TRUE(app.router().canPop()) << "the focus screen is pushed over the current one";
+
+    notifications->taps_.add(QStringLiteral("/ai"));
+    EXPECT_EQ(app.router().currentBranch(), 4);
+}
+
+TEST(AppRoot, TheLaunchNotificationOpensItsRoute)
+{
+    auto notifications = std::make_shared<TappableNotifications>();
+    notifications->launch = QStringLiteral("/ai");
+    MountedApp app(settledStudent(), notifications);
+    ASSERT_TRUE(spinUntil([&] { return app.router().location() == u"/ai"; }));
+}
+
+TEST(AppRoot, TheThemeFollowsTheStoredModeAndIsLightWhenUnset)
+{
+    StartupValues values = settledStudent();
+    {
+        MountedApp app(values);
+        EXPECT_FALSE(app.root().darkThemeShown());
+        EXPECT_EQ(appPaletteOf(app.page()), lightAppPalette());
+    }
+    values.themeModeText = QStringLiteral("dark");
+    MountedApp app(values);
+    EXPECT_TRUE(app.root().darkThemeShown());
+    EXPECT_EQ(appPaletteOf(app.page()), darkAppPalette());
+    app.scope->container().readNotifier(themeModeProvider)->setThemeMode(ThemeMode::light);
+    EXPECT_EQ(appPaletteOf(app.page()), lightAppPalette());
+}
+
+TEST(AppRoot, TheRestoreOutcomeShowsItsNoticeOnce)
+{
+    const auto en = lookupAppTexts(u"en");
+    struct Case {
+        std::optional<RestoreOutcome> outcome;
+        QString text;
+    };
+    for (const Case& c : {Case{RestoreOutcome::failed, en->backupRestoreFailed()},
+                          Case{RestoreOutcome::restored, en->backupRestored()}, Case{std::nullopt, QString()}}) {
+        StartupValues values = settledStudent();
+        values.restoreOutcome = c.outcome;
+        values.localeText = QStringLiteral("en");
+        MountedApp app(values);
+        SnackBarHost* snacks = app.root().snackBarHost();
+        if (c.text.isEmpty()) {
+            EXPECT_FALSE(snacks->isShowing());
+            continue;
+        }
+        ASSERT_TRUE(spinUntil([&] { return snacks->isShowing(); }));
+        EXPECT_EQ(snacks->currentMessage(), c.text);
+        EXPECT_EQ(snacks->queuedCount(), 0);
+    }
+}
+
+TEST(AppRoot, ScreensSpeakTheChosenLanguageAndFollowAChange)
+{
+    StartupValues values;
+    values.localeText = QStringLiteral("it");
+    MountedApp app(values);
+    auto* heading = app.page()->findChild<QLabel*>(QStringLiteral("privacy-heading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), lookupAppTexts(u"it")->privacySetupTitle());
+    app.scope->container().readNotifier(chosenLocaleProvider)->setChosenLocale(QStringLiteral("de"));
+    EXPECT_EQ(heading->text(), lookupAppTexts(u"de")->privacySetupTitle());
+}
+
+TEST(AppRoot, ClosingWaitsForAnUpdateInstallOnlyForABoundedTime)
+{
+    struct Case {
+        int installMs;
+        int limitMs;
+        bool installFinishes;
+    };
+    for (const Case& c : {Case{20, 5000, true}, Case{1200, 80, false}}) {
+        auto finished = std::make_shared<bool>(false);
+        const int installMs = c.installMs;
+        std::vector<Override> extra = {
+            backgroundUpdateInstallProvider.overrideWithValue([finished, installMs]() -> QCoro::Task<> {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(installMs));
+                *finished = true;
+            }),
+            updateExitWaitMsProvider.overrideWithValue(c.limitMs),
+        };
+        QWidget window;
+        FakeStore fake;
+        auto scope = scopeFor(settledStudent(), fake.store, nullptr, std::move(extra));
+        scope->setParent(&window);
+        scope->mountRoot();
+        window.show();
+        drainEvents();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(window.close()) << "the first close waits";
+        EXPECT_TRUE(window.isVisible());
+        ASSERT_TRUE(spinUntil([&] { return !window.isVisible(); }, 3000));
+        EXPECT_EQ(*finished, c.installFinishes);
+        EXPECT_LT(clock.elapsed(), 1000);
+        // Let the slow install end too, so nothing is left running past the test.
+        ASSERT_TRUE(spinUntil([&] { return *finished; }, 5000));
+        delete scope.release();
+    }
+}
+
+} // namespace
