@@ -1,10 +1,12 @@
 // The cost of the typed SQL layer against plain sqlite3 prepared statements on the same schema:
 // inserting 10,000 strokes of 200 points in one batch, and a page save that overwrites 100
-// changed strokes. Both paths run in the same process on files of their own; the last benchmark
+// changed strokes. Both paths run in the same process on files of their own; the verdict
 // compares their best times and reports an error when the typed layer costs more than 25% over
-// plain sqlite3.
+// plain sqlite3. The ink point blob decoder is measured against memcpy of the same bytes: loading
+// a page decodes every stroke, and the decoder must keep at least a quarter of memcpy's speed.
 
 #include "app/core/app_database.h"
+#include "app/ink/ink_points.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>
@@ -271,11 +273,108 @@ void BM_TypedOverPlain(benchmark::State& state)
         state.SkipWithError(("the typed layer costs more than 25% over plain sqlite3: " + failures).c_str());
 }
 
+// --- The ink point blob ---------------------------------------------------------------------
+
+// A page's strokes as stored: 500 blobs of 200 points.
+const std::vector<QByteArray>& pageBlobs()
+{
+    static const std::vector<QByteArray> blobs = [] {
+        std::vector<QByteArray> result;
+        for (int i = 0; i < kPageStrokes; ++i)
+            result.push_back(inkPoints(kPointsPerStroke, float(i)));
+        return result;
+    }();
+    return blobs;
+}
+
+qint64 pageBytes()
+{
+    qint64 total = 0;
+    for (const auto& blob : pageBlobs())
+        total += blob.size();
+    return total;
+}
+
+// Every blob copied into one buffer of the same size.
+void copyPage(std::vector<char>& target)
+{
+    char* out = target.data();
+    for (const auto& blob : pageBlobs()) {
+        std::memcpy(out, blob.constData(), size_t(blob.size()));
+        out += blob.size();
+    }
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+}
+
+// Every blob decoded, as loading the page does (each stroke its own point list). Callers keep
+// the previous page alive meanwhile, as the editor does while it loads the next page: freeing
+// all of a page first would let malloc hand the memory back to the kernel and every round
+// would then time page faults rather than the decoder.
+void decodePage(std::vector<InkPoints>& strokes)
+{
+    strokes.clear();
+    for (const auto& blob : pageBlobs())
+        strokes.push_back(decodeInkPoints(blob));
+    benchmark::DoNotOptimize(strokes.data());
+    benchmark::ClobberMemory();
+}
+
+// Its mean still includes the rounds in which malloc hands freed pages back to the kernel; the
+// verdict below compares best times.
+void BM_InkDecode_Page(benchmark::State& state)
+{
+    std::vector<InkPoints> pages[2];
+    int round = 0;
+    for (auto _ : state)
+        decodePage(pages[round++ % 2]);
+    state.SetBytesProcessed(state.iterations() * pageBytes());
+}
+
+void BM_InkMemcpy_Page(benchmark::State& state)
+{
+    std::vector<char> target(static_cast<size_t>(pageBytes()));
+    for (auto _ : state)
+        copyPage(target);
+    state.SetBytesProcessed(state.iterations() * pageBytes());
+}
+
+// The verdict: decoding and memcpy take turns in the same loop, so both see the same machine;
+// the best time of each over many rounds is compared (limit: decoding at most 4 times slower).
+void BM_InkDecodeOverMemcpy(benchmark::State& state)
+{
+    std::vector<InkPoints> pages[2];
+    std::vector<char> target(static_cast<size_t>(pageBytes()));
+    double bestDecode = 1e30;
+    double bestCopy = 1e30;
+    for (auto _ : state) {
+        for (int round = 0; round < 200; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            copyPage(target);
+            bestCopy = std::min(bestCopy, double(clock.nsecsElapsed()));
+            clock.restart();
+            decodePage(pages[round % 2]);
+            bestDecode = std::min(bestDecode, double(clock.nsecsElapsed()));
+        }
+    }
+    const double ratio = bestDecode / bestCopy;
+    const double bytes = double(pageBytes());
+    state.counters["decode_over_memcpy"] = ratio;
+    std::printf("ink decode: %.2f GB/s, memcpy %.2f GB/s on the same %.0f bytes (best of 200), ratio %.2f (limit 4)\n",
+                bytes / bestDecode, bytes / bestCopy, bytes, ratio);
+    if (ratio > 4.0)
+        state.SkipWithError("decoding ink points runs at less than a quarter of memcpy speed");
+}
+
 BENCHMARK(BM_InsertStrokes_Typed)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 BENCHMARK(BM_InsertStrokes_Plain)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 BENCHMARK(BM_PageSave_Typed)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 BENCHMARK(BM_PageSave_Plain)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 BENCHMARK(BM_RoundTrip_Typed)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_TypedOverPlain)->Iterations(1);
+BENCHMARK(BM_InkDecode_Page)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InkMemcpy_Page)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InkDecodeOverMemcpy)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

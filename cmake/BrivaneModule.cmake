@@ -51,3 +51,10 @@ function(brivane_bench)
   target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark Qt6::Widgets ${ARG_DEPS}
     brivane_warnings brivane_sanitizers)
 endfunction()
+
+# For the project's shared libraries: calls inside a library bind to its own functions at link
+# time, which spares the dynamic loader thousands of symbol lookups at start-up. Data symbols
+# (the process-wide objects) stay shared, so there is still one copy of each.
+function(brivane_shared_library_options target)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions -Wl,-O1)
+endfunction()

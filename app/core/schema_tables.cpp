@@ -57,11 +57,19 @@ TableDef unaliased(TableDef table)
     return table;
 }
 
+// A table written only by triggers and the app's own SQL: typed writes run no integrity check.
+TableDef unchecked(TableDef table)
+{
+    table.integrityCheck = false;
+    return table;
+}
+
 TableDef fullText(const char* name, const char* rowClass, const char* column, const char* module)
 {
     TableDef table{name, rowClass, nullptr, TableKind::fullText, {req(column, K::text)}, {}};
     table.aliasable = false;
     table.module = module;
+    table.integrityCheck = false;
     return table;
 }
 
@@ -199,8 +207,8 @@ std::vector<TableDef> buildTables()
     t.push_back(plain("shared_assets", "SharedAssetRow", nullptr,
                       {ref(req("notebook_id", K::text), "notebooks", cascade), req("asset_id", K::text)},
                       {"notebook_id", "asset_id"}));
-    t.push_back(unaliased(plain("shared_sync_flag", "SharedSyncFlagRow", nullptr,
-                                {req("id", K::integer), req("applying", K::integer, "0")}, {"id"})));
+    t.push_back(unchecked(unaliased(plain("shared_sync_flag", "SharedSyncFlagRow", nullptr,
+                                          {req("id", K::integer), req("applying", K::integer, "0")}, {"id"}))));
     t.push_back(plain("page_images", "PageImageRow", "PageImagesCompanion",
                       {req("id", K::text), ref(req("page_id", K::text), "pages", cascade), req("asset_id", K::text),
                        req("x", K::real), req("y", K::real), req("width", K::real), req("height", K::real),
@@ -218,10 +226,13 @@ std::vector<TableDef> buildTables()
     t.push_back(fullText("ink_text_fts", "InkTextFt", "body",
                          "fts5(body, content='ink_page_texts', content_rowid='rowid', "
                          "tokenize='unicode61 remove_diacritics 2')"));
-    t.push_back(keyedOnColumn(plain("ink_changes", "InkChange", nullptr,
-                                    {constrained(req("page_id", K::text), "PRIMARY KEY"), req("version", K::integer)},
-                                    {"page_id"}),
-                              false));
+    // InkChange's row JSON keeps the SQL names page_id and version.
+    TableDef inkChanges = unchecked(keyedOnColumn(
+        plain("ink_changes", "InkChange", nullptr,
+              {constrained(req("page_id", K::text), "PRIMARY KEY"), req("version", K::integer)}, {"page_id"}),
+        false));
+    inkChanges.jsonKeysAreColumnNames = true;
+    t.push_back(std::move(inkChanges));
     return t;
 }
 

@@ -10,7 +10,10 @@
 #include "platform/engine/engine.h"
 #include "platform/providers/async_value.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
+#include <QTimer>
 
 namespace brivane {
 
@@ -49,11 +52,43 @@ QCoro::Task<std::shared_ptr<NotificationService>> startNotificationService()
     co_return std::shared_ptr<NotificationService>();
 }
 
+namespace {
+
+constexpr int kRemainingFontsDelayMs = 150;
+
+class RemainingFontsLoader : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == u"appRoot") {
+            QCoreApplication::instance()->removeEventFilter(this);
+            // A moment after the first frame, so that frame is not held up.
+            QTimer::singleShot(kRemainingFontsDelayMs, this, [this] {
+                registerBundledFonts();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
+
+void registerRemainingFontsAfterFirstFrame()
+{
+    QCoreApplication::instance()->installEventFilter(new RemainingFontsLoader(QCoreApplication::instance()));
+}
+
+} // namespace
+
 QCoro::Task<> runApp(EngineView* view, std::shared_ptr<PreferenceStore> store)
 {
     QPointer<EngineView> target(view);
-    // 1. The toolkit: the bundled fonts before any text is measured.
-    registerBundledFonts();
+    // 1. The toolkit: the interface faces before any text is measured; the other bundled faces
+    // (text boxes, Material icons) once the first frame is painted, to keep start-up short.
+    registerInterfaceFonts();
+    registerRemainingFontsAfterFirstFrame();
 
     // 3. and 4. Crash reports only after consent; a failed read counts as not asked.
     std::optional<bool> consent;

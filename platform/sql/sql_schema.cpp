@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <cstring>
+
 namespace brivane {
 
 namespace {
@@ -31,6 +33,9 @@ void checkColumns(const TableDef& table, const ColumnValues& values)
     if (values.empty())
         throw SqlException(SqlFailure::misuse, QStringLiteral("A write to %1 names no column").arg(table.name));
     for (const auto& value : values) {
+        // Every table is a rowid table, so a write may name the implicit row id.
+        if (std::strcmp(value.column, "rowid") == 0)
+            continue;
         if (!table.column(QString::fromUtf8(value.column)))
             throw SqlException(SqlFailure::misuse,
                                QStringLiteral("Table %1 has no column %2").arg(table.name, value.column));

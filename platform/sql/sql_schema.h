@@ -48,6 +48,11 @@ struct TableDef {
     bool keyOnColumn = false;       // the key is declared in a column's constraint, not at the end
     bool aliasable = true;          // whether the table makes an "excluded" copy for upserts
     const char* module = nullptr;   // full-text tables: the module text after USING
+    // Row code: whether typed writes of the table run an integrity check (tables written only
+    // by triggers and the app's own SQL have none), and whether row JSON keys are the SQL column
+    // names instead of the field names.
+    bool integrityCheck = true;
+    bool jsonKeysAreColumnNames = false;
 
     const ColumnDef* column(const QString& name) const;
     bool isKeyColumn(const QString& name) const;

@@ -81,33 +81,69 @@ QStringList bundledFontFamilies()
             fonts::jetBrainsMono, fonts::lucide,         fonts::materialIcons,         fonts::materialIconsOutlined};
 }
 
+namespace {
+
+// The faces the first screens are set in; the rest (text-box faces, Material icons) can follow
+// once the first frame is on screen.
+bool isInterfaceFont(const QString& fileName)
+{
+    return fileName.startsWith(QLatin1String("figtree")) || fileName.startsWith(QLatin1String("dm-serif"))
+        || fileName.startsWith(QLatin1String("lucide"));
+}
+
+struct FontRegistry {
+    QSet<QString> done; // file names already registered (or refused)
+    QSet<QString> extended;
+    int count = 0;
+};
+
+FontRegistry& fontRegistry()
+{
+    static FontRegistry registry;
+    return registry;
+}
+
+int registerMatching(bool (*wanted)(const QString&))
+{
+    FontRegistry& registry = fontRegistry();
+    QStringList files;
+    for (const QString& name : QDir(kFontDir).entryList(QDir::Files, QDir::Name)) {
+        if (!registry.done.contains(name) && (!wanted || wanted(name))) {
+            files << kFontDir + u'/' + name;
+            registry.done.insert(name);
+        }
+    }
+    if (files.isEmpty())
+        return registry.count;
+    const QList<PreparedFont> prepared = QtConcurrent::blockingMapped(files, prepareFile);
+    // Registered in name order on this thread: the font database belongs to it.
+    for (const PreparedFont& font : prepared) {
+        if (registerPrepared(font, registry.extended))
+            ++registry.count;
+    }
+    for (const QString& family : std::as_const(registry.extended))
+        QFont::insertSubstitution(family, family + kExtSuffix);
+    for (const Alias& alias : kAliases) {
+        QStringList targets{*alias.family};
+        if (registry.extended.contains(*alias.family))
+            targets.append(*alias.family + kExtSuffix);
+        QFont::insertSubstitutions(QString::fromLatin1(alias.alias), targets);
+    }
+    if (registry.count == 0)
+        qCWarning(lcFonts) << "no bundled fonts found under" << kFontDir;
+    return registry.count;
+}
+
+} // namespace
+
+int registerInterfaceFonts()
+{
+    return registerMatching(isInterfaceFont);
+}
+
 int registerBundledFonts()
 {
-    static const int registered = [] {
-        int count = 0;
-        QSet<QString> extended;
-        QStringList files;
-        for (const QString& name : QDir(kFontDir).entryList(QDir::Files, QDir::Name))
-            files << kFontDir + u'/' + name;
-        const QList<PreparedFont> prepared = QtConcurrent::blockingMapped(files, prepareFile);
-        // Registered in name order on this thread: the font database belongs to it.
-        for (const PreparedFont& font : prepared) {
-            if (registerPrepared(font, extended))
-                ++count;
-        }
-        for (const QString& family : std::as_const(extended))
-            QFont::insertSubstitution(family, family + kExtSuffix);
-        for (const Alias& alias : kAliases) {
-            QStringList targets{*alias.family};
-            if (extended.contains(*alias.family))
-                targets.append(*alias.family + kExtSuffix);
-            QFont::insertSubstitutions(QString::fromLatin1(alias.alias), targets);
-        }
-        if (count == 0)
-            qCWarning(lcFonts) << "no bundled fonts found under" << kFontDir;
-        return count;
-    }();
-    return registered;
+    return registerMatching(nullptr);
 }
 
 } // namespace brivane

@@ -32,6 +32,11 @@ QStringList bundledFontFamilies();
 // face comes as a basic Latin file and an extended Latin file; the extended one is registered
 // under "<family> Ext" and set as the family's substitute, so accented letters of Polish or
 // Romanian come from the same design. Answers how many font files were registered.
+// Safe to call again: files already registered are skipped.
 int registerBundledFonts();
+
+// Only the faces of the interface text, titles and Lucide icons: what the first frame needs.
+// The app registers these before its first frame and the rest right after it.
+int registerInterfaceFonts();
 
 } // namespace brivane

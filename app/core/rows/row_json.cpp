@@ -1,0 +1,193 @@
+#include "app/core/rows/row_json.h"
+
+#include <cmath>
+
+namespace brivane {
+
+namespace {
+
+[[noreturn]] void fail(RowJsonFailure kind, const QString& message)
+{
+    throw RowJsonException(kind, message);
+}
+
+QString jsonText(const RowJson& json)
+{
+    return QString::fromStdString(json.dump());
+}
+
+RowJson commonToJson(const RowFieldValue& value)
+{
+    struct Visitor {
+        RowJson operator()(std::monostate) const { return nullptr; }
+        RowJson operator()(const QString& v) const { return v.toStdString(); }
+        RowJson operator()(qint64 v) const { return std::int64_t(v); }
+        RowJson operator()(double v) const { return v; }
+        RowJson operator()(bool v) const { return v; }
+        RowJson operator()(const QDateTime& v) const { return std::int64_t(v.toMSecsSinceEpoch()); }
+        RowJson operator()(const QByteArray& v) const
+        {
+            RowJson list = RowJson::array();
+            for (char byte : v)
+                list.push_back(int(uchar(byte)));
+            return list;
+        }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+// A JSON number truncated toward zero to a 64-bit integer.
+qint64 truncatedNumber(const RowJson& json)
+{
+    if (json.is_number_unsigned()) {
+        const auto value = json.get<std::uint64_t>();
+        if (value > std::uint64_t(std::numeric_limits<qint64>::max()))
+            fail(RowJsonFailure::range, QStringLiteral("%1 is beyond a 64-bit integer").arg(jsonText(json)));
+        return qint64(value);
+    }
+    if (json.is_number_integer())
+        return json.get<std::int64_t>();
+    const double value = std::trunc(json.get<double>());
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
+        fail(RowJsonFailure::range, QStringLiteral("%1 is beyond a 64-bit integer").arg(jsonText(json)));
+    return qint64(value);
+}
+
+QDateTime instant(qint64 ms)
+{
+    if (ms < -kMaxInstantMs || ms > kMaxInstantMs)
+        fail(RowJsonFailure::range, QStringLiteral("The instant %1 is out of range").arg(ms));
+    return QDateTime::fromMSecsSinceEpoch(ms);
+}
+
+[[noreturn]] void typeError(const RowJson& json, const char* wanted)
+{
+    fail(RowJsonFailure::type, QStringLiteral("%1 is not %2").arg(jsonText(json), QLatin1String(wanted)));
+}
+
+RowFieldValue decodeCommon(const RowJson& json, ColumnKind kind, bool lenient)
+{
+    switch (kind) {
+    case ColumnKind::text:
+        if (!json.is_string())
+            typeError(json, "a text");
+        return QString::fromStdString(json.get<std::string>());
+    case ColumnKind::boolean:
+        if (!json.is_boolean())
+            typeError(json, "true or false");
+        return json.get<bool>();
+    case ColumnKind::real:
+        if (!json.is_number())
+            typeError(json, "a number");
+        return json.get<double>();
+    case ColumnKind::integer:
+        if (lenient ? !json.is_number() : !json.is_number_integer())
+            typeError(json, lenient ? "a number" : "an integer");
+        return truncatedNumber(json);
+    case ColumnKind::dateTime:
+        if (lenient) {
+            if (!json.is_number())
+                typeError(json, "a number of milliseconds");
+            return instant(truncatedNumber(json));
+        }
+        if (json.is_number_integer())
+            return instant(truncatedNumber(json));
+        {
+            const QString text = json.is_string() ? QString::fromStdString(json.get<std::string>()) : jsonText(json);
+            const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+            if (!parsed.isValid())
+                fail(RowJsonFailure::format, QStringLiteral("%1 is not an ISO 8601 date-time").arg(text));
+            return parsed.toLocalTime();
+        }
+    case ColumnKind::bytes:
+        if (lenient) {
+            if (!json.is_string())
+                typeError(json, "Base64 text");
+            const QByteArray text = QByteArray::fromStdString(json.get<std::string>());
+            auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding |
+                                                                     QByteArray::AbortOnBase64DecodingErrors);
+            if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+                fail(RowJsonFailure::format, QStringLiteral("%1 is not Base64").arg(QString::fromLatin1(text)));
+            return std::move(decoded.decoded);
+        } else {
+            if (!json.is_array())
+                typeError(json, "a list of bytes");
+            QByteArray bytes;
+            bytes.reserve(qsizetype(json.size()));
+            for (const auto& item : json) {
+                if (!item.is_number_integer() || item.get<std::int64_t>() < 0 || item.get<std::int64_t>() > 255)
+                    typeError(item, "a byte value");
+                bytes.append(char(item.get<int>()));
+            }
+            return bytes;
+        }
+    }
+    typeError(json, "a field value");
+}
+
+RowFieldValue decodeValue(const RowJson& json, ColumnKind kind, bool nullable, bool lenient)
+{
+    if (json.is_null()) {
+        if (nullable)
+            return std::monostate{};
+        fail(RowJsonFailure::type, QStringLiteral("A value is required"));
+    }
+    return decodeCommon(json, kind, lenient);
+}
+
+class DefaultValueSerializer final : public ValueSerializer {
+public:
+    RowJson toJson(const RowFieldValue& value) const override { return commonToJson(value); }
+    RowFieldValue fromJson(const RowJson& json, ColumnKind kind, bool nullable) const override
+    {
+        return decodeValue(json, kind, nullable, false);
+    }
+};
+
+} // namespace
+
+const ValueSerializer& defaultValueSerializer()
+{
+    static const DefaultValueSerializer serializer;
+    return serializer;
+}
+
+const RowJsonSerializer& rowJsonSerializer()
+{
+    static const RowJsonSerializer serializer;
+    return serializer;
+}
+
+RowJson RowJsonSerializer::encodeRowJsonValue(const RowFieldValue& value) const
+{
+    if (const auto* bytes = std::get_if<QByteArray>(&value))
+        return bytes->toBase64().toStdString();
+    return commonToJson(value);
+}
+
+RowFieldValue RowJsonSerializer::decodeRowJsonValue(const RowJson& json, ColumnKind kind, bool nullable) const
+{
+    return decodeValue(json, kind, nullable, true);
+}
+
+const RowJson& jsonEntry(const RowJson& object, const char* key)
+{
+    static const RowJson null;
+    if (!object.is_object())
+        fail(RowJsonFailure::type, QStringLiteral("Row JSON must be an object, not %1").arg(jsonText(object)));
+    const auto it = object.find(key);
+    return it == object.end() ? null : *it;
+}
+
+RowFieldValue decodeEntry(const ValueSerializer& serializer, const RowJson& object, const char* key,
+                          ColumnKind kind, bool nullable)
+{
+    const RowJson& entry = jsonEntry(object, key);
+    try {
+        return serializer.fromJson(entry, kind, nullable);
+    } catch (const RowJsonException& e) {
+        throw RowJsonException(e.kind(), QLatin1String(key) + QLatin1String(": ") + e.message());
+    }
+}
+
+} // namespace brivane

@@ -1,0 +1,27 @@
+#pragma once
+
+// A Gaussian blur of our own for the painted scenes: three box blurs in a row approximate a
+// Gaussian of the given sigma closely enough for soft clouds and shadows.
+
+#include <QBrush>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <array>
+
+namespace brivane {
+
+// Widths (odd) of the three boxes whose succession approximates a Gaussian of `sigma` pixels.
+std::array<int, 3> gaussianBoxSizes(double sigma);
+
+// Blurs the image in place; it is converted to premultiplied ARGB first when it is not.
+// Pixels outside the image count as transparent. sigma <= 0 leaves it unchanged.
+void gaussianBlur(QImage& image, double sigma);
+
+// Fills `path` with `brush` in the painter's current coordinates and blurs the result with a
+// Gaussian of `sigma` in those coordinates (scaled with the painter's transform), as a soft
+// shape: the shape is drawn into an image of its own, blurred, and composited.
+void fillBlurred(QPainter& painter, const QPainterPath& path, const QBrush& brush, double sigma);
+
+} // namespace brivane
