@@ -8,7 +8,6 @@
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 
 namespace brivane {
 
@@ -32,32 +31,28 @@ const Alias kAliases[] = {
     {"Lucide", &fonts::lucide},                 {"MaterialIcons", &fonts::materialIcons},
 };
 
-// One font file made ready for the font database: unpacked from WOFF and renamed.
+// One font file as the build prepared it (unpacked and renamed, see font_prep/main.cpp).
 struct PreparedFont {
     QString path;
-    QString family;      // the face's own family name
+    QString family;      // the face's own family name ("Figtree" also for its extended half)
     bool isExtension = false;
     QByteArray data;     // empty when the file is unusable
 };
 
-// Pure byte work with no shared state, so the files are prepared on worker threads at once;
-// unpacking them one by one was most of the app's start-up time.
 PreparedFont prepareFile(const QString& path)
 {
     PreparedFont prepared{path, {}, path.contains(QLatin1String("-latin-ext-")), {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return prepared;
-    const auto sfnt = fontfile::toSfnt(file.readAll());
-    const auto names = sfnt ? fontfile::readFontNames(*sfnt) : std::nullopt;
+    QByteArray data = file.readAll();
+    const auto names = fontfile::readFontNames(data);
     if (!names)
         return prepared;
     prepared.family = names->family;
-    // The extended Latin half of a face gets a family of its own: two files of one family,
-    // weight and style would replace each other in Qt's font database.
-    const auto renamed = fontfile::withFamilyName(*sfnt, prepared.isExtension ? names->family + kExtSuffix : names->family);
-    if (renamed)
-        prepared.data = *renamed;
+    if (prepared.isExtension && prepared.family.endsWith(kExtSuffix))
+        prepared.family.chop(kExtSuffix.size());
+    prepared.data = std::move(data);
     return prepared;
 }
 
@@ -115,7 +110,9 @@ int registerMatching(bool (*wanted)(const QString&))
     }
     if (files.isEmpty())
         return registry.count;
-    const QList<PreparedFont> prepared = QtConcurrent::blockingMapped(files, prepareFile);
+    QList<PreparedFont> prepared;
+    for (const QString& path : std::as_const(files))
+        prepared.append(prepareFile(path));
     // Registered in name order on this thread: the font database belongs to it.
     for (const PreparedFont& font : prepared) {
         if (registerPrepared(font, registry.extended))

@@ -100,7 +100,7 @@ TEST_F(BundledFontsTest, IconFontsCarryTheirGlyphs)
 
 TEST(FontFileTest, RenamingJoinsAWeightFileToItsFamily)
 {
-    QFile file(QStringLiteral(":/brivane/fonts/figtree-latin-600-normal.woff"));
+    QFile file(QStringLiteral(BRIVANE_NPM_DIR "/@fontsource/figtree/files/figtree-latin-600-normal.woff"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto sfnt = fontfile::toSfnt(file.readAll());
     ASSERT_TRUE(sfnt);
@@ -124,7 +124,7 @@ TEST(FontFileTest, RefusesDataThatIsNotAFont)
 {
     EXPECT_FALSE(fontfile::toSfnt(QByteArray()));
     EXPECT_FALSE(fontfile::toSfnt(QByteArray("not a font at all, just text")));
-    QFile file(QStringLiteral(":/brivane/fonts/kalam-latin-300-normal.woff"));
+    QFile file(QStringLiteral(BRIVANE_NPM_DIR "/@fontsource/kalam/files/kalam-latin-300-normal.woff"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray woff = file.readAll();
     EXPECT_FALSE(fontfile::toSfnt(woff.left(60)));      // table directory cut off
