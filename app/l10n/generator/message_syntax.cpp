@@ -73,7 +73,9 @@ private:
             MessageCase oneCase;
             if (peek() == '=') {
                 ++pos_;
-                oneCase.key = "=" + parseName("exact value");
+                // Appended rather than "=" + name: g++ 12 warns falsely about the operator+ form.
+                oneCase.key = "=";
+                oneCase.key += parseName("exact value");
             } else {
                 oneCase.key = parseName("case key");
             }
