@@ -12,6 +12,8 @@ enum class InkTool { pen, highlighter, eraser, text, lasso, hand };
 enum class InkPenType { fountain, ballpoint, marker };
 enum class InkLineStyle { solid, dashed, dotted };
 enum class InkTextFont { sans, serif, handwriting, print, mono, title };
+// A tool setting only; never stored with ink.
+enum class InkEraserMode { partial, stroke, lasso };
 
 inline constexpr EnumNames<InkTool, 6> inkToolNames{
     {{{InkTool::pen, "pen"},
@@ -38,5 +40,9 @@ inline constexpr EnumNames<InkTextFont, 6> inkTextFontNames{
       {InkTextFont::mono, "mono"},
       {InkTextFont::title, "title"}}},
     InkTextFont::sans};
+
+inline constexpr EnumNames<InkEraserMode, 3> inkEraserModeNames{
+    {{{InkEraserMode::partial, "partial"}, {InkEraserMode::stroke, "stroke"}, {InkEraserMode::lasso, "lasso"}}},
+    InkEraserMode::partial};
 
 } // namespace brivane

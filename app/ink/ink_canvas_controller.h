@@ -1,0 +1,169 @@
+#pragma once
+
+// The in-memory model of the one page an editor pane shows: its strokes, text boxes and photos,
+// the text box being typed, undo and redo, the gesture in progress and the selection. Every
+// change goes through one InkEdit, which is applied at once, recorded for undo and queued on the
+// page's save chain: saves of one page run one at a time in edit order while the screen already
+// shows the result. A save that fails is reported and kept: it is retried, still in edit order,
+// before the next edit's save (or by retryFailedSaves), so the database never skips an edit.
+//
+// Three channels repaint: the controller's own listeners (content or selection changed), the
+// overlay notifier (the live stroke, eraser circle, lasso path) and the selection notifier.
+
+#include "app/ink/ink_edit.h"
+#include "app/ink/ink_notifier.h"
+#include "app/ink/ink_page_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QSizeF>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace brivane {
+
+class InkToolSettings;
+class TextLayoutCache;
+
+struct InkSelection {
+    QSet<QString> strokeIds;
+    QSet<QString> textBoxIds;
+    QSet<QString> imageIds;
+    QRectF bounds;
+    QPointF offset;
+    double scale = 1;
+};
+
+// The stroke being drawn, filled by stroke capture.
+struct LiveStrokeState {
+    std::optional<std::vector<InkPoint>> points;
+    InkTool tool = InkTool::pen;
+    qint64 colorArgb = 0;
+    double width = 0;
+    InkPenType penType = InkPenType::fountain;
+    InkLineStyle lineStyle = InkLineStyle::solid;
+    std::chrono::milliseconds start{0};
+    std::optional<StrokeAudioLink> audioLink;
+};
+
+class InkCanvasController : public InkNotifier {
+public:
+    using AfterSave = std::function<void()>;
+    using SaveError = std::function<void(std::exception_ptr)>;
+    using AudioLinkSource = std::function<std::optional<StrokeAudioLink>()>;
+    using IdGenerator = std::function<QString()>;
+
+    // Subscribes to the tool settings, which must outlive the controller. Random v4 UUIDs
+    // unless an id generator is given.
+    InkCanvasController(QString pageId, std::shared_ptr<InkPageStore> store, InkToolSettings& settings,
+                        AfterSave afterSave, SaveError onSaveError, AudioLinkSource audioLinkSource = {},
+                        IdGenerator ids = {});
+    ~InkCanvasController();
+    // Stops listening, queues the save of the text being typed (not on the undo stack).
+    void dispose();
+
+    // Sets the three lists once loading finished; nothing after disposal.
+    void setLoadedContent(std::vector<StrokePtr> strokes, std::vector<TextBoxPtr> textBoxes,
+                          std::vector<ImagePtr> images);
+
+    const QString& pageId() const { return pageId_; }
+    bool loaded() const { return loaded_; }
+    bool disposed() const { return disposed_; }
+    const std::vector<StrokePtr>& strokes() const { return strokes_; }
+    const std::vector<TextBoxPtr>& textBoxes() const { return textBoxes_; }
+    const std::vector<ImagePtr>& images() const { return images_; }
+    const std::vector<InkEdit>& undoStack() const { return undoStack_; }
+    const std::vector<InkEdit>& redoStack() const { return redoStack_; }
+
+    void recordInkEdit(InkEdit edit);
+    void applyInkEdit(const InkEdit& edit);
+    // An edit already applied live (the eraser): pushed for undo and saved, not applied again.
+    void pushAppliedEdit(InkEdit edit);
+    void undoInkEdit();
+    void redoInkEdit();
+    void setCanvasStrokes(std::vector<StrokePtr> strokes);
+    void queuePageSave(InkEdit edit);
+    // Completes once every save queued so far has run.
+    QCoro::Task<> waitForSaves();
+    // Edits whose save failed and waits for a retry, oldest first.
+    qsizetype failedSaveCount() const;
+    void retryFailedSaves();
+
+    // Text editing: the box being typed and the stored box it started from (none when new).
+    const std::optional<PageTextBox>& editedTextBox() const { return editedTextBox_; }
+    void beginTextEdit(PageTextBox box, std::optional<PageTextBox> startingBox);
+    void updateEditedTextBox(PageTextBox box);
+    void commitPendingTextEdit();
+    std::optional<InkEdit> takePendingTextEdit();
+
+    const std::optional<InkSelection>& selection() const { return selection_; }
+    bool selectionMoving() const { return selectionMoving_; }
+    void setSelection(const std::vector<StrokePtr>& strokes, const std::vector<TextBoxPtr>& textBoxes,
+                      const std::vector<ImagePtr>& images);
+    void clearSelection();
+    QRectF selectionBounds(const std::vector<StrokePtr>& strokes, const std::vector<TextBoxPtr>& textBoxes,
+                           const std::vector<ImagePtr>& images) const;
+    // The cached bounds when the cache holds this very stroke object, else computed.
+    QRectF boundsOf(const StrokePtr& stroke) const;
+
+    // Places a photo centred at 0.6 of the page width (at most half its height), selects it.
+    void addImageElement(QString assetId, QSizeF pageSize, double aspectRatio);
+    qint64 nextImageZ() const;
+
+    // Gesture state, changed by input handling; changes repaint through the overlay notifier.
+    LiveStrokeState live;
+    std::vector<StrokePtr> erasedStrokes;     // removed so far by the eraser gesture
+    QHash<QString, StrokePtr> eraserPieces;  // pieces made so far by the partial eraser
+    InkEraserMode eraserMode = InkEraserMode::partial;
+    std::vector<QPointF> lassoPoints;
+    bool lassoErases = false;
+    std::optional<QPointF> eraserPosition;
+    double eraserRadius = 8.0;
+    void clearLasso();
+    // The stroke being drawn, or none.
+    std::optional<InkStroke> liveStrokeOf() const;
+
+    InkNotifier& overlayNotifier() { return overlay_; }
+    InkNotifier& selectionNotifier() { return selectionNotifier_; }
+    TextLayoutCache* textLayoutSource = nullptr;
+    std::function<void()> feedback;
+    const AudioLinkSource& audioLinkSource() const { return audioLinkSource_; }
+    QString newId() const { return ids_(); }
+
+    // The page's save chain and unsaved edits; shared with the saves still running.
+    struct SaveQueue;
+
+private:
+    void onToolSettingsChanged();
+
+    QString pageId_;
+    InkToolSettings& settings_;
+    int settingsListener_ = 0;
+    AudioLinkSource audioLinkSource_;
+    IdGenerator ids_;
+    std::vector<StrokePtr> strokes_;
+    std::vector<TextBoxPtr> textBoxes_;
+    std::vector<ImagePtr> images_;
+    std::optional<PageTextBox> editedTextBox_;
+    std::optional<PageTextBox> startingTextBox_;
+    QHash<QString, std::pair<StrokePtr, QRectF>> boundsCache_;
+    bool loaded_ = false;
+    std::vector<InkEdit> undoStack_;
+    std::vector<InkEdit> redoStack_;
+    InkNotifier overlay_;
+    std::optional<InkSelection> selection_;
+    bool selectionMoving_ = false;
+    InkNotifier selectionNotifier_;
+    std::shared_ptr<SaveQueue> saves_;
+    bool disposed_ = false;
+};
+
+} // namespace brivane

@@ -1,0 +1,241 @@
+// Tool settings: the stored JSON with its clamps, kinds and legacy colours, swatch choices, and
+// the store that restores them and writes them 400 ms after the last change.
+
+#include "app/ink/tool_settings_store.h"
+#include "platform/testing/test_support.h"
+
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace brivane {
+namespace {
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+InkToolSettings loaded(const char* json)
+{
+    InkToolSettings settings;
+    settings.loadToolSettings(QJsonDocument::fromJson(json).object());
+    return settings;
+}
+
+TEST(InkToolSettings, DefaultsAreWrittenInTheirKeyOrder)
+{
+    InkToolSettings settings;
+    EXPECT_EQ(settings.toolSettingsToJson(),
+              "{\"penColor\":4280229663,\"highlighterColor\":2164260608,\"penType\":\"fountain\","
+              "\"lineStyle\":\"solid\",\"penWidth\":2.5,\"highlighterWidth\":14,\"eraserMode\":\"partial\","
+              "\"eraserRadius\":8,\"shapeRecognition\":true,\"scribbleErase\":true,\"fingerDrawing\":false,"
+              "\"textFont\":\"sans\",\"textSize\":18,\"textBold\":false}");
+    settings.customPenColor = 0xFF123456;
+    settings.customHighlighterColor = 0x80123456;
+    EXPECT_TRUE(settings.toolSettingsToJson().startsWith(
+        "{\"penColor\":4280229663,\"highlighterColor\":2164260608,\"customPenColor\":4279383126,"
+        "\"customHighlighterColor\":2148676694,\"penType\""));
+}
+
+TEST(InkToolSettings, LoadingClampsNumbersAndIgnoresValuesOfTheWrongKind)
+{
+    EXPECT_EQ(loaded(R"({"penWidth": 100})").penWidth, 30.0);
+    EXPECT_EQ(loaded(R"({"penWidth": 0})").penWidth, 0.5);
+    EXPECT_EQ(loaded(R"({"penWidth": "3"})").penWidth, 2.5);
+    EXPECT_EQ(loaded(R"({"textSize": 7})").textSize, 8.0);
+    EXPECT_EQ(loaded(R"({"eraserRadius": 1})").eraserRadius, 2.0);
+    EXPECT_EQ(loaded(R"({"highlighterWidth": 100.5})").highlighterWidth, 80.0);
+    EXPECT_EQ(loaded(R"({"penType": "quill"})").penType, InkPenType::fountain);
+    EXPECT_EQ(loaded(R"({"penType": "Marker"})").penType, InkPenType::fountain);
+    EXPECT_EQ(loaded(R"({"penType": "marker", "lineStyle": "dotted"})").lineStyle, InkLineStyle::dotted);
+    EXPECT_EQ(loaded(R"({"penColor": 2148606515})").penColor, 0x80112233); // kept with its alpha
+    EXPECT_EQ(loaded(R"({"penColor": 4280229663.5})").penColor, 0xFF1F1F1F); // no integer
+    EXPECT_EQ(loaded(R"({"textBold": 1})").textBold, false);
+    EXPECT_EQ(loaded(R"({"eraserMode": "lasso", "textFont": "title"})").textFont, InkTextFont::title);
+}
+
+TEST(InkToolSettings, HighlighterColoursAreMigrated)
+{
+    EXPECT_EQ(loaded(R"({"highlighterColor": 1728047931})").highlighterColor, 0x80FFFF00);
+    EXPECT_EQ(loaded(R"({"highlighterColor": 4279383126})").highlighterColor, 0x80123456);
+    const InkToolSettings preset = loaded(R"({"customHighlighterColor": 1728047931})");
+    EXPECT_FALSE(preset.customHighlighterColor); // migrated onto a preset
+    EXPECT_EQ(loaded(R"({"customHighlighterColor": 4279383126})").customHighlighterColor, 0x80123456);
+    EXPECT_EQ(migrateHighlighterColor(std::nullopt), std::nullopt);
+}
+
+TEST(InkToolSettings, AnAbsentCustomPenColourClearsTheHeldOne)
+{
+    InkToolSettings settings;
+    settings.customPenColor = 0xFF123456;
+    int notified = 0;
+    settings.addListener([&] { ++notified; });
+    settings.loadToolSettings(QJsonDocument::fromJson(R"({"penWidth": 3})").object());
+    EXPECT_FALSE(settings.customPenColor);
+    EXPECT_EQ(notified, 1);
+}
+
+TEST(InkToolSettings, SwatchChoices)
+{
+    InkToolSettings settings;
+    settings.setCurrentTool(InkTool::eraser);
+    settings.chooseSwatchColor(0xFF0288D1);
+    EXPECT_EQ(settings.penColor, 0xFF0288D1);
+    EXPECT_FALSE(settings.customPenColor);
+    EXPECT_EQ(settings.tool, InkTool::pen);
+    EXPECT_EQ(settings.previousTool, InkTool::eraser);
+
+    settings.setCurrentTool(InkTool::highlighter);
+    settings.chooseSwatchColor(0x12345678);
+    EXPECT_EQ(settings.highlighterColor, 0x80345678);
+    EXPECT_EQ(settings.customHighlighterColor, 0x80345678);
+    EXPECT_EQ(settings.tool, InkTool::highlighter);
+
+    settings.penInput = false;
+    settings.setCurrentTool(InkTool::hand);
+    settings.chooseSwatchColor(0x00123456);
+    EXPECT_EQ(settings.penColor, 0xFF123456);
+    EXPECT_EQ(settings.customPenColor, 0xFF123456);
+    EXPECT_EQ(settings.tool, InkTool::text); // no pen without pen input
+    settings.setCurrentTool(InkTool::pen);
+    EXPECT_EQ(settings.tool, InkTool::text);
+}
+
+TEST(InkToolSettings, AdoptingATextBoxStyle)
+{
+    InkToolSettings settings;
+    PageTextBox box;
+    box.font = InkTextFont::mono;
+    box.fontSize = 100;
+    box.bold = true;
+    box.colorArgb = 0x00D32F2F;
+    settings.adoptTextBoxStyle(box);
+    EXPECT_EQ(settings.textFont, InkTextFont::mono);
+    EXPECT_EQ(settings.textSize, 72);
+    EXPECT_TRUE(settings.textBold);
+    EXPECT_EQ(settings.penColor, 0xFFD32F2F);
+    EXPECT_FALSE(settings.customPenColor); // a preset
+    EXPECT_EQ(settings.tool, InkTool::pen);
+}
+
+TEST(InkToolSettings, TheInputSetupSetsTheThreeFlags)
+{
+    InkToolSettings settings;
+    int notified = 0;
+    settings.addListener([&] { ++notified; });
+    settings.applyInputSetup(InputSetup::touch); // only mouseDraws changes
+    EXPECT_FALSE(settings.mouseDraws);
+    settings.applyInputSetup(InputSetup::touch);
+    EXPECT_EQ(notified, 1);
+    settings.applyInputSetup(InputSetup::keyboard);
+    EXPECT_FALSE(settings.penInput);
+    EXPECT_FALSE(settings.touchSetup);
+    EXPECT_TRUE(settings.mouseDraws);
+    EXPECT_EQ(settings.tool, InkTool::text);
+    EXPECT_EQ(notified, 2);
+    settings.applyInputSetup(InputSetup::pen);
+    EXPECT_TRUE(settings.penInput);
+    EXPECT_FALSE(settings.touchSetup);
+    EXPECT_FALSE(settings.mouseDraws);
+    EXPECT_EQ(settings.tool, InkTool::text);
+    settings.toggleFingerDrawing(); // without the touch setup: on
+    EXPECT_TRUE(settings.fingerDrawing);
+    settings.toggleFingerDrawing(); // (on and not touch) is false: stays on
+    EXPECT_TRUE(settings.fingerDrawing);
+}
+
+// Preferences in memory; reads answer on a later turn, like the platform's.
+struct MemoryPreferences {
+    QMap<QString, QString> values;
+    QStringList writes;
+    PreferenceReader reader()
+    {
+        return [this](QString key) -> QCoro::Task<std::optional<QString>> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            if (!values.contains(key))
+                co_return std::nullopt;
+            co_return values.value(key);
+        };
+    }
+    PreferenceWriter writer()
+    {
+        return [this](QString key, QString value) {
+            writes << key;
+            values.insert(key, value);
+        };
+    }
+};
+
+class ToolSettingsStoreTest : public ::testing::Test {
+protected:
+    MemoryPreferences prefs;
+    InkToolSettings settings;
+    std::unique_ptr<ToolSettingsStore> store;
+
+    void restore(int delayMs = 400)
+    {
+        store = std::make_unique<ToolSettingsStore>(settings, prefs.reader(), prefs.writer(), delayMs);
+        brivane::testing::await(store->restoreToolSettings());
+        brivane::testing::drainEvents();
+    }
+};
+
+TEST_F(ToolSettingsStoreTest, RestoringWritesNothingUntilTheFirstChange)
+{
+    for (const char* stored : {"", "[1,2]", "{\"penWidth\":2.5}", "not json"}) {
+        prefs = {};
+        if (*stored)
+            prefs.values.insert(kToolSettingsKey, stored);
+        restore(20);
+        waitMs(60);
+        EXPECT_TRUE(prefs.writes.isEmpty()) << stored;
+        store.reset();
+        EXPECT_TRUE(prefs.writes.isEmpty()) << stored;
+    }
+}
+
+TEST_F(ToolSettingsStoreTest, TheLegacyFingerSwitchIsCarriedOnlyByTheNextChange)
+{
+    prefs.values.insert(kLegacyFingerDrawingKey, "true");
+    restore(20);
+    EXPECT_TRUE(settings.fingerDrawing);
+    waitMs(60);
+    EXPECT_FALSE(prefs.values.contains(kToolSettingsKey));
+    settings.changeToolSettings([](InkToolSettings& s) { s.penWidth = 4; });
+    waitMs(60);
+    ASSERT_TRUE(prefs.values.contains(kToolSettingsKey));
+    EXPECT_TRUE(prefs.values.value(kToolSettingsKey).contains("\"fingerDrawing\":true"));
+}
+
+TEST_F(ToolSettingsStoreTest, TwoChangesInQuickSuccessionWriteOnceAfterTheQuietTime)
+{
+    restore(100);
+    settings.changeToolSettings([](InkToolSettings& s) { s.penWidth = 4; });
+    waitMs(60);
+    EXPECT_TRUE(prefs.writes.isEmpty());
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    settings.changeToolSettings([](InkToolSettings& s) { s.penWidth = 5; });
+    ASSERT_TRUE(brivane::testing::spinUntil([&] { return !prefs.writes.isEmpty(); }));
+    EXPECT_GE(sinceLast.elapsed(), 99);
+    waitMs(150);
+    EXPECT_EQ(prefs.writes.size(), 1);
+    EXPECT_TRUE(prefs.values.value(kToolSettingsKey).contains("\"penWidth\":5"));
+}
+
+TEST_F(ToolSettingsStoreTest, ClosingFlushesAPendingChange)
+{
+    restore();
+    settings.changeToolSettings([](InkToolSettings& s) { s.textBold = true; });
+    store.reset();
+    EXPECT_EQ(prefs.writes, QStringList{kToolSettingsKey});
+}
+
+} // namespace
+} // namespace brivane

@@ -1,0 +1,168 @@
+#include "app/pages/asset_store.h"
+
+#include "app/core/rows/rows.h"
+#include "app/core/rows/typed_writes.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <stdexcept>
+
+namespace brivane {
+
+namespace {
+
+struct CopyResult {
+    bool ok = false;
+    qint64 size = 0;
+    QString error;
+};
+
+// Runs on a worker: the copy lands under its final name only when every byte was written.
+CopyResult copyFileAtomically(const QString& source, const QString& target)
+{
+    CopyResult result;
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        result.error = QStringLiteral("Cannot create the folder of %1").arg(target);
+        return result;
+    }
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        result.error = in.errorString();
+        return result;
+    }
+    QSaveFile out(target);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly)) {
+        result.error = out.errorString();
+        return result;
+    }
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            result.error = in.errorString();
+            out.cancelWriting();
+            return result;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            result.error = out.errorString();
+            out.cancelWriting();
+            return result;
+        }
+    }
+    if (!out.commit()) {
+        result.error = out.errorString();
+        return result;
+    }
+    result.size = QFileInfo(target).size();
+    result.ok = true;
+    return result;
+}
+
+bool isInside(const QString& canonicalRoot, const QString& canonicalPath)
+{
+    return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
+} // namespace
+
+QString imageAssetExtension(const QString& fileNameOrPath)
+{
+    static const QStringList known{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                   QStringLiteral("webp"), QStringLiteral("heic"), QStringLiteral("heif"),
+                                   QStringLiteral("gif"),  QStringLiteral("bmp")};
+    const qsizetype dot = fileNameOrPath.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QStringLiteral("img");
+    const QString extension = fileNameOrPath.mid(dot + 1).toLower();
+    return known.contains(extension) ? extension : QStringLiteral("img");
+}
+
+std::optional<QString> resolvePathUnderRoot(const QString& root, const QString& relativePath)
+{
+    if (relativePath.isEmpty() || root.isEmpty() || QDir::isAbsolutePath(relativePath) ||
+        relativePath.startsWith(QLatin1Char('/')) || relativePath.contains(QLatin1Char('\\')) ||
+        relativePath.contains(QChar(0)))
+        return std::nullopt;
+    const QStringList parts = relativePath.split(QLatin1Char('/'));
+    for (const QString& part : parts)
+        if (part == QStringLiteral(".."))
+            return std::nullopt;
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString path = root + QLatin1Char('/') + relativePath;
+    if (canonicalRoot.isEmpty())
+        return path; // nothing exists yet under the root, so no link can lead out of it
+    // Every existing step of the way, links followed, must stay inside the root.
+    QString step = root;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QStringLiteral("."))
+            continue;
+        step += QLatin1Char('/') + part;
+        const QFileInfo info(step);
+        if (info.isSymLink()) {
+            const QString target = info.canonicalFilePath();
+            if (target.isEmpty() || !isInside(canonicalRoot, target))
+                return std::nullopt; // dangling or leading out
+        } else if (!info.exists()) {
+            break;
+        } else if (!isInside(canonicalRoot, info.canonicalFilePath())) {
+            return std::nullopt;
+        }
+    }
+    return path;
+}
+
+AssetStore::AssetStore(std::shared_ptr<AppDatabase> database, QString assetRoot, IdGenerator ids, Clock clock)
+    : database_(std::move(database)), root_(std::move(assetRoot)), ids_(std::move(ids)), clock_(std::move(clock))
+{
+    if (!ids_)
+        ids_ = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    if (!clock_)
+        clock_ = [] { return QDateTime::currentDateTime(); };
+}
+
+QCoro::Task<StoredAsset> AssetStore::storeAsset(QString sourcePath, AssetKind kind,
+                                                std::optional<QString> fileName) const
+{
+    const QString id = ids_();
+    const QString extension =
+        kind == AssetKind::pdf ? QStringLiteral("pdf") : imageAssetExtension(fileName.value_or(sourcePath));
+    const QString relativePath = QStringLiteral("assets/") + id + QLatin1Char('.') + extension;
+    const QString target = root_ + QLatin1Char('/') + relativePath;
+
+    QFuture<CopyResult> copying = QtConcurrent::run(copyFileAtomically, sourcePath, target);
+    const CopyResult copied = co_await copying;
+    if (!copied.ok)
+        throw std::runtime_error(copied.error.toStdString());
+
+    AssetRow row{id, enumName(assetKindNames, kind), relativePath, fileName, copied.size,
+                 clock_()};
+    try {
+        auto insert = insertRow(*database_, row);
+        co_await insert;
+    } catch (...) {
+        QFile::remove(target);
+        throw;
+    }
+    co_return StoredAsset{id};
+}
+
+QCoro::Task<std::optional<QString>> AssetStore::resolveAssetPath(QString assetId) const
+{
+    const QString sql = QStringLiteral("SELECT relative_path FROM assets WHERE id = ?");
+    SqlArgs args{assetId};
+    auto select = database_->customSelect(sql, std::move(args));
+    const SqlRows rows = co_await select;
+    if (rows.size() == 0)
+        co_return std::nullopt;
+    const QString relativePath = rows.at(0, 0).toText();
+    co_return resolvePathUnderRoot(root_, relativePath);
+}
+
+} // namespace brivane

@@ -1,0 +1,124 @@
+// The PDF export of 30 A4 pages (ruled, each with a few strokes and a text box) against
+// encoding the same 30 page images as JPEG alone, in the same run: the export's own work
+// (loading, painting, writing the file) should add at most 30 % to the encoding.
+
+#include "app/core/app_database.h"
+#include "app/ink/ink_points.h"
+#include "app/l10n/app_texts_lookup.h"
+#include "app/pages/pdf_export.h"
+#include "platform/testing/test_support.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+using namespace brivane;
+using Clock = std::chrono::steady_clock;
+constexpr int kPages = 30;
+constexpr int kStrokesPerPage = 3; // a few words of ink: the stroke painter is measured by bench_ink
+
+QCoro::Task<SqlExecResult> run(AppDatabase& db, QString sql, SqlArgs args)
+{
+    return db.customStatement(std::move(sql), std::move(args), TableUpdates{});
+}
+
+struct ExportFixture {
+    QTemporaryDir folder;
+    std::shared_ptr<AppDatabase> db;
+    PdfExportService service;
+    std::unique_ptr<AppLocalizations> texts = lookupAppTexts(QStringLiteral("en"));
+
+    ExportFixture()
+    {
+        const QString path = folder.path();
+        QDir(path).mkpath(QStringLiteral("tmp"));
+        db = std::make_shared<AppDatabase>(openDatabaseConnection(
+            DatabaseLocations{[path] { return path + QStringLiteral("/tmp"); }, [path] { return path; }}));
+        service = PdfExportService{db, std::make_shared<PageContentStore>(db), std::make_shared<AssetStore>(db, path)};
+        testing::await(run(*db, QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n', 'N', 0, 0)"), {}));
+        for (int p = 0; p < kPages; ++p) {
+            const QString page = QStringLiteral("p%1").arg(p);
+            testing::await(run(*db, QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background) VALUES (?, 'n', ?, 'ruled')"),
+                               {page, qint64(p)}));
+            for (int s = 0; s < kStrokesPerPage; ++s) {
+                std::vector<InkPoint> points;
+                for (int i = 0; i < 60; ++i)
+                    points.push_back(InkPoint{70.0 + i * 8, 90.0 + s * 28 + 6 * std::sin(i * 0.5), 0.5, i * 8});
+                testing::await(run(*db, QStringLiteral("INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, "
+                                                       "points, pen_type, line_style) VALUES (?, ?, ?, 'pen', 4278190080, 2, ?, 'ballpoint', 'solid')"),
+                                   {page + QStringLiteral("-s%1").arg(s), page, qint64(s), encodeInkPoints(points)}));
+            }
+            testing::await(run(*db, QStringLiteral("INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb, bold) "
+                                                   "VALUES (?, ?, 70, 700, 400, 'Appunti della lezione', 'sans', 18, 4278190080, 0)"),
+                               {page + QStringLiteral("-t"), page}));
+        }
+    }
+    ~ExportFixture() { testing::await(db->close()); }
+};
+
+// The RGBA pixels of the 30 pages as the rasteriser paints them, for the encoding baseline.
+std::vector<QByteArray> pageImages(int w, int h)
+{
+    std::vector<QByteArray> images;
+    for (int p = 0; p < kPages; ++p) {
+        QImage image(w, h, QImage::Format_RGBA8888);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(w / 595.0, w / 595.0);
+            painter.setPen(QPen(QColor(0xC5, 0xD3, 0xE8), 0.6));
+            for (double y = 72; y < 840; y += 28)
+                painter.drawLine(QPointF(6, y), QPointF(589, y));
+            painter.setPen(QPen(Qt::black, 2));
+            for (int s = 0; s < kStrokesPerPage; ++s)
+                for (int i = 0; i + 1 < 60; ++i)
+                    painter.drawLine(QPointF(70 + i * 8, 90 + s * 28 + 6 * std::sin(i * 0.5)),
+                                     QPointF(70 + (i + 1) * 8, 90 + s * 28 + 6 * std::sin((i + 1) * 0.5)));
+        }
+        images.emplace_back(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    }
+    return images;
+}
+
+QCoro::Task<> encodeAll(const JpegEncoder& encoder, const std::vector<QByteArray>& images, int w, int h)
+{
+    for (const QByteArray& rgba : images) {
+        auto encoding = encoder.encodeRgbaToJpeg(rgba, w, h, 85);
+        benchmark::DoNotOptimize(co_await encoding);
+    }
+}
+
+void BM_ExportThirtyPagesVersusEncoding(benchmark::State& state)
+{
+    ExportFixture fixture;
+    const int w = 1240, h = 1754;
+    const std::vector<QByteArray> images = pageImages(w, h);
+    const QString destination = fixture.folder.path() + QStringLiteral("/Notes.pdf");
+    double exportMs = 0, encodeMs = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        testing::await(exportPdfToFile(fixture.service, {}, fixture.texts.get(), QStringLiteral("n"), destination,
+                                       QStringLiteral("Notes")),
+                       600000);
+        exportMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        start = Clock::now();
+        testing::await(encodeAll(*fixture.service.encoder, images, w, h), 600000);
+        encodeMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["export_ms"] = exportMs / n;
+    state.counters["encode_ms"] = encodeMs / n;
+    state.counters["ratio"] = exportMs / encodeMs;
+    state.SetLabel(exportMs <= 1.3 * encodeMs ? "within 1.3x of encoding" : "OVER 1.3x of encoding");
+}
+BENCHMARK(BM_ExportThirtyPagesVersusEncoding)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
