@@ -1,9 +1,8 @@
 #pragma once
 
-// Stand-in pages for the screens that come later (home, library, planner, recorder, study and
+// Stand-in pages for the screens that come later (library, planner, recorder, study and
 // the rest): the route's title from the catalogue on the theme's background, so that every
-// route leads somewhere real. The section frame is the same kind of stand-in: a navigation
-// rail with the five sections ("nav-0" to "nav-4") beside the branch pages.
+// route leads somewhere real.
 
 #include "app/l10n/app_localizations.h"
 
@@ -14,8 +13,6 @@
 class QLabel;
 
 namespace brivane {
-
-class Router;
 
 using TitleOf = std::function<QString(const AppLocalizations&)>;
 
@@ -35,8 +32,5 @@ private:
     TitleOf titleOf_;
     QLabel* title_;
 };
-
-// The frame of the five sections around `content` (the branch pages).
-QWidget* buildSectionFrame(Router& router, QWidget* content);
 
 } // namespace brivane

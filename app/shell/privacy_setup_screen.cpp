@@ -2,8 +2,9 @@
 
 #include "app/l10n/app_texts_scope.h"
 #include "app/shell/app_state.h"
-#include "app/shell/brand_badge.h"
+#include "app/shell/art/animated_marks.h"
 #include "app/shell/error_reporting.h"
+#include "app/shell/external_pages.h"
 #include "app/shell/routes.h"
 #include "app/shell/theme/app_theme.h"
 #include "app/shell/theme/text_styles.h"
@@ -59,7 +60,7 @@ PrivacySetupScreen::PrivacySetupScreen(ProviderContainer& container, std::functi
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(24, 24, 24, 24);
     columnLayout->setSpacing(0);
-    columnLayout->addWidget(new BrandBadge(56), 0, Qt::AlignLeft);
+    columnLayout->addWidget(new AnimatedBrandBadge(56), 0, Qt::AlignLeft);
     columnLayout->addSpacing(16);
     pages_ = new QStackedWidget;
     pages_->addWidget(buildForm());
@@ -154,6 +155,13 @@ QWidget* PrivacySetupScreen::buildForm()
     layout->addWidget(termsLink_, 0, Qt::AlignLeft);
     layout->addWidget(policy_);
     layout->addWidget(policyLink_, 0, Qt::AlignLeft);
+    ProviderContainer* container = &container_;
+    for (auto [button, page] : {std::pair{termsLink_, AppPage::terms}, std::pair{policyLink_, AppPage::privacy}})
+        connect(button, &QAbstractButton::clicked, this, [this, container, page] {
+            runDetached(openInfoPage(this, container, page), [](std::exception_ptr error) {
+                LogOnlyErrorReporter().reportError(error, QString(), QStringLiteral("privacy_setup"));
+            });
+        });
     return form;
 }
 

@@ -4,7 +4,11 @@
 #include "app/shell/app_scope.h"
 #include "app/shell/app_state.h"
 #include "app/shell/placeholder_pages.h"
+#include "app/shell/home_screen.h"
+#include "app/shell/input_setup_screen.h"
 #include "app/shell/privacy_setup_screen.h"
+#include "app/shell/section_scaffold.h"
+#include "app/shell/welcome_screen.h"
 #include "platform/async/task_chain.h"
 
 #include <stdexcept>
@@ -73,9 +77,11 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                   }};
 
     ShellRoute shell;
-    shell.build = buildSectionFrame;
+    shell.build = [scope](Router& router, QWidget* content) -> QWidget* {
+        return new SectionScaffold(*scope, router, content);
+    };
     shell.branches = {
-        ShellBranch{{placeholder(S("/home"), [](const AppLocalizations& t) { return t.navHome(); })}},
+        ShellBranch{{Route{S("/home"), [scope](const RouteState&) -> QWidget* { return new HomeScreen(*scope); }}}},
         ShellBranch{{placeholder(S("/notebooks"), [](const AppLocalizations& t) { return t.navNotebooks(); },
                                  {placeholder(S("folder/:folderId"),
                                               [](const AppLocalizations& t) { return t.navNotebooks(); }, {},
@@ -96,8 +102,12 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
 
     std::vector<RouteEntry> routes;
     routes.emplace_back(std::move(privacy));
-    routes.emplace_back(placeholder(S("/input"), [](const AppLocalizations& t) { return t.inkInputSetupTitleComputer(); }));
-    routes.emplace_back(placeholder(S("/welcome"), [](const AppLocalizations& t) { return t.welcomeTitle(); }));
+    routes.emplace_back(Route{S("/input"), [scope](const RouteState& state) -> QWidget* {
+                                  return new InputSetupScreen(*scope, state.queryParameter(u"again") == u"1");
+                              }});
+    routes.emplace_back(Route{S("/welcome"), [scope](const RouteState& state) -> QWidget* {
+                                  return new WelcomeScreen(*scope, state.queryParameter(u"again") == u"1");
+                              }});
     routes.emplace_back(std::move(shell));
     routes.emplace_back(placeholder(S("/recording/live"), [](const AppLocalizations& t) { return t.lectureRecording(); }));
     routes.emplace_back(placeholder(S("/recording/:recordingId"),

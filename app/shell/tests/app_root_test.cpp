@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_texts_lookup.h"
 #include "app/shell/app_root.h"
+#include "app/shell/home_screen.h"
 #include "app/shell/app_state.h"
 #include "app/shell/placeholder_pages.h"
 #include "app/shell/privacy_setup_screen.h"
@@ -85,14 +86,12 @@ TEST(AppRoutes, TheStartLocationFollowsInputSetupAndWelcome)
     }
 }
 
-TEST(AppRoutes, HomeOpensInsideTheSectionFrameWithItsTitle)
+TEST(AppRoutes, HomeOpensInsideTheSectionFrame)
 {
     MountedApp app(settledStudent());
     ASSERT_EQ(app.router().location(), u"/home");
-    auto* page = qobject_cast<PlaceholderPage*>(app.page());
+    auto* page = qobject_cast<HomeScreen*>(app.page());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->objectName(), u"/home");
-    EXPECT_EQ(page->title(), lookupAppTexts(u"en")->navHome());
     EXPECT_NE(app.root().findChild<QWidget*>(QStringLiteral("sectionFrame")), nullptr);
     EXPECT_NE(app.root().findChild<QWidget*>(QStringLiteral("nav-2")), nullptr);
 }

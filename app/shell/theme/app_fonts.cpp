@@ -82,8 +82,9 @@ namespace {
 // once the first frame is on screen.
 bool isInterfaceFont(const QString& fileName)
 {
+    // Kalam writes the frame's section description and the first-run hints.
     return fileName.startsWith(QLatin1String("figtree")) || fileName.startsWith(QLatin1String("dm-serif"))
-        || fileName.startsWith(QLatin1String("lucide"));
+        || fileName.startsWith(QLatin1String("kalam")) || fileName.startsWith(QLatin1String("lucide"));
 }
 
 struct FontRegistry {

@@ -1,0 +1,444 @@
+#include "section_scaffold.h"
+
+#include "app/l10n/app_texts_scope.h"
+#include "app/shell/art/animated_marks.h"
+#include "app/shell/art/decoration_views.h"
+#include "app/shell/theme/app_fonts.h"
+#include "app/shell/theme/app_theme.h"
+#include "platform/providers/provider_subscription.h"
+#include "platform/router/router.h"
+#include "platform/widgets/navigation.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brivane {
+
+namespace {
+
+constexpr int kPanelRadius = 22;
+
+QString glyph(char32_t code)
+{
+    return QString::fromUcs4(&code, 1);
+}
+
+// The strip under the top of the panel while the device is offline; closing it keeps it away
+// until the device was online again.
+class OfflineBannerView : public QWidget {
+public:
+    OfflineBannerView(ProviderContainer& container, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , text_(new QLabel)
+        , close_(new QToolButton)
+    {
+        setObjectName(QStringLiteral("offlineBanner"));
+        setAutoFillBackground(true);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 6, 4, 6);
+        row->setSpacing(8);
+        icon_ = new QLabel(glyph(0xE08D)); // cloud-off
+        row->addWidget(icon_);
+        text_->setWordWrap(true);
+        row->addWidget(text_, 1);
+        close_->setObjectName(QStringLiteral("offlineBannerClose"));
+        close_->setText(glyph(0xE1B2)); // x
+        close_->setAutoRaise(true);
+        row->addWidget(close_);
+        connect(close_, &QToolButton::clicked, this, [this] {
+            dismissed_ = true;
+            refresh();
+        });
+        keepWhileAlive(this, container.listen(onlineProvider, [this](const auto&, const AsyncValue<bool>& next) {
+            if (next.valueOrNull() == std::optional<bool>(true))
+                dismissed_ = false;
+            online_ = next.valueOrNull().value_or(true);
+            refresh();
+        }));
+        online_ = container.read(onlineProvider).valueOrNull().value_or(true);
+        refresh();
+    }
+
+    void restyle()
+    {
+        const AppPalette& palette = appPaletteOf(this);
+        QPalette colors = this->palette();
+        colors.setColor(QPalette::Window, palette.primarySoft);
+        colors.setColor(QPalette::WindowText, palette.onSoft);
+        colors.setColor(QPalette::ButtonText, palette.onSoft);
+        setPalette(colors);
+        QFont iconFont(fonts::lucide);
+        iconFont.setPixelSize(18);
+        icon_->setFont(iconFont);
+        close_->setFont(iconFont);
+        QFont textFont(fonts::figtree);
+        textFont.setPixelSize(13);
+        text_->setFont(textFont);
+        try {
+            const AppLocalizations& texts = appTextsOf(this);
+            text_->setText(texts.aiOfflineBanner());
+            close_->setToolTip(texts.close());
+        } catch (const AppTextsNotInstalled&) {
+        }
+    }
+
+private:
+    void refresh() { setVisible(!online_ && !dismissed_); }
+
+    QLabel* icon_ = nullptr;
+    QLabel* text_;
+    QToolButton* close_;
+    bool online_ = true;
+    bool dismissed_ = false;
+};
+
+// The content panel: the palette's background with rounded top corners, the banners above
+// the section's screen.
+class SectionPanelView : public QWidget {
+public:
+    SectionPanelView(QWidget* banner, QWidget* content, QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("sectionPanel"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(banner);
+        column->addWidget(content, 1);
+    }
+
+    void setCorners(int topLeft, int topRight)
+    {
+        topLeft_ = topLeft;
+        topRight_ = topRight;
+        updateMask();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(shape(), appPaletteOf(this).background);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        updateMask();
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    QPainterPath shape() const
+    {
+        const QRectF r = rect();
+        QPainterPath path;
+        path.moveTo(r.left(), r.bottom() + 1);
+        path.lineTo(r.left(), r.top() + topLeft_);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * topLeft_, 2 * topLeft_), 180, -90);
+        path.lineTo(r.right() + 1 - topRight_, r.top());
+        path.arcTo(QRectF(r.right() + 1 - 2 * topRight_, r.top(), 2 * topRight_, 2 * topRight_), 90, -90);
+        path.lineTo(r.right() + 1, r.bottom() + 1);
+        path.closeSubpath();
+        return path;
+    }
+    // Children (banners, screens that fill their background) stay inside the corners too.
+    void updateMask() { setMask(QRegion(shape().toFillPolygon().toPolygon())); }
+
+    int topLeft_ = kPanelRadius;
+    int topRight_ = 0;
+};
+
+} // namespace
+
+const std::array<AppSection, 5>& appSections()
+{
+    static const std::array<AppSection, 5> sections = {
+        AppSection{glyph(0xE0F5), [](const AppLocalizations& t) { return t.navHome(); },
+                   [](const AppLocalizations& t) { return t.navHomeTagline(); }, QStringLiteral("/home")},
+        AppSection{glyph(0xE05F), [](const AppLocalizations& t) { return t.navNotebooks(); },
+                   [](const AppLocalizations& t) { return t.navNotebooksTagline(); }, QStringLiteral("/notebooks")},
+        AppSection{glyph(0xE2B9), [](const AppLocalizations& t) { return t.navPlanner(); },
+                   [](const AppLocalizations& t) { return t.navPlannerTagline(); }, QStringLiteral("/planner")},
+        AppSection{glyph(0xE118), [](const AppLocalizations& t) { return t.lectures(); },
+                   [](const AppLocalizations& t) { return t.navLecturesTagline(); }, QStringLiteral("/recorder")},
+        AppSection{glyph(0xE412), [](const AppLocalizations& t) { return t.studyHubTitle(); },
+                   [](const AppLocalizations& t) { return t.navStudyTagline(); }, QStringLiteral("/ai")},
+    };
+    return sections;
+}
+
+SectionFrameForm sectionFrameFormFor(int windowWidth)
+{
+    if (windowWidth < 600)
+        return SectionFrameForm::bar;
+    return windowWidth < 1000 ? SectionFrameForm::compactRail : SectionFrameForm::expandedRail;
+}
+
+int expandedRailWidth(int windowWidth)
+{
+    return std::clamp(static_cast<int>(std::lround(windowWidth * 0.155)), 180, 216);
+}
+
+ExpandedRailLayout expandedRailLayout(int windowHeight)
+{
+    ExpandedRailLayout layout;
+    if (windowHeight >= 700) {
+        layout.waveHeight = static_cast<int>(std::lround(windowHeight * 0.2));
+        layout.bottomMargin = 18 + layout.waveHeight;
+    }
+    return layout;
+}
+
+CompactRailLayout compactRailLayout(int windowHeight)
+{
+    return CompactRailLayout{windowHeight >= 520, windowHeight >= 640};
+}
+
+std::optional<double> fittedTextScale(double needed, double available)
+{
+    if (!(needed > available) && !std::isnan(available))
+        return 1.0;
+    const double factor = std::isnan(available) || needed <= 0 ? 0.0 : available / needed * 0.98;
+    if (factor >= 0.85)
+        return factor;
+    return std::nullopt;
+}
+
+void switchSection(Router& router, int index)
+{
+    router.goBranch(index, index == router.currentBranch());
+}
+
+SectionScaffold::SectionScaffold(ProviderContainer& container, Router& router, QWidget* content, QWidget* parent)
+    : QWidget(parent)
+    , router_(&router)
+    , rail_(new NavigationRail(this))
+    , bar_(new NavigationBar(this))
+    , banner_(new OfflineBannerView(container))
+{
+    setObjectName(QStringLiteral("sectionFrame"));
+    panel_ = new SectionPanelView(banner_, content, this);
+    QPointer<Router> target(&router);
+    for (NavigationView* view : {static_cast<NavigationView*>(rail_), static_cast<NavigationView*>(bar_)})
+        connect(view, &NavigationView::destinationSelected, this, [target](int index) {
+            if (target)
+                switchSection(*target, index);
+        });
+    connect(&router, &Router::changed, this, [this] { syncCurrent(); });
+    applyForm(true);
+}
+
+void SectionScaffold::syncCurrent()
+{
+    const int current = router_ ? router_->currentBranch() : -1;
+    if (current < 0)
+        return;
+    rail_->setCurrentIndex(current);
+    bar_->setCurrentIndex(current);
+    if (description_) {
+        try {
+            description_->setText(appSections().at(current).description(appTextsOf(this)));
+            fitDescription();
+        } catch (const AppTextsNotInstalled&) {
+        }
+    }
+}
+
+void SectionScaffold::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyForm();
+}
+
+void SectionScaffold::showEvent(QShowEvent* event)
+{
+    retranslate();
+    applyForm(true);
+    QWidget::showEvent(event);
+}
+
+void SectionScaffold::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void SectionScaffold::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), appPaletteOf(this).railBackground);
+}
+
+void SectionScaffold::applyForm(bool force)
+{
+    const SectionFrameForm form = sectionFrameFormFor(width());
+    // Rebuilding the rail replays its brand mark, so only a change of what it holds does.
+    const CompactRailLayout compact = compactRailLayout(height());
+    const int key = static_cast<int>(form) * 8 + (expandedRailLayout(height()).waveHeight > 0 ? 4 : 0)
+                    + (compact.brandMark ? 2 : 0) + (compact.sprout ? 1 : 0);
+    const bool changed = force || key != layoutKey_;
+    form_ = form;
+    layoutKey_ = key;
+    if (changed)
+        retranslate();
+    else if (form == SectionFrameForm::expandedRail)
+        fitDescription();
+
+    const int w = width();
+    const int h = height();
+    auto* panel = static_cast<SectionPanelView*>(panel_);
+    if (form == SectionFrameForm::bar) {
+        rail_->hide();
+        bar_->show();
+        if (bar_->layout())
+            bar_->layout()->activate(); // the destinations may have just been set
+        const int buttonHeight = bar_->count() > 0 ? bar_->destinationButton(0)->sizeHint().height() : 50;
+        const int barHeight = std::max(bar_->sizeHint().height(), buttonHeight + 20);
+        bar_->setGeometry(0, h - barHeight, w, barHeight);
+        panel->setCorners(kPanelRadius, kPanelRadius);
+        panel_->setGeometry(0, 0, w, h - barHeight);
+        return;
+    }
+    bar_->hide();
+    rail_->show();
+    const bool expanded = form == SectionFrameForm::expandedRail;
+    const int railWidth = expanded ? expandedRailWidth(w) : NavigationRail::kCompactWidth;
+    rail_->setGeometry(0, 0, railWidth, h);
+    const int top = 8;
+    const int right = expanded ? 7 : 0;
+    panel->setCorners(kPanelRadius, expanded ? kPanelRadius : 0);
+    panel_->setGeometry(railWidth, top, w - railWidth - right, h - top);
+    if (wave_) {
+        const int waveHeight = expandedRailLayout(h).waveHeight;
+        wave_->setGeometry(0, h - waveHeight, railWidth, waveHeight);
+        wave_->lower();
+    }
+}
+
+void SectionScaffold::fitDescription()
+{
+    if (!description_ || !footerColumn_)
+        return;
+    const int h = height();
+    const ExpandedRailLayout layout = expandedRailLayout(h);
+    footerColumn_->setContentsMargins(24, 0, 12, layout.bottomMargin);
+    // Shown whole or not at all, the sprout under it only when there is room for both.
+    const int textHeight = description_->heightForWidth(std::max(1, expandedRailWidth(width()) - 36));
+    const int used = 22 + 38 + 34 + 5 * 50;
+    const int room = h - used - layout.bottomMargin;
+    const bool sprout = room >= 12 + textHeight + 47;
+    description_->setVisible(sprout || textHeight <= room);
+    if (sprout_)
+        sprout_->setVisible(sprout);
+}
+
+void SectionScaffold::retranslate()
+{
+    const AppLocalizations* texts = nullptr;
+    try {
+        texts = &appTextsOf(this);
+    } catch (const AppTextsNotInstalled&) {
+        return;
+    }
+    const AppPalette& palette = appPaletteOf(this);
+    QList<NavigationDestination> destinations;
+    for (const AppSection& section : appSections())
+        destinations.append({section.glyph, section.label(*texts)});
+    for (NavigationView* view : {static_cast<NavigationView*>(rail_), static_cast<NavigationView*>(bar_)}) {
+        view->setDestinations(destinations);
+        for (int i = 0; i < view->count(); ++i)
+            view->destinationButton(i)->setObjectName(QStringLiteral("nav-%1").arg(i));
+    }
+    const int current = router_ && router_->currentBranch() >= 0 ? router_->currentBranch() : 0;
+    const int h = height();
+    delete wave_;
+    wave_ = nullptr;
+    description_ = nullptr;
+    sprout_ = nullptr;
+    footerColumn_ = nullptr;
+
+    if (form_ == SectionFrameForm::expandedRail) {
+        rail_->setMode(NavigationRail::Mode::expanded);
+        auto* header = new QWidget;
+        auto* row = new QHBoxLayout(header);
+        row->setContentsMargins(20, 22, 8, 34);
+        row->setSpacing(12);
+        row->addWidget(new AnimatedBrandMark(38, palette.railText, palette.railBackground, 12000));
+        auto* title = new QLabel(texts->appName());
+        title->setObjectName(QStringLiteral("railTitle"));
+        QFont titleFont(fonts::dmSerifText);
+        titleFont.setPixelSize(19);
+        title->setFont(titleFont);
+        title->setWordWrap(true);
+        QPalette titleColors = title->palette();
+        titleColors.setColor(QPalette::WindowText, palette.railText);
+        title->setPalette(titleColors);
+        row->addWidget(title, 1);
+        rail_->setHeader(header);
+
+        const ExpandedRailLayout layout = expandedRailLayout(h);
+        auto* footer = new QWidget;
+        auto* column = new QVBoxLayout(footer);
+        column->setContentsMargins(24, 0, 12, layout.bottomMargin);
+        column->setSpacing(12);
+        column->addStretch(1);
+        auto* description = new QLabel(appSections().at(current).description(*texts));
+        description->setObjectName(QStringLiteral("sectionDescription"));
+        QFont hand(fonts::kalam);
+        hand.setPixelSize(16);
+        hand.setWeight(QFont::Light);
+        description->setFont(hand);
+        QPalette captionColors = description->palette();
+        captionColors.setColor(QPalette::WindowText, palette.railCaption);
+        description->setPalette(captionColors);
+        column->addWidget(description);
+        sprout_ = new SproutMark(palette.railAccent, 50);
+        column->addWidget(sprout_, 0, Qt::AlignLeft);
+        rail_->setFooter(footer);
+        description_ = description;
+        footerColumn_ = column;
+        fitDescription();
+        if (layout.waveHeight > 0) {
+            wave_ = new WaveBand(palette.waveUpper, palette.waveLower, layout.waveHeight, rail_);
+            wave_->show();
+        }
+    } else {
+        rail_->setMode(NavigationRail::Mode::compact);
+        const CompactRailLayout layout = compactRailLayout(h);
+        rail_->setLabelsVisible(layout.brandMark);
+        if (layout.brandMark) {
+            auto* header = new QWidget;
+            auto* column = new QVBoxLayout(header);
+            column->setContentsMargins(0, 18, 0, 22);
+            column->addWidget(new AnimatedBrandMark(36, palette.railText, palette.railBackground), 0, Qt::AlignHCenter);
+            rail_->setHeader(header);
+        } else {
+            rail_->setHeader(nullptr);
+        }
+        if (layout.sprout) {
+            auto* footer = new QWidget;
+            auto* column = new QVBoxLayout(footer);
+            column->setContentsMargins(0, 0, 0, 12);
+            column->addStretch(1);
+            column->addWidget(new SproutMark(palette.railAccent, 40), 0, Qt::AlignHCenter);
+            rail_->setFooter(footer);
+        } else {
+            rail_->setFooter(nullptr);
+        }
+    }
+    rail_->setCurrentIndex(current);
+    bar_->setCurrentIndex(current);
+    static_cast<OfflineBannerView*>(banner_)->restyle();
+}
+
+} // namespace brivane

@@ -1,0 +1,93 @@
+#include "app/shell/tests/shell_fixtures.h"
+
+#include "app/shell/rating_prompt.h"
+#include "platform/testing/test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace brivane;
+using namespace brivane::testing;
+
+namespace {
+
+const QDateTime kDay0(QDate(2026, 1, 5), QTime(10, 0));
+
+struct Prompting {
+    FakeStore fake;
+    QDateTime now = kDay0;
+    int requests = 0;
+    bool failRequest = false;
+    RatingPrompter prompter{fake.store,
+                            [this]() -> QCoro::Task<> {
+                                ++requests;
+                                if (failRequest)
+                                    throw std::runtime_error("no store here");
+                                co_return;
+                            },
+                            [this] { return now; }};
+
+    void success() { await(prompter.maybeAskForRating()); }
+    QString value(const char* key) { return fake.backend->values.value(QString::fromLatin1(key)); }
+};
+
+} // namespace
+
+TEST(RatingPrompt, FirstSuccessOnlyRecordsTheStart)
+{
+    Prompting p;
+    p.success();
+    EXPECT_EQ(p.value("review.successes"), u"1");
+    EXPECT_FALSE(p.value("review.first_use").isEmpty());
+    EXPECT_EQ(p.requests, 0);
+}
+
+TEST(RatingPrompt, AsksOnTheThirdSuccessAfterAWeekThenSpacesAndCapsTheAsks)
+{
+    Prompting p;
+    p.success();
+    p.now = kDay0.addDays(6);
+    p.success();
+    p.success();
+    EXPECT_EQ(p.requests, 0) << "not in the first week";
+    p.now = kDay0.addDays(7);
+    p.success();
+    EXPECT_EQ(p.requests, 1);
+    EXPECT_EQ(p.value("review.successes"), u"0");
+    EXPECT_EQ(p.value("review.asks"), u"1");
+
+    const QDateTime asked = p.now;
+    p.now = asked.addDays(119);
+    for (int i = 0; i < 3; ++i)
+        p.success();
+    EXPECT_EQ(p.requests, 1) << "119 days after the last ask";
+    p.now = asked.addDays(120);
+    p.failRequest = true;
+    p.success();
+    EXPECT_EQ(p.requests, 2) << "a failing request still counts";
+    EXPECT_EQ(p.value("review.asks"), u"2");
+    p.failRequest = false;
+    p.now = p.now.addDays(120);
+    for (int i = 0; i < 3; ++i)
+        p.success();
+    EXPECT_EQ(p.requests, 3);
+    p.now = p.now.addDays(400);
+    for (int i = 0; i < 5; ++i)
+        p.success();
+    EXPECT_EQ(p.requests, 3) << "never more than three asks";
+}
+
+TEST(RatingPrompt, CountersAndDesktopBuild)
+{
+    EXPECT_EQ(readPreferenceCounter(std::nullopt), 0);
+    EXPECT_EQ(readPreferenceCounter(QStringLiteral("x3")), 0);
+    EXPECT_EQ(readPreferenceCounter(QStringLiteral("2.5")), 0);
+    EXPECT_EQ(readPreferenceCounter(QStringLiteral("4")), 4);
+    Prompting p;
+    p.fake.backend->values.insert(QStringLiteral("review.first_use"), QStringLiteral("garbage"));
+    p.success();
+    EXPECT_NE(p.value("review.first_use"), u"garbage") << "an unreadable date counts as never";
+
+    reportRatingSuccess(nullptr); // the desktop build: nothing happens, nothing throws
+    ProviderContainer container;
+    EXPECT_EQ(container.read(ratingPrompterProvider), nullptr);
+}
