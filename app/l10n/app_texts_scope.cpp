@@ -43,12 +43,19 @@ void installAppTexts(QWidget* scope, std::shared_ptr<const AppLocalizations> tex
         new AppTextsHolder(scope, std::move(texts));
 }
 
-const AppLocalizations& appTextsOf(const QWidget* context)
+const AppLocalizations* findAppTexts(const QWidget* context)
 {
     for (const QWidget* widget = context; widget; widget = widget->parentWidget()) {
         if (const AppTextsHolder* holder = holderOf(widget))
-            return *holder->texts;
+            return holder->texts.get();
     }
+    return nullptr;
+}
+
+const AppLocalizations& appTextsOf(const QWidget* context)
+{
+    if (const AppLocalizations* texts = findAppTexts(context))
+        return *texts;
     throw AppTextsNotInstalled();
 }
 

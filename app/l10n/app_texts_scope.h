@@ -29,6 +29,10 @@ void installAppTexts(QWidget* scope, std::shared_ptr<const AppLocalizations> tex
 // The catalogue of the nearest enclosing scope. Throws AppTextsNotInstalled.
 const AppLocalizations& appTextsOf(const QWidget* context);
 
+// The same catalogue, or null for a widget outside every installed scope (a screen built
+// before it is placed in the window), for code that simply waits to be placed.
+const AppLocalizations* findAppTexts(const QWidget* context);
+
 // The same as appTextsOf, under the short name some screens use.
 inline const AppLocalizations& textsFor(const QWidget* context) { return appTextsOf(context); }
 

@@ -287,12 +287,9 @@ QString HomeScreen::quoteText() const
 
 void HomeScreen::retranslate()
 {
-    const AppLocalizations* texts = nullptr;
-    try {
-        texts = &appTextsOf(this);
-    } catch (const AppTextsNotInstalled&) {
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
         return;
-    }
     const AppPalette& palette = appPaletteOf(this);
     const QDateTime now = container_.read(appClockProvider)();
     dateCandidates_ = homeDateCandidates(*texts, now);

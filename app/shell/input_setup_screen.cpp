@@ -351,12 +351,9 @@ void InputSetupScreen::refresh()
 
 void InputSetupScreen::retranslate()
 {
-    const AppLocalizations* texts = nullptr;
-    try {
-        texts = &appTextsOf(this);
-    } catch (const AppTextsNotInstalled&) {
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
         return;
-    }
     const AppPalette& palette = appPaletteOf(this);
     const bool compact = width() > 0 && width() < 760;
     title_->setText(texts->inkInputSetupTitleComputer());

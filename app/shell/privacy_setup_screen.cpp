@@ -255,12 +255,9 @@ QCoro::Task<> PrivacySetupScreen::confirmPrivacySetup()
 
 void PrivacySetupScreen::retranslate()
 {
-    const AppLocalizations* texts = nullptr;
-    try {
-        texts = &appTextsOf(this);
-    } catch (const AppTextsNotInstalled&) {
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
         return;
-    }
     const AppPalette& palette = appPaletteOf(this);
     heading_->setText(texts->privacySetupTitle());
     styleLabel(heading_, displayTitleStyle(palette, true));

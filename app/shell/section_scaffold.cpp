@@ -344,12 +344,9 @@ void SectionScaffold::fitDescription()
 
 void SectionScaffold::retranslate()
 {
-    const AppLocalizations* texts = nullptr;
-    try {
-        texts = &appTextsOf(this);
-    } catch (const AppTextsNotInstalled&) {
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
         return;
-    }
     const AppPalette& palette = appPaletteOf(this);
     QList<NavigationDestination> destinations;
     for (const AppSection& section : appSections())

@@ -261,12 +261,9 @@ void WelcomeScreen::refresh()
 
 void WelcomeScreen::retranslate()
 {
-    const AppLocalizations* texts = nullptr;
-    try {
-        texts = &appTextsOf(this);
-    } catch (const AppTextsNotInstalled&) {
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
         return;
-    }
     const AppPalette& palette = appPaletteOf(this);
     for (size_t i = 0; i < pages_.size(); ++i) {
         titles_[i]->setText(pages_[i].title(*texts));
