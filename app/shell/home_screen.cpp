@@ -205,7 +205,7 @@ int pickFittingVariant(const std::vector<double>& widths, double available)
 }
 
 HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent)
+    : TranslatedScreen(parent)
     , container_(container)
 {
     setObjectName(QStringLiteral("homeScreen"));
@@ -448,19 +448,6 @@ void HomeScreen::resizeEvent(QResizeEvent* event)
     arrange();
     if (before != form_)
         retranslate();
-}
-
-void HomeScreen::showEvent(QShowEvent* event)
-{
-    retranslate();
-    QWidget::showEvent(event);
-}
-
-void HomeScreen::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 } // namespace brivane

@@ -6,6 +6,8 @@
 // width: narrow below 640, medium below 900, wide from 900; the header stacks below 900 when
 // the screen is at least 560 high.
 
+#include "app/shell/translated_screen.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -24,7 +26,7 @@ bool homeHeaderStacked(QSize size);
 // The first candidate whose one-line width fits, else the last (to be scaled down).
 int pickFittingVariant(const std::vector<double>& widths, double available);
 
-class HomeScreen : public QWidget {
+class HomeScreen : public TranslatedScreen {
     Q_OBJECT
 public:
     explicit HomeScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -36,12 +38,10 @@ public:
     QString quoteText() const;
 
 protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void retranslate();
+    void retranslate() override;
     void arrange();
 
     ProviderContainer& container_;

@@ -198,7 +198,7 @@ InputSetupSet availableInputSetups(const InputCapabilities& capabilities, const 
 }
 
 InputSetupScreen::InputSetupScreen(ProviderContainer& container, bool again, QWidget* parent)
-    : QWidget(parent)
+    : TranslatedScreen(parent)
     , container_(container)
     , again_(again)
     , selected_(container.read(inputSetupProvider))
@@ -389,19 +389,6 @@ void InputSetupScreen::resizeEvent(QResizeEvent* event)
     cards->setDirection(column ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     cards->setSpacing(column ? 8 : 16);
     retranslate();
-}
-
-void InputSetupScreen::showEvent(QShowEvent* event)
-{
-    retranslate();
-    QWidget::showEvent(event);
-}
-
-void InputSetupScreen::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 } // namespace brivane

@@ -9,6 +9,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointF>
+#include "app/shell/translated_screen.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -74,7 +76,7 @@ private:
     std::vector<std::vector<Point>> strokes_;
 };
 
-class InputSetupScreen : public QWidget {
+class InputSetupScreen : public TranslatedScreen {
     Q_OBJECT
 public:
     InputSetupScreen(ProviderContainer& container, bool again, QWidget* parent = nullptr);
@@ -91,13 +93,11 @@ public:
     QCoro::Task<> finishInputSetup();
 
 protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuildPad();
-    void retranslate();
+    void retranslate() override;
     void refresh();
 
     ProviderContainer& container_;

@@ -46,7 +46,7 @@ void styleLabel(QLabel* label, const TextStyle& style)
 
 PrivacySetupScreen::PrivacySetupScreen(ProviderContainer& container, std::function<QString()> startLocation,
                                        QWidget* parent)
-    : QWidget(parent)
+    : TranslatedScreen(parent)
     , container_(container)
     , startLocation_(std::move(startLocation))
 {
@@ -296,16 +296,8 @@ void PrivacySetupScreen::retranslate()
 
 void PrivacySetupScreen::showEvent(QShowEvent* event)
 {
-    retranslate();
+    TranslatedScreen::showEvent(event);
     refresh();
-    QWidget::showEvent(event);
-}
-
-void PrivacySetupScreen::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 } // namespace brivane

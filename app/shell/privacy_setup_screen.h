@@ -8,6 +8,8 @@
 #include "app/settings/privacy_settings.h"
 
 #include <QCoro/QCoroTask>
+#include "app/shell/translated_screen.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -24,7 +26,7 @@ namespace brivane {
 class ProviderContainer;
 class ThemedButton;
 
-class PrivacySetupScreen : public QWidget {
+class PrivacySetupScreen : public TranslatedScreen {
     Q_OBJECT
 public:
     PrivacySetupScreen(ProviderContainer& container, std::function<QString()> startLocation,
@@ -38,13 +40,12 @@ public:
     QCoro::Task<> confirmPrivacySetup();
 
 protected:
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildForm();
     QWidget* buildUnderAgePage();
-    void retranslate();
+    void retranslate() override;
     void refresh();
     void chooseBand(AgeBand band);
     void correctAge();

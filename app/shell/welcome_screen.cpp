@@ -113,7 +113,7 @@ bool welcomeSideBySide(QSize space)
 }
 
 WelcomeScreen::WelcomeScreen(ProviderContainer& container, bool again, QWidget* parent)
-    : QWidget(parent)
+    : TranslatedScreen(parent)
     , container_(container)
     , again_(again)
     , pages_(welcomePagesFor(effectiveInputSetup(container.read(inputSetupProvider))))
@@ -315,19 +315,6 @@ void WelcomeScreen::keyPressEvent(QKeyEvent* event)
         setCurrentIndex(index_ - 1);
     else
         QWidget::keyPressEvent(event);
-}
-
-void WelcomeScreen::showEvent(QShowEvent* event)
-{
-    retranslate();
-    QWidget::showEvent(event);
-}
-
-void WelcomeScreen::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 } // namespace brivane

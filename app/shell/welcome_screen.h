@@ -9,6 +9,8 @@
 #include "app/shell/art/feature_demo.h"
 
 #include <QCoro/QCoroTask>
+#include "app/shell/translated_screen.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -39,7 +41,7 @@ std::vector<WelcomePage> welcomePagesFor(InputSetup setup);
 // Side by side when wider than 1.3 x the height and lower than 520; else stacked.
 bool welcomeSideBySide(QSize space);
 
-class WelcomeScreen : public QWidget {
+class WelcomeScreen : public TranslatedScreen {
     Q_OBJECT
 public:
     WelcomeScreen(ProviderContainer& container, bool again, QWidget* parent = nullptr);
@@ -54,14 +56,12 @@ public:
     QCoro::Task<> finishWelcome();
 
 protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* buildPage(int index);
-    void retranslate();
+    void retranslate() override;
     void refresh();
     void fitTexts();
 

@@ -1,0 +1,32 @@
+#pragma once
+
+// A screen whose texts and colours come from the installed catalogue and theme: it fills them in
+// when it is shown and again whenever the language or the palette changes.
+
+#include <QEvent>
+#include <QWidget>
+
+namespace brivane {
+
+class TranslatedScreen : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    // Sets every text and colour from the current catalogue and palette.
+    virtual void retranslate() = 0;
+
+    void showEvent(QShowEvent* event) override
+    {
+        retranslate();
+        QWidget::showEvent(event);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+            retranslate();
+        QWidget::changeEvent(event);
+    }
+};
+
+} // namespace brivane
