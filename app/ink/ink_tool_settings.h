@@ -6,6 +6,7 @@
 // ruler are never stored.
 
 #include "app/ink/ink_notifier.h"
+#include "app/ink/ink_ruler.h"
 #include "app/ink/ink_values.h"
 #include "app/settings/input_setup.h"
 
@@ -72,6 +73,13 @@ public:
     // to the text tool. Notifies only when a flag changed.
     void applyInputSetup(InputSetup setup);
     void setRulerVisible(bool visible);
+
+    // The screen's ruler; it notifies on its own, not through the settings.
+    InkRuler& ruler() { return ruler_; }
+    const InkRuler& ruler() const { return ruler_; }
+
+private:
+    InkRuler ruler_;
 };
 
 // None stays none; a legacy colour gives its preset; any other colour gets alpha 0x80.

@@ -2,12 +2,12 @@
 
 #include "app/core/rows/rows.h"
 #include "app/core/rows/typed_writes.h"
+#include "app/core/atomic_file_copy.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -16,54 +16,6 @@
 namespace brivane {
 
 namespace {
-
-struct CopyResult {
-    bool ok = false;
-    qint64 size = 0;
-    QString error;
-};
-
-// Runs on a worker: the copy lands under its final name only when every byte was written.
-CopyResult copyFileAtomically(const QString& source, const QString& target)
-{
-    CopyResult result;
-    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
-        result.error = QStringLiteral("Cannot create the folder of %1").arg(target);
-        return result;
-    }
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        result.error = in.errorString();
-        return result;
-    }
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
-        result.error = out.errorString();
-        return result;
-    }
-    QByteArray chunk;
-    while (!in.atEnd()) {
-        chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            result.error = in.errorString();
-            out.cancelWriting();
-            return result;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            result.error = out.errorString();
-            out.cancelWriting();
-            return result;
-        }
-    }
-    if (!out.commit()) {
-        result.error = out.errorString();
-        return result;
-    }
-    result.size = QFileInfo(target).size();
-    result.ok = true;
-    return result;
-}
 
 bool isInside(const QString& canonicalRoot, const QString& canonicalPath)
 {
@@ -136,8 +88,8 @@ QCoro::Task<StoredAsset> AssetStore::storeAsset(QString sourcePath, AssetKind ki
     const QString relativePath = QStringLiteral("assets/") + id + QLatin1Char('.') + extension;
     const QString target = root_ + QLatin1Char('/') + relativePath;
 
-    QFuture<CopyResult> copying = QtConcurrent::run(copyFileAtomically, sourcePath, target);
-    const CopyResult copied = co_await copying;
+    QFuture<FileCopyResult> copying = QtConcurrent::run(copyFileAtomically, sourcePath, target);
+    const FileCopyResult copied = co_await copying;
     if (!copied.ok)
         throw std::runtime_error(copied.error.toStdString());
 

@@ -1,5 +1,6 @@
 #include "bootstrap.h"
 
+#include "app/backup/export_file_service.h"
 #include "app/core/database_closes.h"
 #include "app/focus/notification_service.h"
 #include "app/settings/crash_reporter.h"
@@ -75,6 +76,7 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         crashReporterOptionsProvider.overrideWithValue(buildCrashReporterOptions()),
         crashReportAnswerProvider.overrideWithValue(values.crashReportAnswer),
         errorReporterProvider.overrideWithValue(std::make_shared<CrashReportingErrorReporter>()),
+        exportFileServiceProvider.overrideWithValue(std::make_shared<DesktopExportFileService>()),
         restoreOutcomeProvider.overrideWithValue(values.restoreOutcome),
         updatesSupportedProvider.overrideWithValue(true),
         initialNotificationsEnabledProvider.overrideWithValue(values.notificationsEnabled),

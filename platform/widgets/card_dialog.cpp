@@ -141,4 +141,10 @@ void CardDialog::paintEvent(QPaintEvent*)
     paintFloatingSurface(painter, card, kRadius, style.surface, shadow, QPointF(0, 6), 20);
 }
 
+void CardDialog::reject()
+{
+    if (dismissible_)
+        QDialog::reject();
+}
+
 } // namespace brivane

@@ -37,6 +37,12 @@ public:
     // An action that runs `handler` and leaves closing to it (e.g. a submit that validates).
     ThemedButton* addAction(const QString& text, ThemedButton::Kind kind, std::function<void()> handler);
 
+    // A dialog that is not dismissible ignores Escape and the window's close button; it ends
+    // only through its actions or done().
+    void setDismissible(bool dismissible) { dismissible_ = dismissible; }
+    bool dismissible() const { return dismissible_; }
+    void reject() override;
+
     static constexpr int kShadowMargin = 16;
 
 protected:
@@ -54,6 +60,7 @@ private:
     QPointer<QWidget> content_;
     QPointer<internal::ScrimOverlay> scrim_;
     bool hasDefault_ = false;
+    bool dismissible_ = true;
 };
 
 } // namespace brivane

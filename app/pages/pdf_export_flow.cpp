@@ -1,0 +1,216 @@
+#include "app/pages/pdf_export_flow.h"
+
+#include "app/backup/export_file_service.h"
+#include "app/core/temporary_directory.h"
+#include "app/ink/ink_canvas_controller.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/pages/export_file_name.h"
+#include "app/shell/app_state.h"
+#include "app/shell/error_reporting.h"
+#include "platform/async/task_chain.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/await_dialog.h"
+#include "platform/widgets/snack_bar_host.h"
+#include "platform/widgets/themed_button.h"
+#include "platform/widgets/toolkit_labels.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace brivane {
+
+namespace {
+
+constexpr int kMessageMs = 4000;
+
+QString glyph(char32_t code)
+{
+    return QString::fromUcs4(&code, 1);
+}
+
+void showMessage(ProviderContainer* scope, QWidget* screen, const QString& text)
+{
+    SnackBarHost* host = scope ? scope->read(scaffoldMessengerProvider)->host.data() : nullptr;
+    if (!host && screen)
+        host = screen->window()->findChild<SnackBarHost*>();
+    if (!host)
+        return;
+    SnackBarRequest request;
+    request.message = text;
+    request.durationMs = kMessageMs;
+    host->showSnackBar(std::move(request));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<PdfExportScope>> askExportScope(QWidget* screen, int pageCount)
+{
+    const AppLocalizations& texts = appTextsOf(screen);
+    auto* dialog = new CardDialog(screen->window());
+    dialog->setTitle(texts.pagesPdfExportQuestion());
+
+    auto* options = new QWidget;
+    auto* column = new QVBoxLayout(options);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    const auto addOption = [&](char32_t icon, const QString& text, int result, const char* name) {
+        auto* option = new ThemedButton(text, ThemedButton::Kind::text);
+        option->setObjectName(QString::fromLatin1(name));
+        option->setIconGlyph(glyph(icon));
+        QObject::connect(option, &QPushButton::clicked, dialog, [dialog, result] { dialog->done(result); });
+        column->addWidget(option);
+    };
+    constexpr int kNotebook = 10;
+    constexpr int kPage = 11;
+    addOption(0xE05E, texts.pagesPdfExportWholeNotebook(pageCount), kNotebook, "export-notebook"); // book
+    addOption(0xE0C0, texts.pagesPdfExportThisPage(), kPage, "export-page");                       // file
+    dialog->setContent(options, 320);
+
+    const int result = co_await awaitDialog(dialog);
+    if (result == kNotebook)
+        co_return PdfExportScope::notebook;
+    if (result == kPage)
+        co_return PdfExportScope::page;
+    co_return std::nullopt;
+}
+
+PdfExportProgressDialog::PdfExportProgressDialog(const AppLocalizations& texts, QWidget* parent)
+    : CardDialog(parent)
+    , texts_(texts)
+    , bar_(new QProgressBar)
+    , label_(new QLabel)
+{
+    setObjectName(QStringLiteral("pdf-export-progress"));
+    setDismissible(false);
+    setTitle(texts.pagesPdfExportTitle());
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    bar_->setTextVisible(false);
+    bar_->setFixedHeight(6);
+    column->addWidget(bar_);
+    column->addWidget(label_);
+    setContent(body, 300);
+    const QString cancelLabel = toolkitLabelsFor(QLocale(texts.localeName())).cancel;
+    cancel_ = addAction(cancelLabel, ThemedButton::Kind::text, [this] {
+        cancelRequested_ = true;
+        cancel_->setEnabled(false);
+    });
+    setProgress(0, 0);
+}
+
+void PdfExportProgressDialog::setProgress(int done, int total)
+{
+    if (total <= 0) {
+        bar_->setRange(0, 0); // moving, without a value
+        label_->setText(texts_.pagesPdfExportPreparing());
+        return;
+    }
+    bar_->setRange(0, total);
+    bar_->setValue(done);
+    label_->setText(texts_.pagesPdfExportProgress(done, total));
+}
+
+QCoro::Task<> exportNotebookPdf(QWidget* screen, ProviderContainer* scope, QString notebookId, QString title,
+                                std::optional<QSet<qint64>> selection)
+{
+    const StillShown shown(screen);
+    const AppLocalizations& texts = appTextsOf(screen);
+    const std::shared_ptr<ExportFileService> files = scope->read(exportFileServiceProvider);
+    if (!files->available()) {
+        showMessage(scope, screen, texts.pagesPdfExportUnavailable());
+        co_return;
+    }
+    const QString suggested = exportFileName(title, QStringLiteral("pdf"));
+    const QString mime = QStringLiteral("application/pdf");
+    auto choosing = files->create(suggested, mime);
+    const std::optional<QString> destination = co_await choosing;
+    if (!destination || !shown)
+        co_return;
+
+    const std::shared_ptr<const ErrorReporter> reporter = scope->read(errorReporterProvider);
+    const PdfExportService service = *scope->read(pdfExportServiceProvider);
+    const TemporaryDirectory temporaryDirectory = scope->read(temporaryDirectoryProvider);
+    // The messages go to the window's notices, which outlive the screen that asked.
+    ProviderContainer* const messages = scope;
+
+    QPointer<PdfExportProgressDialog> dialog = new PdfExportProgressDialog(texts, screen->window());
+    dialog->open();
+    const auto closeDialog = [&dialog] {
+        if (dialog) {
+            dialog->done(QDialog::Accepted);
+            dialog->deleteLater();
+        }
+    };
+
+    QString temporary;
+    std::exception_ptr failure;
+    bool cancelled = false;
+    try {
+        temporary = temporaryDirectory() + QStringLiteral("/export-") +
+                    QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".pdf");
+        auto writing = writeNotebookPdf(
+            service, [&dialog] { return dialog && dialog->cancelRequested(); }, &texts, notebookId, temporary,
+            title,
+            [&dialog](int done, int total) {
+                if (dialog)
+                    dialog->setProgress(done, total);
+            },
+            selection);
+        co_await writing;
+        auto copying = files->write(*destination, temporary);
+        co_await copying;
+        closeDialog();
+        showMessage(messages, nullptr, texts.pagesPdfExportSaved());
+    } catch (const PdfExportCancelled&) {
+        cancelled = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (cancelled || failure) {
+        closeDialog();
+        if (failure)
+            reporter->reportError(failure, QString(), QStringLiteral("pdf_export"));
+        try {
+            auto removing = files->remove(*destination);
+            co_await removing;
+        } catch (...) {
+            reporter->reportError(std::current_exception(), QString(), QStringLiteral("pdf_export"));
+        }
+        if (failure)
+            showMessage(messages, nullptr, texts.pagesPdfExportFailed());
+    }
+    if (!temporary.isEmpty() && QFileInfo(temporary).isFile())
+        QFile::remove(temporary);
+}
+
+QCoro::Task<> exportFromEditor(EditorExport editor, ProviderContainer* scope)
+{
+    const StillShown shown(editor.screen);
+    if (editor.controller) {
+        editor.controller->commitPendingTextEdit();
+        auto saving = editor.controller->waitForSaves();
+        co_await saving;
+    }
+    if (!shown)
+        co_return;
+    std::optional<QSet<qint64>> selection;
+    if (editor.pageCount >= 2) {
+        auto asking = askExportScope(editor.screen, editor.pageCount);
+        const std::optional<PdfExportScope> chosen = co_await asking;
+        if (!chosen || !shown)
+            co_return;
+        if (*chosen == PdfExportScope::page)
+            selection = QSet<qint64>{editor.currentPageIndex};
+    }
+    auto exporting = exportNotebookPdf(editor.screen, scope, editor.notebookId, editor.title, selection);
+    co_await exporting;
+}
+
+} // namespace brivane

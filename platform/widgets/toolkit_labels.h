@@ -1,0 +1,22 @@
+#pragma once
+
+// The few labels the toolkit itself puts on dialogs (a dialog's cancel and confirm buttons, the
+// close and back buttons), in the interface languages the app ships. Qt Widgets translates its
+// own buttons only with translation files the desktop may lack, so the toolkit layer carries
+// them; an unknown language gets English.
+
+#include <QLocale>
+#include <QString>
+
+namespace brivane {
+
+struct ToolkitLabels {
+    QString cancel;
+    QString ok;
+    QString close;
+    QString back;
+};
+
+const ToolkitLabels& toolkitLabelsFor(const QLocale& locale);
+
+} // namespace brivane
