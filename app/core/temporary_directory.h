@@ -1,16 +1,16 @@
 #pragma once
 
-// The platform's temporary directory, read through a provider so tests and other platforms can
-// give their own. The operation throws when the platform gives none.
+// The temporary directory the app's own files go to (exports being written, converted documents,
+// downsized photos): a folder of the app's with mode 0700, so half-written notes are never
+// readable by other users of the machine as they would be in the shared /tmp. Read through a
+// provider so tests can give their own; the operation throws when the platform gives none.
 
+#include "app/core/app_database.h"
 #include "platform/providers/provider.h"
 
-#include <QDir>
-#include <QStandardPaths>
 #include <QString>
 
 #include <functional>
-#include <stdexcept>
 
 namespace brivane {
 
@@ -18,12 +18,7 @@ using TemporaryDirectory = std::function<QString()>;
 
 inline const Provider<TemporaryDirectory> temporaryDirectoryProvider{
     [](Ref&) -> TemporaryDirectory {
-        return [] {
-            const QString path = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-            if (path.isEmpty() || !QDir().mkpath(path))
-                throw std::runtime_error("No temporary directory");
-            return path;
-        };
+        return [] { return appTemporaryDirectory(); };
     },
     KeepAlive::yes, "temporaryDirectory"};
 

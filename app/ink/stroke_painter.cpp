@@ -6,6 +6,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -92,23 +93,38 @@ QPen strokePen(QColor color, double width, Qt::PenCapStyle cap)
     return pen;
 }
 
+// Every segment is a quadratic piece with a width of its own. Stroking each piece alone costs a
+// stroker and rasteriser pass per piece (a page of handwriting took seconds), so pieces of the
+// same width, in 1/32 steps of the base width, are stroked together as one path: overlapping
+// pieces of one path merge, the look is the same.
 void paintVariableWidthStroke(QPainter& painter, std::span<const InkPoint> points, QColor color,
                               const std::vector<double>& factors, double baseWidth)
 {
-    painter.setBrush(Qt::NoBrush);
-    QPen pen = strokePen(color, baseWidth, Qt::RoundCap);
+    constexpr int kSteps = 32; // width levels from 0.5 to 1.5 times the base width
+    std::array<QPainterPath, kSteps + 1> byLevel;
+    std::array<bool, kSteps + 1> used{};
     const size_t n = points.size();
     QPointF start(points[0].x, points[0].y);
     for (size_t j = 1; j < n; ++j) {
         const QPointF previous(points[j - 1].x, points[j - 1].y);
         const QPointF current(points[j].x, points[j].y);
         const QPointF end = j == n - 1 ? current : (previous + current) / 2;
-        pen.setWidthF(baseWidth * (std::clamp((factors[j - 1] + factors[j]) / 2, 0.0, 1.0) + 0.5));
-        painter.setPen(pen);
-        QPainterPath segment(start);
-        segment.quadTo(previous, end);
-        painter.drawPath(segment);
+        const double factor = std::clamp((factors[j - 1] + factors[j]) / 2, 0.0, 1.0);
+        const int level = int(std::lround(factor * kSteps));
+        QPainterPath& path = byLevel[size_t(level)];
+        path.moveTo(start);
+        path.quadTo(previous, end);
+        used[size_t(level)] = true;
         start = end;
+    }
+    painter.setBrush(Qt::NoBrush);
+    QPen pen = strokePen(color, baseWidth, Qt::RoundCap);
+    for (int level = 0; level <= kSteps; ++level) {
+        if (!used[size_t(level)])
+            continue;
+        pen.setWidthF(baseWidth * (double(level) / kSteps + 0.5));
+        painter.setPen(pen);
+        painter.drawPath(byLevel[size_t(level)]);
     }
 }
 

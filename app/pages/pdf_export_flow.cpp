@@ -26,24 +26,9 @@ namespace brivane {
 
 namespace {
 
-constexpr int kMessageMs = 4000;
-
 QString glyph(char32_t code)
 {
     return QString::fromUcs4(&code, 1);
-}
-
-void showMessage(ProviderContainer* scope, QWidget* screen, const QString& text)
-{
-    SnackBarHost* host = scope ? scope->read(scaffoldMessengerProvider)->host.data() : nullptr;
-    if (!host && screen)
-        host = screen->window()->findChild<SnackBarHost*>();
-    if (!host)
-        return;
-    SnackBarRequest request;
-    request.message = text;
-    request.durationMs = kMessageMs;
-    host->showSnackBar(std::move(request));
 }
 
 } // namespace
@@ -124,7 +109,7 @@ QCoro::Task<> exportNotebookPdf(QWidget* screen, ProviderContainer* scope, QStri
     const AppLocalizations& texts = appTextsOf(screen);
     const std::shared_ptr<ExportFileService> files = scope->read(exportFileServiceProvider);
     if (!files->available()) {
-        showMessage(scope, screen, texts.pagesPdfExportUnavailable());
+        showAppMessage(scope, screen, texts.pagesPdfExportUnavailable());
         co_return;
     }
     const QString suggested = exportFileName(title, QStringLiteral("pdf"));
@@ -167,7 +152,7 @@ QCoro::Task<> exportNotebookPdf(QWidget* screen, ProviderContainer* scope, QStri
         auto copying = files->write(*destination, temporary);
         co_await copying;
         closeDialog();
-        showMessage(messages, nullptr, texts.pagesPdfExportSaved());
+        showAppMessage(messages, nullptr, texts.pagesPdfExportSaved());
     } catch (const PdfExportCancelled&) {
         cancelled = true;
     } catch (...) {
@@ -184,7 +169,7 @@ QCoro::Task<> exportNotebookPdf(QWidget* screen, ProviderContainer* scope, QStri
             reporter->reportError(std::current_exception(), QString(), QStringLiteral("pdf_export"));
         }
         if (failure)
-            showMessage(messages, nullptr, texts.pagesPdfExportFailed());
+            showAppMessage(messages, nullptr, texts.pagesPdfExportFailed());
     }
     if (!temporary.isEmpty() && QFileInfo(temporary).isFile())
         QFile::remove(temporary);

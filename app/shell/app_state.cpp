@@ -1,6 +1,8 @@
 #include "app_state.h"
 
 #include "app/l10n/app_texts_lookup.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/snack_bar_host.h"
 
 #include <QLocale>
 
@@ -31,6 +33,19 @@ QString resolveAppLocale(const std::optional<QString>& chosen, const QStringList
             return language;
     }
     return QStringLiteral("en");
+}
+
+void showAppMessage(ProviderContainer* scope, QWidget* screen, const QString& text, int durationMs)
+{
+    SnackBarHost* host = scope ? scope->read(scaffoldMessengerProvider)->host.data() : nullptr;
+    if (!host && screen)
+        host = screen->window()->findChild<SnackBarHost*>();
+    if (!host)
+        return;
+    SnackBarRequest request;
+    request.message = text;
+    request.durationMs = durationMs;
+    host->showSnackBar(std::move(request));
 }
 
 } // namespace brivane

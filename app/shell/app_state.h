@@ -20,8 +20,11 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace brivane {
 
+class ProviderContainer;
 class SnackBarHost;
 
 // Theme mode: the stored "app.theme_mode" text; "dark" and "system" as named, else light.
@@ -111,5 +114,9 @@ struct ScaffoldMessenger {
 };
 inline const Provider<std::shared_ptr<ScaffoldMessenger>> scaffoldMessengerProvider{
     [](Ref&) { return std::make_shared<ScaffoldMessenger>(); }, KeepAlive::yes, "scaffoldMessenger"};
+
+// A short message (4 seconds unless told) in the app's notices, or, without them, in the
+// snack-bar host of the screen's window; nothing when there is neither.
+void showAppMessage(ProviderContainer* scope, QWidget* screen, const QString& text, int durationMs = 4000);
 
 } // namespace brivane

@@ -62,4 +62,12 @@ QString metaLineJoined(const QStringList& facts)
     return facts.join(QStringLiteral(" · "));
 }
 
+int pickFittingVariant(const std::vector<double>& widths, double available)
+{
+    for (size_t i = 0; i < widths.size(); ++i)
+        if (!(widths[i] > available))
+            return static_cast<int>(i);
+    return widths.empty() ? -1 : static_cast<int>(widths.size()) - 1;
+}
+
 } // namespace brivane

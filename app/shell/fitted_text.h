@@ -29,4 +29,7 @@ FitTitleSize fitTitleSize(double textWidth, double available, double baseSize,
 bool metaLineStacks(int factCount, double joinedWidth, double available, double minScale);
 QString metaLineJoined(const QStringList& facts);
 
+// The first candidate whose one-line width fits, else the last (to be scaled down).
+int pickFittingVariant(const std::vector<double>& widths, double available);
+
 } // namespace brivane

@@ -4,6 +4,11 @@
 #include "app/shell/app_clock.h"
 #include "app/shell/art/decoration_views.h"
 #include "app/shell/art/landscape_painter.h"
+#include "app/shell/components/controls.h"
+#include "app/shell/components/fit_text.h"
+#include "app/shell/components/icon_tiles.h"
+#include "app/shell/components/search_pill.h"
+#include "app/shell/components/surfaces.h"
 #include "app/shell/home_texts.h"
 #include "app/shell/routes.h"
 #include "app/shell/section_scaffold.h"
@@ -14,9 +19,9 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -40,6 +45,32 @@ void styleLabel(QLabel* label, const TextStyle& style)
     label->setPalette(colors);
 }
 
+// Labels inside a card (a button) take their colour from the theme's style sheet otherwise.
+void styleCardLabel(QLabel* label, const TextStyle& style)
+{
+    styleLabel(label, style);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(style.color.name(QColor::HexArgb)));
+}
+
+// The saying: near-white text over a faint shadow one pixel below, so it reads on any sky.
+class QuoteLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font());
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+        painter.setPen(QColor(0, 0, 0, 70));
+        painter.drawText(rect().translated(0, 1), flags, text());
+        painter.setPen(QColor(0xFB, 0xF8, 0xF2));
+        painter.drawText(rect(), flags, text());
+    }
+};
+
 void pushDetached(ProviderContainer& container, const QString& location)
 {
     runDetached([](std::shared_ptr<Router> router, QString target) -> QCoro::Task<> {
@@ -48,85 +79,110 @@ void pushDetached(ProviderContainer& container, const QString& location)
 }
 
 // A dashboard card: a tinted icon tile, a serif title, a line of text and a link at the
-// bottom; a tap goes to the card's feature.
-class HomeCard : public QAbstractButton {
+// bottom; a tap anywhere on it (the link included) goes to the card's feature.
+class HomeCard : public SurfaceCard {
 public:
     HomeCard(QString objectName, char32_t icon, AppTint tint, QWidget* parent = nullptr)
-        : QAbstractButton(parent)
-        , icon_(glyph(icon))
-        , tint_(tint)
+        : SurfaceCard(nullptr, parent)
+        , title_(new QLabel)
+        , body_(new QLabel)
+        , link_(new LinkText(QString()))
     {
         setObjectName(std::move(objectName));
-        setCursor(Qt::PointingHandCursor);
+        setRadius(22);
+        setPadding(QMargins(22, 22, 22, 18));
+        setTappable(true);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(new TintIconTile(icon, tint, 44), 0, Qt::AlignLeft);
+        column->addSpacing(16);
+        title_->setTextFormat(Qt::PlainText);
+        column->addWidget(title_);
+        column->addSpacing(6);
+        body_->setWordWrap(true);
+        body_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        column->addWidget(body_, 1);
+        column->addSpacing(8);
+        column->addWidget(link_, 0, Qt::AlignLeft);
+        for (QLabel* label : {title_, body_})
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(link_, &QAbstractButton::clicked, this, [this] { click(); });
+        setContent(content);
     }
-    void setTexts(QString title, QString body, QString link)
+    void setTexts(const QString& title, const QString& body, const QString& link, const AppPalette& palette)
     {
-        title_ = std::move(title);
-        body_ = std::move(body);
-        link_ = std::move(link);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppPalette& palette = appPaletteOf(this);
-        const TintSwatch& tint = palette.tint(tint_);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(palette.line, 1));
-        painter.setBrush(palette.cardSurface);
-        painter.drawRoundedRect(box, 22, 22);
-
-        const QRectF tile(22, 22, 44, 44);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint.tile);
-        painter.drawRoundedRect(tile, 14, 14);
-        QFont iconFont(fonts::lucide);
-        iconFont.setPixelSize(22);
-        painter.setFont(iconFont);
-        painter.setPen(tint.icon);
-        painter.drawText(tile, Qt::AlignCenter, icon_);
-
-        const QRectF inner = box.adjusted(22, 82, -22, -18);
-        painter.setFont(serifTitleStyle(palette, 21).font());
-        painter.setPen(palette.title);
-        const QRectF titleBox(inner.left(), inner.top(), inner.width(), 30);
-        painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, title_);
-        TextStyle body = bodyTextStyle(palette, true);
-        painter.setFont(body.font());
-        painter.setPen(palette.secondaryText);
-        painter.drawText(QRectF(inner.left(), inner.top() + 36, inner.width(), inner.height() - 70),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, body_);
-        TextStyle link = labelTextStyle(palette);
-        painter.setFont(link.font());
-        painter.setPen(palette.accent);
-        painter.drawText(QRectF(inner.left(), inner.bottom() - 24, inner.width(), 24), Qt::AlignLeft | Qt::AlignVCenter,
-                         link_ + QStringLiteral("  →"));
+        title_->setText(title);
+        styleCardLabel(title_, serifTitleStyle(palette, 21));
+        body_->setText(body);
+        styleCardLabel(body_, bodyTextStyle(palette, true));
+        link_->setText(link);
+        link_->updateGeometry();
     }
 
 private:
-    QString icon_;
-    AppTint tint_;
-    QString title_;
-    QString body_;
-    QString link_;
+    QLabel* title_;
+    QLabel* body_;
+    LinkText* link_;
 };
 
-// A round or pill-shaped control of the header (search pill, bell, profile initial).
-class HeaderControl : public QAbstractButton {
+// The daily saying on the dusk landscape, with the card's soft shadow.
+class DailyQuoteCard : public SurfaceCard {
 public:
-    enum class Kind { search, icon, profile };
-    HeaderControl(Kind kind, QString objectName, QWidget* parent = nullptr)
-        : QAbstractButton(parent)
-        , kind_(kind)
+    explicit DailyQuoteCard(QWidget* parent = nullptr)
+        : SurfaceCard(nullptr, parent)
+        , backdrop_(new LandscapeBackdrop(duskLandscape(), this))
+        , quote_(new QuoteLabel)
     {
-        setObjectName(std::move(objectName));
+        setObjectName(QStringLiteral("home-quote"));
+        setRadius(22);
+        setShadow(true);
+        setBorderColor(QColor(Qt::transparent));
+        setPadding(QMargins(28, 22, 28, 20));
+        backdrop_->setObjectName(QStringLiteral("quoteBackdrop"));
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        quote_->setWordWrap(true);
+        quote_->setMaximumWidth(290);
+        column->addWidget(quote_);
+        column->addStretch(1);
+        QColor sprout(Qt::white);
+        sprout.setAlphaF(0.9f);
+        column->addWidget(new SproutMark(sprout, 38), 0, Qt::AlignLeft);
+        setContent(content);
+    }
+    QLabel* quote() const { return quote_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        SurfaceCard::resizeEvent(event);
+        backdrop_->setGeometry(rect());
+        backdrop_->lower();
+        // The landscape keeps to the card's rounded corners; the shadow stays outside them.
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), radius(), radius());
+        backdrop_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+
+private:
+    LandscapeBackdrop* backdrop_;
+    QLabel* quote_;
+};
+
+// The round profile button: the first letter of the profile name, or a person.
+class ProfileButton : public QAbstractButton {
+public:
+    explicit ProfileButton(QWidget* parent = nullptr)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("home-profile"));
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kind == Kind::search ? 44 : 40);
-        if (kind != Kind::search)
-            setFixedWidth(40);
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedSize(40, 40);
     }
 
 protected:
@@ -134,52 +190,23 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const AppPalette& palette = appPaletteOf(this);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QFont iconFont(fonts::lucide);
-        iconFont.setPixelSize(kind_ == Kind::search ? 18 : 19);
-        switch (kind_) {
-        case Kind::search: {
-            painter.setPen(QPen(palette.fieldLine, 1));
-            painter.setBrush(palette.field);
-            painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xA6, 0x9F, 0xD3));
+        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.setPen(Qt::white);
+        if (text().isEmpty()) {
+            QFont iconFont(fonts::lucide);
+            iconFont.setPixelSize(19);
             painter.setFont(iconFont);
-            painter.setPen(palette.caption);
-            painter.drawText(QRectF(16, 0, 22, height()), Qt::AlignCenter, glyph(0xE151));
-            painter.setFont(bodyTextStyle(palette, true).font());
-            painter.setPen(palette.hint);
-            painter.drawText(QRectF(46, 0, width() - 60, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-            break;
-        }
-        case Kind::icon:
-            painter.setPen(QPen(palette.line, 1));
-            painter.setBrush(palette.cardSurface);
-            painter.drawEllipse(box);
-            painter.setFont(iconFont);
-            painter.setPen(palette.title);
-            painter.drawText(box, Qt::AlignCenter, glyph(0xE059));
-            break;
-        case Kind::profile:
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0xA6, 0x9F, 0xD3));
-            painter.drawEllipse(box);
-            painter.setPen(Qt::white);
-            if (text().isEmpty()) {
-                painter.setFont(iconFont);
-                painter.drawText(box, Qt::AlignCenter, glyph(0xE19F));
-            } else {
-                QFont initial(fonts::figtree);
-                initial.setPixelSize(17);
-                initial.setWeight(QFont::DemiBold);
-                painter.setFont(initial);
-                painter.drawText(box, Qt::AlignCenter, text().left(1).toUpper());
-            }
-            break;
+            painter.drawText(rect(), Qt::AlignCenter, glyph(0xE19F));
+        } else {
+            QFont initial(fonts::figtree);
+            initial.setPixelSize(17);
+            initial.setWeight(QFont::DemiBold);
+            painter.setFont(initial);
+            painter.drawText(rect(), Qt::AlignCenter, text().left(1).toUpper());
         }
     }
-
-private:
-    Kind kind_;
 };
 
 } // namespace
@@ -194,14 +221,6 @@ HomeLayout homeLayoutFor(int width)
 bool homeHeaderStacked(QSize size)
 {
     return size.width() < 900 && size.height() >= 560;
-}
-
-int pickFittingVariant(const std::vector<double>& widths, double available)
-{
-    for (size_t i = 0; i < widths.size(); ++i)
-        if (widths[i] <= available)
-            return static_cast<int>(i);
-    return widths.empty() ? -1 : static_cast<int>(widths.size()) - 1;
 }
 
 HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
@@ -221,40 +240,27 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
     scroll->setWidget(content_);
     content_->setAutoFillBackground(false);
 
-    date_ = new QLabel(content_);
+    date_ = new VariantText({}, TextStyle{}, content_);
     date_->setObjectName(QStringLiteral("home-date"));
     greeting_ = new QLabel(content_);
     greeting_->setObjectName(QStringLiteral("home-greeting"));
     sparkle_ = new SparkleMark(appPaletteOf(this).accent, 15, content_);
 
     ProviderContainer* scope = &container_;
-    auto* search = new HeaderControl(HeaderControl::Kind::search, QStringLiteral("home-search"), content_);
+    auto* search = new SearchPill(SearchPill::Form::button, QString(), content_);
+    search->setObjectName(QStringLiteral("home-search"));
     connect(search, &QAbstractButton::clicked, this, [scope] { pushDetached(*scope, QStringLiteral("/search")); });
     search_ = search;
-    auto* reminders = new HeaderControl(HeaderControl::Kind::icon, QStringLiteral("home-reminders"), content_);
+    auto* reminders = new HeaderIconButton(QString(), content_);
+    reminders->setObjectName(QStringLiteral("home-reminders"));
     reminders_ = reminders;
-    auto* profile = new HeaderControl(HeaderControl::Kind::profile, QStringLiteral("home-profile"), content_);
+    auto* profile = new ProfileButton(content_);
     connect(profile, &QAbstractButton::clicked, this, [scope] { pushDetached(*scope, QStringLiteral("/settings")); });
     profile_ = profile;
 
-    quoteCard_ = new QWidget(content_);
-    quoteCard_->setObjectName(QStringLiteral("home-quote"));
-    auto* backdrop = new LandscapeBackdrop(duskLandscape(), quoteCard_);
-    backdrop->setObjectName(QStringLiteral("quoteBackdrop"));
-    auto* quoteColumn = new QVBoxLayout(quoteCard_);
-    quoteColumn->setContentsMargins(28, 22, 28, 20);
-    quoteColumn->addStretch(1);
-    quote_ = new QLabel;
-    quote_->setWordWrap(true);
-    quote_->setMaximumWidth(290);
-    quoteColumn->addWidget(quote_);
-    quoteColumn->addStretch(1);
-    quoteColumn->addWidget(new SproutMark(QColor(255, 255, 255, 230), 38), 0, Qt::AlignLeft);
-    auto* textShadow = new QGraphicsDropShadowEffect(quote_);
-    textShadow->setBlurRadius(6);
-    textShadow->setOffset(0, 1);
-    textShadow->setColor(QColor(0, 0, 0, 70));
-    quote_->setGraphicsEffect(textShadow);
+    auto* quoteCard = new DailyQuoteCard(content_);
+    quoteCard_ = quoteCard;
+    quote_ = quoteCard->quote();
 
     const auto cardTo = [this, scope](QWidget* card, QString location) {
         connect(static_cast<QAbstractButton*>(card), &QAbstractButton::clicked, this,
@@ -277,7 +283,7 @@ QString HomeScreen::greetingText() const
 
 QString HomeScreen::dateText() const
 {
-    return date_->text();
+    return date_->shownText();
 }
 
 QString HomeScreen::quoteText() const
@@ -303,19 +309,18 @@ void HomeScreen::retranslate()
     QFont quoteFont(fonts::dmSerifText);
     quoteFont.setPixelSize(21);
     quote_->setFont(quoteFont);
-    QPalette white = quote_->palette();
-    white.setColor(QPalette::WindowText, QColor(0xFB, 0xF8, 0xF2));
-    quote_->setPalette(white);
 
-    static_cast<QAbstractButton*>(search_)->setText(texts->homeSearchHint());
+    static_cast<SearchPill*>(search_)->setHint(texts->homeSearchHint());
     reminders_->setToolTip(texts->homeUpcomingReminders());
     profile_->setToolTip(texts->homeProfileAndSettings());
     static_cast<HomeCard*>(plannerCard_)
-        ->setTexts(texts->homeNextClass(), texts->homeAddClassesHint(), texts->homeSeeWholePlanner());
+        ->setTexts(texts->homeNextClass(), texts->homeAddClassesHint(), texts->homeSeeWholePlanner(), palette);
     static_cast<HomeCard*>(tasksCard_)
-        ->setTexts(texts->homeToDoToday(), texts->homeNothingToDoToday(), texts->homeSeeAllTasks());
-    static_cast<HomeCard*>(notebooks_)->setTexts(texts->navNotebooks(), texts->navNotebooksTagline(), texts->homeSeeAll());
-    static_cast<HomeCard*>(studyCard_)->setTexts(texts->studyHubTitle(), texts->homeStudyCardText(), texts->homeStudyStart());
+        ->setTexts(texts->homeToDoToday(), texts->homeNothingToDoToday(), texts->homeSeeAllTasks(), palette);
+    static_cast<HomeCard*>(notebooks_)
+        ->setTexts(texts->navNotebooks(), texts->navNotebooksTagline(), texts->homeSeeAll(), palette);
+    static_cast<HomeCard*>(studyCard_)
+        ->setTexts(texts->studyHubTitle(), texts->homeStudyCardText(), texts->homeStudyStart(), palette);
     arrange();
 }
 
@@ -336,22 +341,9 @@ void HomeScreen::arrange()
     const int textWidth = inner - controlsWidth;
     TextStyle heading = displayTitleStyle(palette, narrow);
     heading.size = narrow ? 21 : 25;
-    QFont headingFont = heading.font();
-    std::vector<double> widths;
-    for (const QString& candidate : dateCandidates_)
-        widths.push_back(QFontMetricsF(headingFont).horizontalAdvance(candidate));
-    const int pick = pickFittingVariant(widths, textWidth);
-    if (pick >= 0) {
-        if (widths[static_cast<size_t>(pick)] > textWidth)
-            headingFont.setPixelSize(std::max(10, static_cast<int>(headingFont.pixelSize() * textWidth /
-                                                                   widths[static_cast<size_t>(pick)])));
-        date_->setText(dateCandidates_[pick]);
-    }
-    date_->setFont(headingFont);
-    QPalette titleColors = date_->palette();
-    titleColors.setColor(QPalette::WindowText, palette.title);
-    date_->setPalette(titleColors);
-    const int dateHeight = QFontMetrics(headingFont).height();
+    date_->setTextStyle(heading);
+    date_->setVariants(dateCandidates_);
+    const int dateHeight = date_->sizeHint().height();
     date_->setGeometry(left, y, textWidth, dateHeight);
     const int greetY = y + dateHeight + 2;
     // The greeting keeps its sparkle on the line: shrunk a little when that is enough, else wrapped.
@@ -429,14 +421,6 @@ void HomeScreen::arrange()
         studyCard_->setGeometry(left, y, inner, 220);
         y += 220;
         break;
-    }
-    if (auto* backdrop = quoteCard_->findChild<QWidget*>(QStringLiteral("quoteBackdrop"))) {
-        backdrop->setGeometry(quoteCard_->rect());
-        backdrop->lower();
-        // The card's rounded corners.
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(quoteCard_->rect()), 22, 22);
-        quoteCard_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
     }
     content_->setMinimumHeight(y + 28);
 }

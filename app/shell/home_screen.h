@@ -6,6 +6,7 @@
 // width: narrow below 640, medium below 900, wide from 900; the header stacks below 900 when
 // the screen is at least 560 high.
 
+#include "app/shell/fitted_text.h"
 #include "app/shell/translated_screen.h"
 
 #include <QWidget>
@@ -15,16 +16,16 @@
 
 class QLabel;
 
+
 namespace brivane {
 
 class ProviderContainer;
+class VariantText;
 
 enum class HomeLayout { narrow, medium, wide };
 HomeLayout homeLayoutFor(int width);
 bool homeHeaderStacked(QSize size);
 
-// The first candidate whose one-line width fits, else the last (to be scaled down).
-int pickFittingVariant(const std::vector<double>& widths, double available);
 
 class HomeScreen : public TranslatedScreen {
     Q_OBJECT
@@ -50,7 +51,7 @@ private:
     QStringList dateCandidates_;
 
     QWidget* content_ = nullptr;
-    QLabel* date_ = nullptr;
+    VariantText* date_ = nullptr;
     QLabel* greeting_ = nullptr;
     QWidget* sparkle_ = nullptr;
     QWidget* search_ = nullptr;

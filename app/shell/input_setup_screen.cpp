@@ -3,6 +3,10 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/shell/app_state.h"
 #include "app/shell/art/animated_marks.h"
+#include "app/shell/components/controls.h"
+#include "app/shell/components/icon_tiles.h"
+#include "app/shell/components/internal/component_support.h"
+#include "app/shell/components/surfaces.h"
 #include "app/shell/error_reporting.h"
 #include "app/shell/routes.h"
 #include "app/shell/theme/app_fonts.h"
@@ -14,6 +18,7 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -52,52 +57,109 @@ AppTint tintOf(InputSetup mode)
     return AppTint::peach;
 }
 
-QString iconOf(InputSetup mode)
+char32_t iconOf(InputSetup mode)
 {
     switch (mode) {
     case InputSetup::pen:
-        return glyph(0xE1F9); // pen-tool
+        return 0xE1F9; // pen-tool
     case InputSetup::keyboard:
-        return glyph(0xE284); // keyboard
+        return 0xE284; // keyboard
     case InputSetup::touch:
         break;
     }
-    return glyph(0xE1D7); // hand
+    return 0xE1D7; // hand
 }
 
+// The check in the corner of the selected card, fading in over 150 ms.
+class CardCheck : public QWidget {
+public:
+    explicit CardCheck(QWidget* parent = nullptr)
+        : QWidget(parent)
+        , shown_(new components::ToggleTransition(this, 150))
+    {
+        setFixedSize(22, 22);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        shown_->setOn(false);
+    }
+    void setShown(bool shown) { shown_->setOn(shown); }
+    double value() const { return shown_->value(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (shown_->value() <= 0)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(shown_->value());
+        const AppPalette& palette = appPaletteOf(this);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.accent);
+        painter.drawEllipse(QRectF(rect()));
+        painter.setFont(components::iconFont(14));
+        painter.setPen(palette.onPrimary);
+        painter.drawText(rect(), Qt::AlignCenter, components::glyphText(0xE06C)); // check
+    }
+
+private:
+    components::ToggleTransition* shown_;
+};
+
 // One of the three choices: a tinted icon tile, the label, a line on the mode and either the
-// tools it offers or why it cannot be picked yet.
-class InputSetupCard : public QAbstractButton {
+// tools it offers or why it cannot be picked yet. An unavailable card is drawn at half
+// strength and takes no taps.
+class InputSetupCard : public SurfaceCard {
 public:
     InputSetupCard(InputSetup mode, QWidget* parent = nullptr)
-        : QAbstractButton(parent)
+        : SurfaceCard(nullptr, parent)
         , mode_(mode)
         , label_(new QLabel)
         , description_(new QLabel)
         , tools_(new QLabel)
+        , check_(new CardCheck)
+        , dim_(new QGraphicsOpacityEffect(this))
     {
         setObjectName(QStringLiteral("input-setup-") + inputSetupName(mode));
-        setCursor(Qt::PointingHandCursor);
+        setRadius(18);
+        setPadding(16);
+        setTappable(true);
+        setCheckable(true);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 16, 16, 16);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
-        column->addSpacing(52);
+        auto* top = new QHBoxLayout;
+        top->setContentsMargins(0, 0, 0, 0);
+        top->addWidget(new TintIconTile(iconOf(mode), tintOf(mode), 44), 0, Qt::AlignLeft | Qt::AlignTop);
+        top->addStretch(1);
+        top->addWidget(check_, 0, Qt::AlignRight | Qt::AlignTop);
+        column->addLayout(top);
+        column->addSpacing(2);
         for (QLabel* label : {label_, description_, tools_}) {
             label->setWordWrap(true);
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             column->addWidget(label);
         }
         column->addStretch(1);
+        setContent(content);
+        dim_->setOpacity(1.0);
+        setGraphicsEffect(dim_);
+        dim_->setEnabled(false);
     }
 
     void setState(bool selected, bool available)
     {
-        selected_ = selected;
         setEnabled(available);
-        update();
+        setChecked(selected); // announced with its selected state
+        dim_->setOpacity(0.5);
+        dim_->setEnabled(!available);
+        check_->setShown(selected);
+        const AppPalette& palette = appPaletteOf(this);
+        setBorderColor(selected ? std::optional<QColor>(palette.accent) : std::nullopt);
+        setBackground(selected ? std::optional<QColor>(palette.tint(tintOf(mode_)).surface) : std::nullopt);
     }
 
     void retranslate(const AppLocalizations& t, const AppPalette& palette, bool available)
@@ -117,71 +179,31 @@ public:
         } else {
             tools_->setText(mode_ == InputSetup::touch ? t.inkInputNoTouchOnMac() : t.inkInputNoTabletFound());
         }
-        // An unavailable card is drawn at half strength, its texts too.
-        const auto dim = [&](QColor c) {
-            const QColor b = palette.background;
-            return available ? c : QColor((c.red() + b.red()) / 2, (c.green() + b.green()) / 2, (c.blue() + b.blue()) / 2);
-        };
         TextStyle title = bodyTextStyle(palette);
         title.weight = 600;
-        title.color = dim(title.color);
+        title.color = palette.title;
         styleLabel(label_, title);
         TextStyle line = bodyTextStyle(palette, true);
-        line.color = dim(palette.secondaryText);
+        line.color = palette.secondaryText;
         styleLabel(description_, line);
         TextStyle small = captionTextStyle(palette);
-        small.color = dim(available ? palette.tint(tintOf(mode_)).chipText : palette.caption);
+        small.color = available ? palette.tint(tintOf(mode_)).chipText : palette.caption;
         styleLabel(tools_, small);
-        palette_ = palette;
     }
 
-    QSize sizeHint() const override { return layout()->sizeHint().expandedTo(QSize(220, 180)); }
-    // Wrapped texts need their height for the width the row gives the card.
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+    QSize sizeHint() const override { return SurfaceCard::sizeHint().expandedTo(QSize(220, 180)); }
     QSize minimumSizeHint() const override { return QSize(200, 0); }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(0.5);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const TintSwatch& tint = palette_.tint(tintOf(mode_));
-        painter.setPen(QPen(selected_ ? palette_.accent : palette_.line, selected_ ? 2.0 : 1.0));
-        painter.setBrush(selected_ ? tint.surface : palette_.cardSurface);
-        painter.drawRoundedRect(box, 18, 18);
-
-        const QRectF tile(17, 17, 44, 44);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint.tile);
-        painter.drawRoundedRect(tile, 12, 12);
-        QFont icon(fonts::lucide);
-        icon.setPixelSize(22);
-        painter.setFont(icon);
-        painter.setPen(tint.icon);
-        painter.drawText(tile, Qt::AlignCenter, iconOf(mode_));
-        if (selected_) {
-            const QRectF check(box.right() - 36, 16, 22, 22);
-            painter.setBrush(palette_.accent);
-            painter.setPen(Qt::NoPen);
-            painter.drawEllipse(check);
-            icon.setPixelSize(14);
-            painter.setFont(icon);
-            painter.setPen(palette_.onPrimary);
-            painter.drawText(check, Qt::AlignCenter, glyph(0xE06C)); // check
-        }
-    }
+    void nextCheckState() override {} // the screen decides the selection
 
 private:
     InputSetup mode_;
     QLabel* label_;
     QLabel* description_;
     QLabel* tools_;
-    bool selected_ = false;
-    AppPalette palette_ = appPaletteOf(static_cast<const AppTheme*>(nullptr));
+    CardCheck* check_;
+    QGraphicsOpacityEffect* dim_;
 };
 
 } // namespace
@@ -263,9 +285,11 @@ InputSetupScreen::InputSetupScreen(ProviderContainer& container, bool again, QWi
     layout->addWidget(cardBox_);
     layout->addSpacing(12);
 
-    continue_ = new ThemedButton(QString(), ThemedButton::Kind::filled);
+    continue_ = new PillButton(QString());
     continue_->setObjectName(QStringLiteral("input-setup-confirm"));
-    continue_->setMinimumHeight(48);
+    continue_->setHeight(48);
+    continue_->setShadow(true);
+    continue_->setMinimumWidth(220);
     connect(continue_, &QAbstractButton::clicked, this, [this] {
         runDetached(finishInputSetup(), [](std::exception_ptr error) {
             LogOnlyErrorReporter().reportError(error, QString(), QStringLiteral("input_setup"));
@@ -375,8 +399,8 @@ void InputSetupScreen::retranslate()
         static_cast<InputSetupCard*>(cards_[static_cast<int>(mode)])
             ->retranslate(*texts, palette, available.contains(mode) || lastDetected_ == mode);
     continue_->setText(again_ ? texts->save() : texts->continueButton());
-    if (!again_)
-        continue_->setIconGlyph(glyph(0xE049)); // arrow-right
+    continue_->setTrailingIcon(again_ ? 0 : 0xE049); // arrow-right
+    continue_->updateGeometry();
     caption_->setText(texts->inkInputSetupChangeLater());
     styleLabel(caption_, captionTextStyle(palette));
 }

@@ -20,8 +20,8 @@ class QLabel;
 
 namespace brivane {
 
+class PillButton;
 class ProviderContainer;
-class ThemedButton;
 
 // What the hardware reports; this desktop build has neither flag.
 struct InputCapabilities {
@@ -113,7 +113,7 @@ private:
     QLabel* detectedLine_ = nullptr;
     QWidget* cardBox_ = nullptr;
     QWidget* cards_[3] = {};
-    ThemedButton* continue_ = nullptr;
+    PillButton* continue_ = nullptr;
     QLabel* caption_ = nullptr;
 };
 

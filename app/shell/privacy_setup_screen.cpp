@@ -3,6 +3,7 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/shell/app_state.h"
 #include "app/shell/art/animated_marks.h"
+#include "app/shell/components/controls.h"
 #include "app/shell/error_reporting.h"
 #include "app/shell/external_pages.h"
 #include "app/shell/routes.h"
@@ -145,10 +146,10 @@ QWidget* PrivacySetupScreen::buildForm()
     returning_->setVisible(welcomeSeen_);
     layout->addWidget(returning_);
     terms_ = wrappedLabel(QStringLiteral("privacy-terms"));
-    termsLink_ = new ThemedButton(QString(), ThemedButton::Kind::text);
+    termsLink_ = new LinkText(QString());
     termsLink_->setObjectName(QStringLiteral("privacy-terms-link"));
     policy_ = wrappedLabel(QStringLiteral("privacy-policy"));
-    policyLink_ = new ThemedButton(QString(), ThemedButton::Kind::text);
+    policyLink_ = new LinkText(QString());
     policyLink_->setObjectName(QStringLiteral("privacy-policy-link"));
     layout->addSpacing(8);
     layout->addWidget(terms_);
@@ -282,9 +283,11 @@ void PrivacySetupScreen::retranslate()
     terms_->setText(texts->privacyTermsAccepted());
     styleLabel(terms_, smallTextStyle(palette));
     termsLink_->setText(texts->settingsTermsOfUse());
+    termsLink_->updateGeometry();
     policy_->setText(texts->privacyPolicyExplainsData());
     styleLabel(policy_, smallTextStyle(palette));
     policyLink_->setText(texts->settingsPrivacyPolicy());
+    policyLink_->updateGeometry();
     underAgeTitle_->setText(texts->privacyAgeMinimumTitle());
     styleLabel(underAgeTitle_, displayTitleStyle(palette, true));
     underAgeText_->setText(texts->privacyAgeBlockedBody());

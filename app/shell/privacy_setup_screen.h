@@ -23,6 +23,7 @@ class QStackedWidget;
 
 namespace brivane {
 
+class LinkText;
 class ProviderContainer;
 class ThemedButton;
 
@@ -72,9 +73,9 @@ private:
     ThemedButton* continue_ = nullptr;
     QLabel* returning_ = nullptr;
     QLabel* terms_ = nullptr;
-    ThemedButton* termsLink_ = nullptr;
+    LinkText* termsLink_ = nullptr;
     QLabel* policy_ = nullptr;
-    ThemedButton* policyLink_ = nullptr;
+    LinkText* policyLink_ = nullptr;
     QLabel* underAgeTitle_ = nullptr;
     QLabel* underAgeText_ = nullptr;
     ThemedButton* changeAge_ = nullptr;

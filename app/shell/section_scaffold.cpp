@@ -3,11 +3,13 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/shell/art/animated_marks.h"
 #include "app/shell/art/decoration_views.h"
+#include "app/shell/components/icon_tiles.h"
 #include "app/shell/theme/app_fonts.h"
 #include "app/shell/theme/app_theme.h"
 #include "platform/providers/provider_subscription.h"
 #include "platform/router/router.h"
-#include "platform/widgets/navigation.h"
+#include "app/shell/navigation_tiles.h"
+#include "app/shell/section_rail.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -222,15 +224,15 @@ void switchSection(Router& router, int index)
 SectionScaffold::SectionScaffold(ProviderContainer& container, Router& router, QWidget* content, QWidget* parent)
     : QWidget(parent)
     , router_(&router)
-    , rail_(new NavigationRail(this))
-    , bar_(new NavigationBar(this))
+    , rail_(new SectionRail(this))
+    , bar_(new CompactNavigationBar(this))
     , banner_(new OfflineBannerView(container))
 {
     setObjectName(QStringLiteral("sectionFrame"));
     panel_ = new SectionPanelView(banner_, content, this);
     QPointer<Router> target(&router);
-    for (NavigationView* view : {static_cast<NavigationView*>(rail_), static_cast<NavigationView*>(bar_)})
-        connect(view, &NavigationView::destinationSelected, this, [target](int index) {
+    for (SectionNavigation* view : {static_cast<SectionNavigation*>(rail_), static_cast<SectionNavigation*>(bar_)})
+        connect(view, &SectionNavigation::destinationSelected, this, [target](int index) {
             if (target)
                 switchSection(*target, index);
         });
@@ -312,7 +314,7 @@ void SectionScaffold::applyForm(bool force)
     bar_->hide();
     rail_->show();
     const bool expanded = form == SectionFrameForm::expandedRail;
-    const int railWidth = expanded ? expandedRailWidth(w) : NavigationRail::kCompactWidth;
+    const int railWidth = expanded ? expandedRailWidth(w) : SectionRail::kCompactWidth;
     rail_->setGeometry(0, 0, railWidth, h);
     const int top = 8;
     const int right = expanded ? 7 : 0;
@@ -333,7 +335,7 @@ void SectionScaffold::fitDescription()
     const ExpandedRailLayout layout = expandedRailLayout(h);
     footerColumn_->setContentsMargins(24, 0, 12, layout.bottomMargin);
     // Shown whole or not at all, the sprout under it only when there is room for both.
-    const int textHeight = description_->heightForWidth(std::max(1, expandedRailWidth(width()) - 36));
+    const int textHeight = description_->sizeHint().height();
     const int used = 22 + 38 + 34 + 5 * 50;
     const int room = h - used - layout.bottomMargin;
     const bool sprout = room >= 12 + textHeight + 47;
@@ -348,14 +350,15 @@ void SectionScaffold::retranslate()
     if (!texts)
         return;
     const AppPalette& palette = appPaletteOf(this);
-    QList<NavigationDestination> destinations;
+    QList<NavigationItem> items;
     for (const AppSection& section : appSections())
-        destinations.append({section.glyph, section.label(*texts)});
-    for (NavigationView* view : {static_cast<NavigationView*>(rail_), static_cast<NavigationView*>(bar_)}) {
-        view->setDestinations(destinations);
-        for (int i = 0; i < view->count(); ++i)
-            view->destinationButton(i)->setObjectName(QStringLiteral("nav-%1").arg(i));
-    }
+        items.append({section.glyph, section.label(*texts)});
+    if (form_ == SectionFrameForm::expandedRail)
+        rail_->setMode(SectionRail::Mode::expanded);
+    else
+        rail_->setMode(SectionRail::Mode::compact);
+    for (SectionNavigation* view : {static_cast<SectionNavigation*>(rail_), static_cast<SectionNavigation*>(bar_)})
+        view->setItems(items);
     const int current = router_ && router_->currentBranch() >= 0 ? router_->currentBranch() : 0;
     const int h = height();
     delete wave_;
@@ -365,7 +368,6 @@ void SectionScaffold::retranslate()
     footerColumn_ = nullptr;
 
     if (form_ == SectionFrameForm::expandedRail) {
-        rail_->setMode(NavigationRail::Mode::expanded);
         auto* header = new QWidget;
         auto* row = new QHBoxLayout(header);
         row->setContentsMargins(20, 22, 8, 34);
@@ -389,16 +391,9 @@ void SectionScaffold::retranslate()
         column->setContentsMargins(24, 0, 12, layout.bottomMargin);
         column->setSpacing(12);
         column->addStretch(1);
-        auto* description = new QLabel(appSections().at(current).description(*texts));
+        auto* description = new SlantedText(appSections().at(current).description(*texts), 15.5, palette.railCaption);
         description->setObjectName(QStringLiteral("sectionDescription"));
-        QFont hand(fonts::kalam);
-        hand.setPixelSize(16);
-        hand.setWeight(QFont::Light);
-        description->setFont(hand);
-        QPalette captionColors = description->palette();
-        captionColors.setColor(QPalette::WindowText, palette.railCaption);
-        description->setPalette(captionColors);
-        column->addWidget(description);
+        column->addWidget(description, 0, Qt::AlignLeft);
         sprout_ = new SproutMark(palette.railAccent, 50);
         column->addWidget(sprout_, 0, Qt::AlignLeft);
         rail_->setFooter(footer);
@@ -410,7 +405,6 @@ void SectionScaffold::retranslate()
             wave_->show();
         }
     } else {
-        rail_->setMode(NavigationRail::Mode::compact);
         const CompactRailLayout layout = compactRailLayout(h);
         rail_->setLabelsVisible(layout.brandMark);
         if (layout.brandMark) {

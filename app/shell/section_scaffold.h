@@ -21,8 +21,9 @@ class QVBoxLayout;
 
 namespace brivane {
 
-class NavigationBar;
-class NavigationRail;
+class CompactNavigationBar;
+class SectionRail;
+class SlantedText;
 class ProviderContainer;
 class Router;
 
@@ -70,8 +71,8 @@ public:
     SectionScaffold(ProviderContainer& container, Router& router, QWidget* content, QWidget* parent = nullptr);
 
     SectionFrameForm form() const { return form_; }
-    NavigationRail* rail() const { return rail_; }
-    NavigationBar* bar() const { return bar_; }
+    SectionRail* rail() const { return rail_; }
+    CompactNavigationBar* bar() const { return bar_; }
     QWidget* panel() const { return panel_; }
     QWidget* offlineBanner() const { return banner_; }
 
@@ -91,11 +92,11 @@ private:
     void fitDescription();
 
     int layoutKey_ = -1;
-    QLabel* description_ = nullptr;
+    SlantedText* description_ = nullptr;
     QWidget* sprout_ = nullptr;
     QVBoxLayout* footerColumn_ = nullptr;
-    NavigationRail* rail_;
-    NavigationBar* bar_;
+    SectionRail* rail_;
+    CompactNavigationBar* bar_;
     QWidget* panel_;
     QWidget* banner_;
     QWidget* wave_ = nullptr;

@@ -4,8 +4,10 @@
 #include "app/settings/preference_store_provider.h"
 #include "app/shell/app_state.h"
 #include "app/shell/art/animated_marks.h"
+#include "app/shell/art/animation_clock.h"
 #include "app/shell/error_reporting.h"
 #include "app/shell/routes.h"
+#include "app/shell/swipe_pager.h"
 #include "app/shell/theme/app_theme.h"
 #include "app/shell/theme/text_styles.h"
 #include "platform/async/task_chain.h"
@@ -17,26 +19,48 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QStackedWidget>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QVariantAnimation>
 
 namespace brivane {
 
 namespace {
 
-// One dot per page; the current one is wider and in the primary colour.
+// One dot per page; the current one is wider and in the primary colour, and the change of
+// page moves both over 200 ms.
 class PageDots : public QWidget {
 public:
     explicit PageDots(int count, QWidget* parent = nullptr)
         : QWidget(parent)
         , count_(count)
+        , move_(new QVariantAnimation(this))
     {
         setObjectName(QStringLiteral("welcome-dots"));
         setFixedSize(sizeHint());
+        move_->setDuration(200);
+        move_->setStartValue(0.0);
+        move_->setEndValue(1.0);
+        move_->setEasingCurve(QEasingCurve::InOutCubic);
+        connect(move_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            progress_ = v.toDouble();
+            update();
+        });
     }
     void setCurrent(int index)
     {
+        if (index == current_)
+            return;
+        previous_ = current_;
         current_ = index;
-        update();
+        move_->stop();
+        if (animationsDisabled() || !isVisible()) {
+            progress_ = 1;
+            update();
+            return;
+        }
+        progress_ = 0;
+        move_->start();
     }
     QSize sizeHint() const override { return {22 + (count_ - 1) * (8 + 6), 8}; }
 
@@ -47,10 +71,14 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         const AppPalette& palette = appPaletteOf(this);
+        const AppTheme* theme = appThemeOf(this);
+        const QColor outline = theme ? theme->scheme.outline : palette.fieldLine;
         double x = 0;
         for (int i = 0; i < count_; ++i) {
-            const double w = i == current_ ? 22 : 8;
-            painter.setBrush(i == current_ ? palette.primary : palette.fieldLine);
+            // How much this dot is the current one: 1 for the new one, fading for the old one.
+            const double on = i == current_ ? progress_ : (i == previous_ ? 1 - progress_ : 0.0);
+            const double w = 8 + 14 * on;
+            painter.setBrush(lerpColor(outline, palette.primary, on));
             painter.drawRoundedRect(QRectF(x, 0, w, 8), 4, 4);
             x += w + 6;
         }
@@ -59,6 +87,9 @@ protected:
 private:
     int count_;
     int current_ = 0;
+    int previous_ = -1;
+    double progress_ = 1;
+    QVariantAnimation* move_;
 };
 
 void styleLabel(QLabel* label, const TextStyle& style)
@@ -95,14 +126,14 @@ std::vector<WelcomePage> welcomePagesFor(InputSetup setup)
                      OnboardingScene::move, {}});
     pages.push_back({[](T t) { return t.welcomeSplitTitle(); }, [](T t) { return t.welcomeSplitBody(); },
                      OnboardingScene::split, {}});
-    pages.push_back({[](T t) { return t.welcomeSharedTitle(); }, [](T t) { return t.sharingWithClassmates(); },
+    pages.push_back({[](T t) { return t.welcomeSharedTitle(); }, [](T t) { return t.welcomeSharedBody(); },
                      OnboardingScene::shared,
                      {[](T t) { return t.welcomeSharedYou(); }, [](T t) { return t.welcomeSharedSampleName(); }}});
-    pages.push_back({[](T t) { return t.welcomeRecordTitle(); }, [](T t) { return t.lectureRecordIntro(); },
+    pages.push_back({[](T t) { return t.welcomeRecordTitle(); }, [](T t) { return t.welcomeRecordBody(); },
                      OnboardingScene::record, {}});
     pages.push_back({[](T t) { return t.welcomePlanTitle(); }, [](T t) { return t.welcomePlanBody(); },
                      OnboardingScene::planner, {}});
-    pages.push_back({[](T t) { return t.welcomeStudyTitle(); }, [](T t) { return t.homeStudyCardText(); },
+    pages.push_back({[](T t) { return t.welcomeStudyTitle(); }, [](T t) { return t.welcomeStudyBody(); },
                      OnboardingScene::study, {}});
     return pages;
 }
@@ -130,6 +161,12 @@ WelcomeScreen::WelcomeScreen(ProviderContainer& container, bool again, QWidget* 
     skip_ = new ThemedButton(QString(), ThemedButton::Kind::text);
     skip_->setObjectName(QStringLiteral("welcome-skip"));
     skip_->setMinimumHeight(48);
+    // On the last page skip fades out (and takes no taps) but keeps its place in the bar.
+    skipFade_ = new QGraphicsOpacityEffect(skip_);
+    skipFade_->setOpacity(1.0);
+    skip_->setGraphicsEffect(skipFade_);
+    skipFading_ = new QPropertyAnimation(skipFade_, "opacity", this);
+    skipFading_->setDuration(200);
     connect(skip_, &QAbstractButton::clicked, this, [this] {
         runDetached(finishWelcome(), [](std::exception_ptr error) {
             LogOnlyErrorReporter().reportError(error, QString(), QStringLiteral("welcome"));
@@ -138,10 +175,16 @@ WelcomeScreen::WelcomeScreen(ProviderContainer& container, bool again, QWidget* 
     top->addWidget(skip_);
     column->addLayout(top);
 
-    stack_ = new QStackedWidget;
+    pager_ = new SwipePager;
     for (int i = 0; i < pageCount(); ++i)
-        stack_->addWidget(buildPage(i));
-    column->addWidget(stack_, 1);
+        pager_->addPage(buildPage(i));
+    connect(pager_, &SwipePager::currentChanged, this, [this](int index) {
+        if (index == index_)
+            return;
+        index_ = index;
+        refresh();
+    });
+    column->addWidget(pager_, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(24, 12, 24, 0);
@@ -214,7 +257,11 @@ QWidget* WelcomeScreen::buildPage(int index)
 
 void WelcomeScreen::setCurrentIndex(int index)
 {
-    index_ = std::clamp(index, 0, pageCount() - 1);
+    const int target = std::clamp(index, 0, pageCount() - 1);
+    if (target == index_)
+        return;
+    index_ = target;
+    pager_->setCurrentIndex(target);
     refresh();
 }
 
@@ -247,15 +294,18 @@ QCoro::Task<> WelcomeScreen::finishWelcome()
 
 void WelcomeScreen::refresh()
 {
-    stack_->setCurrentIndex(index_);
     static_cast<PageDots*>(dots_)->setCurrent(index_);
     const bool last = index_ + 1 >= pageCount();
     skip_->setEnabled(!last);
-    // Kept in the layout so the bar does not move on the last page.
-    QSizePolicy keep = skip_->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    skip_->setSizePolicy(keep);
-    skip_->setVisible(!last);
+    const double opacity = last ? 0.0 : 1.0;
+    skipFading_->stop();
+    if (animationsDisabled() || !isVisible()) {
+        skipFade_->setOpacity(opacity);
+    } else if (skipFade_->opacity() != opacity) {
+        skipFading_->setStartValue(skipFade_->opacity());
+        skipFading_->setEndValue(opacity);
+        skipFading_->start();
+    }
     retranslate();
 }
 
@@ -272,7 +322,7 @@ void WelcomeScreen::retranslate()
         TextStyle body = bodyTextStyle(palette);
         body.color = palette.secondaryText;
         styleLabel(bodies_[i], body);
-        if (auto* demo = stack_->widget(static_cast<int>(i))->findChild<FeatureDemoView*>()) {
+        if (auto* demo = pager_->page(static_cast<int>(i))->findChild<FeatureDemoView*>()) {
             QStringList labels;
             for (const WelcomeText& label : pages_[i].labels)
                 labels << label(*texts);
@@ -290,7 +340,7 @@ void WelcomeScreen::retranslate()
 void WelcomeScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const bool side = welcomeSideBySide(stack_->size());
+    const bool side = welcomeSideBySide(pager_->size());
     for (QBoxLayout* layout : pageLayouts_)
         layout->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     fitTexts();
@@ -299,11 +349,11 @@ void WelcomeScreen::resizeEvent(QResizeEvent* event)
 void WelcomeScreen::fitTexts()
 {
     // Wrapped labels only get their height when their width is known; the demo takes the rest.
-    const bool side = welcomeSideBySide(stack_->size());
-    const int width = std::max(120, std::min(520, side ? stack_->width() / 2 - 36 : stack_->width() - 48));
+    const bool side = welcomeSideBySide(pager_->size());
+    const int width = std::max(120, std::min(520, side ? pager_->width() / 2 - 36 : pager_->width() - 48));
     for (QWidget* block : textBlocks_) {
         block->setFixedWidth(width);
-        block->setMinimumHeight(block->layout()->totalHeightForWidth(width));
+        block->setMinimumHeight(std::max(0, block->layout()->totalHeightForWidth(width)));
     }
 }
 

@@ -19,11 +19,13 @@
 
 class QBoxLayout;
 class QLabel;
-class QStackedWidget;
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
 
 namespace brivane {
 
 class ProviderContainer;
+class SwipePager;
 class ThemedButton;
 
 using WelcomeText = std::function<QString(const AppLocalizations&)>;
@@ -49,8 +51,10 @@ public:
     int pageCount() const { return static_cast<int>(pages_.size()); }
     int currentIndex() const { return index_; }
     const std::vector<WelcomePage>& pages() const { return pages_; }
+    // Slides to the page (at once while motion is reduced); swipes land here too.
     void setCurrentIndex(int index);
     void next();
+    SwipePager* pager() const { return pager_; }
     // Skip and the last page's button: stores "onboarding.seen" and goes home (first run), or
     // closes the tour (again).
     QCoro::Task<> finishWelcome();
@@ -71,12 +75,14 @@ private:
     std::vector<WelcomePage> pages_;
     int index_ = 0;
 
-    QStackedWidget* stack_ = nullptr;
+    SwipePager* pager_ = nullptr;
     std::vector<QWidget*> textBlocks_;
     std::vector<QLabel*> titles_;
     std::vector<QLabel*> bodies_;
     std::vector<QBoxLayout*> pageLayouts_;
     ThemedButton* skip_ = nullptr;
+    QGraphicsOpacityEffect* skipFade_ = nullptr;
+    QPropertyAnimation* skipFading_ = nullptr;
     ThemedButton* main_ = nullptr;
     QWidget* dots_ = nullptr;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-// The few labels the toolkit itself puts on dialogs (a dialog's cancel and confirm buttons, the
-// close and back buttons), in the interface languages the app ships. Qt Widgets translates its
+// The few labels the toolkit itself puts on dialogs and controls (a dialog's cancel and confirm
+// buttons, the close, back and delete buttons), in the interface languages the app ships. Qt Widgets translates its
 // own buttons only with translation files the desktop may lack, so the toolkit layer carries
 // them; an unknown language gets English.
 
@@ -15,6 +15,7 @@ struct ToolkitLabels {
     QString ok;
     QString close;
     QString back;
+    QString remove; // "Delete"
 };
 
 const ToolkitLabels& toolkitLabelsFor(const QLocale& locale);

@@ -2,6 +2,8 @@
 
 #include "app/shell/app_clock.h"
 #include "app/shell/app_root.h"
+#include "app/shell/art/animation_clock.h"
+#include "app/shell/components/controls.h"
 #include "app/shell/input_setup_screen.h"
 #include "app/shell/routes.h"
 #include "app/shell/welcome_screen.h"
@@ -11,6 +13,7 @@
 #include "platform/widgets/themed_button.h"
 
 #include <QAbstractButton>
+#include <QGraphicsEffect>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -105,6 +108,34 @@ TEST(FirstRun, KeyboardIsChosenByCardAndNeverProven)
     app.click("input-setup-confirm");
     ASSERT_TRUE(spinUntil([&] { return app.router().location() == u"/home"; })) << "welcome pages already seen";
     EXPECT_EQ(app.fake.backend->values.value("input.setup"), u"keyboard");
+}
+
+TEST(FirstRun, InputCardsShowTheSelectionAndWhatCannotBeUsedYet)
+{
+    setAnimationsDisabled(true);
+    StartupValues values;
+    values.ageBand = AgeBand::adult;
+    App app(values);
+    ASSERT_EQ(app.router().location(), u"/input");
+    auto* pen = app.find<QAbstractButton>("input-setup-pen");
+    auto* keyboard = app.find<QAbstractButton>("input-setup-keyboard");
+    ASSERT_NE(pen, nullptr);
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_NE(pen->graphicsEffect(), nullptr);
+    EXPECT_TRUE(pen->graphicsEffect()->isEnabled()) << "an unseen pen is drawn at half strength";
+    EXPECT_FALSE(keyboard->graphicsEffect()->isEnabled());
+    EXPECT_FALSE(keyboard->isChecked());
+
+    app.click("input-setup-keyboard");
+    EXPECT_TRUE(keyboard->isChecked()) << "announced as selected";
+    EXPECT_FALSE(pen->isChecked());
+    app.click("input-setup-keyboard");
+    EXPECT_TRUE(keyboard->isChecked()) << "a second tap does not unselect";
+    auto* proceed = qobject_cast<PillButton*>(app.find<QAbstractButton>("input-setup-confirm"));
+    ASSERT_NE(proceed, nullptr);
+    EXPECT_TRUE(proceed->isEnabled());
+    EXPECT_EQ(proceed->trailingIcon(), char32_t(0xE049)) << "first run: continue with an arrow";
+    setAnimationsDisabled(std::nullopt);
 }
 
 TEST(FirstRun, WelcomeAgainClosesWithoutStoring)

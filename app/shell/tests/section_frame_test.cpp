@@ -9,7 +9,8 @@
 #include "app/shell/section_scaffold.h"
 #include "platform/router/router_view.h"
 #include "platform/testing/test_support.h"
-#include "platform/widgets/navigation.h"
+#include "app/shell/navigation_tiles.h"
+#include "app/shell/section_rail.h"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +69,11 @@ TEST(SectionFrame, FormFollowsTheWindowWidth)
             EXPECT_EQ(frame->rail()->width(), expandedRailWidth(c.width));
         }
         if (c.form == SectionFrameForm::compactRail) {
-            EXPECT_EQ(frame->rail()->width(), NavigationRail::kCompactWidth);
+            EXPECT_EQ(frame->rail()->width(), SectionRail::kCompactWidth);
         }
         // Every form names its destinations "nav-0" to "nav-4".
-        NavigationView* view = c.form == SectionFrameForm::bar ? static_cast<NavigationView*>(frame->bar())
-                                                                : static_cast<NavigationView*>(frame->rail());
+        SectionNavigation* view = c.form == SectionFrameForm::bar ? static_cast<SectionNavigation*>(frame->bar())
+                                                                   : static_cast<SectionNavigation*>(frame->rail());
         ASSERT_EQ(view->count(), 5);
         EXPECT_EQ(view->destinationButton(4)->objectName(), u"nav-4");
     }

@@ -1,0 +1,157 @@
+#include "app/pages/import/import_progress.h"
+
+#include "app/l10n/app_texts_scope.h"
+#include "app/pages/import/conversion_types.h"
+#include "app/shell/app_state.h"
+#include "app/shell/error_reporting.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/snack_bar_host.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QApplication>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <coroutine>
+#include <utility>
+
+#include <array>
+
+namespace brivane {
+
+ImportProgressDialog::ImportProgressDialog(const AppLocalizations& texts, QWidget* parent)
+    : CardDialog(parent), bar_(new QProgressBar), label_(new QLabel)
+{
+    setObjectName(QStringLiteral("import-progress"));
+    setDismissible(false);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    bar_->setRange(0, 0); // moving, without a value
+    bar_->setTextVisible(false);
+    bar_->setFixedHeight(6);
+    label_->setText(texts.pagesImporting());
+    label_->setAlignment(Qt::AlignCenter);
+    column->addWidget(bar_);
+    column->addWidget(label_);
+    setContent(body, 280);
+}
+
+namespace {
+
+struct DialogWait {
+    std::coroutine_handle<> waiting;
+    int result = QDialog::Rejected;
+    bool ended = false;
+};
+
+struct DialogEnd {
+    std::shared_ptr<DialogWait> wait;
+    bool await_ready() const noexcept { return wait->ended; }
+    void await_suspend(std::coroutine_handle<> waiting) noexcept { wait->waiting = waiting; }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
+
+QCoro::Task<int> awaitDialogResult(QDialog* dialog)
+{
+    auto wait = std::make_shared<DialogWait>();
+    const auto end = [wait] {
+        if (wait->ended)
+            return;
+        wait->ended = true;
+        // From the event loop, once the dialog's own signal has returned.
+        QTimer::singleShot(0, qApp, [wait] {
+            if (std::coroutine_handle<> waiting = std::exchange(wait->waiting, {}))
+                waiting.resume();
+        });
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, [wait, end](int code) {
+        wait->result = code;
+        end();
+    });
+    QObject::connect(dialog, &QObject::destroyed, end);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    DialogEnd ending{wait};
+    co_await ending;
+    co_return wait->result;
+}
+
+namespace detail {
+
+ImportRun::ImportRun(QWidget* screen, ProviderContainer* scope, TemporaryFiles files)
+    : scope_(scope), files_(std::move(files))
+{
+    if (!files_)
+        files_ = std::make_shared<QStringList>();
+    const AppLocalizations& texts = appTextsOf(screen);
+    // The texts are taken now: the screen may be gone when the run ends.
+    importFailedText_ = texts.pagesImportFailed();
+    std::array<std::optional<QString>, 6> conversionTexts;
+    for (int i = 0; i < int(conversionTexts.size()); ++i)
+        conversionTexts[size_t(i)] = conversionFailureText(texts, ConversionFailure(i));
+    conversionText_ = [conversionTexts](int failure) { return conversionTexts[size_t(failure)]; };
+
+    dialog_ = new ImportProgressDialog(texts, screen->window());
+    dialog_->setAttribute(Qt::WA_DeleteOnClose);
+    dialog_->open();
+}
+
+ImportRun::~ImportRun()
+{
+    closeDialog();
+    removeFiles();
+}
+
+void ImportRun::closeDialog()
+{
+    if (dialog_)
+        dialog_->done(QDialog::Accepted);
+    dialog_.clear();
+}
+
+void ImportRun::removeFiles()
+{
+    if (filesRemoved_)
+        return;
+    filesRemoved_ = true;
+    try {
+        const QString temporaryDirectory = scope_->read(temporaryDirectoryProvider)();
+        deleteAssetFiles(*files_, temporaryDirectory);
+    } catch (...) {
+        // Without a temporary folder there is nothing of ours to remove.
+    }
+}
+
+void ImportRun::succeeded()
+{
+    closeDialog();
+    removeFiles();
+}
+
+void ImportRun::failed(std::exception_ptr failure)
+{
+    closeDialog();
+    const std::shared_ptr<const ErrorReporter> reporter = scope_->read(errorReporterProvider);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DocumentConversionException& conversion) {
+        const ConversionFailure kind = conversion.failure();
+        if (kind == ConversionFailure::failed || kind == ConversionFailure::unreadable)
+            reporter->reportError(failure, QString(), QStringLiteral("convert"));
+        if (const std::optional<QString> text = conversionText_(int(kind)))
+            showAppMessage(scope_, nullptr, *text);
+    } catch (...) {
+        reporter->reportError(failure, QString());
+        showAppMessage(scope_, nullptr, importFailedText_);
+    }
+    removeFiles();
+}
+
+} // namespace detail
+
+} // namespace brivane

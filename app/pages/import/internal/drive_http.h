@@ -1,0 +1,96 @@
+#pragma once
+
+// The HTTP machinery under the Drive conversion: bounded waits on one network reply (each phase
+// of a request - connecting, streaming the upload, the response head, the body, each download
+// chunk - has its own limit, and a reply that misses it is aborted), and the failures of the
+// transport itself as opposed to HTTP statuses.
+
+#include <QCoro/QCoroTask>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace brivane {
+
+class DriveReplyWatch : public QObject {
+public:
+    explicit DriveReplyWatch(QNetworkReply* reply);
+
+    // Resumes once `ready` holds (checked now and after every event of the reply) or the reply is
+    // gone; false, with the reply aborted, when `limit` passes first.
+    QCoro::Task<bool> waitUntil(std::function<bool()> ready, std::chrono::milliseconds limit);
+
+    bool timedOut() const { return timedOut_; }
+    // Something went over the connection: the request left or an answer arrived.
+    bool connected() const { return connected_; }
+    bool uploadDone() const { return uploadDone_; }
+    bool hasHead() const;
+
+private:
+    struct Wake {
+        DriveReplyWatch* watch;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { watch->waiting_ = waiting; }
+        void await_resume() const noexcept {}
+    };
+    // Any event of the reply, or the deadline: resumes the waiting coroutine once, from the event
+    // loop (never inside the reply's own signal).
+    void wake();
+
+    QPointer<QNetworkReply> reply_;
+    QTimer deadline_;
+    std::coroutine_handle<> waiting_;
+    bool wakeQueued_ = false;
+    bool timedOut_ = false;
+    bool connected_ = false;
+    bool uploadDone_ = false;
+};
+
+inline constexpr std::chrono::seconds kDriveConnectLimit{20};
+inline constexpr std::chrono::seconds kDriveUploadLimit{1200};
+inline constexpr std::chrono::seconds kDriveResponseLimit{180};
+
+// No HTTP answer came: the connection, TLS, the protocol or a time-out failed. `name` is the
+// kind of failure as the network layer names it ("ConnectionRefusedError", "TimeoutError").
+class DriveNetworkError : public std::runtime_error {
+public:
+    explicit DriveNetworkError(QString name) : std::runtime_error(name.toStdString()), name_(std::move(name)) {}
+    const QString& name() const { return name_; }
+
+private:
+    QString name_;
+};
+
+// An answer whose body is not valid UTF-8.
+class DriveBodyFormatError : public std::runtime_error {
+public:
+    DriveBodyFormatError() : std::runtime_error("The answer is not valid UTF-8") {}
+};
+
+// The type of an error without its namespace: "runtime_error", "DriveBodyFormatError".
+QString errorTypeName(const std::exception& error);
+QString networkErrorName(QNetworkReply::NetworkError error);
+// Throws DriveBodyFormatError for malformed input.
+QString decodeUtf8Strictly(const QByteArray& bytes);
+
+// Deletes the reply (aborting it when still running) when the request step ends.
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const;
+};
+using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// After the reply finished: the HTTP status, or DriveNetworkError for a failed transport.
+int finishedStatus(const DriveReplyWatch& watch, QNetworkReply* reply);
+// Waits for the connection and the response head.
+QCoro::Task<> awaitHead(DriveReplyWatch& watch, QNetworkReply* reply);
+// Waits for the whole body, read as UTF-8 text.
+QCoro::Task<QString> awaitBodyText(DriveReplyWatch& watch, QNetworkReply* reply);
+
+} // namespace brivane

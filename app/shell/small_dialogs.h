@@ -1,0 +1,128 @@
+#pragma once
+
+// The small modal dialogs that several areas share: a one-line name prompt, the rename of a
+// recording, the name and colour of a folder, and the progress of an audio import. Each is a
+// card dialog over the window; the ask functions open one without blocking and answer what it
+// closed with (nothing when it was cancelled or closed otherwise).
+//
+//   const std::optional<QString> name = co_await promptForName(screen, doc.title, texts.rename());
+
+#include "platform/widgets/card_dialog.h"
+
+#include <QCoro/QCoroTask>
+#include <QRgb>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+
+namespace brivane {
+
+class ColorSwatchPicker;
+
+// One line of text: cancel closes with nothing, save (or Enter) with the field's text as typed.
+class NameInputDialog : public CardDialog {
+    Q_OBJECT
+public:
+    // The hint is shown only when it is not empty.
+    NameInputDialog(const QString& title, const QString& initial, const QString& hint, QWidget* parent);
+
+    QLineEdit* field() const { return field_; }
+    ThemedButton* saveButton() const { return save_; }
+    const std::optional<QString>& answer() const { return answer_; }
+
+protected:
+    NameInputDialog(const QString& title, const QString& initial, const QString& hint, int contentWidth,
+                    QWidget* parent);
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLineEdit* field_;
+    ThemedButton* save_ = nullptr;
+    std::optional<QString> answer_;
+};
+
+// The trimmed text, or nothing when cancelled or blank.
+QCoro::Task<std::optional<QString>> promptForName(QWidget* context, QString initial, QString title,
+                                                  QString hint = QString());
+
+// The rename of a recording: its current title, no automatic capitals, no hint.
+class RenameRecordingDialog : public NameInputDialog {
+    Q_OBJECT
+public:
+    RenameRecordingDialog(const QString& currentTitle, QWidget* parent);
+};
+
+// The field's text as typed (the lecture screens apply it), or nothing when cancelled.
+QCoro::Task<std::optional<QString>> askRecordingTitle(QWidget* context, QString currentTitle);
+
+struct FolderDraft {
+    QString name;
+    std::optional<QRgb> color; // none: the default colour
+};
+struct FolderAnswer {
+    QRgb color;
+    QString name; // trimmed, never empty
+    bool operator==(const FolderAnswer&) const = default;
+};
+
+// A new folder (no draft) or one being edited: the name field, then the colour to pick. Submit
+// (the filled button or Enter) closes only with a name that is not blank.
+class FolderDialog : public CardDialog {
+    Q_OBJECT
+public:
+    FolderDialog(const QString& title, std::optional<FolderDraft> folder, QWidget* parent);
+
+    QLineEdit* field() const { return field_; }
+    ColorSwatchPicker* picker() const { return picker_; }
+    ThemedButton* confirmButton() const { return confirm_; }
+    QRgb currentColor() const { return color_; }
+    const std::optional<FolderAnswer>& answer() const { return answer_; }
+    void submit();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLineEdit* field_;
+    ColorSwatchPicker* picker_;
+    ThemedButton* confirm_;
+    QRgb color_;
+    std::optional<FolderAnswer> answer_;
+};
+
+QCoro::Task<std::optional<FolderAnswer>> askFolder(QWidget* context, QString title, std::optional<FolderDraft> folder);
+
+// Shown while an audio file is converted; only its opener closes it. Cancel works once: it
+// disables itself and calls the import's cancel operation.
+class AudioImportProgressDialog : public CardDialog {
+    Q_OBJECT
+public:
+    AudioImportProgressDialog(std::function<void()> cancelImport, QWidget* parent);
+
+    // A fraction from 0 to 1; 0 shows a moving bar without a value.
+    void setProgress(double fraction);
+    double progress() const { return progress_; }
+    bool isCancelling() const { return cancelling_; }
+    QProgressBar* bar() const { return bar_; }
+    QLabel* percentLabel() const { return percent_; }
+    ThemedButton* cancelButton() const { return cancel_; }
+
+private:
+    std::function<void()> cancelImport_;
+    QProgressBar* bar_;
+    QLabel* percent_;
+    ThemedButton* cancel_;
+    double progress_ = 0;
+    bool cancelling_ = false;
+    QString locale_;
+};
+
+// The fraction as a percentage in the language's percent format ("42%", "42 %").
+QString formatPercent(double fraction, const QString& locale);
+
+} // namespace brivane
