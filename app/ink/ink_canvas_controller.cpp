@@ -214,7 +214,13 @@ void InkCanvasController::beginTextEdit(PageTextBox box, std::optional<PageTextB
 {
     editedTextBox_ = std::move(box);
     startingTextBox_ = std::move(startingBox);
+    lastTextStyle_ = textStyleOfSettings();
     notifyListeners();
+}
+
+InkCanvasController::TextStyle InkCanvasController::textStyleOfSettings() const
+{
+    return TextStyle{settings_.textFont, settings_.textSize, settings_.penColor, settings_.textBold};
 }
 
 void InkCanvasController::updateEditedTextBox(PageTextBox box)
@@ -223,6 +229,12 @@ void InkCanvasController::updateEditedTextBox(PageTextBox box)
         return;
     editedTextBox_ = std::move(box);
     notifyListeners();
+}
+
+void InkCanvasController::setEditedTextBody(QString body)
+{
+    if (editedTextBox_)
+        editedTextBox_->body = std::move(body);
 }
 
 void InkCanvasController::commitPendingTextEdit()
@@ -369,6 +381,10 @@ void InkCanvasController::onToolSettingsChanged()
         commitPendingTextEdit();
         return;
     }
+    const TextStyle style = textStyleOfSettings();
+    if (style == lastTextStyle_)
+        return;
+    lastTextStyle_ = style;
     TextBoxChanges changes;
     changes.font = settings_.textFont;
     changes.fontSize = settings_.textSize;

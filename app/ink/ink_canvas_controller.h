@@ -13,6 +13,7 @@
 #include "app/ink/ink_edit.h"
 #include "app/ink/ink_notifier.h"
 #include "app/ink/ink_page_store.h"
+#include "app/ink/shapes/shape_recognition.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -50,8 +51,9 @@ struct LiveStrokeState {
     double width = 0;
     InkPenType penType = InkPenType::fountain;
     InkLineStyle lineStyle = InkLineStyle::solid;
-    std::chrono::milliseconds start{0};
+    std::chrono::microseconds start{0}; // time stamp of the pen-down event
     std::optional<StrokeAudioLink> audioLink;
+    std::optional<InkShapeKind> snappedKind; // set once the stroke became a recognised shape
 };
 
 class InkCanvasController : public InkNotifier {
@@ -75,6 +77,7 @@ public:
                           std::vector<ImagePtr> images);
 
     const QString& pageId() const { return pageId_; }
+    const InkToolSettings& toolSettings() const { return settings_; }
     bool loaded() const { return loaded_; }
     bool disposed() const { return disposed_; }
     const std::vector<StrokePtr>& strokes() const { return strokes_; }
@@ -101,11 +104,21 @@ public:
     const std::optional<PageTextBox>& editedTextBox() const { return editedTextBox_; }
     void beginTextEdit(PageTextBox box, std::optional<PageTextBox> startingBox);
     void updateEditedTextBox(PageTextBox box);
+    // Typing: the edited box's body, without notifying (the editor shows the text itself).
+    void setEditedTextBody(QString body);
     void commitPendingTextEdit();
     std::optional<InkEdit> takePendingTextEdit();
 
     const std::optional<InkSelection>& selection() const { return selection_; }
     bool selectionMoving() const { return selectionMoving_; }
+    // Replaces the selection value as it is, with its moving flag (drags, commits of the tools);
+    // notifies only the selection notifier.
+    void updateSelection(InkSelection selection, bool moving)
+    {
+        selection_ = std::move(selection);
+        selectionMoving_ = moving;
+        selectionNotifier_.notifyListeners();
+    }
     void setSelection(const std::vector<StrokePtr>& strokes, const std::vector<TextBoxPtr>& textBoxes,
                       const std::vector<ImagePtr>& images);
     void clearSelection();
@@ -154,6 +167,18 @@ private:
     std::vector<ImagePtr> images_;
     std::optional<PageTextBox> editedTextBox_;
     std::optional<PageTextBox> startingTextBox_;
+    // The settings' text style when the box being typed last took it: only a change of the style
+    // restyles the box, not every change of the settings (a box scaled beyond the tool's size
+    // limits would otherwise be clamped by toggling the ruler).
+    struct TextStyle {
+        InkTextFont font;
+        double size;
+        qint64 colorArgb;
+        bool bold;
+        bool operator==(const TextStyle&) const = default;
+    };
+    TextStyle textStyleOfSettings() const;
+    TextStyle lastTextStyle_{};
     QHash<QString, std::pair<StrokePtr, QRectF>> boundsCache_;
     bool loaded_ = false;
     std::vector<InkEdit> undoStack_;

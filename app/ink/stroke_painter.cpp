@@ -103,12 +103,28 @@ void paintVariableWidthStroke(QPainter& painter, std::span<const InkPoint> point
     constexpr int kSteps = 32; // width levels from 0.5 to 1.5 times the base width
     std::array<QPainterPath, kSteps + 1> byLevel;
     std::array<bool, kSteps + 1> used{};
+    // A live stroke is repainted for a few new pixels at a time: pieces outside the painted area
+    // are left out rather than stroked and clipped.
+    const std::optional<QRectF> clip =
+        painter.hasClipping() ? std::optional<QRectF>(painter.clipBoundingRect()) : std::nullopt;
+    // Half the widest piece (1.5 times the base width) and room for antialiasing.
+    const double reachMargin = baseWidth + 2;
     const size_t n = points.size();
     QPointF start(points[0].x, points[0].y);
     for (size_t j = 1; j < n; ++j) {
         const QPointF previous(points[j - 1].x, points[j - 1].y);
         const QPointF current(points[j].x, points[j].y);
         const QPointF end = j == n - 1 ? current : (previous + current) / 2;
+        if (clip) {
+            const double left = std::min({start.x(), previous.x(), end.x()}) - reachMargin;
+            const double top = std::min({start.y(), previous.y(), end.y()}) - reachMargin;
+            const double right = std::max({start.x(), previous.x(), end.x()}) + reachMargin;
+            const double bottom = std::max({start.y(), previous.y(), end.y()}) + reachMargin;
+            if (!QRectF(QPointF(left, top), QPointF(right, bottom)).intersects(*clip)) {
+                start = end;
+                continue;
+            }
+        }
         const double factor = std::clamp((factors[j - 1] + factors[j]) / 2, 0.0, 1.0);
         const int level = int(std::lround(factor * kSteps));
         QPainterPath& path = byLevel[size_t(level)];

@@ -251,6 +251,22 @@ TEST_F(ControllerTest, TextStyleChangesWhileTypingAreOneStepWhenTheToolChanges)
     waitForSaves();
 }
 
+TEST_F(ControllerTest, OnlyAChangeOfTheTextStyleRestylesTheBoxBeingTyped)
+{
+    settings.setCurrentTool(InkTool::text);
+    PageTextBox large = textBox("t", "notes");
+    large.fontSize = 200; // scaled beyond the tool's limit of 72
+    controller.beginTextEdit(large, std::nullopt);
+    settings.setRulerVisible(true);
+    ASSERT_TRUE(controller.editedTextBox());
+    EXPECT_EQ(controller.editedTextBox()->fontSize, 200);
+    settings.changeToolSettings([](InkToolSettings& s) { s.textBold = !s.textBold; });
+    EXPECT_EQ(controller.editedTextBox()->bold, settings.textBold);
+    EXPECT_EQ(controller.editedTextBox()->fontSize, settings.textSize);
+    controller.commitPendingTextEdit();
+    waitForSaves();
+}
+
 TEST_F(ControllerTest, AnUnchangedExistingBoxRecordsNothing)
 {
     const auto stored = std::make_shared<const PageTextBox>(textBox("t", "same"));

@@ -1,0 +1,521 @@
+// The canvas widget end to end: Qt's tablet, mouse, touch and wheel events go in; strokes in the
+// database, the undo history and the view come out. The page is saved through the real page
+// store into a real database, so a stroke is only "recorded" once its row is there.
+
+#include "app/core/tests/database_fixture.h"
+#include "app/ink/canvas/ink_canvas.h"
+#include "app/ink/canvas/text_box_editor.h"
+#include "app/ink/canvas/viewport_navigation.h"
+#include "app/ink/ink_page_store.h"
+#include "app/shell/bootstrap.h"
+#include "platform/channels/messenger.h"
+#include "platform/channels/method_channel.h"
+
+#include <QApplication>
+#include <QTabletEvent>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace brivane::testing {
+namespace {
+
+const QPointingDevice* penDevice()
+{
+    static const QPointingDevice device(QStringLiteral("test pen"), 4242, QInputDevice::DeviceType::Stylus,
+                                        QPointingDevice::PointerType::Pen,
+                                        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    return &device;
+}
+
+const QPointingDevice* eraserDevice()
+{
+    static const QPointingDevice device(QStringLiteral("test pen eraser"), 4243, QInputDevice::DeviceType::Stylus,
+                                        QPointingDevice::PointerType::Eraser,
+                                        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    return &device;
+}
+
+QPointingDevice* touchScreen()
+{
+    static QPointingDevice* device = QTest::createTouchDevice();
+    return device;
+}
+
+class InkCanvasTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        addNotebookWithPages();
+        tabletPenDown() = false;
+        controller = std::make_unique<InkCanvasController>(
+            "p1", std::make_shared<SqlInkPageStore>(db), settings, [] {},
+            [](std::exception_ptr) { ADD_FAILURE() << "a save failed"; });
+        controller->setLoadedContent({}, {}, {});
+        makeCanvas(false);
+    }
+    void TearDown() override
+    {
+        canvas.reset();
+        await(controller->waitForSaves());
+        controller.reset();
+        DatabaseTest::TearDown();
+    }
+    void makeCanvas(bool readOnly)
+    {
+        canvas.reset();
+        InkCanvasInputs inputs;
+        inputs.controller = controller.get();
+        inputs.settings = &settings;
+        inputs.viewport = &viewport;
+        inputs.page = InkCanvasPage{"p1", PageBackground::ruled, {595, 842}};
+        inputs.readOnly = readOnly;
+        canvas = std::make_unique<InkCanvas>(std::move(inputs));
+        canvas->resize(611, 858); // fit scale 1: page point p is at view point p + (8, 8)
+        canvas->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
+    }
+
+    void tablet(QEvent::Type type, QPointF at, double pressure, qint64 ms, Qt::MouseButtons buttons = Qt::LeftButton,
+                const QPointingDevice* device = penDevice())
+    {
+        const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+        QTabletEvent event(type, device, at, canvas->mapToGlobal(at), pressure, 0, 0, 0, 0, 0, Qt::NoModifier, button,
+                           buttons);
+        event.setTimestamp(quint64(ms));
+        QApplication::sendEvent(canvas.get(), &event);
+    }
+    void penStroke(std::initializer_list<std::pair<QPointF, double>> samples, qint64 ms = 1000,
+                   const QPointingDevice* device = penDevice())
+    {
+        auto it = samples.begin();
+        tablet(QEvent::TabletPress, it->first, it->second, ms, Qt::LeftButton, device);
+        QPointF last = it->first;
+        for (++it; it != samples.end(); ++it) {
+            ms += 10;
+            tablet(QEvent::TabletMove, it->first, it->second, ms, Qt::LeftButton, device);
+            last = it->first;
+        }
+        tablet(QEvent::TabletRelease, last, 0, ms + 10, Qt::NoButton, device);
+    }
+    void mouse(QEvent::Type type, QPointF at, qint64 ms, Qt::MouseButtons buttons = Qt::LeftButton)
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, canvas->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        event.setTimestamp(quint64(ms));
+        QApplication::sendEvent(canvas.get(), &event);
+    }
+    void mousePath(std::initializer_list<QPointF> path)
+    {
+        qint64 ms = 7000;
+        auto it = path.begin();
+        mouse(QEvent::MouseButtonPress, *it, ms);
+        QPointF last = *it;
+        for (++it; it != path.end(); ++it)
+            mouse(QEvent::MouseMove, last = *it, ms += 10);
+        mouse(QEvent::MouseButtonRelease, last, ms + 10, Qt::NoButton);
+    }
+    void mouseDrag(QPointF from, QPointF to, int steps = 8)
+    {
+        qint64 ms = 5000;
+        mouse(QEvent::MouseButtonPress, from, ms);
+        for (int i = 1; i <= steps; ++i)
+            mouse(QEvent::MouseMove, from + (to - from) * (double(i) / steps), ms += 10);
+        mouse(QEvent::MouseButtonRelease, to, ms + 10, Qt::NoButton);
+    }
+    void fingerDrag(QPoint from, QPoint to, int steps = 8)
+    {
+        QTest::touchEvent(canvas.get(), touchScreen()).press(0, from);
+        for (int i = 1; i <= steps; ++i)
+            QTest::touchEvent(canvas.get(), touchScreen()).move(0, from + (to - from) * i / steps);
+        QTest::touchEvent(canvas.get(), touchScreen()).release(0, to);
+    }
+    void fingerTap(int fingers)
+    {
+        // Each sequence is sent when the temporary ends.
+        auto pressAll = [fingers](QTest::QTouchEventSequence&& sequence) {
+            for (int i = 0; i < fingers; ++i)
+                sequence.press(i, QPoint(200 + 40 * i, 300));
+        };
+        auto releaseAll = [fingers](QTest::QTouchEventSequence&& sequence) {
+            for (int i = 0; i < fingers; ++i)
+                sequence.release(i, QPoint(200 + 40 * i, 300));
+        };
+        pressAll(QTest::touchEvent(canvas.get(), touchScreen()));
+        releaseAll(QTest::touchEvent(canvas.get(), touchScreen()));
+    }
+    void wheel(QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers)
+    {
+        QWheelEvent event(at, canvas->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas.get(), &event);
+    }
+    qint64 storedStrokes()
+    {
+        await(controller->waitForSaves());
+        return count("strokes");
+    }
+
+    InkToolSettings settings;
+    InkViewport viewport;
+    std::unique_ptr<InkCanvasController> controller;
+    std::unique_ptr<InkCanvas> canvas;
+};
+
+TEST_F(InkCanvasTest, AStylusDragIsOneStrokeRowWithItsPressures)
+{
+    penStroke({{{100, 100}, 0.25}, {{150, 120}, 0.5}, {{200, 140}, 0.75}});
+    EXPECT_EQ(controller->undoStack().size(), 1u);
+    ASSERT_EQ(storedStrokes(), 1);
+    const SqlRows rows = query("SELECT points, tool, page_id, z_index FROM strokes");
+    const QByteArray blob = rows.at(0, 0).toBytes();
+    EXPECT_EQ(blob.size(), 16 * 3 + 5);
+    const InkPoints points = decodeInkPoints(blob);
+    ASSERT_EQ(points.size(), 3);
+    EXPECT_EQ(points[0], (InkPoint{92, 92, 0.25, 0}));
+    EXPECT_EQ(points[1], (InkPoint{142, 112, 0.5, 10}));
+    EXPECT_EQ(points[2], (InkPoint{192, 132, 0.75, 20}));
+    EXPECT_EQ(rows.at(0, 1).toText(), "pen");
+    EXPECT_EQ(rows.at(0, 2).toText(), "p1");
+    EXPECT_EQ(rows.at(0, 3).toInteger(), 1);
+    EXPECT_FALSE(canvas->activeAction().has_value());
+}
+
+TEST_F(InkCanvasTest, MouseDragPansWithThePenSetUpAndDrawsWithTheKeyboardSetUp)
+{
+    settings.applyInputSetup(InputSetup::pen);
+    zoomAt(viewport, QPointF(300, 400), 2);
+    const QPointF pan = viewport.pan;
+    mouseDrag({300, 400}, {200, 350});
+    EXPECT_LT(viewport.pan.x(), pan.x() - 60) << "the page followed the mouse";
+    EXPECT_LT(viewport.pan.y(), pan.y() - 20);
+    EXPECT_FALSE(viewport.interacting);
+    EXPECT_TRUE(controller->undoStack().empty());
+
+    tabletPenDown() = true; // the host saw the pen make this press
+    mouseDrag({300, 400}, {200, 350});
+    tabletPenDown() = false;
+    EXPECT_EQ(controller->strokes().size(), 1u);
+
+    settings.applyInputSetup(InputSetup::keyboard); // without pen input the pen gives way to text
+    settings.setCurrentTool(InkTool::highlighter);
+    mouseDrag({300, 400}, {200, 350});
+    ASSERT_EQ(controller->strokes().size(), 2u);
+    for (const InkPoint& p : controller->strokes()[1]->points)
+        EXPECT_EQ(p.pressure, 0.5);
+    EXPECT_EQ(storedStrokes(), 2);
+}
+
+TEST_F(InkCanvasTest, FingersPanUnlessFingerDrawingIsOn)
+{
+    settings.applyInputSetup(InputSetup::touch);
+    zoomAt(viewport, QPointF(300, 400), 2);
+    const QPointF pan = viewport.pan;
+    fingerDrag({300, 400}, {220, 330});
+    EXPECT_LT(viewport.pan.x(), pan.x() - 40);
+    EXPECT_TRUE(controller->strokes().empty());
+
+    settings.fingerDrawing = true;
+    const QPointF before = viewport.pan;
+    fingerDrag({300, 400}, {220, 330});
+    EXPECT_EQ(viewport.pan, before);
+    ASSERT_EQ(controller->strokes().size(), 1u);
+    EXPECT_EQ(storedStrokes(), 1);
+
+    settings.applyInputSetup(InputSetup::pen); // finger drawing needs the touch set-up
+    fingerDrag({300, 400}, {220, 330});
+    EXPECT_EQ(controller->strokes().size(), 1u);
+}
+
+TEST_F(InkCanvasTest, ControlWheelZoomsAboutTheCursorWithinLimits)
+{
+    const QPointF cursor(200, 300);
+    const QPointF under = viewport.viewToPage(cursor);
+    wheel(cursor, QPoint(0, 120), Qt::ControlModifier);
+    EXPECT_NEAR(viewport.zoom, std::exp(60.0 / 200), 1e-9);
+    EXPECT_NEAR(viewport.pageToView(under).x(), cursor.x(), 1e-6);
+    EXPECT_NEAR(viewport.pageToView(under).y(), cursor.y(), 1e-6);
+    EXPECT_TRUE(viewport.interacting);
+    EXPECT_TRUE(spinUntil([&] { return !viewport.interacting; }, 2000)) << "200 ms after the last wheel step";
+    for (int i = 0; i < 40; ++i)
+        wheel(cursor, QPoint(0, 120), Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(viewport.zoom, 10);
+    for (int i = 0; i < 60; ++i)
+        wheel(cursor, QPoint(0, -120), Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(viewport.zoom, 1);
+
+    zoomAt(viewport, cursor, 3);
+    QPointF pan = viewport.pan;
+    wheel(cursor, QPoint(0, -120), Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(viewport.pan.y(), pan.y() - 60) << "a notch down scrolls the page up";
+    pan = viewport.pan;
+    wheel(cursor, QPoint(0, -120), Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(viewport.pan.x(), pan.x() - 60) << "with Shift the vertical wheel pans sideways";
+    EXPECT_DOUBLE_EQ(viewport.pan.y(), pan.y());
+}
+
+TEST_F(InkCanvasTest, TwoFingerTapUndoesAndThreeFingerTapRedoes)
+{
+    penStroke({{{100, 100}, 0.5}, {{200, 200}, 0.5}});
+    ASSERT_EQ(storedStrokes(), 1);
+    fingerTap(2);
+    EXPECT_TRUE(controller->strokes().empty());
+    EXPECT_EQ(controller->redoStack().size(), 1u);
+    EXPECT_EQ(storedStrokes(), 0);
+    fingerTap(3);
+    EXPECT_EQ(controller->strokes().size(), 1u);
+    EXPECT_EQ(storedStrokes(), 1);
+    fingerTap(4);
+    EXPECT_EQ(controller->strokes().size(), 1u) << "four fingers do nothing";
+}
+
+TEST_F(InkCanvasTest, TapsNeitherUndoNorDrawOnAReadOnlyPage)
+{
+    penStroke({{{100, 100}, 0.5}, {{200, 200}, 0.5}});
+    makeCanvas(true);
+    EXPECT_FALSE(canvas->editable());
+    fingerTap(2);
+    EXPECT_EQ(controller->strokes().size(), 1u);
+    zoomAt(viewport, QPointF(300, 400), 2);
+    const QPointF pan = viewport.pan;
+    penStroke({{{300, 400}, 0.5}, {{280, 400}, 0.5}, {{250, 400}, 0.5}, {{200, 400}, 0.5}});
+    EXPECT_EQ(controller->strokes().size(), 1u);
+    EXPECT_LT(viewport.pan.x(), pan.x()) << "the pen moves the view instead";
+}
+
+TEST_F(InkCanvasTest, TheTextToolPlacesABoxAndTypingRecordsOneEdit)
+{
+    settings.setCurrentTool(InkTool::text);
+    mouse(QEvent::MouseButtonPress, {208, 308}, 100);
+    mouse(QEvent::MouseButtonRelease, {218, 308}, 150, Qt::NoButton);
+    ASSERT_TRUE(controller->editedTextBox());
+    EXPECT_DOUBLE_EQ(controller->editedTextBox()->x, 210);
+    TextBoxEditor* editor = canvas->textEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->field()->geometry().translated(editor->pos()).topLeft(),
+              viewport.pageToView({210, controller->editedTextBox()->y}).toPoint());
+    QTest::keyClicks(editor->field(), "Hello");
+    EXPECT_TRUE(controller->undoStack().empty()) << "typing records nothing yet";
+    // Leaving the box: a text-tool tap elsewhere finishes it.
+    mouse(QEvent::MouseButtonPress, {400, 700}, 300);
+    mouse(QEvent::MouseButtonRelease, {400, 700}, 320, Qt::NoButton);
+    EXPECT_FALSE(controller->editedTextBox());
+    EXPECT_EQ(controller->undoStack().size(), 1u);
+    await(controller->waitForSaves());
+    EXPECT_EQ(scalar("SELECT body FROM page_texts").toText(), "Hello");
+    EXPECT_TRUE(spinUntil([&] { return canvas->textEditor() == nullptr; }));
+}
+
+TEST_F(InkCanvasTest, ATextPressThatMovesTooFarPlacesNothing)
+{
+    settings.setCurrentTool(InkTool::text);
+    mouse(QEvent::MouseButtonPress, {200, 300}, 100);
+    mouse(QEvent::MouseButtonRelease, {221, 300}, 150, Qt::NoButton);
+    EXPECT_FALSE(controller->editedTextBox());
+    mouse(QEvent::MouseButtonPress, {200, 300}, 200);
+    mouse(QEvent::MouseButtonRelease, {220, 300}, 250, Qt::NoButton);
+    EXPECT_TRUE(controller->editedTextBox());
+}
+
+TEST_F(InkCanvasTest, DeleteAndMoveInTheEditor)
+{
+    auto box = std::make_shared<const PageTextBox>(PageTextBox{"t1", "p1", 100, 200, 200, "Old", InkTextFont::sans, 18,
+                                                               0xFF1F1F1F, false});
+    controller->setLoadedContent({}, {box}, {});
+    settings.setCurrentTool(InkTool::text);
+    mouse(QEvent::MouseButtonPress, {120, 212}, 100);
+    mouse(QEvent::MouseButtonRelease, {120, 212}, 120, Qt::NoButton);
+    ASSERT_TRUE(controller->editedTextBox());
+    TextBoxEditor* editor = canvas->textEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->field()->toPlainText(), "Old");
+    QWidget* handle = editor->moveHandle();
+    auto send = [handle](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, handle->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
+    send(QEvent::MouseMove, {-200, 20}, Qt::LeftButton);
+    send(QEvent::MouseMove, {-400, 20}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {-400, 20}, Qt::NoButton);
+    EXPECT_EQ(controller->editedTextBox()->x, 0) << "the handle stops at the page's edge";
+    editor->deleteButton()->click();
+    EXPECT_TRUE(controller->textBoxes().empty());
+    EXPECT_EQ(controller->undoStack().size(), 1u);
+    controller->undoInkEdit();
+    ASSERT_EQ(controller->textBoxes().size(), 1u);
+    EXPECT_EQ(controller->textBoxes()[0]->x, 100) << "undo brings the box back where it was";
+}
+
+TEST_F(InkCanvasTest, ASecondFingerDropsTheStrokeAndAPenPressDropsAFingersStroke)
+{
+    settings.applyInputSetup(InputSetup::touch);
+    settings.fingerDrawing = true;
+    QTest::touchEvent(canvas.get(), touchScreen()).press(0, {200, 300});
+    QTest::touchEvent(canvas.get(), touchScreen()).move(0, {260, 320});
+    EXPECT_EQ(canvas->activeAction(), InkPointerAction::draw);
+    QTest::touchEvent(canvas.get(), touchScreen()).move(0, {262, 320}).press(1, {400, 300});
+    EXPECT_FALSE(canvas->activeAction().has_value());
+    QTest::touchEvent(canvas.get(), touchScreen()).release(0, {262, 320}).release(1, {400, 300});
+    EXPECT_TRUE(controller->strokes().empty());
+    EXPECT_TRUE(controller->undoStack().empty()) << "within 300 ms and unmoved: a two-finger tap, nothing to undo";
+
+    QTest::touchEvent(canvas.get(), touchScreen()).press(0, {200, 300});
+    QTest::touchEvent(canvas.get(), touchScreen()).move(0, {260, 320});
+    penStroke({{{100, 500}, 0.5}, {{150, 520}, 0.5}});
+    QTest::touchEvent(canvas.get(), touchScreen()).move(0, {300, 330}); // the resting hand draws nothing
+    QTest::touchEvent(canvas.get(), touchScreen()).release(0, {300, 330});
+    ASSERT_EQ(controller->strokes().size(), 1u);
+    EXPECT_EQ(controller->strokes()[0]->points[0].x, 92) << "the pen's stroke";
+}
+
+TEST_F(InkCanvasTest, APenHeldStillSnapsItsStroke)
+{
+    tablet(QEvent::TabletPress, {100, 100}, 0.5, 1000);
+    for (int i = 1; i <= 20; ++i)
+        tablet(QEvent::TabletMove, QPointF(100 + 10 * i, 100 + (i % 2 ? 0.3 : -0.3)), 0.5, 1000 + 10 * i);
+    ASSERT_TRUE(spinUntil([&] { return controller->live.snappedKind.has_value(); }, 3000));
+    EXPECT_EQ(controller->live.snappedKind, InkShapeKind::line);
+    const std::vector<InkPoint> snapped = *controller->live.points;
+    tablet(QEvent::TabletMove, {250, 180}, 0.5, 1300); // after the snap the pen only lifts
+    tablet(QEvent::TabletRelease, {250, 180}, 0, 1400, Qt::NoButton);
+    ASSERT_EQ(controller->strokes().size(), 1u);
+    EXPECT_EQ(std::vector<InkPoint>(controller->strokes()[0]->points.begin(), controller->strokes()[0]->points.end()),
+              snapped);
+
+    settings.shapeRecognition = false;
+    tablet(QEvent::TabletPress, {100, 300}, 0.5, 2000);
+    for (int i = 1; i <= 20; ++i)
+        tablet(QEvent::TabletMove, QPointF(100 + 10 * i, 300), 0.5, 2000 + 10 * i);
+    QTest::qWait(700);
+    EXPECT_FALSE(controller->live.snappedKind.has_value());
+    tablet(QEvent::TabletRelease, {300, 300}, 0, 3000, Qt::NoButton);
+    EXPECT_EQ(controller->strokes()[1]->points.size(), 21);
+}
+
+TEST_F(InkCanvasTest, TheEraserEndErasesInOneUndoableStep)
+{
+    penStroke({{{100, 300}, 0.5}, {{300, 300}, 0.5}});
+    penStroke({{{100, 500}, 0.5}, {{300, 500}, 0.5}});
+    ASSERT_EQ(controller->strokes().size(), 2u);
+    settings.eraserMode = InkEraserMode::stroke;
+    penStroke({{{200, 250}, 0.5}, {{200, 300}, 0.5}, {{200, 350}, 0.5}, {{200, 450}, 0.5}, {{200, 550}, 0.5}}, 9000,
+              eraserDevice());
+    EXPECT_TRUE(controller->strokes().empty());
+    EXPECT_EQ(controller->undoStack().size(), 3u);
+    EXPECT_EQ(storedStrokes(), 0);
+    controller->undoInkEdit();
+    EXPECT_EQ(controller->strokes().size(), 2u);
+}
+
+TEST_F(InkCanvasTest, PressesBeforeTheFirstLoadAreIgnored)
+{
+    auto unloaded = std::make_unique<InkCanvasController>("p2", std::make_shared<SqlInkPageStore>(db), settings,
+                                                          [] {}, [](std::exception_ptr) {});
+    InkCanvasInputs inputs = canvas->inputs();
+    inputs.controller = unloaded.get();
+    inputs.page.id = "p2";
+    canvas->setInputs(inputs);
+    penStroke({{{100, 100}, 0.5}, {{200, 200}, 0.5}});
+    EXPECT_TRUE(unloaded->strokes().empty());
+    EXPECT_FALSE(unloaded->live.points.has_value());
+    inputs.controller = controller.get();
+    canvas->setInputs(inputs);
+    await(unloaded->waitForSaves());
+}
+
+TEST_F(InkCanvasTest, HoverAndCursorFollowTheTool)
+{
+    tablet(QEvent::TabletMove, {120, 130}, 0, 100, Qt::NoButton);
+    EXPECT_EQ(canvas->hoverPosition(), QPointF(120, 130));
+    tablet(QEvent::TabletPress, {120, 130}, 0.5, 110);
+    EXPECT_FALSE(canvas->hoverPosition().has_value()) << "a press clears the hover";
+    tablet(QEvent::TabletRelease, {120, 130}, 0, 120, Qt::NoButton);
+    EXPECT_EQ(canvas->cursor().shape(), Qt::CrossCursor);
+    settings.setCurrentTool(InkTool::text);
+    EXPECT_EQ(canvas->cursor().shape(), Qt::IBeamCursor);
+    settings.setCurrentTool(InkTool::hand);
+    EXPECT_EQ(canvas->cursor().shape(), Qt::OpenHandCursor);
+    makeCanvas(true);
+    EXPECT_EQ(canvas->cursor().shape(), Qt::ArrowCursor);
+    tablet(QEvent::TabletMove, {120, 130}, 0, 200, Qt::NoButton);
+    EXPECT_FALSE(canvas->hoverPosition().has_value()) << "no tool preview on a read-only page";
+}
+
+TEST_F(InkCanvasTest, APenStrokeStartedAtTheRulerEdgeFollowsIt)
+{
+    settings.setRulerVisible(true);
+    // Shown for the first time, the ruler lies level across the page's centre (297.5, 421).
+    const double edge = 421 + InkRuler::kHalfWidth; // its lower long edge, in page points
+    penStroke({{{200, edge + 8 + 5}, 0.5}, {{250, edge + 8 + 14}, 0.6}, {{300, edge + 8 - 9}, 0.7}});
+    ASSERT_EQ(controller->strokes().size(), 1u);
+    const InkPoints& points = controller->strokes()[0]->points;
+    ASSERT_EQ(points.size(), 3);
+    for (const InkPoint& p : points)
+        EXPECT_NEAR(p.y, edge, 1e-9);
+    EXPECT_NEAR(points[2].x, 292, 1e-9);
+
+    penStroke({{{200, 150}, 0.5}, {{250, 170}, 0.5}}); // far from the ruler: free
+    EXPECT_EQ(controller->strokes()[1]->points[1].y, 162);
+}
+
+TEST_F(InkCanvasTest, AFingerMovesTheRulerAndTheWheelTurnsIt)
+{
+    settings.applyInputSetup(InputSetup::touch);
+    settings.fingerDrawing = true; // even so, a finger on the ruler holds the ruler
+    settings.setRulerVisible(true);
+    canvas->repaint(); // places it
+    const QPointF pan = viewport.pan;
+    fingerDrag({300, 430}, {340, 470});
+    EXPECT_EQ(settings.ruler().centre, QPointF(337.5, 461));
+    EXPECT_TRUE(controller->strokes().empty());
+    EXPECT_EQ(viewport.pan, pan);
+
+    wheel({340, 470}, QPoint(0, -120), Qt::NoModifier);
+    EXPECT_EQ(settings.ruler().angle, 0) << "one degree is within the snap to level";
+    wheel({340, 470}, QPoint(0, -120), Qt::NoModifier);
+    EXPECT_NEAR(settings.ruler().angle, 2 * M_PI / 180, 1e-9);
+    EXPECT_EQ(viewport.pan, pan) << "the wheel over the ruler does not scroll";
+    EXPECT_FALSE(viewport.interacting);
+}
+
+TEST_F(InkCanvasTest, ALassoSelectsAndADragMovesTheSelectionInOneStep)
+{
+    penStroke({{{100, 100}, 0.5}, {{150, 120}, 0.5}, {{200, 140}, 0.5}});
+    settings.setCurrentTool(InkTool::lasso);
+    mousePath({{80, 80}, {150, 70}, {250, 80}, {260, 150}, {250, 200}, {150, 210}, {80, 200}, {70, 140}, {80, 85}});
+    ASSERT_TRUE(controller->selection().has_value());
+    EXPECT_EQ(controller->selection()->strokeIds.size(), 1);
+    mousePath({{150, 120}, {170, 140}, {200, 170}, {250, 220}});
+    ASSERT_EQ(controller->strokes().size(), 1u);
+    EXPECT_EQ(controller->strokes()[0]->points[0].x, 192);
+    EXPECT_EQ(controller->strokes()[0]->points[0].y, 192);
+    EXPECT_EQ(controller->undoStack().size(), 2u) << "the whole drag is one edit";
+    EXPECT_TRUE(controller->selection().has_value()) << "the selection stays with the moved stroke";
+
+    mousePath({{500, 700}, {505, 702}}); // a loop around nothing lets go
+    EXPECT_FALSE(controller->selection().has_value());
+}
+
+TEST_F(InkCanvasTest, AMousePressIsJudgedByTheHostsReportOfThatVeryPress)
+{
+    listenTabletChannel();
+    settings.applyInputSetup(InputSetup::pen);
+    const MethodChannel host(Messenger::instance().hostEnd(), QStringLiteral("varnelode/tablet"));
+    // The host sends its report as the press enters the window, so the press arrives with the
+    // report still queued.
+    host.invokeMethod(QStringLiteral("pointerDown"), true, {});
+    mouseDrag({300, 400}, {200, 350});
+    EXPECT_EQ(controller->strokes().size(), 1u) << "a pen working as a mouse draws from its first press";
+    host.invokeMethod(QStringLiteral("pointerDown"), false, {});
+    mouseDrag({300, 400}, {200, 350});
+    EXPECT_EQ(controller->strokes().size(), 1u) << "and the real mouse after it pans";
+}
+
+} // namespace
+} // namespace brivane::testing

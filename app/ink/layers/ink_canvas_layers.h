@@ -1,0 +1,97 @@
+#pragma once
+
+// The painted part of the ink canvas, bottom to top: page background, PDF or photo page,
+// placed photos, highlighter ink, other ink, text boxes, the live stroke, gesture overlays,
+// tool cursor and ruler. Each layer listens to what it shows and asks for a repaint of only
+// what changed; stored ink is drawn from cached rasters, so a pen move costs the live stroke's
+// area, not the page's ink.
+
+#include "app/ink/ink_canvas_controller.h"
+#include "app/ink/ink_notifier.h"
+#include "app/ink/ink_tool_settings.h"
+#include "app/ink/ink_viewport.h"
+#include "app/ink/playback_binding.h"
+#include "app/ink/text_box_layout.h"
+#include "app/l10n/app_localizations.h"
+#include "app/pages/page_background.h"
+#include "app/pages/page_image_cache.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace brivane {
+
+struct InkLayerRaster;
+class SelectionRaster;
+
+struct InkCanvasColors {
+    QColor accent, danger, onSurface, surface, surfaceContainerLowest, outline;
+};
+
+struct InkCanvasLayerSources { // pointers are not owned and outlive the stack
+    InkCanvasController* controller = nullptr;
+    InkViewport* viewport = nullptr;
+    InkToolSettings* settings = nullptr;  // also gives the ruler
+    PageImageCache* imageCache = nullptr; // placed photos; may be null
+    TextLayoutCache* textLayout = nullptr;
+    PageBackground background{};          // the page's template kind
+    const AppLocalizations* texts = nullptr;
+    // Layer 2 (PDF page or photo page): rasters with their page rectangles, bottom first.
+    std::function<std::vector<std::pair<QImage, QRectF>>()> pageImageRasters;
+    InkNotifier* pageImageNotifier = nullptr; // repaints layer 2 when set
+    PlaybackBinding* playback = nullptr;      // lecture replay, may be null
+    InkCanvasColors colors;
+    bool editable = true;
+};
+
+class InkCanvasLayers {
+public:
+    using RepaintRequest = std::function<void(const QRectF& viewRect)>; // an empty rect: everything
+    InkCanvasLayers(InkCanvasLayerSources sources, RepaintRequest repaint);
+    ~InkCanvasLayers(); // removes listeners, frees rasters
+    InkCanvasLayers(const InkCanvasLayers&) = delete;
+    InkCanvasLayers& operator=(const InkCanvasLayers&) = delete;
+
+    void setSources(InkCanvasLayerSources sources);          // listeners move to the new ones
+    void setHoverPosition(std::optional<QPointF> viewPoint); // layer 9
+    void setEditedTextBoxId(std::optional<QString> id);      // layer 6 leaves that box out
+    void setDevicePixelRatio(qreal ratio);
+    // Paints layers 1..10 for the exposed part of the canvas (layers 11 and 12 are child widgets).
+    void paint(QPainter& painter, const QRect& exposed);
+
+    const InkCanvasLayerSources& sources() const { return sources_; }
+    // The cached rasters as the last build left them (for tests and benchmarks).
+    const InkLayerRaster* inkRaster(bool highlighter, bool zoomed) const;
+    const SelectionRaster& selectionRaster() const;
+
+private:
+    struct State;
+    void requestRepaint(const QRectF& viewRect);
+    void requestPageRepaint(const std::optional<QRectF>& pageArea);
+    std::optional<QRectF> buildInk();
+    bool buildSelection();
+    void onContentChanged();
+    void onOverlayChanged();
+    void onSelectionChanged();
+    void onViewportChanged();
+    void onRulerChanged();
+    void onImagesDecoded();
+    void onPlaybackChanged();
+    void paintTextBoxLayer(QPainter& painter);
+
+    InkCanvasLayerSources sources_;
+    RepaintRequest repaint_;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace brivane

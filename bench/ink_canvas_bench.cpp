@@ -1,0 +1,152 @@
+// Input-to-pixels latency of the ink canvas: one pen move event sent to the canvas and the
+// canvas's dirty region painted, on a page holding 2,000 handwritten strokes and on an empty
+// page, in the same run. Stored ink comes from the layers' cached rasters, so the page's ink
+// must cost little beyond the live stroke's own area: the target is at most 1.5 times the
+// empty page's figure.
+
+#include "app/ink/canvas/ink_canvas.h"
+#include "app/ink/ink_page_store.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QTabletEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace brivane;
+
+constexpr int kPoints = 150;
+constexpr int kMovesPerStroke = 256;
+
+class DiscardingStore final : public InkPageStore {
+public:
+    QCoro::Task<> persistPageChanges(QString, InkEdit) override { co_return; }
+};
+
+// Handwriting-like strokes: short wavy lines at random places, pressure varying as a pen's.
+std::vector<StrokePtr> makePage(int count)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> place(20, 560);
+    std::uniform_real_distribution<double> row(20, 820);
+    std::vector<StrokePtr> strokes;
+    for (int s = 0; s < count; ++s) {
+        std::vector<InkPoint> points;
+        const double x0 = place(random), y0 = row(random);
+        for (int j = 0; j < kPoints; ++j) {
+            const double t = j / double(kPoints);
+            points.push_back(InkPoint{x0 + 30 * t, y0 + 4 * std::sin(t * 12), 0.4 + 0.3 * std::sin(t * 5), qint64(j * 8)});
+        }
+        InkStroke stroke;
+        stroke.id = QString::number(s);
+        stroke.pageId = "page";
+        stroke.colorArgb = 0xFF1F1F1F;
+        stroke.baseWidth = 2.5;
+        stroke.zIndex = s + 1;
+        stroke.points = InkPoints(std::span<const InkPoint>(points));
+        strokes.push_back(std::make_shared<const InkStroke>(std::move(stroke)));
+    }
+    return strokes;
+}
+
+const QPointingDevice* pen()
+{
+    static const QPointingDevice device(QStringLiteral("bench pen"), 77, QInputDevice::DeviceType::Stylus,
+                                        QPointingDevice::PointerType::Pen,
+                                        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 2);
+    return &device;
+}
+
+// Counts the painted area, to show that a move repaints a small part of the canvas.
+class PaintMeter : public QObject {
+public:
+    double area = 0;
+    int paints = 0;
+    bool counting = true;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (counting && event->type() == QEvent::Paint) {
+            const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            area += double(r.width()) * r.height();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+void send(QWidget* canvas, QEvent::Type type, QPointF at, qint64 ms)
+{
+    const Qt::MouseButtons buttons = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+    QTabletEvent event(type, pen(), at, canvas->mapToGlobal(at), 0.5 + 0.3 * std::sin(double(ms) / 40), 0, 0, 0, 0,
+                       0, Qt::NoModifier, button, buttons);
+    event.setTimestamp(quint64(ms));
+    QApplication::sendEvent(canvas, &event);
+}
+
+// Paints what the event made dirty, as the next frame would.
+void paintDirtyRegion()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
+void BM_PenMoveToPixels(benchmark::State& state)
+{
+    const int strokeCount = int(state.range(0));
+    InkToolSettings settings;
+    settings.shapeRecognition = false; // a held pen would snap; every move here is a plain sample
+    InkViewport viewport;
+    InkCanvasController controller("page", std::make_shared<DiscardingStore>(), settings, {}, {});
+    controller.setLoadedContent(makePage(strokeCount), {}, {});
+    InkCanvasInputs inputs;
+    inputs.controller = &controller;
+    inputs.settings = &settings;
+    inputs.viewport = &viewport;
+    inputs.page = InkCanvasPage{"page", PageBackground::ruled, {595, 842}};
+    InkCanvas canvas(inputs);
+    canvas.resize(611, 858);
+    canvas.show();
+    QCoreApplication::processEvents();
+    canvas.repaint(); // the first frame builds the ink rasters
+    PaintMeter meter;
+    canvas.installEventFilter(&meter);
+
+    qint64 ms = 1000;
+    int moves = 0;
+    QPointF at(120, 200);
+    send(&canvas, QEvent::TabletPress, at, ms);
+    paintDirtyRegion();
+    meter.area = 0;
+    meter.paints = 0;
+    for (auto _ : state) {
+        // Writing across the page: small steps along a line that wraps every few hundred pixels.
+        ms += 8;
+        at = QPointF(100 + (moves % 128) * 3.0, 150 + (moves / 128 % 6) * 100 + 6 * std::sin(moves * 0.4));
+        send(&canvas, QEvent::TabletMove, at, ms);
+        paintDirtyRegion();
+        if (++moves % kMovesPerStroke == 0) {
+            state.PauseTiming();
+            meter.counting = false;
+            send(&canvas, QEvent::TabletRelease, at, ms += 8);
+            controller.undoInkEdit(); // the page keeps its stroke count
+            QCoreApplication::processEvents();
+            send(&canvas, QEvent::TabletPress, at, ms += 8);
+            paintDirtyRegion();
+            meter.counting = true;
+            state.ResumeTiming();
+        }
+    }
+    send(&canvas, QEvent::TabletRelease, at, ms + 8);
+    canvas.removeEventFilter(&meter);
+    state.counters["strokes"] = strokeCount;
+    state.counters["paintedPx"] = meter.paints ? meter.area / double(state.iterations()) : 0;
+}
+BENCHMARK(BM_PenMoveToPixels)->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+} // namespace
