@@ -6,6 +6,7 @@
 
 #include "app/ink/canvas/ink_canvas.h"
 #include "app/ink/ink_page_store.h"
+#include "bench/handwriting_pages.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -21,38 +22,13 @@ namespace {
 
 using namespace brivane;
 
-constexpr int kPoints = 150;
 constexpr int kMovesPerStroke = 256;
 
-class DiscardingStore final : public InkPageStore {
-public:
-    QCoro::Task<> persistPageChanges(QString, InkEdit) override { co_return; }
-};
+using bench::DiscardingInkStore;
 
-// Handwriting-like strokes: short wavy lines at random places, pressure varying as a pen's.
 std::vector<StrokePtr> makePage(int count)
 {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> place(20, 560);
-    std::uniform_real_distribution<double> row(20, 820);
-    std::vector<StrokePtr> strokes;
-    for (int s = 0; s < count; ++s) {
-        std::vector<InkPoint> points;
-        const double x0 = place(random), y0 = row(random);
-        for (int j = 0; j < kPoints; ++j) {
-            const double t = j / double(kPoints);
-            points.push_back(InkPoint{x0 + 30 * t, y0 + 4 * std::sin(t * 12), 0.4 + 0.3 * std::sin(t * 5), qint64(j * 8)});
-        }
-        InkStroke stroke;
-        stroke.id = QString::number(s);
-        stroke.pageId = "page";
-        stroke.colorArgb = 0xFF1F1F1F;
-        stroke.baseWidth = 2.5;
-        stroke.zIndex = s + 1;
-        stroke.points = InkPoints(std::span<const InkPoint>(points));
-        strokes.push_back(std::make_shared<const InkStroke>(std::move(stroke)));
-    }
-    return strokes;
+    return bench::handwritingPage(count);
 }
 
 const QPointingDevice* pen()
@@ -102,7 +78,7 @@ void BM_PenMoveToPixels(benchmark::State& state)
     InkToolSettings settings;
     settings.shapeRecognition = false; // a held pen would snap; every move here is a plain sample
     InkViewport viewport;
-    InkCanvasController controller("page", std::make_shared<DiscardingStore>(), settings, {}, {});
+    InkCanvasController controller("page", std::make_shared<DiscardingInkStore>(), settings, {}, {});
     controller.setLoadedContent(makePage(strokeCount), {}, {});
     InkCanvasInputs inputs;
     inputs.controller = &controller;

@@ -9,6 +9,7 @@
 #include "app/ink/ink_viewport.h"
 #include "app/ink/layers/ink_canvas_layers.h"
 #include "app/l10n/app_texts_lookup.h"
+#include "bench/handwriting_pages.h"
 
 #include <QImage>
 #include <QPainter>
@@ -22,42 +23,18 @@ namespace {
 
 using namespace brivane;
 
-constexpr int kPoints = 150;
+using bench::DiscardingInkStore;
 
-class NoStore final : public InkPageStore {
-public:
-    QCoro::Task<> persistPageChanges(QString, InkEdit) override { co_return; }
-};
+const bench::HandwritingShape kShape{.everyTwentiethHighlights = true};
 
 StrokePtr wavyStroke(int index, double x0, double y0)
 {
-    std::vector<InkPoint> points;
-    for (int j = 0; j < kPoints; ++j) {
-        const double t = j / double(kPoints);
-        points.push_back(InkPoint{x0 + 30 * t, y0 + 4 * std::sin(t * 12), 0.4 + 0.3 * std::sin(t * 5), qint64(j * 8)});
-    }
-    InkStroke stroke;
-    stroke.id = QString::number(index);
-    stroke.pageId = "page";
-    stroke.zIndex = index;
-    stroke.tool = index % 20 == 0 ? InkTool::highlighter : InkTool::pen;
-    stroke.colorArgb = stroke.tool == InkTool::highlighter ? 0x80FFFF00 : 0xFF1F1F1F;
-    stroke.baseWidth = stroke.tool == InkTool::highlighter ? 14 : 2.5;
-    stroke.points = InkPoints(std::span<const InkPoint>(points));
-    return std::make_shared<const InkStroke>(std::move(stroke));
+    return bench::handwritingStroke(index, x0, y0, kShape);
 }
 
 std::vector<StrokePtr> makePage(int count)
 {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> place(20, 560);
-    std::uniform_real_distribution<double> row(20, 820);
-    std::vector<StrokePtr> strokes;
-    for (int s = 0; s < count; ++s) {
-        const double x = place(random), y = row(random);
-        strokes.push_back(wavyStroke(s, x, y));
-    }
-    return strokes;
+    return bench::handwritingPage(count, kShape);
 }
 
 // One editor pane of 1200 x 900 pixels showing a ruled A4 page.
@@ -107,7 +84,7 @@ struct Pane {
 
     std::unique_ptr<AppLocalizations> texts = lookupAppTexts(u"en");
     InkToolSettings settings;
-    InkCanvasController controller{"page", std::make_shared<NoStore>(), settings, [] {}, [](std::exception_ptr) {}};
+    InkCanvasController controller{"page", std::make_shared<DiscardingInkStore>(), settings, [] {}, [](std::exception_ptr) {}};
     InkViewport viewport;
     TextLayoutCache text;
     QImage frame{1200, 900, QImage::Format_ARGB32_Premultiplied};

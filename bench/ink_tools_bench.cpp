@@ -7,6 +7,7 @@
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_tool_settings.h"
 #include "app/ink/tools/ink_eraser.h"
+#include "bench/handwriting_pages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,35 +24,11 @@ using namespace brivane;
 constexpr int kStrokes = 2000;
 constexpr int kPoints = 60;
 
-class DiscardingStore final : public InkPageStore {
-public:
-    QCoro::Task<> persistPageChanges(QString, InkEdit) override { co_return; }
-};
+using bench::DiscardingInkStore;
 
 std::vector<StrokePtr> makePage()
 {
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> place(20, 540);
-    std::uniform_real_distribution<double> row(20, 820);
-    std::vector<StrokePtr> strokes;
-    strokes.reserve(kStrokes);
-    for (int s = 0; s < kStrokes; ++s) {
-        std::vector<InkPoint> points;
-        const double x0 = place(random), y0 = row(random);
-        for (int j = 0; j < kPoints; ++j) {
-            const double t = j / double(kPoints);
-            points.push_back(InkPoint{x0 + 30 * t, y0 + 5 * std::sin(t * 14), 0.4 + 0.3 * std::sin(t * 5), qint64(j * 8)});
-        }
-        InkStroke stroke;
-        stroke.id = QStringLiteral("stroke-%1").arg(s);
-        stroke.pageId = QStringLiteral("page");
-        stroke.zIndex = s + 1;
-        stroke.baseWidth = 2.5;
-        stroke.colorArgb = 0xFF1F1F1F;
-        stroke.points = InkPoints(std::span<const InkPoint>(points));
-        strokes.push_back(std::make_shared<const InkStroke>(std::move(stroke)));
-    }
-    return strokes;
+    return bench::handwritingPage(kStrokes, {.points = kPoints, .seed = 11, .amplitude = 5, .frequency = 14, .rightmost = 540});
 }
 
 // The sweep: rows across the page, left to right, then the next row down; a row is
@@ -70,7 +47,7 @@ void BM_PartialEraseSweep(benchmark::State& state)
     const std::vector<StrokePtr> page = makePage();
     const std::vector<QPointF> path = sweepPath(double(state.range(0)), 3);
     InkToolSettings settings;
-    auto store = std::make_shared<DiscardingStore>();
+    auto store = std::make_shared<DiscardingInkStore>();
     std::unique_ptr<InkCanvasController> controller;
     size_t next = path.size();
     double slowest = 0;
@@ -104,7 +81,7 @@ void BM_EndEraseAfterSweep(benchmark::State& state)
     const std::vector<StrokePtr> page = makePage();
     const std::vector<QPointF> path = sweepPath(40, 3);
     InkToolSettings settings;
-    auto store = std::make_shared<DiscardingStore>();
+    auto store = std::make_shared<DiscardingInkStore>();
     for (auto _ : state) {
         state.PauseTiming();
         InkCanvasController controller("page", store, settings, nullptr, nullptr);

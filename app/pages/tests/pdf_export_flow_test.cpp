@@ -6,6 +6,7 @@
 #include "app/pages/pdf_export_flow.h"
 #include "app/shell/app_state.h"
 #include "app/shell/error_reporting.h"
+#include "app/shell/tests/fakes/recording_error_reporter.h"
 #include "platform/providers/provider_container.h"
 #include "platform/testing/test_support.h"
 #include "platform/widgets/snack_bar_host.h"
@@ -59,20 +60,7 @@ public:
     QStringList removed;
 };
 
-class RecordingReporter final : public ErrorReporter {
-public:
-    void reportError(std::exception_ptr error, const QString&, const std::optional<QString>& label) const override
-    {
-        QString text;
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            text = QString::fromUtf8(e.what());
-        }
-        reports->append(label.value_or(QString()) + QStringLiteral(": ") + text);
-    }
-    std::shared_ptr<QStringList> reports = std::make_shared<QStringList>();
-};
+using RecordingReporter = testing::RecordingErrorReporter;
 
 class ExportFlowTest : public testing::DatabaseTest {
 protected:

@@ -14,6 +14,7 @@
 #include "app/settings/preference_store_provider.h"
 #include "app/shell/app_state.h"
 #include "app/shell/error_reporting.h"
+#include "app/shell/tests/fakes/recording_error_reporter.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/snack_bar_host.h"
@@ -122,20 +123,7 @@ void pickListRowWhenShown(const QString& title)
     });
 }
 
-class RecordingReporter final : public ErrorReporter {
-public:
-    void reportError(std::exception_ptr error, const QString&, const std::optional<QString>& label) const override
-    {
-        QString text;
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            text = QString::fromUtf8(e.what());
-        }
-        reports->append(label.value_or(QStringLiteral("error")) + QStringLiteral(": ") + text);
-    }
-    std::shared_ptr<QStringList> reports = std::make_shared<QStringList>();
-};
+using RecordingReporter = testing::RecordingErrorReporter;
 
 // What the scripted pickers answer and what they were asked.
 struct FakePicks {
