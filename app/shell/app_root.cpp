@@ -3,6 +3,7 @@
 #include "app/focus/notification_service.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/library/pdf_text_index_job.h"
 #include "app/shell/app_state.h"
 #include "app/shell/full_screen.h"
 #include "app/shell/routes.h"
@@ -61,6 +62,7 @@ void AppRoot::keepServicesAlive()
     // sync drivers, indexers, transcription queue, automatic backups, update checker) join this
     // list as they arrive.
     keepWhileAlive(this, container_.listen(fullScreenProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(pdfTextIndexJobProvider, [](const auto&, const auto&) {}));
 }
 
 void AppRoot::listenToNotifications()
