@@ -7,6 +7,7 @@
 #include "app/pages/export_file_name.h"
 #include "app/shell/app_state.h"
 #include "app/shell/error_reporting.h"
+#include "app/shell/theme/app_fonts.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/await_dialog.h"
@@ -24,15 +25,6 @@
 
 namespace brivane {
 
-namespace {
-
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
-
-} // namespace
-
 QCoro::Task<std::optional<PdfExportScope>> askExportScope(QWidget* screen, int pageCount)
 {
     const AppLocalizations& texts = appTextsOf(screen);
@@ -46,7 +38,7 @@ QCoro::Task<std::optional<PdfExportScope>> askExportScope(QWidget* screen, int p
     const auto addOption = [&](char32_t icon, const QString& text, int result, const char* name) {
         auto* option = new ThemedButton(text, ThemedButton::Kind::text);
         option->setObjectName(QString::fromLatin1(name));
-        option->setIconGlyph(glyph(icon));
+        option->setIconGlyph(glyphText(icon));
         QObject::connect(option, &QPushButton::clicked, dialog, [dialog, result] { dialog->done(result); });
         column->addWidget(option);
     };
@@ -97,9 +89,9 @@ void PdfExportProgressDialog::setProgress(int done, int total)
         label_->setText(texts_.pagesPdfExportPreparing());
         return;
     }
+    label_->setText(texts_.pagesPdfExportProgress(done, total));
     bar_->setRange(0, total);
     bar_->setValue(done);
-    label_->setText(texts_.pagesPdfExportProgress(done, total));
 }
 
 QCoro::Task<> exportNotebookPdf(QWidget* screen, ProviderContainer* scope, QString notebookId, QString title,

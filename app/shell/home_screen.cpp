@@ -32,11 +32,6 @@ namespace brivane {
 
 namespace {
 
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
-
 void styleLabel(QLabel* label, const TextStyle& style)
 {
     label->setFont(style.font());
@@ -198,7 +193,7 @@ protected:
             QFont iconFont(fonts::lucide);
             iconFont.setPixelSize(19);
             painter.setFont(iconFont);
-            painter.drawText(rect(), Qt::AlignCenter, glyph(0xE19F));
+            painter.drawText(rect(), Qt::AlignCenter, glyphText(0xE19F));
         } else {
             QFont initial(fonts::figtree);
             initial.setPixelSize(17);

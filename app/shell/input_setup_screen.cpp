@@ -29,11 +29,6 @@ namespace brivane {
 
 namespace {
 
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
-
 void styleLabel(QLabel* label, const TextStyle& style)
 {
     label->setFont(style.font());
@@ -98,7 +93,7 @@ protected:
         painter.drawEllipse(QRectF(rect()));
         painter.setFont(components::iconFont(14));
         painter.setPen(palette.onPrimary);
-        painter.drawText(rect(), Qt::AlignCenter, components::glyphText(0xE06C)); // check
+        painter.drawText(rect(), Qt::AlignCenter, glyphText(0xE06C)); // check
     }
 
 private:
@@ -248,7 +243,7 @@ InputSetupScreen::InputSetupScreen(ProviderContainer& container, bool again, QWi
     if (again_) {
         auto* back = new ThemedButton(QString(), ThemedButton::Kind::text);
         back->setObjectName(QStringLiteral("input-setup-back"));
-        back->setIconGlyph(glyph(0xE048)); // arrow-left
+        back->setIconGlyph(glyphText(0xE048)); // arrow-left
         connect(back, &QAbstractButton::clicked, this, [this] { container_.read(appRouterProvider)->pop(); });
         layout->addWidget(back, 0, Qt::AlignLeft);
     } else {

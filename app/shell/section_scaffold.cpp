@@ -29,11 +29,6 @@ namespace {
 
 constexpr int kPanelRadius = 22;
 
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
-
 // The strip under the top of the panel while the device is offline; closing it keeps it away
 // until the device was online again.
 class OfflineBannerView : public QWidget {
@@ -48,12 +43,12 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 6, 4, 6);
         row->setSpacing(8);
-        icon_ = new QLabel(glyph(0xE08D)); // cloud-off
+        icon_ = new QLabel(glyphText(0xE08D)); // cloud-off
         row->addWidget(icon_);
         text_->setWordWrap(true);
         row->addWidget(text_, 1);
         close_->setObjectName(QStringLiteral("offlineBannerClose"));
-        close_->setText(glyph(0xE1B2)); // x
+        close_->setText(glyphText(0xE1B2)); // x
         close_->setAutoRaise(true);
         row->addWidget(close_);
         connect(close_, &QToolButton::clicked, this, [this] {
@@ -165,15 +160,15 @@ private:
 const std::array<AppSection, 5>& appSections()
 {
     static const std::array<AppSection, 5> sections = {
-        AppSection{glyph(0xE0F5), [](const AppLocalizations& t) { return t.navHome(); },
+        AppSection{glyphText(0xE0F5), [](const AppLocalizations& t) { return t.navHome(); },
                    [](const AppLocalizations& t) { return t.navHomeTagline(); }, QStringLiteral("/home")},
-        AppSection{glyph(0xE05F), [](const AppLocalizations& t) { return t.navNotebooks(); },
+        AppSection{glyphText(0xE05F), [](const AppLocalizations& t) { return t.navNotebooks(); },
                    [](const AppLocalizations& t) { return t.navNotebooksTagline(); }, QStringLiteral("/notebooks")},
-        AppSection{glyph(0xE2B9), [](const AppLocalizations& t) { return t.navPlanner(); },
+        AppSection{glyphText(0xE2B9), [](const AppLocalizations& t) { return t.navPlanner(); },
                    [](const AppLocalizations& t) { return t.navPlannerTagline(); }, QStringLiteral("/planner")},
-        AppSection{glyph(0xE118), [](const AppLocalizations& t) { return t.lectures(); },
+        AppSection{glyphText(0xE118), [](const AppLocalizations& t) { return t.lectures(); },
                    [](const AppLocalizations& t) { return t.navLecturesTagline(); }, QStringLiteral("/recorder")},
-        AppSection{glyph(0xE412), [](const AppLocalizations& t) { return t.studyHubTitle(); },
+        AppSection{glyphText(0xE412), [](const AppLocalizations& t) { return t.studyHubTitle(); },
                    [](const AppLocalizations& t) { return t.navStudyTagline(); }, QStringLiteral("/ai")},
     };
     return sections;

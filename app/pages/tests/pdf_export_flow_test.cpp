@@ -179,17 +179,21 @@ TEST_F(ExportFlowTest, UnavailableOrDismissedSaveDoesNothingElse)
 TEST_F(ExportFlowTest, CancelStopsAtThePageBoundaryWithoutMessage)
 {
     addPages(5);
-    int cancelAfter = 1;
-    // Press cancel as soon as the dialog reports the first page written.
+    // Press cancel the moment the dialog reports the first page written: polling could miss that
+    // moment when pages are written faster than the event loop turns.
     std::function<void()> watch = [&] {
         PdfExportProgressDialog* dialog = progressDialog();
-        if (dialog && dialog->bar()->maximum() == 5 && dialog->bar()->value() >= cancelAfter) {
+        if (!dialog) {
+            QTimer::singleShot(0, watch);
+            return;
+        }
+        QObject::connect(dialog->bar(), &QProgressBar::valueChanged, dialog, [dialog](int value) {
+            if (value != 1 || dialog->cancelRequested())
+                return;
             EXPECT_EQ(dialog->label()->text(), QStringLiteral("Page 1 of 5"));
             dialog->cancelButton()->click();
             EXPECT_FALSE(dialog->cancelButton()->isEnabled());
-            return;
-        }
-        QTimer::singleShot(0, watch);
+        });
     };
     QTimer::singleShot(0, watch);
     await(exportNotebookPdf(screen, container.get(), QStringLiteral("n"), QStringLiteral("T"), std::nullopt));

@@ -25,6 +25,12 @@ inline const QString materialIcons = QStringLiteral("Material Icons");
 inline const QString materialIconsOutlined = QStringLiteral("Material Icons Outlined");
 } // namespace fonts
 
+// The text of one icon-font glyph, by its code point.
+inline QString glyphText(char32_t code)
+{
+    return QString::fromUcs4(&code, 1);
+}
+
 // Every family above, text faces first.
 QStringList bundledFontFamilies();
 

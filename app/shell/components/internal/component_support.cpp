@@ -15,11 +15,6 @@
 
 namespace brivane::components {
 
-QString glyphText(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
-
 QFont iconFont(double pixels)
 {
     QFont font = fontWithPixelSize(fonts::lucide, pixels);

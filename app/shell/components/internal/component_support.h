@@ -4,6 +4,8 @@
 // that follow a target over a short time (implicit animation, skipped under reduced motion),
 // a soft shadow drawn around a widget's rounded shape, and the ink overlay of tappable shapes.
 
+#include "app/shell/theme/app_fonts.h" // glyphText
+
 #include <QColor>
 #include <QFont>
 #include <QGraphicsEffect>
@@ -21,7 +23,6 @@ class QWidget;
 
 namespace brivane::components {
 
-QString glyphText(char32_t code);
 // A font of the Lucide icon family at `pixels`, never filled in from a text face.
 QFont iconFont(double pixels);
 
