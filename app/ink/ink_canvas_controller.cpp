@@ -144,6 +144,8 @@ void InkCanvasController::pushAppliedEdit(InkEdit edit)
     undoStack_.push_back(edit);
     redoStack_.clear();
     queuePageSave(std::move(edit));
+    // The page already shows the edit, but undo has just become possible.
+    notifyListeners();
 }
 
 void InkCanvasController::undoInkEdit()

@@ -8,6 +8,7 @@
 
 #include "app/ink/ink_notifier.h"
 
+#include <QJsonValue>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -41,7 +42,12 @@ public:
     };
     std::optional<PendingRestore> pendingRestore;
 
-    double pageFitScale() const;
+    double pageFitScale() const { return fitScaleFor(pageSize); }
+    // The fit of a page of that size in this view (neighbouring pages have their own).
+    double fitScaleFor(QSizeF page) const;
+    // One axis of the placement: centred when the content is more than the margin smaller
+    // than the view, else kept within the pan slack of both edges.
+    static double clampPan(double value, double content, double view);
     double viewScale() const { return pageFitScale() * zoom; }
     QPointF pageOrigin() const { return pan + QPointF(0, pageTurnOffset); }
     QPointF pageToView(QPointF p) const { return p * viewScale() + pageOrigin(); }
@@ -72,8 +78,12 @@ struct NotebookViewState {
 
 QString viewStateKey(const QString& notebookId); // "notebook.view." + id
 QString viewStateToJson(const NotebookViewState& state);
-// None for text that is no JSON object or whose "page" is no integer; zoom defaults to 1; the
-// centre only when "x" and "y" are both numbers.
+// None for a value that is no JSON object or whose "page" is no integer ("2" is not); zoom
+// defaults to 1; the centre only when "x" and "y" are both numbers. Other members are ignored
+// and nothing is clamped (the editor clamps page and zoom when it applies the state).
+std::optional<NotebookViewState> viewStateFromJson(const QJsonValue& value);
+// The same for stored text; text that is no JSON gives none, and so does a page written with a
+// fraction or exponent (2.0), which a decoded QJsonValue would hold as the integer 2.
 std::optional<NotebookViewState> parseViewState(const QString& text);
 
 // Writes a notebook's view state 600 ms after the last change, without waiting for the write.

@@ -1,22 +1,37 @@
 #pragma once
 
 // What a lecture replay tells the ink it plays over: which recording is playing, where it is,
-// and how many of the page's linked strokes it has passed. The ink layers fade the strokes the
-// replay has not reached yet. Every change notifies once.
+// the notebook's strokes linked to it (sorted by their offset) and how many of them it has
+// passed. The ink layers fade the strokes the replay has not reached yet; the notebook follows
+// the page of the last passed link; a tap on a linked stroke seeks the player. Every change
+// notifies once.
 
 #include "app/ink/ink_notifier.h"
 
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <vector>
 
 namespace brivane {
+
+// A stroke of the notebook linked to the recording: its page and its offset in the recording.
+struct PlaybackLink {
+    QString pageId;
+    std::chrono::milliseconds at{0};
+
+    bool operator==(const PlaybackLink& other) const = default;
+};
 
 class PlaybackBinding : public InkNotifier {
 public:
     QString recordingId;                   // the recording being replayed
+    std::vector<PlaybackLink> links;       // sorted by offset, loaded once when the screen opens
     std::chrono::microseconds position{0}; // playback position in the recording
-    int passedCount = 0;                   // linked strokes the replay has reached
+    int passedCount = 0;                   // links at or before the position
+    // Seeks the player; set by the player side, empty until it does.
+    std::function<void(std::chrono::microseconds)> seek;
 };
 
 } // namespace brivane

@@ -85,6 +85,18 @@ void AppRoot::applyTheme(ThemeMode mode)
 {
     dark_ = isDarkThemeMode(mode, QGuiApplication::palette());
     installAppTheme(this, dark_ ? darkAppTheme() : lightAppTheme());
+    installOnWindow();
+}
+
+void AppRoot::installOnWindow()
+{
+    // Sheets and overlays are placed over the whole window, beside the root rather than inside
+    // it; the window carries the theme and the texts too so that they find them.
+    QWidget* top = window();
+    if (!top || top == this)
+        return;
+    installAppTheme(top, dark_ ? darkAppTheme() : lightAppTheme());
+    installAppTexts(top, texts_);
 }
 
 void AppRoot::applyLocale(const QString& locale)
@@ -93,7 +105,9 @@ void AppRoot::applyLocale(const QString& locale)
     setWindowTitle(texts->appName());
     if (QWidget* top = window(); top && top != this)
         top->setWindowTitle(texts->appName());
+    texts_ = texts;
     installAppTexts(this, std::move(texts));
+    installOnWindow();
     // Screens rebuild their texts on a language change, as they would for a new translator.
     for (QWidget* widget : findChildren<QWidget*>()) {
         QEvent change(QEvent::LanguageChange);
@@ -115,6 +129,7 @@ void AppRoot::showRestoreOutcomeNotice(RestoreOutcome outcome)
 
 void AppRoot::showEvent(QShowEvent* event)
 {
+    installOnWindow();
     QWidget* top = window();
     if (top != watchedWindow_ && top != this && container_.read(updatesSupportedProvider)) {
         if (watchedWindow_)

@@ -19,6 +19,7 @@
 
 namespace brivane {
 
+class AppLocalizations;
 class ProviderContainer;
 class Router;
 class RouterView;
@@ -45,6 +46,7 @@ protected:
 private:
     void applyTheme(ThemeMode mode);
     void applyLocale(const QString& locale);
+    void installOnWindow();
     void keepServicesAlive();
     void listenToNotifications();
     bool holdExitForUpdate(QWidget* window);
@@ -56,6 +58,7 @@ private:
     StreamSubscription taps_;
     QPointer<QWidget> watchedWindow_;
     bool dark_ = false;
+    std::shared_ptr<const AppLocalizations> texts_;
     bool exitAllowed_ = false;
     bool exitPending_ = false;
 };

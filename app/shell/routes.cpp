@@ -1,5 +1,7 @@
 #include "routes.h"
 
+#include "app/ink/screen/notebook_screen.h"
+#include "app/library/notebooks_screen.h"
 #include "app/settings/privacy_settings.h"
 #include "app/shell/app_scope.h"
 #include "app/shell/app_state.h"
@@ -82,10 +84,11 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
     };
     shell.branches = {
         ShellBranch{{Route{S("/home"), [scope](const RouteState&) -> QWidget* { return new HomeScreen(*scope); }}}},
-        ShellBranch{{placeholder(S("/notebooks"), [](const AppLocalizations& t) { return t.navNotebooks(); },
-                                 {placeholder(S("folder/:folderId"),
-                                              [](const AppLocalizations& t) { return t.navNotebooks(); }, {},
-                                              PageIdentity::path, S("/notebooks/folder/:folderId"))})}},
+        ShellBranch{{Route{S("/notebooks"),
+                           [scope](const RouteState&) -> QWidget* { return new NotebooksScreen(*scope, std::nullopt); },
+                           {Route{S("folder/:folderId"), [scope](const RouteState& state) -> QWidget* {
+                                      return new NotebooksScreen(*scope, state.pathParameter(QStringLiteral("folderId")));
+                                  }}}}}},
         ShellBranch{{placeholder(
             S("/planner"), [](const AppLocalizations& t) { return t.navPlanner(); },
             {placeholder(S("tasks"), [](const AppLocalizations& t) { return t.plannerTasks(); }, {}, PageIdentity::path,
@@ -122,7 +125,14 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
     routes.emplace_back(placeholder(S("/sharing/:notebookId"),
                                     [](const AppLocalizations& t) { return t.sharingSharedNotebook(); }));
     routes.emplace_back(placeholder(S("/notebook-versions/:notebookId"), appName));
-    routes.emplace_back(placeholder(S("/notebook/:notebookId"), appName, {}, PageIdentity::location));
+    routes.emplace_back(Route{S("/notebook/:notebookId"),
+                              [scope](const RouteState& state) -> QWidget* {
+                                  return new NotebookScreen(*scope, notebookScreenConfigFromRoute(
+                                                                        state.pathParameter(QStringLiteral("notebookId")).value_or(QString()),
+                                                                        state.queryParameter(u"page").value_or(QString()),
+                                                                        state.queryParameter(u"recording").value_or(QString())));
+                              },
+                              {}, PageIdentity::location});
     routes.emplace_back(placeholder(S("/focus"), [](const AppLocalizations& t) { return t.focusPhaseStudy(); }));
     routes.emplace_back(placeholder(S("/settings"), [](const AppLocalizations& t) { return t.settingsTitle(); }));
     routes.emplace_back(placeholder(S("/search"), [](const AppLocalizations& t) { return t.searchButton(); }));

@@ -11,6 +11,11 @@ class QDialog;
 
 namespace brivane {
 
+class ModalBottomSheet;
+
 QCoro::Task<int> awaitDialog(QDialog* dialog);
+// Opens the sheet and waits for the code it closes with; 0 when it goes without closing (its
+// window went away). The sheet deletes itself as it was told to.
+QCoro::Task<int> awaitSheet(ModalBottomSheet* sheet);
 
 } // namespace brivane

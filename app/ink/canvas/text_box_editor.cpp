@@ -39,6 +39,19 @@ QColor fromArgb(qint64 argb)
     return QColor::fromRgba(QRgb(quint32(argb)));
 }
 
+// The window's theme styles every text field: 13 pixels of padding (12 with focus), which leave
+// a field one line high no room for its text, and the theme's text colour, which would win over
+// the box's own colour in the palette. The field sets both for itself.
+QString fieldStyleSheet(const QColor& text)
+{
+    return QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; "
+                          "color: rgba(%1, %2, %3, %4); }")
+        .arg(text.red())
+        .arg(text.green())
+        .arg(text.blue())
+        .arg(text.alpha());
+}
+
 // The toolbar's rounded surface.
 class ToolbarSurface : public QWidget {
 public:
@@ -133,7 +146,7 @@ TextBoxEditor::TextBoxEditor(InkCanvasController& controller, InkViewport& viewp
     field_->document()->setDocumentMargin(0);
     field_->viewport()->setAutoFillBackground(false);
     field_->setAttribute(Qt::WA_TranslucentBackground);
-    field_->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
+    field_->setStyleSheet(fieldStyleSheet(Qt::black));
     if (const auto& box = controller_.editedTextBox())
         field_->setPlainText(box->body);
     field_->moveCursor(QTextCursor::End);
@@ -192,6 +205,7 @@ void TextBoxEditor::applyTextStyle(const PageTextBox& box, double scale)
     palette.setColor(QPalette::PlaceholderText, hint);
     palette.setColor(QPalette::Base, Qt::transparent);
     field_->setPalette(palette);
+    field_->setStyleSheet(fieldStyleSheet(color));
     // Lines 1.25 x the size apart, as the page lays the box out.
     settingText_ = true;
     QTextCursor cursor(field_->document());

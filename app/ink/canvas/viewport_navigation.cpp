@@ -52,6 +52,8 @@ void resizeViewport(InkViewport& v, QSizeF size)
         v.viewSize = size;
         const QPointF viewCentre(size.width() / 2, size.height() / 2);
         v.pan = v.clampPanOffset(viewCentre - centre * v.viewScale() - QPointF(0, v.pageTurnOffset));
+        // The fit scale changed with the size: the layers redraw their rasters at the new one.
+        v.notifyListeners();
         return;
     }
     if (v.pendingRestore && size.width() > 0 && size.height() > 0) {
@@ -60,6 +62,7 @@ void resizeViewport(InkViewport& v, QSizeF size)
     }
     v.viewSize = size;
     v.pan = v.clampPanOffset(QPointF(0, 0));
+    v.notifyListeners();
 }
 
 void setViewportOverscroll(InkViewport& v, double overscroll)

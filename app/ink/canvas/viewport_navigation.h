@@ -25,8 +25,8 @@ void applyPan(InkViewport& v, QPointF requested);
 // Zoom 1, the page centred, no overscroll, not interacting; notifies.
 void resetZoom(InkViewport& v);
 // The canvas's size on every layout: keeps the page point at the view centre, applies a
-// waiting restore once the size is known, else starts at pan (0, 0); always clamped. Does not
-// notify (the canvas repaints on its own).
+// waiting restore once the size is known, else starts at pan (0, 0); always clamped. Notifies
+// when the size changed: the fit scale, and with it every raster of the page, follows the size.
 void resizeViewport(InkViewport& v, QSizeF size);
 // These two notify only when the value changes.
 void setViewportOverscroll(InkViewport& v, double overscroll);

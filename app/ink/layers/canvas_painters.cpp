@@ -53,7 +53,10 @@ void drawImagePart(QPainter& painter, const QImage& image, const QRectF& target,
     const QRectF onDevice = device.mapRect(destination);
     if (device.type() <= QTransform::TxScale && std::abs(onDevice.width() - source.width()) < 0.01
         && std::abs(onDevice.height() - source.height()) < 0.01) {
-        painter.resetTransform();
+        // Draw in device pixels. The device transform also holds what the painter adds beyond
+        // the world transform (a widget's place in its window's backing store, the screen's
+        // pixel ratio), which resetTransform would keep, so undo exactly that instead.
+        painter.setWorldTransform(device.inverted() * painter.worldTransform());
         const QPoint origin = QPoint(qRound(onDevice.left()), qRound(onDevice.top())) - source.topLeft();
         const QRegion runs = inked && !inked->isEmpty() ? *inked & source : QRegion();
         qint64 runArea = 0;

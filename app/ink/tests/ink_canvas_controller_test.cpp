@@ -113,6 +113,18 @@ TEST_F(ControllerTest, UndoAndRedoMoveEditsBetweenStacksAndANewEditDropsRedo)
     waitForSaves();
 }
 
+TEST_F(ControllerTest, AnEditAppliedLiveTellsTheListenersThatUndoIsPossible)
+{
+    // The eraser changes the page while it moves and hands the whole gesture over at the end:
+    // the undo button learns of it only through that last notification.
+    int notified = 0;
+    controller.addListener([&] { ++notified; });
+    controller.pushAppliedEdit(adding(stroke("a")));
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(controller.undoStack().size(), 1u);
+    waitForSaves();
+}
+
 TEST_F(ControllerTest, AFailedSaveIsReportedKeptAndWrittenBeforeLaterEdits)
 {
     // A moved stroke: the old value removed, the new one added under the same id.

@@ -3,6 +3,8 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/pages/import/import_progress.h"
 #include "app/shell/routes.h"
+#include "platform/async/task_chain.h"
+#include "platform/router/router.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -91,7 +93,13 @@ ImportPickers fileDialogPickers()
 NotebookOpener routerNotebookOpener(Ref& ref)
 {
     const std::shared_ptr<Router> router = ref.watch(appRouterProvider);
-    return [router](QWidget*, const QString& notebookId) { router->go(QStringLiteral("/notebook/") + notebookId); };
+    // Pushed over the screen that opens it, so that leaving the notebook returns there.
+    return [router](QWidget*, const QString& notebookId) {
+        runDetached([](std::shared_ptr<Router> target, QString location) -> QCoro::Task<> {
+            auto push = target->push(location);
+            co_await push;
+        }(router, QStringLiteral("/notebook/") + notebookId));
+    };
 }
 
 } // namespace brivane

@@ -1,6 +1,7 @@
 #include "app/shell/tests/shell_fixtures.h"
 
 #include "app/l10n/app_texts_lookup.h"
+#include "app/library/notebooks_screen.h"
 #include "app/shell/app_root.h"
 #include "app/shell/home_screen.h"
 #include "app/shell/app_state.h"
@@ -103,7 +104,6 @@ TEST(AppRoutes, FixedPathsComeBeforeParameterPaths)
         {"/recording/live", "/recording/live"},      {"/recording/r1?at=90000", "/recording/:recordingId"},
         {"/study/new?kind=pdf&id=d1", "/study/new"}, {"/study/d7", "/study/:docId"},
         {"/sharing/n1/history", "/sharing/:notebookId/history"},
-        {"/notebooks/folder/f1", "/notebooks/folder/:folderId"},
         {"/planner/timetable", "/planner/timetable"},
     };
     for (const auto& [location, pattern] : cases) {
@@ -111,6 +111,10 @@ TEST(AppRoutes, FixedPathsComeBeforeParameterPaths)
         ASSERT_NE(app.page(), nullptr) << location;
         EXPECT_EQ(app.page()->objectName(), QString::fromLatin1(pattern)) << location;
     }
+    app.router().go(QStringLiteral("/notebooks/folder/f1"));
+    auto* folder = qobject_cast<NotebooksScreen*>(app.page());
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->folderId(), std::optional<QString>(QStringLiteral("f1")));
     app.router().go(QStringLiteral("/folder/f1"));
     EXPECT_EQ(app.page()->objectName(), u"routerErrorPage");
 }

@@ -84,7 +84,14 @@ TEST(ViewportNavigation, ResetAndResize)
 
     zoomAt(v, QPointF(100, 100), 3);
     const QPointF centre = v.viewCentreOnPage();
+    // A new size changes the fit scale, so whoever draws at that scale hears of it.
+    int notified = 0;
+    const int listener = v.addListener([&] { ++notified; });
     resizeViewport(v, QSizeF(500, 700));
+    EXPECT_EQ(notified, 1);
+    resizeViewport(v, QSizeF(500, 700));
+    EXPECT_EQ(notified, 1);
+    v.removeListener(listener);
     EXPECT_DOUBLE_EQ(v.zoom, 3);
     expectNear(v.viewCentreOnPage(), centre, "the page point at the centre stays there");
 

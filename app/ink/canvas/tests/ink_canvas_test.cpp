@@ -1,13 +1,18 @@
 // The canvas widget end to end: Qt's tablet, mouse, touch and wheel events go in; strokes in the
 // database, the undo history and the view come out. The page is saved through the real page
-// store into a real database, so a stroke is only "recorded" once its row is there.
+// store into a real database, so a stroke is only "recorded" once its row is there. Inside a
+// themed window, grabs of the window show where ink and text are drawn.
 
 #include "app/core/tests/database_fixture.h"
 #include "app/ink/canvas/ink_canvas.h"
 #include "app/ink/canvas/text_box_editor.h"
 #include "app/ink/canvas/viewport_navigation.h"
 #include "app/ink/ink_page_store.h"
+#include "app/ink/stroke_painter.h"
+#include "app/ink/text_box_layout.h"
+#include "app/ink/tools/selection_action_bar.h"
 #include "app/shell/bootstrap.h"
+#include "app/shell/theme/app_theme.h"
 #include "platform/channels/messenger.h"
 #include "platform/channels/method_channel.h"
 
@@ -18,6 +23,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brivane::testing {
@@ -515,6 +521,244 @@ TEST_F(InkCanvasTest, AMousePressIsJudgedByTheHostsReportOfThatVeryPress)
     host.invokeMethod(QStringLiteral("pointerDown"), false, {});
     mouseDrag({300, 400}, {200, 350});
     EXPECT_EQ(controller->strokes().size(), 1u) << "and the real mouse after it pans";
+}
+
+// The canvas as the editor shows it: inside a window with the app's theme, away from the
+// window's corner. What a grab of the window shows must be where the page's ink and text are.
+class InkCanvasInWindowTest : public InkCanvasTest {
+protected:
+    static constexpr QPoint kCorner{40, 120};
+
+    void SetUp() override
+    {
+        InkCanvasTest::SetUp();
+        canvas.reset();
+        settings.shapeRecognition = false; // no snap while a test holds the pen still
+        window.resize(700, 1000);
+        installAppTheme(&window, lightAppTheme());
+    }
+    void placeCanvas()
+    {
+        InkCanvasInputs inputs;
+        inputs.controller = controller.get();
+        inputs.settings = &settings;
+        inputs.viewport = &view;
+        inputs.page = InkCanvasPage{"p1", PageBackground::blank, {595, 842}};
+        canvas = std::make_unique<InkCanvas>(std::move(inputs), &window);
+        canvas->setGeometry(QRect(kCorner, QSize(611, 858))); // fit scale 1
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        drainEvents();
+    }
+    QImage shot() { return window.grab().toImage(); }
+
+    // Page points to window pixels.
+    QRect toWindow(const QRectF& page) const
+    {
+        return QRectF(view.pageToView(page.topLeft()), view.pageToView(page.bottomRight()))
+            .translated(kCorner)
+            .toAlignedRect();
+    }
+    QRect pageInWindow() const
+    {
+        return toWindow(QRectF(QPointF(0, 0), view.pageSize)) & QRect(kCorner, QSize(611, 858));
+    }
+    // Dark, colourless pixels: the page's ink and text (the theme's accent is dark but blue).
+    static bool isInk(QColor p)
+    {
+        const int high = std::max({p.red(), p.green(), p.blue()});
+        const int low = std::min({p.red(), p.green(), p.blue()});
+        return high < 110 && high - low < 30;
+    }
+    static QRect inkBounds(const QImage& image, const QRect& area)
+    {
+        QRect bounds;
+        const QRect within = area & image.rect();
+        for (int y = within.top(); y <= within.bottom(); ++y)
+            for (int x = within.left(); x <= within.right(); ++x)
+                if (isInk(image.pixelColor(x, y)))
+                    bounds |= QRect(x, y, 1, 1);
+        return bounds;
+    }
+    static int inkOutside(const QImage& image, const std::vector<QRect>& allowed)
+    {
+        int stray = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (isInk(image.pixelColor(x, y))
+                    && std::none_of(allowed.begin(), allowed.end(), [&](const QRect& r) { return r.contains(x, y); }))
+                    ++stray;
+        return stray;
+    }
+    // What a page holds when it is opened again: a stroke and, just below it, a text box.
+    void loadStrokeWithTextBelow()
+    {
+        std::vector<InkPoint> points;
+        for (int i = 0; i <= 10; ++i)
+            points.push_back(InkPoint{150.0 + 20 * i, 300, 0.5, qint64(10 * i)});
+        InkStroke stroke;
+        stroke.id = "s1";
+        stroke.pageId = "p1";
+        stroke.colorArgb = 0xFF1F1F1F;
+        stroke.baseWidth = 3;
+        stroke.penType = InkPenType::ballpoint;
+        stroke.points = InkPoints(std::span<const InkPoint>(points));
+        line = std::make_shared<const InkStroke>(std::move(stroke));
+        box = std::make_shared<const PageTextBox>(
+            PageTextBox{"t1", "p1", 150, 310, 250, "Written below", InkTextFont::sans, 18, 0xFF1F1F1F, false});
+        controller->setLoadedContent({line}, {box}, {});
+        drainEvents();
+    }
+    // The stroke and the box show where the page maps them, the box below the stroke, and
+    // nothing dark anywhere else.
+    void expectStrokeAboveTextBox(const QImage& image, std::vector<QRect> alsoAllowed = {})
+    {
+        const QRect strokeArea = toWindow(strokeBounds(*line)).adjusted(-3, -3, 3, 3);
+        const QRect textArea = toWindow(textBoxRect(*controller, box)).adjusted(-3, -3, 3, 3);
+        const QRect ink = inkBounds(image, strokeArea.adjusted(-1, 0, 1, 0) & QRect(0, 0, 700, textArea.top()));
+        ASSERT_FALSE(ink.isEmpty()) << "the stroke is missing at " << strokeArea.x() << "," << strokeArea.y();
+        EXPECT_NEAR(ink.center().y(), toWindow(QRectF(150, 300, 200, 0)).center().y(), 1.5);
+        EXPECT_GT(ink.width(), toWindow(QRectF(150, 300, 200, 0)).width() - 2);
+        const QRect text = inkBounds(image, textArea);
+        ASSERT_FALSE(text.isEmpty()) << "the text box is missing";
+        EXPECT_GT(text.top(), ink.bottom()) << "the box was written below the stroke";
+        alsoAllowed.push_back(strokeArea);
+        alsoAllowed.push_back(textArea);
+        EXPECT_EQ(inkOutside(image, alsoAllowed), 0) << "ink drawn away from its place";
+    }
+
+    QWidget window;
+    InkViewport view;
+    StrokePtr line;
+    TextBoxPtr box;
+};
+
+TEST_F(InkCanvasInWindowTest, APageReopenedZoomedShowsInkAndTextWhereTheyWereWrittenAndSoDoesFitPage)
+{
+    view.restoreView(QPointF(297.5, 421), 1.25); // the stored view, before the canvas has a size
+    placeCanvas();
+    loadStrokeWithTextBelow();
+    ASSERT_DOUBLE_EQ(view.zoom, 1.25);
+    {
+        SCOPED_TRACE("reopened at zoom 1.25");
+        expectStrokeAboveTextBox(shot());
+    }
+    resetZoom(view); // "fit page"
+    drainEvents();
+    {
+        SCOPED_TRACE("fit page");
+        expectStrokeAboveTextBox(shot());
+    }
+}
+
+TEST_F(InkCanvasInWindowTest, ALassoAroundAStrokeOfAReopenedZoomedPageSelectsItAndKeepsItShown)
+{
+    view.restoreView(QPointF(297.5, 421), 1.25);
+    placeCanvas();
+    loadStrokeWithTextBelow();
+    const QImage before = shot();
+    settings.setCurrentTool(InkTool::lasso);
+    // A loop around the stroke that leaves the box out; canvas coordinates.
+    const QPointF a = view.pageToView({130, 280}), b = view.pageToView({370, 306});
+    mousePath({a, {b.x(), a.y()}, b, {a.x(), b.y()}, a + QPointF(0, 2)});
+    ASSERT_TRUE(controller->selection().has_value()) << "the loop took the stroke";
+    EXPECT_EQ(controller->selection()->strokeIds, QSet<QString>{"s1"});
+    drainEvents();
+    ASSERT_TRUE(canvas->selectionBar()->isVisible());
+    const QRect bar = canvas->selectionBar()->geometry().translated(kCorner);
+    {
+        SCOPED_TRACE("after the lasso");
+        expectStrokeAboveTextBox(shot(), {bar});
+    }
+    // What the window repaints after the lasso: only the part the loop and the frame cover.
+    const QRect repainted = QRectF(a, b).translated(kCorner).toAlignedRect().adjusted(-30, -30, 30, 30);
+    QImage partial = before;
+    window.render(&partial, repainted.topLeft(), QRegion(repainted));
+    SCOPED_TRACE("the lasso's area repainted");
+    expectStrokeAboveTextBox(partial, {bar});
+}
+
+struct ViewCase {
+    const char* name;
+    double zoom;
+    QPointF moveToolDrag; // a drag with the Move tool before drawing
+};
+
+TEST_F(InkCanvasInWindowTest, TheLiveStrokeAndTheStoredOneCoincideAndTheEraserCutsWhereItPasses)
+{
+    const ViewCase cases[] = {
+        {"fit page", 1, {}},
+        {"zoom 1.25", 1.25, {}},
+        {"zoom 2, moved with the Move tool", 2, {-120, -200}},
+    };
+    placeCanvas();
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->setLoadedContent({}, {}, {});
+        resetZoom(view);
+        zoomAt(view, QPointF(305.5, 429), c.zoom);
+        if (!c.moveToolDrag.isNull()) {
+            settings.setCurrentTool(InkTool::hand);
+            const QPointF pan = view.pan;
+            mouseDrag({300, 500}, QPointF(300, 500) + c.moveToolDrag);
+            EXPECT_LT(view.pan.x(), pan.x() + 0.8 * c.moveToolDrag.x()) << "the page followed the drag";
+            EXPECT_LT(view.pan.y(), pan.y() + 0.8 * c.moveToolDrag.y());
+        }
+        settings.setCurrentTool(InkTool::pen);
+        drainEvents();
+
+        tablet(QEvent::TabletPress, {200, 400}, 0.5, 1000);
+        for (int i = 1; i <= 10; ++i)
+            tablet(QEvent::TabletMove, QPointF(200 + 20 * i, 400 + 8 * i), 0.5, 1000 + 10 * i);
+        const QRect live = inkBounds(shot(), pageInWindow());
+        tablet(QEvent::TabletRelease, {400, 480}, 0, 1200, Qt::NoButton);
+        ASSERT_EQ(controller->strokes().size(), 1u);
+        drainEvents();
+        const QImage stored = shot();
+        const QRect ink = inkBounds(stored, pageInWindow());
+        ASSERT_FALSE(live.isEmpty());
+        ASSERT_FALSE(ink.isEmpty()) << "the stored stroke shows";
+        EXPECT_NEAR(ink.left(), live.left(), 2);
+        EXPECT_NEAR(ink.top(), live.top(), 2);
+        EXPECT_NEAR(ink.right(), live.right(), 2);
+        EXPECT_NEAR(ink.bottom(), live.bottom(), 2);
+        EXPECT_EQ(inkOutside(stored, {live.adjusted(-2, -2, 2, 2)}), 0);
+
+        penStroke({{{300, 380}, 0.5}, {{300, 420}, 0.5}, {{300, 460}, 0.5}, {{300, 500}, 0.5}}, 3000, eraserDevice());
+        drainEvents();
+        const QImage erased = shot();
+        EXPECT_TRUE(inkBounds(erased, QRect(kCorner + QPoint(296, 380), QSize(9, 120))).isEmpty())
+            << "cut where the eraser passed";
+        const QRect rest = inkBounds(erased, pageInWindow());
+        EXPECT_NEAR(rest.left(), ink.left(), 2);
+        EXPECT_NEAR(rest.right(), ink.right(), 2);
+        EXPECT_EQ(inkOutside(erased, {ink.adjusted(-2, -2, 2, 2)}), 0);
+    }
+}
+
+TEST_F(InkCanvasInWindowTest, TypedTextShowsInTheEditorWhereThePageThenDrawsIt)
+{
+    placeCanvas();
+    settings.setCurrentTool(InkTool::text);
+    mouse(QEvent::MouseButtonPress, {208, 308}, 100);
+    mouse(QEvent::MouseButtonRelease, {208, 308}, 150, Qt::NoButton);
+    TextBoxEditor* editor = canvas->textEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor->field(), "Hello");
+    drainEvents();
+    const QRect field = editor->field()->geometry().translated(editor->pos() + kCorner);
+    editor->field()->setCursorWidth(0); // the text alone
+    const QRect typed = inkBounds(shot(), field);
+    ASSERT_GT(typed.width(), 20) << "the field shows what is typed, in the box's colour";
+    editor->doneButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return canvas->textEditor() == nullptr; }));
+    ASSERT_EQ(controller->textBoxes().size(), 1u);
+    const QRect drawn = inkBounds(shot(), field.adjusted(-6, -6, 6, 6));
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_NEAR(drawn.left(), typed.left(), 2);
+    EXPECT_NEAR(drawn.top(), typed.top(), 2);
+    EXPECT_NEAR(drawn.right(), typed.right(), 2);
+    EXPECT_NEAR(drawn.bottom(), typed.bottom(), 2);
 }
 
 } // namespace

@@ -206,6 +206,75 @@ TEST_F(CanvasLayersTest, APartialRepaintDrawsTheSamePixelsAsAFullOne)
     }
 }
 
+// The bounding box of the pixels in `image` that `match` accepts; empty when there are none.
+template <class Match>
+QRect pixelBounds(const QImage& image, Match match)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (match(image.pixelColor(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+struct PlacementCase {
+    qreal pixelRatio;
+    double zoom;
+    QPointF pan;
+    bool selected;
+};
+
+// Where the cached bitmaps match the device they are copied pixel for pixel; they must still
+// land where the viewport maps their strokes, on a screen of any pixel ratio and with the
+// selection's bitmap over its strokes.
+TEST_F(CanvasLayersTest, StoredInkLandsWhereThePageMapsAtAnyPixelRatio)
+{
+    const StrokePtr pen = lineStroke("p", {150, 300}, {250, 300});
+    const StrokePtr highlighter = lineStroke("h", {150, 400}, {250, 400}, InkTool::highlighter, 0x80FFFF00, 20);
+    page.controller.setLoadedContent({pen, highlighter}, {}, {});
+    const PlacementCase cases[] = {
+        {1, 1, {0, 0}, false},   {2, 1, {0, 0}, false},      {2, 1, {0, 0}, true},
+        {1, 1.25, {-40, -60}, true}, {2, 1.25, {-40, -60}, false}, {2, 2, {-150, -300}, true},
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "ratio " << c.pixelRatio << ", zoom " << c.zoom << ", selected "
+                                          << c.selected);
+        page.viewport.zoom = c.zoom;
+        page.viewport.pan = c.pan;
+        page.viewport.notifyListeners();
+        if (c.selected)
+            page.controller.setSelection({pen}, {}, {});
+        else
+            page.controller.clearSelection();
+        layers->setDevicePixelRatio(c.pixelRatio);
+        QImage device(QSize(611, 858) * c.pixelRatio, QImage::Format_ARGB32_Premultiplied);
+        device.setDevicePixelRatio(c.pixelRatio);
+        device.fill(Qt::white);
+        {
+            QPainter painter(&device);
+            layers->paint(painter, QRect(0, 0, 611, 858));
+        }
+        // Device pixels of each stroke's middle line and its ends.
+        auto expected = [&](QPointF from, QPointF to) {
+            return QRectF(page.viewport.pageToView(from) * c.pixelRatio, page.viewport.pageToView(to) * c.pixelRatio);
+        };
+        const QRect ink = pixelBounds(device, [](QColor p) { return p.red() < 90 && p.blue() < 90; });
+        const QRectF penLine = expected({150, 300}, {250, 300});
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_NEAR(ink.center().y(), penLine.center().y(), 1.5);
+        EXPECT_NEAR(ink.left(), penLine.left(), 3 * c.zoom * c.pixelRatio);
+        EXPECT_NEAR(ink.right(), penLine.right(), 3 * c.zoom * c.pixelRatio);
+        EXPECT_LT(ink.height(), 6 * c.zoom * c.pixelRatio) << "one stroke, not two apart";
+        const QRect marked = pixelBounds(device, [](QColor p) { return p.red() > 200 && p.blue() < 200; });
+        const QRectF marker = expected({150, 400}, {250, 400});
+        ASSERT_FALSE(marked.isEmpty());
+        EXPECT_NEAR(marked.center().y(), marker.center().y(), 1.5);
+        EXPECT_NEAR(marked.left(), marker.left(), 2 * c.zoom * c.pixelRatio);
+        EXPECT_NEAR(marked.height(), 20 * c.zoom * c.pixelRatio, 2 * c.pixelRatio);
+    }
+}
+
 TEST_F(CanvasLayersTest, TheSharpBitmapWaitsUntilTheViewRests)
 {
     paint();

@@ -1,0 +1,15 @@
+#include "focus_timer_controller.h"
+
+namespace brivane {
+
+FocusTimerState FocusTimerController::build(Ref&)
+{
+    return FocusTimerState{};
+}
+
+QCoro::Task<> FocusTimerController::advanceFocusTimerToNow()
+{
+    co_return;
+}
+
+} // namespace brivane

@@ -1,0 +1,139 @@
+#pragma once
+
+// The controls an editor pane places around its canvas:
+// - PageNavigationBar: a floating pill with previous page, "Page {page} of {total}", next page,
+//   a separator, add page (a text button when wide, an icon button otherwise) and a more menu
+//   whose entries the owner adds each time it opens;
+// - CompactPageNavigation: previous page, the position text and next page only;
+// - PaneHeader: a notebook's title over its pane in the split view, with a close button;
+// - FloatingBar: a centred pill holding any controls in one row.
+// Page changes are reported through goToPage with the new 0-based index; the owner decides.
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QMenu;
+
+namespace brivane {
+
+class FitLineText;
+class ThemedButton;
+
+namespace pane {
+class GlyphButton;
+class MenuOnPress;
+class PillSurface;
+} // namespace pane
+
+class PageNavigationBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageNavigationBar(QWidget* parent = nullptr);
+
+    // The 0-based index of the page shown and the notebook's page count.
+    void setPage(int index, int count);
+    void setWide(bool wide);
+
+    std::function<void(int)> goToPage;
+    std::function<void()> addPage;
+    std::function<void(QMenu&)> fillMoreMenu; // called each time the menu opens
+
+    pane::GlyphButton* previousButton() const { return previous_; }
+    pane::GlyphButton* nextButton() const { return next_; }
+    FitLineText* positionText() const { return position_; }
+    ThemedButton* addTextButton() const { return addText_; }
+    pane::GlyphButton* addIconButton() const { return addIcon_; }
+    pane::GlyphButton* moreButton() const { return more_; }
+    QMenu* shownMenu() const; // the more menu while it is open
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void retranslate();
+
+    int index_ = 0;
+    int count_ = 1;
+    bool wide_ = false;
+    pane::PillSurface* pill_;
+    pane::GlyphButton* previous_;
+    FitLineText* position_;
+    pane::GlyphButton* next_;
+    ThemedButton* addText_;
+    pane::GlyphButton* addIcon_;
+    pane::GlyphButton* more_;
+    pane::MenuOnPress* menu_;
+};
+
+class CompactPageNavigation : public QWidget {
+    Q_OBJECT
+public:
+    explicit CompactPageNavigation(QWidget* parent = nullptr);
+
+    void setPage(int index, int count);
+    std::function<void(int)> goToPage;
+
+    pane::GlyphButton* previousButton() const { return previous_; }
+    pane::GlyphButton* nextButton() const { return next_; }
+    FitLineText* positionText() const { return position_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void retranslate();
+
+    int index_ = 0;
+    int count_ = 1;
+    pane::GlyphButton* previous_;
+    FitLineText* position_;
+    pane::GlyphButton* next_;
+};
+
+class PaneHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaneHeader(QWidget* parent = nullptr);
+
+    void setTitle(QString title);
+    // The active pane shows its book icon in the primary colour.
+    void setActive(bool active);
+    bool isActive() const { return active_; }
+    std::function<void()> close;
+
+    pane::GlyphButton* bookIcon() const { return book_; }
+    FitLineText* titleText() const { return title_; }
+    pane::GlyphButton* closeButton() const { return close_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void restyle();
+
+    bool active_ = false;
+    pane::GlyphButton* book_;
+    FitLineText* title_;
+    pane::GlyphButton* close_;
+};
+
+class FloatingBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit FloatingBar(QList<QWidget*> controls = {}, QWidget* parent = nullptr);
+
+    // Appends a control to the row; the bar takes ownership.
+    void addControl(QWidget* control);
+
+private:
+    pane::PillSurface* pill_;
+    QHBoxLayout* row_;
+};
+
+} // namespace brivane

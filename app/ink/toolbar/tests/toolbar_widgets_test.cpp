@@ -1,0 +1,73 @@
+// The toolbar's pieces: the icon glyphs exist in the bundled fonts, and the tool button grows
+// its icon only while selected.
+
+#include "app/ink/toolbar/toolbar_widgets.h"
+
+#include "app/shell/theme/app_fonts.h"
+#include "platform/testing/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
+
+namespace brivane {
+namespace {
+
+TEST(ToolbarGlyphsTest, EveryIconIsInItsBundledFont)
+{
+    registerBundledFonts();
+    namespace m = material_icons;
+    const struct {
+        const char* name;
+        MaterialGlyph glyph;
+    } glyphs[] = {{"text_fields", m::textFields}, {"pan_tool", m::panTool},       {"straighten", m::straighten},
+                  {"font_download", m::fontDownload}, {"tune", m::tune},         {"do_not_touch", m::doNotTouch},
+                  {"touch_app", m::touchApp},     {"palette", m::palette},       {"undo", m::undo},
+                  {"redo", m::redo},              {"fit_screen", m::fitScreen},  {"content_cut", m::contentCut},
+                  {"gesture", m::gesture},        {"highlight_alt", m::highlightAlt},
+                  {"history_edu", m::historyEdu}, {"create", m::create},         {"brush", m::brush}};
+    for (const auto& g : glyphs) {
+        SCOPED_TRACE(g.name);
+        const QRawFont font = QRawFont::fromFont(materialIconFont(24, g.glyph.outlined));
+        ASSERT_TRUE(font.isValid());
+        EXPECT_TRUE(font.familyName().startsWith(QStringLiteral("Material Icons"))) << font.familyName().toStdString();
+        EXPECT_TRUE(font.supportsCharacter(uint(g.glyph.code)));
+        // The code point is the glyph the font's ligature of the icon's name gives.
+        const QList<quint32> byCode = font.glyphIndexesForString(materialGlyphText(g.glyph));
+        QTextLayout layout(QString::fromLatin1(g.name), materialIconFont(24, g.glyph.outlined));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        ASSERT_EQ(runs.size(), 1);
+        ASSERT_EQ(runs.first().glyphIndexes().size(), 1);
+        EXPECT_EQ(byCode.value(0), runs.first().glyphIndexes().first());
+    }
+}
+
+TEST(ToolButtonTest, TheIconGrowsWhileSelected)
+{
+    QWidget window;
+    window.resize(200, 200);
+    auto* button = new ToolButton(&window);
+    button->setIcon(glyphIconPainter(material_icons::tune), 28);
+    button->setCaption(QStringLiteral("Pen"));
+    window.show();
+    EXPECT_EQ(button->iconScale(), 1.0);
+    button->setSelected(true);
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_TRUE(testing::spinUntil([&] { return button->iconScale() == 1.12; }, 2000));
+    button->setSelected(false);
+    EXPECT_TRUE(testing::spinUntil([&] { return button->iconScale() == 1.0; }, 2000));
+    // A click reports; the owner decides the selected state.
+    button->click();
+    EXPECT_FALSE(button->isSelected());
+    EXPECT_GE(button->sizeHint().width(), 64);
+    button->setCompact(true);
+    EXPECT_EQ(button->sizeHint().width(), 44);
+}
+
+} // namespace
+} // namespace brivane

@@ -1,0 +1,27 @@
+#pragma once
+
+// gzip of a byte string in memory, the stored form of notebook version snapshots: compression
+// level 6, a 32 KiB window, memory level 8 and the default strategy, with the standard gzip
+// header and trailer, so the same bytes always compress to the same output.
+//
+//   const QByteArray stored = gzipCompress(snapshotText);
+//   const QByteArray text = gzipDecompress(stored); // throws GzipError on damaged data
+
+#include <QByteArray>
+
+#include <stdexcept>
+
+namespace brivane {
+
+class GzipError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws GzipError only when zlib cannot start or runs out of memory.
+QByteArray gzipCompress(const QByteArray& bytes);
+// The bytes of one gzip member; throws GzipError when the data is not gzip, is cut short,
+// fails its checksum or has bytes after the trailer.
+QByteArray gzipDecompress(const QByteArray& data);
+
+} // namespace brivane

@@ -1,0 +1,83 @@
+#pragma once
+
+// Version snapshots of a notebook: a compressed JSON copy of all its pages with their strokes,
+// text boxes, photos and stroke-to-audio links, kept in notebook_versions with the SHA-256 of
+// the copy and one notebook_version_assets row per asset it needs (which keeps those assets
+// alive in the asset clean-up). A snapshot equal to the newest one is not written again, and a
+// notebook keeps its 20 newest versions.
+//
+//   auto versions = container.read(notebookVersionServiceProvider);
+//   std::optional<NotebookVersionSummary> made = co_await versions->snapshotNotebook(notebookId);
+
+#include "app/core/app_database_provider.h"
+#include "platform/providers/provider.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brivane {
+
+class SqlExecutor;
+class SqlTransaction;
+
+inline constexpr int kKeptNotebookVersions = 20;
+
+// A stored version without its hash and data, as the versions list shows it.
+struct NotebookVersionSummary {
+    QString id;
+    QDateTime createdAt;
+    qint64 pageCount = 0;
+    qint64 strokeCount = 0;
+
+    bool operator==(const NotebookVersionSummary&) const = default;
+};
+
+// What a snapshot holds: the assets its pages and photos use (page backgrounds first, in page
+// order, then photos, each once), the snapshot text as UTF-8 and its counts.
+struct SnapshotPayload {
+    QStringList assetIds;
+    QByteArray text;
+    qint64 pageCount = 0;
+    qint64 strokeCount = 0;
+};
+
+// Reads the notebook's content and encodes it: {"v":1,"pages":[...],"strokes":[...],
+// "texts":[...],"audio":[...]} and "images" only when the pages hold photos, each row as its
+// row JSON in column order (bytes as Base64), written without spaces. Reads only.
+QCoro::Task<SnapshotPayload> collectSnapshotPayload(SqlExecutor& db, QString notebookId);
+
+// The lower-case hexadecimal SHA-256 of the bytes.
+QString snapshotHash(const QByteArray& text);
+
+class NotebookVersionService {
+public:
+    using Clock = std::function<QDateTime()>;
+    using IdGenerator = std::function<QString()>;
+
+    // The system clock and new random UUIDs unless given.
+    explicit NotebookVersionService(std::shared_ptr<AppDatabase> database, Clock clock = {}, IdGenerator ids = {});
+
+    // In one transaction: writes a version of the notebook unless it has no pages or its
+    // content hash equals the newest version's, then keeps the newest 20. The summary of the
+    // new version, or none when nothing was written. Any failure rolls everything back.
+    QCoro::Task<std::optional<NotebookVersionSummary>> snapshotNotebook(QString notebookId) const;
+    // The same steps inside a transaction the caller runs (a restore snapshots first).
+    QCoro::Task<std::optional<NotebookVersionSummary>> snapshotNotebookIn(SqlTransaction& tx, QString notebookId) const;
+
+private:
+    std::shared_ptr<AppDatabase> database_;
+    Clock clock_;
+    IdGenerator ids_;
+};
+
+inline const Provider<std::shared_ptr<NotebookVersionService>> notebookVersionServiceProvider{
+    [](Ref& ref) { return std::make_shared<NotebookVersionService>(ref.watch(appDatabaseProvider)); }, KeepAlive::yes,
+    "notebookVersionService"};
+
+} // namespace brivane

@@ -1,0 +1,90 @@
+#include "app/library/notebooks_screen.h"
+
+#include "app/core/notebook_repository.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/library/notebooks_body.h"
+#include "app/pages/import/import_ports.h"
+#include "app/pages/import/page_inserts.h"
+#include "app/shell/app_state.h"
+#include "app/shell/error_reporting.h"
+#include "platform/async/task_chain.h"
+#include "platform/providers/provider_container.h"
+
+#include <QVBoxLayout>
+
+namespace brivane {
+
+NotebooksScreen::NotebooksScreen(ProviderContainer& container, std::optional<QString> folderId, QWidget* parent)
+    : TranslatedScreen(parent)
+    , container_(container)
+    , folderId_(std::move(folderId))
+{
+    setObjectName(QStringLiteral("notebooksScreen"));
+    // The section's backdrop shows through: the screen paints nothing of its own.
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_NoSystemBackground);
+    body_ = new NotebooksBody(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(body_);
+
+    keepWhileAlive(this, container_.listen(folderListProvider, [this](const auto&, const auto&) { rebuild(); }));
+    keepWhileAlive(this, container_.listen(notebookListProvider, [this](const auto&, const auto&) { rebuild(); }));
+    rebuild();
+}
+
+void NotebooksScreen::rebuild()
+{
+    frame_ = notebooksFrameFor(folderId_, container_.read(folderListProvider), container_.read(notebookListProvider));
+    body_->present();
+}
+
+void NotebooksScreen::retranslate()
+{
+    body_->present();
+}
+
+void NotebooksScreen::createNotebook()
+{
+    if (creating_)
+        return;
+    const QString title = appTextsOf(this).libraryUntitled();
+    // A folder deleted while shown takes no notebooks: the new one goes to the top level.
+    const std::optional<QString> folder =
+        frame_.currentFolder ? std::optional<QString>(frame_.currentFolder->id) : std::nullopt;
+    auto repository = container_.read(notebookRepositoryProvider);
+    const NotebookOpener open = container_.read(notebookOpenerProvider);
+    const std::shared_ptr<const ErrorReporter> reporter = container_.read(errorReporterProvider);
+    creating_ = true;
+    body_->present();
+
+    ProviderContainer* scope = &container_;
+    QPointer<NotebooksScreen> self(this);
+    runDetached(createAndOpen(self, repository, folder, title, open), [scope, self, reporter](std::exception_ptr error) {
+        reporter->reportError(error, QString());
+        if (!self)
+            return;
+        self->creationEnded();
+        showAppMessage(scope, self, appTextsOf(self).somethingWentWrongTryLater());
+    });
+}
+
+QCoro::Task<> NotebooksScreen::createAndOpen(QPointer<NotebooksScreen> screen, std::shared_ptr<NotebookRepository> repository,
+                                             std::optional<QString> folderId, QString title,
+                                             std::function<void(QWidget*, const QString&)> open)
+{
+    auto creating = createBlankNotebook(repository, PageBackground::ruled, std::nullopt, std::nullopt, folderId, title);
+    const NotebookSummary notebook = co_await creating;
+    if (!screen)
+        co_return;
+    screen->creationEnded();
+    open(screen, notebook.id);
+}
+
+void NotebooksScreen::creationEnded()
+{
+    creating_ = false;
+    body_->present();
+}
+
+} // namespace brivane

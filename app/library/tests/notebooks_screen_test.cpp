@@ -1,0 +1,262 @@
+// The notebooks screen in an offscreen window: what its frame computes for each location of a
+// small library (the folder shown and the items lying directly in it), how the count follows
+// the notebook list while it loads, fails or reloads, the tiles and messages of its body, and
+// the New notebook action, which creates a notebook with one ruled page and asks to open it.
+
+#include "app/core/notebook_repository.h"
+#include "app/l10n/app_texts_lookup.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/library/notebooks_body.h"
+#include "app/library/notebooks_screen.h"
+#include "app/library/tests/library_fixture.h"
+#include "app/pages/import/import_ports.h"
+#include "app/shell/components/controls.h"
+#include "app/shell/components/fit_text.h"
+#include "app/shell/components/screen_header.h"
+#include "app/shell/components/surfaces.h"
+#include "app/shell/theme/app_theme.h"
+#include "platform/providers/provider_container.h"
+
+#include <QLabel>
+
+namespace brivane {
+namespace {
+
+using testing::spinUntil;
+
+struct OpenRequest {
+    QWidget* screen = nullptr;
+    QString notebookId;
+};
+
+class NotebooksScreenTest : public testing::LibraryDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        LibraryDatabaseTest::SetUp();
+        window.setFixedSize(1000, 700);
+        installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
+        installAppTheme(&window, lightAppTheme());
+        window.show();
+    }
+    void TearDown() override
+    {
+        delete screen;
+        container.reset();
+        LibraryDatabaseTest::TearDown();
+    }
+
+    void makeContainer(std::vector<Override> extra = {})
+    {
+        auto requests = opened;
+        extra.push_back(appDatabaseProvider.overrideWithValue(db));
+        extra.push_back(notebookOpenerProvider.overrideWithValue(
+            [requests](QWidget* from, const QString& id) { requests->push_back(OpenRequest{from, id}); }));
+        container = std::make_unique<ProviderContainer>(std::move(extra));
+    }
+    void showScreen(std::optional<QString> folderId)
+    {
+        delete screen;
+        screen = new NotebooksScreen(*container, std::move(folderId), &window);
+        screen->setGeometry(window.rect());
+        screen->show();
+    }
+    // Until both lists have arrived from the database.
+    bool listsArrived()
+    {
+        return spinUntil([this] { return screen->frame().notebooks.hasValue() && container->read(folderListProvider).hasValue(); });
+    }
+    QString headerTitle() const { return screen->body()->header()->titleView()->shownText(); }
+    QString headerSubtitle() const { return screen->body()->header()->subtitleView()->text(); }
+    QStringList tileIds(const QList<SurfaceCard*>& tiles, const char* property) const
+    {
+        QStringList ids;
+        for (SurfaceCard* tile : tiles)
+            ids.append(tile->property(property).toString());
+        return ids;
+    }
+    qint64 notebooksIn(const QString& where) { return count(QStringLiteral("notebooks"), where); }
+
+    QWidget window;
+    std::unique_ptr<ProviderContainer> container;
+    NotebooksScreen* screen = nullptr;
+    std::shared_ptr<std::vector<OpenRequest>> opened = std::make_shared<std::vector<OpenRequest>>();
+};
+
+TEST_F(NotebooksScreenTest, EachLocationFindsItsFolderAndCountsWhatLiesDirectlyInIt)
+{
+    addSmallLibrary();
+    makeContainer();
+    struct Case {
+        std::optional<QString> folderId;
+        std::optional<QString> currentFolder;
+        int itemCount;
+        QString title;
+        QStringList folderTiles;
+        QStringList notebookTiles;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, 2, QStringLiteral("Notebooks"), {QStringLiteral("A")}, {QStringLiteral("X")}},
+        {QStringLiteral("A"), QStringLiteral("A"), 2, QStringLiteral("Algebra"), {QStringLiteral("B")}, {QStringLiteral("Y")}},
+        {QStringLiteral("B"), QStringLiteral("B"), 1, QStringLiteral("Matrices"), {}, {QStringLiteral("Z")}},
+        // A folder deleted while shown.
+        {QStringLiteral("gone"), std::nullopt, 0, QStringLiteral("Notebooks"), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderId.value_or(QStringLiteral("<top>")).toStdString());
+        showScreen(c.folderId);
+        ASSERT_TRUE(listsArrived());
+        const NotebooksFrame& frame = screen->frame();
+        EXPECT_EQ(frame.folders.size(), 2u);
+        EXPECT_EQ(frame.currentFolder ? std::optional<QString>(frame.currentFolder->id) : std::nullopt, c.currentFolder);
+        EXPECT_EQ(frame.itemCount, c.itemCount);
+        EXPECT_EQ(headerTitle(), c.title);
+        EXPECT_EQ(headerSubtitle(), c.itemCount == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(c.itemCount));
+        EXPECT_EQ(screen->body()->backButton()->isVisibleTo(screen), c.currentFolder.has_value());
+        EXPECT_EQ(tileIds(screen->body()->folderTiles(), "folderId"), c.folderTiles);
+        EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"), c.notebookTiles);
+        EXPECT_EQ(screen->body()->messageView() != nullptr, c.itemCount == 0);
+    }
+    // In the unknown folder: the empty-folder texts.
+    ASSERT_TRUE(screen->body()->messageView());
+    EXPECT_EQ(screen->body()->messageView()->titleLabel()->text(), QStringLiteral("Empty folder"));
+
+    // A change of either list rebuilds the frame.
+    showScreen(QStringLiteral("A"));
+    ASSERT_TRUE(listsArrived());
+    addNotebook(QStringLiteral("W"), QStringLiteral("Rings"), QStringLiteral("A"), 50);
+    ASSERT_TRUE(spinUntil([this] { return screen->frame().itemCount == 3; }));
+    EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"), (QStringList{QStringLiteral("W"), QStringLiteral("Y")}));
+    exec(QStringLiteral("UPDATE folders SET name = 'Linear algebra' WHERE id = 'A'"), {},
+         {{QStringLiteral("folders"), UpdateKind::update}});
+    ASSERT_TRUE(spinUntil([this] { return headerTitle() == QStringLiteral("Linear algebra"); }));
+
+    // A notebook tile opens its notebook through the opener.
+    screen->body()->notebookTiles().constLast()->click();
+    ASSERT_EQ(opened->size(), 1u);
+    EXPECT_EQ(opened->front().notebookId, QStringLiteral("Y"));
+    EXPECT_EQ(opened->front().screen, screen);
+}
+
+TEST_F(NotebooksScreenTest, TheCountFollowsTheNotebookListWhileItLoadsFailsOrReloads)
+{
+    auto notebooks = std::make_shared<StreamController<std::vector<NotebookListEntry>>>();
+    const std::vector<FolderItem> folders{{QStringLiteral("A"), QStringLiteral("Algebra"), std::nullopt, std::nullopt},
+                                          {QStringLiteral("B"), QStringLiteral("Matrices"), QStringLiteral("A"), std::nullopt}};
+    makeContainer({folderListProvider.overrideWithValue(folders),
+                   notebookListProvider.overrideWith([notebooks](Ref&) { return notebooks->stream(); })});
+    const auto entry = [](const char* id, std::optional<QString> folderId) {
+        NotebookListEntry notebook;
+        notebook.id = QString::fromLatin1(id);
+        notebook.title = notebook.id;
+        notebook.folderId = std::move(folderId);
+        return notebook;
+    };
+    showScreen(std::nullopt);
+    ASSERT_TRUE(spinUntil([this] { return screen->frame().folders.size() == 2; }));
+
+    // Still loading for the first time: only the subfolders count, and the body waits.
+    EXPECT_TRUE(screen->frame().notebooks.isLoading());
+    EXPECT_FALSE(screen->frame().notebooks.hasValue());
+    EXPECT_EQ(screen->frame().itemCount, 1);
+    EXPECT_TRUE(screen->body()->showsProgress());
+    EXPECT_TRUE(screen->body()->folderTiles().isEmpty());
+
+    notebooks->add({entry("X", std::nullopt), entry("Y", QStringLiteral("A")), entry("V", std::nullopt)});
+    EXPECT_EQ(screen->frame().itemCount, 3);
+    EXPECT_FALSE(screen->body()->showsProgress());
+    EXPECT_EQ(screen->body()->notebookTiles().size(), 2);
+
+    // Failed, keeping the earlier list: the count still uses it; the body shows the failure.
+    notebooks->addError(std::make_exception_ptr(std::runtime_error("disk gone")));
+    EXPECT_TRUE(screen->frame().notebooks.hasError());
+    EXPECT_TRUE(screen->frame().notebooks.hasValue());
+    EXPECT_EQ(screen->frame().itemCount, 3);
+    ASSERT_TRUE(screen->body()->messageView());
+    EXPECT_EQ(screen->body()->messageView()->titleLabel()->text(), QStringLiteral("Couldn't load the notebooks"));
+
+    // Reloading, with the earlier list still there.
+    notebooks->add({entry("X", std::nullopt)});
+    EXPECT_EQ(screen->frame().itemCount, 2);
+    container->invalidate(notebookListProvider);
+    EXPECT_TRUE(screen->frame().notebooks.isLoading());
+    EXPECT_TRUE(screen->frame().notebooks.hasValue());
+    EXPECT_EQ(screen->frame().itemCount, 2);
+}
+
+TEST_F(NotebooksScreenTest, AnEmptyLibraryShowsItsMessageAndTheNewNotebookAction)
+{
+    makeContainer();
+    showScreen(std::nullopt);
+    ASSERT_TRUE(listsArrived());
+    EXPECT_EQ(screen->frame().itemCount, 0);
+    ASSERT_TRUE(screen->body()->messageView());
+    EXPECT_EQ(screen->body()->messageView()->titleLabel()->text(), QStringLiteral("No notebooks"));
+    EXPECT_TRUE(screen->body()->messageView()->isVisibleTo(screen));
+    // The whole message shows, wide or narrow.
+    for (const int width : {1000, 360}) {
+        screen->setGeometry(0, 0, width, 700);
+        testing::drainEvents(30);
+        const QLabel* message = screen->body()->messageView()->messageLabel();
+        EXPECT_EQ(message->text(), QStringLiteral("Create a notebook or import a PDF to start writing. Use folders to keep "
+                                                  "your subjects apart."));
+        EXPECT_GE(message->height(), message->heightForWidth(message->width())) << width;
+        EXPECT_LE(message->geometry().right(), screen->body()->messageView()->width()) << width;
+    }
+    PillButton* action = screen->body()->newNotebookButton();
+    EXPECT_EQ(action->text(), QStringLiteral("New notebook"));
+    EXPECT_TRUE(action->isVisibleTo(screen));
+    EXPECT_TRUE(action->isEnabled());
+}
+
+TEST_F(NotebooksScreenTest, NewNotebookCreatesOneRuledPageInTheFolderShownAndOpensIt)
+{
+    addSmallLibrary();
+    makeContainer();
+    struct Case {
+        std::optional<QString> folderId;
+        QString storedFolder; // "" for the top level
+    };
+    // A folder that no longer exists takes no notebook: the new one lands at the top level.
+    const Case cases[] = {{QStringLiteral("A"), QStringLiteral("A")}, {std::nullopt, QString()},
+                          {QStringLiteral("gone"), QString()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderId.value_or(QStringLiteral("<top>")).toStdString());
+        opened->clear();
+        showScreen(c.folderId);
+        ASSERT_TRUE(listsArrived());
+        const int before = screen->frame().itemCount;
+        PillButton* action = screen->body()->newNotebookButton();
+        action->click();
+        EXPECT_TRUE(screen->isCreatingNotebook());
+        EXPECT_FALSE(screen->body()->newNotebookButton()->isEnabled());
+        screen->createNotebook(); // a second press while the first is under way does nothing
+        ASSERT_TRUE(spinUntil([&] { return !opened->empty(); }));
+        testing::drainEvents(20);
+        ASSERT_EQ(opened->size(), 1u);
+        EXPECT_EQ(opened->front().screen, screen);
+        const QString id = opened->front().notebookId;
+
+        const SqlRows notebook =
+            query(QStringLiteral("SELECT title, coalesce(folder_id, '') FROM notebooks WHERE id = ?"), {id});
+        ASSERT_EQ(notebook.size(), 1);
+        EXPECT_EQ(notebook.at(0, 0).toText(), QStringLiteral("Untitled"));
+        EXPECT_EQ(notebook.at(0, 1).toText(), c.storedFolder);
+        const SqlRows pages =
+            query(QStringLiteral("SELECT page_index, background, width, height FROM pages WHERE notebook_id = ?"), {id});
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(pages.at(0, 0).toInteger(), 0);
+        EXPECT_EQ(pages.at(0, 1).toText(), QStringLiteral("ruled"));
+        EXPECT_EQ(pages.at(0, 2).toReal(), 595.0);
+        EXPECT_EQ(pages.at(0, 3).toReal(), 842.0);
+        EXPECT_FALSE(screen->isCreatingNotebook());
+        EXPECT_TRUE(screen->body()->newNotebookButton()->isEnabled());
+        if (c.folderId != QStringLiteral("gone")) {
+            EXPECT_TRUE(spinUntil([&] { return screen->frame().itemCount == before + 1; }));
+        }
+    }
+    EXPECT_EQ(notebooksIn(QStringLiteral("title = 'Untitled'")), 3);
+}
+
+} // namespace
+} // namespace brivane
