@@ -21,12 +21,6 @@ NotebookPage pageOf(const PageRow& row)
                         row.height};
 }
 
-NotebookSummary summaryOf(const NotebookRow& row)
-{
-    return NotebookSummary{row.id, row.title, row.createdAt, row.updatedAt, row.folderId, {}, row.cover,
-                           row.coverAssetId};
-}
-
 QString summariesSql(bool oneNotebook)
 {
     QString sql = QStringLiteral("SELECT %1, %2 FROM notebooks LEFT OUTER JOIN notebook_tags "
@@ -49,7 +43,7 @@ std::vector<NotebookSummary> groupSummaries(const SqlRows& rows)
         auto it = indexOf.find(notebook.id);
         if (it == indexOf.end()) {
             it = indexOf.insert(notebook.id, summaries.size());
-            summaries.push_back(summaryOf(notebook));
+            summaries.push_back(notebookSummaryOf(notebook));
         }
         if (!row.value(u"notebook_tags.tag_id").isNull())
             summaries[*it].tagIds << NotebookTagRow::read(row, u"notebook_tags").tagId;
@@ -151,6 +145,12 @@ QCoro::Task<qint64> NotebookRepository::touchNotebook(QString notebookId) const
     auto database = database_;
     auto task = touchNotebookOn(*database, std::move(notebookId));
     co_return co_await task;
+}
+
+NotebookSummary notebookSummaryOf(const NotebookRow& row)
+{
+    return NotebookSummary{row.id, row.title, row.createdAt, row.updatedAt, row.folderId, {}, row.cover,
+                           row.coverAssetId};
 }
 
 } // namespace brivane

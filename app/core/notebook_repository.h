@@ -39,6 +39,11 @@ struct NotebookSummary {
     bool operator==(const NotebookSummary& other) const = default;
 };
 
+struct NotebookRow;
+
+// The summary of a notebooks row, without tags.
+NotebookSummary notebookSummaryOf(const NotebookRow& row);
+
 class NotebookRepository {
 public:
     using IdGenerator = std::function<QString()>;

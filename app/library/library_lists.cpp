@@ -46,13 +46,7 @@ std::vector<NotebookListEntry> groupEntries(const SqlRows& rows)
         if (it == indexOf.end()) {
             it = indexOf.insert(notebook.id, entries.size());
             NotebookListEntry entry;
-            entry.id = notebook.id;
-            entry.title = notebook.title;
-            entry.createdAt = notebook.createdAt;
-            entry.updatedAt = notebook.updatedAt;
-            entry.folderId = notebook.folderId;
-            entry.cover = notebook.cover;
-            entry.coverAssetId = notebook.coverAssetId;
+            static_cast<NotebookSummary&>(entry) = notebookSummaryOf(notebook);
             entries.push_back(std::move(entry));
         }
         const SqlValue& tagId = row.value(u"tag_id");

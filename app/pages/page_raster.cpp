@@ -4,6 +4,7 @@
 #include "app/ink/text_box_layout.h"
 #include "app/pages/image_decoding.h"
 #include "app/pages/page_templates.h"
+#include "app/pages/pdf/pdf_engine.h"
 #include "app/shell/art/utility_painters.h"
 
 #include <QBuffer>
@@ -54,13 +55,10 @@ QCoro::Task<std::optional<QImage>> decodePageBackground(PageRaster& raster, Note
     if (!document || document->pageCount() < 1)
         co_return std::nullopt;
     const int number = int(std::clamp<qint64>(page.backgroundPageNumber.value_or(1), 1, document->pageCount()));
-    const QImage rendered = document->render(number - 1, QSize(w, h));
-    if (rendered.isNull())
+    // The engine leaves unpainted areas transparent; a page is paper.
+    QImage opaque = renderPdfPageOnWhite(*document, number - 1, QSize(w, h));
+    if (opaque.isNull())
         co_return std::nullopt;
-    // The engine leaves unpainted areas transparent; a page is paper, so composite on white.
-    QImage opaque(w, h, QImage::Format_RGB32);
-    opaque.fill(Qt::white);
-    QPainter(&opaque).drawImage(QRect(0, 0, w, h), rendered);
     co_return opaque;
 }
 

@@ -14,6 +14,7 @@
 #include "app/library/gzip_codec.h"
 #include "app/library/notebook_versions.h"
 #include "app/pages/asset_store.h"
+#include "app/pages/page_content_store.h"
 #include "app/settings/preference_store_provider.h"
 #include "app/shell/app_state.h"
 #include "app/shell/error_reporting.h"
@@ -72,6 +73,12 @@ protected:
             errorReporterProvider.overrideWithValue(std::shared_ptr<const ErrorReporter>(reporter)),
             preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(
                 std::make_shared<JsonFilePreferences>(folder.path() + QStringLiteral("/preferences.json")))),
+            // Changes of other members of a shared notebook, sent by the test.
+            remotePageChangesProvider.overrideWithValue(Stream<RemotePageChange>(
+                [sinks = remoteSinks](StreamSink<RemotePageChange> sink) {
+                    sinks->push_back(sink);
+                    return std::function<void()>{};
+                })),
         };
         scope = std::make_unique<ProviderContainer>(std::move(overrides));
     }
@@ -119,6 +126,14 @@ protected:
         return pane;
     }
 
+    void sendRemoteChange(const QString& notebookId, const QString& pageId)
+    {
+        for (const StreamSink<RemotePageChange>& sink : *remoteSinks)
+            sink.add(RemotePageChange{notebookId, {pageId}});
+    }
+
+    std::shared_ptr<std::vector<StreamSink<RemotePageChange>>> remoteSinks =
+        std::make_shared<std::vector<StreamSink<RemotePageChange>>>();
     QString root;
     QWidget window;
     std::shared_ptr<testing::RecordingErrorReporter> reporter = std::make_shared<testing::RecordingErrorReporter>();
@@ -354,6 +369,45 @@ TEST_F(NotebookScreenTest, StrokesShowInBothPanesOfTheSplit)
         const QColor pen = shown.pixelColor(QPoint(20, 20));
         EXPECT_LT(pen.red(), 120) << i << " " << pen.name().toStdString();
     }
+}
+
+} // namespace
+} // namespace brivane
+
+namespace brivane {
+namespace {
+
+TEST_F(NotebookScreenTest, AnotherMembersChangeWaitsUntilTheStrokeBeingDrawnIsFinished)
+{
+    settings.applyInputSetup(InputSetup::keyboard); // the mouse writes
+    settings.setCurrentTool(InkTool::highlighter);
+    NotebookEditorPane* pane = openPane("n", 900);
+    InkCanvasController* controller = pane->controller();
+    ASSERT_TRUE(spinUntil([&] { return controller->loaded(); }));
+    const QString pageId = controller->pageId();
+    // Someone else's stroke arrives in the database while the student is drawing.
+    InkStroke theirs;
+    theirs.id = QStringLiteral("remote");
+    theirs.pageId = pageId;
+    theirs.tool = InkTool::pen;
+    theirs.colorArgb = 0xFF000000;
+    theirs.baseWidth = 2;
+    theirs.points = {InkPoint{10, 10, 0.5, 0}, InkPoint{60, 60, 0.5, 16}};
+    await(scope->read(pageContentStoreProvider)
+              ->persistPageChanges(pageId, InkEdit{{std::make_shared<const InkStroke>(theirs)}, {}, {}, {}, {}, {}}));
+
+    InkCanvas* canvas = pane->canvas();
+    const InkViewport& viewport = paneState->viewport();
+    sendMouse(canvas, QEvent::MouseButtonPress, viewport.pageToView(QPointF(100, 400)), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseMove, viewport.pageToView(QPointF(200, 400)), Qt::LeftButton);
+    sendRemoteChange("n", pageId);
+    spinUntil([] { return false; }, 300); // time for a reload that should not happen
+    EXPECT_TRUE(controller->strokes().empty()) << "no reload under the pen";
+    sendMouse(canvas, QEvent::MouseMove, viewport.pageToView(QPointF(300, 400)), Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseButtonRelease, viewport.pageToView(QPointF(300, 400)), Qt::NoButton);
+    // Once the stroke is done and saved, the page is read again with both strokes.
+    ASSERT_TRUE(spinUntil([&] { return controller->strokes().size() == 2; }));
+    EXPECT_EQ(controller->undoStack().size(), 1u);
 }
 
 } // namespace
