@@ -229,8 +229,7 @@ void endErase(InkCanvasController& c)
     edit.strokesRemoved = std::move(c.erasedStrokes);
     c.erasedStrokes.clear();
     c.eraserPieces.clear();
-    c.pushAppliedEdit(std::move(edit));
-    c.notifyListeners();
+    c.pushAppliedEdit(std::move(edit)); // tells the listeners
 }
 
 } // namespace brivane
