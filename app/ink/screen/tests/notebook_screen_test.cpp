@@ -117,7 +117,12 @@ protected:
     NotebookEditorPane* openPane(const QString& notebookId, int width, std::optional<int> page = std::nullopt)
     {
         paneState = std::make_unique<NotebookPaneState>(notebookId);
-        NotebookEditorPaneConfig config{scope.get(), notebookId, &settings, paneState.get(), page};
+        NotebookEditorPaneConfig config;
+        config.scope = scope.get();
+        config.notebookId = notebookId;
+        config.settings = &settings;
+        config.paneState = paneState.get();
+        config.initialPage = page;
         auto* pane = new NotebookEditorPane(std::move(config), &window);
         paneWidget = pane;
         pane->setGeometry(0, 0, width, 800);
