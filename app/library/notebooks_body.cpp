@@ -12,6 +12,7 @@
 #include "app/shell/theme/text_styles.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
+#include "platform/widgets/see_through_scroll.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,12 +154,9 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     , progress_(new QProgressBar(content_))
 {
     setObjectName(QStringLiteral("notebooksBody"));
-    scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setWidget(content_);
-    content_->setAutoFillBackground(false);
+    setSeeThroughScrollContent(scroll_, content_);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll_);

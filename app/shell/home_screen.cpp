@@ -16,6 +16,7 @@
 #include "app/shell/theme/app_theme.h"
 #include "app/shell/theme/text_styles.h"
 #include "platform/async/task_chain.h"
+#include "platform/widgets/see_through_scroll.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -224,16 +225,13 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
 {
     setObjectName(QStringLiteral("homeScreen"));
     auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
     content_ = new QWidget;
-    scroll->setWidget(content_);
-    content_->setAutoFillBackground(false);
+    setSeeThroughScrollContent(scroll, content_);
 
     date_ = new VariantText({}, TextStyle{}, content_);
     date_->setObjectName(QStringLiteral("home-date"));

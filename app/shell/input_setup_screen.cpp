@@ -13,6 +13,7 @@
 #include "app/shell/theme/app_theme.h"
 #include "app/shell/theme/text_styles.h"
 #include "platform/async/task_chain.h"
+#include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/themed_button.h"
 
 #include <QAbstractButton>
@@ -223,14 +224,11 @@ InputSetupScreen::InputSetupScreen(ProviderContainer& container, bool again, QWi
     setObjectName(QStringLiteral("inputSetupScreen"));
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
     auto* page = new QWidget;
-    page->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(page);
     centring->setContentsMargins(24, 24, 24, 24);
     auto* column = new QWidget;
@@ -295,8 +293,7 @@ InputSetupScreen::InputSetupScreen(ProviderContainer& container, bool again, QWi
     caption_->setAlignment(Qt::AlignHCenter);
     layout->addWidget(caption_);
     layout->addStretch(1);
-    scroll->setWidget(page);
-    page->setAutoFillBackground(false); // setWidget turns it on; the theme's background shows
+    setSeeThroughScrollContent(scroll, page);
     rebuildPad();
     refresh();
 }

@@ -1,11 +1,14 @@
 #include "platform/widgets/card_dialog.h"
 
 #include "platform/widgets/internal/scrim_overlay.h"
+#include "platform/widgets/internal/window_compositing.h"
 #include "platform/widgets/widget_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 
 namespace brivane {
@@ -22,8 +25,10 @@ CardDialog::CardDialog(QWidget* parent)
     , title_(new QLabel(this))
     , body_(new QVBoxLayout)
     , actions_(new QHBoxLayout)
+    , blended_(internal::translucentWindowsBlend())
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    if (blended_)
+        setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
     title_->setWordWrap(true);
     title_->setTextFormat(Qt::PlainText);
@@ -101,6 +106,17 @@ ThemedButton* CardDialog::addAction(const QString& text, ThemedButton::Kind kind
 
 void CardDialog::applyStyle()
 {
+    // A dialog is a window of its own, and under a style sheet Qt hands no font or palette on to
+    // it or its content: the texts that choose none take those of the window the dialog opens
+    // over, so they look like the texts inside that window.
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        for (QWidget* widget : findChildren<QWidget*>()) {
+            if (!widget->testAttribute(Qt::WA_SetFont))
+                widget->setFont(owner->font());
+            if (!widget->testAttribute(Qt::WA_SetPalette))
+                widget->setPalette(owner->palette());
+        }
+    }
     const WidgetStyle& style = widgetStyleOf(this);
     title_->setFont(style.titleFont(24));
     QPalette palette = this->palette();
@@ -131,11 +147,31 @@ void CardDialog::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
 }
 
+QRectF CardDialog::cardRect() const
+{
+    return QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+}
+
+void CardDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (blended_)
+        return;
+    // Unblended, whatever lies outside the card would show black: the window is cut to the card.
+    QPainterPath shape;
+    shape.addRoundedRect(cardRect(), kRadius, kRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
 void CardDialog::paintEvent(QPaintEvent*)
 {
     const WidgetStyle& style = widgetStyleOf(this);
     QPainter painter(this);
-    const QRectF card = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+    const QRectF card = cardRect();
+    if (!blended_) {
+        painter.fillRect(rect(), style.surface);
+        return;
+    }
     QColor shadow = style.shadow;
     shadow.setAlphaF(style.dark ? 0.45f : 0.16f);
     paintFloatingSurface(painter, card, kRadius, style.surface, shadow, QPointF(0, 6), 20);

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class QHBoxLayout;
+class QRectF;
 class QLabel;
 class QVBoxLayout;
 
@@ -49,8 +50,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QRectF cardRect() const;
     ThemedButton* appendAction(const QString& text, ThemedButton::Kind kind);
     void applyStyle();
 
@@ -61,6 +64,9 @@ private:
     QPointer<internal::ScrimOverlay> scrim_;
     bool hasDefault_ = false;
     bool dismissible_ = true;
+    // Whether the window system blends this window's transparent pixels (see
+    // window_compositing.h); decided once, before the window exists.
+    bool blended_;
 };
 
 } // namespace brivane

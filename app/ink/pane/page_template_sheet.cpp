@@ -7,6 +7,7 @@
 #include "platform/widgets/await_dialog.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/flow_layout.h"
+#include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/widget_style.h"
 
 #include <QFontMetricsF>
@@ -47,12 +48,9 @@ public:
         title_->setFont(theme.text.titleMedium.font());
         title_->setWordWrap(true);
         auto* scroll = new QScrollArea(this);
-        scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidget(picker_);
-        scroll->viewport()->setAutoFillBackground(false);
-        picker_->setAutoFillBackground(false);
+        setSeeThroughScrollContent(scroll, picker_);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(kSideMargin, 0, kSideMargin, 8);
         column->setSpacing(kSpacing);

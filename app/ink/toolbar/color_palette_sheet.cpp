@@ -4,6 +4,7 @@
 #include "app/ink/toolbar/sheet_support.h"
 #include "app/ink/toolbar/toolbar_widgets.h"
 #include "app/l10n/app_texts_scope.h"
+#include "platform/widgets/see_through_scroll.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,12 +112,9 @@ ColorPaletteSheet::ColorPaletteSheet(InkToolSettings* settings, QWidget* screen,
         rows->addLayout(row);
     }
     auto* scroll = new QScrollArea(this);
-    scroll->setWidget(grid);
-    scroll->setFrameShape(QFrame::NoFrame);
+    setSeeThroughScrollContent(scroll, grid);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     scroll->setFixedHeight(grid->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
     column->addWidget(scroll);
 }

@@ -3,6 +3,7 @@
 #include "app/ink/canvas/viewport_navigation.h"
 #include "app/ink/text_box_layout.h"
 #include "app/l10n/app_texts_scope.h"
+#include "platform/widgets/see_through_scroll.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -128,14 +129,10 @@ InkToolbar::InkToolbar(InkToolSettings* settings, QWidget* parent)
     rowLayout_->addWidget(moreColors_);
     rowLayout_->addStretch(1);
 
-    scroll_->setWidget(row_);
+    setSeeThroughScrollContent(scroll_, row_);
     scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setAutoFillBackground(false);
-    scroll_->viewport()->setAutoFillBackground(false);
-    row_->setAutoFillBackground(false);
     scroll_->viewport()->installEventFilter(this);
     layout->addWidget(scroll_, 1);
 

@@ -10,6 +10,7 @@
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/chips.h"
 #include "platform/widgets/flow_layout.h"
+#include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/segmented_buttons.h"
 #include "platform/widgets/widget_style.h"
 
@@ -102,11 +103,8 @@ ToolOptionsSheet::ToolOptionsSheet(InkToolSettings* settings, QWidget* screen, Q
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setAutoFillBackground(false);
-    scroll_->viewport()->setAutoFillBackground(false);
     layout->addWidget(scroll_);
     listener_ = settings_->addListener([self = QPointer<ToolOptionsSheet>(this)] {
         if (self)
@@ -197,7 +195,7 @@ void ToolOptionsSheet::rebuild()
         break;
     }
     column->addStretch(1);
-    scroll_->setWidget(body_);
+    setSeeThroughScrollContent(scroll_, body_);
     updateGeometry();
 }
 

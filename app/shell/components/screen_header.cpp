@@ -6,6 +6,7 @@
 #include "app/shell/text_helpers.h"
 #include "app/shell/theme/app_theme.h"
 #include "app/shell/theme/text_styles.h"
+#include "platform/widgets/see_through_scroll.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -198,9 +199,7 @@ EmptyStateView::EmptyStateView(char32_t icon, const QString& title, const QStrin
 {
     setObjectName(QStringLiteral("emptyState"));
     auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
@@ -220,8 +219,7 @@ EmptyStateView::EmptyStateView(char32_t icon, const QString& title, const QStrin
     column->addSpacing(8);
     column->addWidget(message_, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    scroll->setWidget(page);
-    page->setAutoFillBackground(false);
+    setSeeThroughScrollContent(scroll, page);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);

@@ -1,5 +1,6 @@
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/card_dialog.h"
+#include "platform/widgets/see_through_scroll.h"
 
 #include "platform/testing/test_support.h"
 
@@ -7,7 +8,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -97,6 +100,56 @@ TEST_F(CardDialogTest, AHandlerActionLeavesClosingToTheHandler)
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), 3);
+}
+
+// A dialog is a window of its own; under a style sheet its texts must still take the font and
+// colours of the window it opens over.
+TEST(CardDialogLookTest, TextsTakeTheFontAndColoursOfTheWindowBelow)
+{
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QPushButton { border-radius: 4px; }"));
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPixelSize(19);
+    window.setFont(font);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::WindowText, QColor(0x12, 0x34, 0x56));
+    window.setPalette(palette);
+    window.resize(800, 600);
+    window.show();
+
+    auto* dialog = new CardDialog(&window);
+    auto* body = new QLabel(QStringLiteral("Page 2 will be deleted."));
+    dialog->setContent(body);
+    dialog->open();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(body->font().pixelSize(), 19);
+    EXPECT_EQ(body->font().family(), font.family());
+    EXPECT_EQ(body->palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+    dialog->done(0);
+    delete dialog;
+}
+
+// A sheet or card paints its own surface; a scroll area inside it must not cover that surface
+// with the toolkit's window grey, neither behind its content nor around it.
+TEST(SeeThroughScrollTest, TheSurfaceBelowShowsThroughContentAndViewport)
+{
+    class Surface : public QWidget {
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0xC0, 0x30, 0x30)); }
+    };
+    Surface surface;
+    surface.resize(300, 200);
+    auto* scroll = new QScrollArea(&surface);
+    scroll->setGeometry(0, 0, 300, 200);
+    auto* content = new QLabel(QStringLiteral("Eraser"));
+    content->setMinimumSize(280, 60);
+    setSeeThroughScrollContent(scroll, content);
+    surface.show();
+
+    const QImage image = surface.grab().toImage();
+    EXPECT_EQ(image.pixelColor(270, 40), QColor(0xC0, 0x30, 0x30)); // behind the content
+    EXPECT_EQ(image.pixelColor(150, 180), QColor(0xC0, 0x30, 0x30)); // the viewport below it
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(0xC0, 0x30, 0x30));     // no frame
 }
 
 TEST(ModalBottomSheetTest, OpensAtTheBottomAndClosesWithAResult)

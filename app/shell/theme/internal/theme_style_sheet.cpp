@@ -57,6 +57,11 @@ QTabWidget::pane { border: none; border-top: 1px solid @line; }
 QTabBar::tab { background: transparent; color: @caption; font-weight: 500; padding: 10px 16px; border: none;
   border-bottom: 3px solid transparent; }
 QTabBar::tab:selected { color: @title; font-weight: 600; border-bottom: 3px solid @primary; }
+QAbstractItemView { background: transparent; color: @title; border: 1px solid @line; border-radius: 14px;
+  padding: 4px; outline: none; }
+QAbstractItemView::item { padding: 10px 12px; border-radius: 10px; }
+QAbstractItemView::item:hover { background: @hoverAccent; }
+QAbstractItemView::item:selected { background: @secondarySoft; color: @title; }
 QFrame[card="true"] { background: @cardSurface; border: 1px solid @line; border-radius: 18px; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: @line; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }

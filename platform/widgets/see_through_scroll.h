@@ -1,0 +1,17 @@
+#pragma once
+
+// Scroll areas over the app's own surfaces (screens, sheets, the toolbar) paint nothing of their
+// own: no frame and no background behind the content, so the surface they sit on shows
+// through. QScrollArea::setWidget turns the content's background filling on, which would paint
+// the toolkit's window grey over a sheet or a card.
+
+class QScrollArea;
+class QWidget;
+
+namespace brivane {
+
+// Sets `content` as the scroll area's widget with the area, its viewport and the content all
+// left unfilled and the frame removed.
+void setSeeThroughScrollContent(QScrollArea* scroll, QWidget* content);
+
+} // namespace brivane
