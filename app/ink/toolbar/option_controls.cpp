@@ -35,6 +35,8 @@ void styleLabel(QLabel* label, const TextStyle& style, std::optional<QColor> col
     QPalette colors = label->palette();
     colors.setColor(QPalette::WindowText, color.value_or(style.color));
     label->setPalette(colors);
+    // Inside a button (the switch rows) a label would otherwise draw with the button-text role.
+    label->setForegroundRole(QPalette::WindowText);
 }
 
 // The white sample box shared by the stroke and text samples: its outline and its clip.

@@ -1,5 +1,7 @@
 #include "app/shell/theme/internal/theme_style_sheet.h"
 
+#include "app/shell/theme/app_fonts.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -108,6 +110,8 @@ QString themeStyleSheet(const AppPalette& p, bool dark)
         last = match.capturedEnd();
     }
     out += QStringView(text).mid(last);
+    // Menus and tooltips are windows of their own, which take no font from the app's window.
+    out += QStringLiteral("QMenu, QToolTip { font-family: \"%1\"; font-size: 14px; }\n").arg(fonts::figtree);
     return out;
 }
 
