@@ -117,4 +117,51 @@ QCoro::Task<std::optional<QString>> AssetStore::resolveAssetPath(QString assetId
     co_return resolvePathUnderRoot(root_, relativePath);
 }
 
+QCoro::Task<int> AssetStore::purgeUnusedAssets() const
+{
+    // An asset is in use while a page, a cover, a stored version or a page photo names it.
+    static const QString unused = QStringLiteral(
+        "id NOT IN (SELECT background_asset_id FROM pages WHERE background_asset_id IS NOT NULL) "
+        "AND id NOT IN (SELECT cover_asset_id FROM notebooks WHERE cover_asset_id IS NOT NULL) "
+        "AND id NOT IN (SELECT asset_id FROM notebook_version_assets) "
+        "AND id NOT IN (SELECT asset_id FROM page_images)");
+    auto select = database_->customSelect(QStringLiteral("SELECT id, relative_path FROM assets WHERE ") + unused);
+    const SqlRows rows = co_await select;
+    if (rows.size() == 0)
+        co_return 0;
+
+    QStringList ids;
+    for (int i = 0; i < rows.size(); ++i) {
+        ids << rows.at(i, 0).toText();
+        const std::optional<QString> path = resolvePathUnderRoot(root_, rows.at(i, 1).toText());
+        if (!path)
+            continue;
+        const QFileInfo file(*path);
+        if (!file.exists() && !file.isSymLink())
+            continue;
+        if (!QFile::remove(*path))
+            throw std::runtime_error("Could not delete the unused asset file " + path->toStdString());
+    }
+
+    // The rows go in one transaction, each only while still unused: a page that took one of
+    // these assets meanwhile keeps its background instead of losing it to ON DELETE SET NULL.
+    constexpr int kIdsPerStatement = 500;
+    auto remove = database_->transaction([ids](SqlTransaction& tx) -> QCoro::Task<> {
+        for (qsizetype start = 0; start < ids.size(); start += kIdsPerStatement) {
+            const QStringList chunk = ids.mid(start, kIdsPerStatement);
+            QStringList marks;
+            SqlArgs args;
+            for (const QString& id : chunk) {
+                marks << QStringLiteral("?");
+                args.push_back(id);
+            }
+            const QString sql = QStringLiteral("DELETE FROM assets WHERE id IN (%1) AND ").arg(marks.join(u',')) + unused;
+            auto write = tx.customStatement(sql, args, {{QStringLiteral("assets"), UpdateKind::delete_}});
+            co_await write;
+        }
+    });
+    co_await remove;
+    co_return int(rows.size());
+}
+
 } // namespace brivane

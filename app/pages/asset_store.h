@@ -52,6 +52,12 @@ public:
     // The file of the asset's row (not checked for existence), or none without a row or when
     // the stored path does not stay inside the asset root.
     QCoro::Task<std::optional<QString>> resolveAssetPath(QString assetId) const;
+    // Removes the assets nothing refers to any more (no page background, notebook cover, stored
+    // version or photo on a page): first their files, then their rows; answers how many there
+    // were. A missing file is skipped and a stored path outside the root is never touched; a file
+    // that cannot be deleted ends the clean-up with an error before any row goes, so a later
+    // clean-up finds those assets again. Run it after a deletion that can free an asset.
+    QCoro::Task<int> purgeUnusedAssets() const;
 
 private:
     std::shared_ptr<AppDatabase> database_;

@@ -679,9 +679,22 @@ QCoro::Task<> NotebookEditorPane::deleteShownPage()
         co_return;
     auto repository = self->state_->repository;
     const int count = int(self->state_->pages.size());
+    ProviderContainer* scope = self->state_->config.scope;
+    const std::shared_ptr<AssetStore> assets = scope->read(assetStoreProvider);
+    const auto reporter = scope->read(errorReporterProvider);
     auto remove = repository->deletePage(page->id);
     const bool deleted = co_await remove;
-    if (deleted && self)
+    if (!deleted)
+        co_return;
+    // The page may have been the last user of its PDF or photo; nobody waits for the clean-up.
+    runDetached([](std::shared_ptr<AssetStore> store) -> QCoro::Task<> {
+        auto purge = store->purgeUnusedAssets();
+        co_await purge;
+    }(assets), [reporter](std::exception_ptr error) {
+        if (reporter)
+            reporter->reportError(error, QStringLiteral("asset_cleanup"));
+    });
+    if (self)
         self->setCurrentPage(std::clamp(index, 0, std::max(0, count - 2)));
 }
 

@@ -1,10 +1,12 @@
 // The asset store on a real database: names and rows of stored copies, the clean failure of a
-// copy or an insert, and the refusal of stored paths that leave the data folder.
+// copy or an insert, the refusal of stored paths that leave the data folder, and the clean-up of
+// assets nothing uses any more.
 
 #include "app/core/tests/database_fixture.h"
 #include "app/pages/asset_store.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 namespace brivane {
@@ -127,6 +129,59 @@ TEST_F(AssetStoreTest, ResolvesOnlyPathsInsideTheRoot)
         }
     }
     EXPECT_EQ(resolve(QStringLiteral("no-such-row")), std::nullopt);
+}
+
+// Every way of being in use keeps an asset; the others lose file and row, and a stored path
+// that leads out of the data folder loses only its row.
+TEST_F(AssetStoreTest, PurgeRemovesWhatNothingUsesAndKeepsEverythingInUse)
+{
+    QDir().mkpath(root + QStringLiteral("/assets"));
+    writeFile(folder.path() + QStringLiteral("/outside.jpg"), "not ours");
+    const std::vector<std::pair<const char*, bool>> assets{
+        {"background", true}, {"cover", true}, {"versioned", true}, {"photo", true},
+        {"free", false},      {"free-no-file", false}, {"escaping", false}};
+    for (const auto& [id, used] : assets) {
+        const QString name = QString::fromLatin1(id);
+        if (name == QStringLiteral("escaping")) {
+            addAssetRow(name, QStringLiteral("../outside.jpg"));
+            continue;
+        }
+        addAssetRow(name, QStringLiteral("assets/") + name + QStringLiteral(".jpg"));
+        if (name != QStringLiteral("free-no-file"))
+            writeFile(root + QStringLiteral("/assets/") + name + QStringLiteral(".jpg"), "x");
+    }
+    exec(QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at, cover_asset_id) "
+                        "VALUES ('n1', 'Physics', 0, 0, 'cover')"));
+    exec(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background, background_asset_id) "
+                        "VALUES ('p1', 'n1', 0, 'pdf', 'background'), ('p2', 'n1', 1, 'ruled', NULL)"));
+    exec(QStringLiteral("INSERT INTO notebook_versions (id, notebook_id, created_at, page_count, stroke_count, hash, data) "
+                        "VALUES ('v1', 'n1', 0, 2, 0, 'h', x'00')"));
+    exec(QStringLiteral("INSERT INTO notebook_version_assets (version_id, asset_id) VALUES ('v1', 'versioned')"));
+    exec(QStringLiteral("INSERT INTO page_images (id, page_id, asset_id, x, y, width, height, z_index) "
+                        "VALUES ('i1', 'p2', 'photo', 0, 0, 10, 10, 0)"));
+
+    EXPECT_EQ(await(store->purgeUnusedAssets()), 3);
+    for (const auto& [id, used] : assets) {
+        const QString name = QString::fromLatin1(id);
+        EXPECT_EQ(count(QStringLiteral("assets"), QStringLiteral("id = ?"), {name}), used ? 1 : 0) << id;
+        if (name != QStringLiteral("escaping") && name != QStringLiteral("free-no-file")) {
+            EXPECT_EQ(QFile::exists(root + QStringLiteral("/assets/") + name + QStringLiteral(".jpg")), used) << id;
+        }
+    }
+    EXPECT_TRUE(QFile::exists(folder.path() + QStringLiteral("/outside.jpg")));
+    EXPECT_EQ(count(QStringLiteral("pages"), QStringLiteral("background_asset_id = 'background'")), 1);
+    EXPECT_EQ(await(store->purgeUnusedAssets()), 0);
+}
+
+TEST_F(AssetStoreTest, AFileThatCannotBeDeletedEndsThePurgeBeforeAnyRowGoes)
+{
+    // A folder where the file should be: a plain delete refuses it.
+    QDir().mkpath(root + QStringLiteral("/assets/stuck.jpg/inner"));
+    addAssetRow(QStringLiteral("stuck"), QStringLiteral("assets/stuck.jpg"));
+    addAssetRow(QStringLiteral("free"), QStringLiteral("assets/free.jpg"));
+    EXPECT_ANY_THROW(await(store->purgeUnusedAssets()));
+    EXPECT_EQ(count(QStringLiteral("assets")), 2);
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/assets/stuck.jpg/inner")).isDir());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The notebook screen over a real database: which page a pane shows after adding and deleting
 // pages, the strip or the page bar by the pane's width, the split of two notebooks, what closing
-// a pane writes before the version snapshot, and what a template change removes.
+// a pane writes before the version snapshot, what a template change removes, and the document
+// that goes with the last page showing it.
 
 #include "app/core/tests/database_fixture.h"
 #include "app/ink/canvas/ink_canvas.h"
@@ -25,6 +26,7 @@
 #include "platform/widgets/themed_button.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -170,6 +172,39 @@ TEST_F(NotebookScreenTest, AddingAfterThePageShowsTheNewPageAndDeletingTheLastSh
     ASSERT_TRUE(spinUntil([&] { return pane->pages().size() == 5; }));
     EXPECT_EQ(pane->shownPage(), 4);
     EXPECT_EQ(pane->currentPage()->id, QStringLiteral("n-p4"));
+}
+
+// Two pages show pages of one PDF: deleting the first keeps the document, deleting the second,
+// its last user, removes the asset's row and its file.
+TEST_F(NotebookScreenTest, DeletingTheLastPageThatShowsADocumentRemovesTheDocument)
+{
+    QDir().mkpath(root + QStringLiteral("/assets"));
+    QFile file(root + QStringLiteral("/assets/doc.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4");
+    file.close();
+    exec(QStringLiteral("INSERT INTO assets (id, kind, relative_path, byte_size, created_at) "
+                        "VALUES ('doc', 'pdf', 'assets/doc.pdf', 8, 0)"));
+    exec(QStringLiteral("UPDATE pages SET background = 'pdf', background_asset_id = 'doc', background_page_number = "
+                        "page_index WHERE notebook_id = 'm'"));
+    exec(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background) VALUES ('m-p0', 'm', 2, 'ruled')"));
+
+    NotebookEditorPane* pane = openPane("m", 900, 0);
+    ASSERT_TRUE(spinUntil([&] { return pane->ready() && pane->pages().size() == 3; }));
+    confirmWhenAsked();
+    await(pane->deleteShownPage());
+    ASSERT_TRUE(spinUntil([&] { return pane->pages().size() == 2 && pane->controller(); }));
+    for (int i = 0; i < 20; ++i)
+        testing::drainEvents();
+    EXPECT_EQ(count(QStringLiteral("assets")), 1);
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/assets/doc.pdf")));
+
+    ASSERT_EQ(pane->currentPage()->id, QStringLiteral("m-p2"));
+    confirmWhenAsked();
+    await(pane->deleteShownPage());
+    EXPECT_TRUE(spinUntil([&] { return count(QStringLiteral("assets")) == 0; }));
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("/assets/doc.pdf")));
+    EXPECT_TRUE(reporter->reports->filter(QStringLiteral("unused asset")).isEmpty());
 }
 
 TEST_F(NotebookScreenTest, ANarrowPaneShowsThePageBarAndAWideOneTheSideStrip)
