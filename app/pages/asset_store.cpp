@@ -119,13 +119,19 @@ QCoro::Task<std::optional<QString>> AssetStore::resolveAssetPath(QString assetId
 
 QCoro::Task<int> AssetStore::purgeUnusedAssets() const
 {
-    // An asset is in use while a page, a cover, a stored version or a page photo names it.
+    // An asset is in use while a page, a cover, a stored version or a page photo names it. An
+    // import stores its assets before the pages that use them: one stored in the last minutes
+    // may be waiting for its pages, so it stays for a later clean-up.
     static const QString unused = QStringLiteral(
         "id NOT IN (SELECT background_asset_id FROM pages WHERE background_asset_id IS NOT NULL) "
         "AND id NOT IN (SELECT cover_asset_id FROM notebooks WHERE cover_asset_id IS NOT NULL) "
         "AND id NOT IN (SELECT asset_id FROM notebook_version_assets) "
-        "AND id NOT IN (SELECT asset_id FROM page_images)");
-    auto select = database_->customSelect(QStringLiteral("SELECT id, relative_path FROM assets WHERE ") + unused);
+        "AND id NOT IN (SELECT asset_id FROM page_images) AND created_at < ?");
+    constexpr qint64 kImportGraceSeconds = 10 * 60;
+    const qint64 storedBefore = clock_().toSecsSinceEpoch() - kImportGraceSeconds; // stored in seconds
+    SqlArgs selectArgs{storedBefore};
+    auto select = database_->customSelect(QStringLiteral("SELECT id, relative_path FROM assets WHERE ") + unused,
+                                          std::move(selectArgs));
     const SqlRows rows = co_await select;
     if (rows.size() == 0)
         co_return 0;
@@ -146,7 +152,7 @@ QCoro::Task<int> AssetStore::purgeUnusedAssets() const
     // The rows go in one transaction, each only while still unused: a page that took one of
     // these assets meanwhile keeps its background instead of losing it to ON DELETE SET NULL.
     constexpr int kIdsPerStatement = 500;
-    auto remove = database_->transaction([ids](SqlTransaction& tx) -> QCoro::Task<> {
+    auto remove = database_->transaction([ids, storedBefore](SqlTransaction& tx) -> QCoro::Task<> {
         for (qsizetype start = 0; start < ids.size(); start += kIdsPerStatement) {
             const QStringList chunk = ids.mid(start, kIdsPerStatement);
             QStringList marks;
@@ -155,6 +161,7 @@ QCoro::Task<int> AssetStore::purgeUnusedAssets() const
                 marks << QStringLiteral("?");
                 args.push_back(id);
             }
+            args.push_back(storedBefore);
             const QString sql = QStringLiteral("DELETE FROM assets WHERE id IN (%1) AND ").arg(marks.join(u',')) + unused;
             auto write = tx.customStatement(sql, args, {{QStringLiteral("assets"), UpdateKind::delete_}});
             co_await write;

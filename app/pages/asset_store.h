@@ -56,7 +56,8 @@ public:
     // version or photo on a page): first their files, then their rows; answers how many there
     // were. A missing file is skipped and a stored path outside the root is never touched; a file
     // that cannot be deleted ends the clean-up with an error before any row goes, so a later
-    // clean-up finds those assets again. Run it after a deletion that can free an asset.
+    // clean-up finds those assets again. Assets stored in the last ten minutes stay (an import
+    // stores them before the pages that use them). Run it after a deletion that can free an asset.
     QCoro::Task<int> purgeUnusedAssets() const;
 
 private:

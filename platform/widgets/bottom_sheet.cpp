@@ -21,6 +21,14 @@ constexpr int kCloseMs = 200;
 
 } // namespace
 
+ModalBottomSheet* ModalBottomSheet::enclosing(QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* sheet = qobject_cast<ModalBottomSheet*>(w))
+            return sheet;
+    return nullptr;
+}
+
 ModalBottomSheet* ModalBottomSheet::open(QWidget* window, QWidget* content)
 {
     auto* sheet = new ModalBottomSheet(window);

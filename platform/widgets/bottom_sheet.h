@@ -20,6 +20,8 @@ class ModalBottomSheet : public QWidget {
 public:
     // A sheet over `window` (a top-level widget) that deletes itself once closed.
     static ModalBottomSheet* open(QWidget* window, QWidget* content);
+    // The sheet a widget sits in, if any.
+    static ModalBottomSheet* enclosing(QWidget* widget);
 
     explicit ModalBottomSheet(QWidget* window);
     ~ModalBottomSheet() override;

@@ -31,7 +31,11 @@ PageBackgroundPlaceholder::PageBackgroundPlaceholder(PageBackgroundLayer* layer,
     spinTimer_.setInterval(kSpinIntervalMs);
     connect(&spinTimer_, &QTimer::timeout, this, [this] {
         angle_ = (angle_ + kSpinStepDegrees) % 360;
-        follow();
+        // Only the ring moves: repainting the whole see-through page would repaint the canvas
+        // under it on every step.
+        const QRect ring(width() / 2 - kSpinnerSize / 2 - 2, height() / 2 - kSpinnerSize / 2 - 2, kSpinnerSize + 4,
+                         kSpinnerSize + 4);
+        update(ring);
     });
     if (layer_) {
         layerLifetime_ = layer_->lifetime();

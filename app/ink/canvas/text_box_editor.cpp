@@ -205,7 +205,10 @@ void TextBoxEditor::applyTextStyle(const PageTextBox& box, double scale)
     palette.setColor(QPalette::PlaceholderText, hint);
     palette.setColor(QPalette::Base, Qt::transparent);
     field_->setPalette(palette);
-    field_->setStyleSheet(fieldStyleSheet(color));
+    // A new style sheet re-polishes the field: only a new colour needs one, not a zoom step.
+    const QString sheet = fieldStyleSheet(color);
+    if (field_->styleSheet() != sheet)
+        field_->setStyleSheet(sheet);
     // Lines 1.25 x the size apart, as the page lays the box out.
     settingText_ = true;
     QTextCursor cursor(field_->document());

@@ -6,7 +6,6 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -153,11 +152,6 @@ bool editorTextInputActive(InkCanvasController* controller)
         if (isTextField(widget))
             return true;
     return false;
-}
-
-bool isCommandModifierPressed()
-{
-    return commandHeld(QGuiApplication::queryKeyboardModifiers());
 }
 
 bool handleEditorKey(const EditorKeyContext& context, const QKeyEvent& event)

@@ -36,9 +36,6 @@ struct EditorKeyContext {
 // a text field.
 bool editorTextInputActive(InkCanvasController* controller);
 
-// Control or Meta held right now on the keyboard.
-bool isCommandModifierPressed();
-
 // True when the key was handled. Releases are never handled; repeats are handled like presses.
 // Without a loaded page (no controller) undo, redo, the zoom keys, page steps, Space and the
 // tool letters are still consumed, changing nothing.

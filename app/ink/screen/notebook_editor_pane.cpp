@@ -30,8 +30,6 @@
 #include "platform/providers/provider_subscription.h"
 #include "platform/router/router.h"
 
-#include <QApplication>
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -50,11 +48,6 @@ namespace {
 bool isDocumentPage(PageBackground background)
 {
     return background == PageBackground::pdf || background == PageBackground::image;
-}
-
-bool isPress(QEvent::Type type)
-{
-    return type == QEvent::MouseButtonPress || type == QEvent::TabletPress || type == QEvent::TouchBegin;
 }
 
 // Stacks the canvas, the background placeholder and the neighbour peek over one another.
@@ -81,7 +74,6 @@ struct NotebookEditorPane::State {
     bool waitForPage = false;
     std::shared_ptr<InkCanvasController> controller;
     std::optional<bool> pendingEdgeJump; // after a page turn: the new page's top (true) or bottom
-    QDateTime lastPageChange;
     bool ready = false;
     std::optional<NotebookViewState> viewToRestore;
     // Set by the first save that succeeds in this visit; shared with the closing chain, which
@@ -106,7 +98,6 @@ struct NotebookEditorPane::State {
     int playbackListener = 0;
     std::optional<int> savedPage; // the shown page the view saver knows
 
-    QWidget* header = nullptr;
     PaneHeader* paneHeader = nullptr;
     PageArea* pageArea = nullptr;
     QPointer<InkCanvas> canvas;
@@ -174,6 +165,7 @@ NotebookEditorPane::NotebookEditorPane(NotebookEditorPaneConfig config, QWidget*
     s.loading->setFixedHeight(4);
     s.peek = new NeighbourPagePeek(&paneState.viewport(), s.pageArea);
     s.peek->setAttribute(Qt::WA_TransparentForMouseEvents);
+    s.peek->setThumbnailScope(s.config.scope);
 
     // The editor's start: where it was left, which shared pages change, who has it open.
     s.saver = std::make_unique<ViewStateSaver>(
@@ -184,11 +176,8 @@ NotebookEditorPane::NotebookEditorPane(NotebookEditorPaneConfig config, QWidget*
     QPointer<NotebookEditorPane> self(this);
     auto remote = scope.read(remotePageChangesProvider);
     s.remoteChanges = remote.listen([self](const RemotePageChange& change) {
-        if (!self || change.notebookId != self->notebookId() || !self->state_->controller)
-            return;
-        const QString pageId = self->state_->controller->pageId();
-        if (change.pageIds.contains(pageId))
-            self->reloadWhenIdle(pageId);
+        if (self && remoteChangeNeedsReload(change, self->notebookId(), self->state_->controller.get()))
+            self->reloadWhenIdle(self->state_->controller->pageId());
     });
     s.openReporter = scope.read(openNotebookReporterProvider);
     if (s.openReporter)
@@ -243,7 +232,6 @@ NotebookEditorPane::NotebookEditorPane(NotebookEditorPaneConfig config, QWidget*
                                       },
                                       true));
     s.readOnly = !notebookEditable(scope.read(notebookEditRightsProvider), s.config.notebookId);
-    qApp->installEventFilter(this);
     runDetached(readStoredView());
     refresh();
 }
@@ -251,7 +239,6 @@ NotebookEditorPane::NotebookEditorPane(NotebookEditorPaneConfig config, QWidget*
 NotebookEditorPane::~NotebookEditorPane()
 {
     State& s = *state_;
-    qApp->removeEventFilter(this);
     s.remoteChanges.cancel();
     s.settler->cancel();
     if (s.openReporter)
@@ -361,8 +348,6 @@ bool NotebookEditorPane::pageBarShown() const
 void NotebookEditorPane::setCurrentPage(int index, bool waitForPage)
 {
     State& s = *state_;
-    if (index != s.requestedPage)
-        s.lastPageChange = QDateTime::currentDateTime();
     s.requestedPage = index;
     s.waitForPage = waitForPage;
     refresh();
@@ -803,16 +788,6 @@ void NotebookEditorPane::paintEvent(QPaintEvent*)
     painter.setPen(QPen(accent, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 18, 18);
-}
-
-bool NotebookEditorPane::eventFilter(QObject* watched, QEvent* event)
-{
-    if (isPress(event->type()) && state_->config.activate) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (widget == this || isAncestorOf(widget)))
-            state_->config.activate();
-    }
-    return false;
 }
 
 } // namespace brivane

@@ -40,7 +40,6 @@ struct NotebookEditorPaneConfig {
     std::optional<int> initialPage;         // opens there and ignores the stored view
     PlaybackBinding* playback = nullptr;    // follows a lecture replay; nothing is edited
     bool active = true;
-    std::function<void()> activate; // run on every press inside the pane
     std::function<void()> close;    // only in split view
 };
 
@@ -84,7 +83,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct State;

@@ -27,7 +27,6 @@ public:
     InkViewport& viewport() { return viewport_; }
 
     InkCanvasController* controller() const { return controller_.get(); }
-    std::shared_ptr<InkCanvasController> sharedController() const { return controller_; }
     // Notifies only when the controller changes.
     void setController(std::shared_ptr<InkCanvasController> controller)
     {

@@ -128,7 +128,7 @@ void ColorPaletteSheet::choose(qint64 color)
 {
     if (screen_)
         settings_->chooseSwatchColor(color);
-    if (ModalBottomSheet* sheet = enclosingSheet(this))
+    if (ModalBottomSheet* sheet = ModalBottomSheet::enclosing(this))
         sheet->done(1);
 }
 

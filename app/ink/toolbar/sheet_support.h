@@ -13,15 +13,6 @@ namespace brivane {
 
 inline constexpr int kToolSheetPadding = 16;
 
-// The bottom sheet a widget sits in, if any.
-inline ModalBottomSheet* enclosingSheet(QWidget* widget)
-{
-    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (auto* sheet = qobject_cast<ModalBottomSheet*>(w))
-            return sheet;
-    return nullptr;
-}
-
 // Opens a sheet over the screen's window with the content made for it (parented to the sheet
 // from the start, so the content finds the window's theme and texts while it is built).
 inline ModalBottomSheet* openToolSheet(QWidget* screen, const std::function<QWidget*(ModalBottomSheet*)>& makeContent)

@@ -146,7 +146,7 @@ void ToolOptionsSheet::onSettingsChanged()
     if (settings_->tool != shownTool_ || eraserLasso != shownEraserLasso_) {
         rebuild();
         // The sheet measures its content when placed: place it again for the new column.
-        if (ModalBottomSheet* sheet = enclosingSheet(this); sheet && sheet->isOpen())
+        if (ModalBottomSheet* sheet = ModalBottomSheet::enclosing(this); sheet && sheet->isOpen())
             sheet->setContent(this);
         return;
     }

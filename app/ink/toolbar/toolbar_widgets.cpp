@@ -94,21 +94,6 @@ IconPainter toolIconPainter(InkTool tool, InkPenType penType, std::optional<qint
     };
 }
 
-ToolIcon::ToolIcon(InkTool tool, InkPenType penType, std::optional<qint64> color, int size, QWidget* parent)
-    : QWidget(parent)
-    , painter_(toolIconPainter(tool, penType, color))
-    , size_(size)
-{
-    setFixedSize(size, size);
-}
-
-void ToolIcon::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter_(painter, QRectF(rect()), this);
-}
-
 // ---- ToolButton
 
 ToolButton::ToolButton(QWidget* parent)
@@ -267,6 +252,9 @@ void ToolbarIconButton::setSelected(bool selected)
 
 void ToolbarIconButton::setLabel(const QString& label, std::optional<QFont> font)
 {
+    // The fit control sets its zoom text on every pan step; only a new text needs a new layout.
+    if (label == text() && font == font_)
+        return;
     setText(label);
     font_ = std::move(font);
     updateGeometry();

@@ -31,21 +31,6 @@ IconPainter glyphIconPainter(MaterialGlyph glyph, std::function<QColor(const QWi
 // A tool's picture: its colour made opaque, a theme colour when none is given.
 IconPainter toolIconPainter(InkTool tool, InkPenType penType, std::optional<qint64> color);
 
-// A tool picture on a square canvas (28 px unless told).
-class ToolIcon : public QWidget {
-    Q_OBJECT
-public:
-    ToolIcon(InkTool tool, InkPenType penType, std::optional<qint64> color, int size = 28, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {size_, size_}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    IconPainter painter_;
-    int size_;
-};
-
 // One tool of the toolbar: its icon (grown to 1.12 when selected, over 160 ms) and, unless
 // compact, the caption below it. The tooltip names the tool with its letter; accessibility sees
 // a button named by the caption with its selected (checked) state.
@@ -141,7 +126,6 @@ public:
     const QString& title() const { return title_; }
     bool showsHint() const { return hint_; }
     QString hintText() const;
-    double appearance() const { return value_; }
 
     QSize sizeHint() const override;
 

@@ -17,18 +17,6 @@
 
 namespace brivane {
 
-namespace {
-
-ModalBottomSheet* enclosingSheet(QWidget* widget)
-{
-    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (auto* sheet = qobject_cast<ModalBottomSheet*>(w))
-            return sheet;
-    return nullptr;
-}
-
-} // namespace
-
 PageTextSheet::PageTextSheet(std::optional<QString> text, std::function<void()> readWithAi, QWidget* parent)
     : QWidget(parent), text_(std::move(text)), readWithAi_(std::move(readWithAi))
 {
@@ -85,7 +73,7 @@ void PageTextSheet::copyPageText()
 
 void PageTextSheet::closeSheet()
 {
-    if (ModalBottomSheet* sheet = enclosingSheet(this); sheet && sheet->isOpen())
+    if (ModalBottomSheet* sheet = ModalBottomSheet::enclosing(this); sheet && sheet->isOpen())
         sheet->done(0);
 }
 

@@ -131,8 +131,8 @@ TEST_F(AssetStoreTest, ResolvesOnlyPathsInsideTheRoot)
     EXPECT_EQ(resolve(QStringLiteral("no-such-row")), std::nullopt);
 }
 
-// Every way of being in use keeps an asset; the others lose file and row, and a stored path
-// that leads out of the data folder loses only its row.
+// Every way of being in use keeps an asset, and so does a fresh one; the others lose file and
+// row, and a stored path that leads out of the data folder loses only its row.
 TEST_F(AssetStoreTest, PurgeRemovesWhatNothingUsesAndKeepsEverythingInUse)
 {
     QDir().mkpath(root + QStringLiteral("/assets"));
@@ -160,7 +160,12 @@ TEST_F(AssetStoreTest, PurgeRemovesWhatNothingUsesAndKeepsEverythingInUse)
     exec(QStringLiteral("INSERT INTO page_images (id, page_id, asset_id, x, y, width, height, z_index) "
                         "VALUES ('i1', 'p2', 'photo', 0, 0, 10, 10, 0)"));
 
+    // Stored a moment ago by an import whose pages are still to come.
+    exec(QStringLiteral("INSERT INTO assets (id, kind, relative_path, byte_size, created_at) "
+                        "VALUES ('just-stored', 'image', 'assets/just-stored.jpg', 1, strftime('%s', 'now'))"));
+
     EXPECT_EQ(await(store->purgeUnusedAssets()), 3);
+    EXPECT_EQ(count(QStringLiteral("assets"), QStringLiteral("id = 'just-stored'")), 1);
     for (const auto& [id, used] : assets) {
         const QString name = QString::fromLatin1(id);
         EXPECT_EQ(count(QStringLiteral("assets"), QStringLiteral("id = ?"), {name}), used ? 1 : 0) << id;
