@@ -36,7 +36,10 @@ NotebooksScreen::NotebooksScreen(ProviderContainer& container, std::optional<QSt
 void NotebooksScreen::rebuild()
 {
     frame_ = notebooksFrameFor(folderId_, container_.read(folderListProvider), container_.read(notebookListProvider));
-    body_->present();
+    // Under the editor every saved stroke touches the list; a hidden screen presents the latest
+    // frame when it shows again instead of rebuilding tiles nobody sees.
+    if (isVisible())
+        body_->present();
 }
 
 void NotebooksScreen::retranslate()

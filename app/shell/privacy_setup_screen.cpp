@@ -10,6 +10,7 @@
 #include "app/shell/theme/app_theme.h"
 #include "app/shell/theme/text_styles.h"
 #include "platform/async/task_chain.h"
+#include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/themed_button.h"
 
 #include <QButtonGroup>
@@ -77,11 +78,8 @@ PrivacySetupScreen::PrivacySetupScreen(ProviderContainer& container, std::functi
     centreLayout->addStretch();
 
     auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setWidget(centre);
-    scroll->viewport()->setAutoFillBackground(false);
-    centre->setAutoFillBackground(false);
+    setSeeThroughScrollContent(scroll, centre);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

@@ -1,4 +1,5 @@
 #include "app/shell/section_rail.h"
+#include "platform/widgets/see_through_scroll.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,13 +22,10 @@ SectionRail::SectionRail(QWidget* parent)
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(4);
     column_->setAlignment(Qt::AlignTop);
-    scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->setWidget(list);
-    scroll_->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
+    setSeeThroughScrollContent(scroll_, list);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     outer_->addWidget(scroll_, 1);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);

@@ -14,12 +14,6 @@ constexpr int kSpinIntervalMs = 16;
 constexpr int kSpinStepDegrees = 12;
 constexpr int kSpinArcDegrees = 270;
 
-const AppTheme& themeOf(const QWidget* widget)
-{
-    const AppTheme* theme = appThemeOf(widget);
-    return theme ? *theme : lightAppTheme();
-}
-
 } // namespace
 
 PageBackgroundPlaceholder::PageBackgroundPlaceholder(PageBackgroundLayer* layer, QWidget* parent)
@@ -88,7 +82,7 @@ void PageBackgroundPlaceholder::paintEvent(QPaintEvent*)
     const PageBackgroundLayer::Status status = shownStatus();
     if (status != PageBackgroundLayer::Status::loading && status != PageBackgroundLayer::Status::unavailable)
         return;
-    const AppTheme& theme = themeOf(this);
+    const AppTheme& theme = appThemeOrLight(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (status == PageBackgroundLayer::Status::loading) {

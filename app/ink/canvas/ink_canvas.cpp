@@ -26,8 +26,7 @@ namespace {
 
 InkCanvasColors colorsOf(const QWidget* widget)
 {
-    const AppTheme* theme = appThemeOf(widget);
-    const AppColorScheme& scheme = (theme ? *theme : lightAppTheme()).scheme;
+    const AppColorScheme& scheme = appThemeOrLight(widget).scheme;
     return InkCanvasColors{scheme.primary,           scheme.error,  scheme.onSurface, scheme.surface,
                            scheme.surfaceContainerLowest, scheme.outline};
 }

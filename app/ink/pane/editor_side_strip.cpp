@@ -89,7 +89,7 @@ void EditorSideStrip::retranslate()
         return;
     previous_->setLabel(texts->inkPreviousPage());
     next_->setLabel(texts->inkNextPage());
-    const AppTheme& theme = pane::themeOf(this);
+    const AppTheme& theme = appThemeOrLight(this);
     position_->setTextStyle(theme.text.labelLarge.withColor(theme.scheme.onSurface));
     position_->setText(texts->pagesPageCounter(index_ + 1, count_));
     position_->setToolTip(texts->pagesPageOfTotal(index_ + 1, count_));

@@ -76,7 +76,7 @@ void refreshPageStepRow(const QWidget* owner, const PageStepRow& row, int index,
         return;
     row.previous->setLabel(texts->inkPreviousPage());
     row.next->setLabel(texts->inkNextPage());
-    const AppTheme& theme = pane::themeOf(owner);
+    const AppTheme& theme = appThemeOrLight(owner);
     row.position->setTextStyle(theme.text.labelLarge.withColor(theme.scheme.onSurface));
     row.position->setText(texts->pagesPageOfTotal(index + 1, count));
 }
@@ -248,7 +248,7 @@ void PaneHeader::setActive(bool active)
 
 void PaneHeader::restyle()
 {
-    const AppTheme& theme = pane::themeOf(this);
+    const AppTheme& theme = appThemeOrLight(this);
     book_->setGlyphColor(active_ ? theme.scheme.primary : theme.scheme.onSurfaceVariant);
     title_->setTextStyle(theme.text.titleSmall.withColor(theme.scheme.onSurface));
     if (const AppLocalizations* texts = findAppTexts(this))

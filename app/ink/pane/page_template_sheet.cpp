@@ -44,7 +44,7 @@ public:
     TemplateSheetContent(const QString& title, std::optional<PageBackground> selected)
         : title_(new QLabel(title, this)), picker_(new PageTemplatePicker(selected))
     {
-        const AppTheme& theme = pane::themeOf(this);
+        const AppTheme& theme = appThemeOrLight(this);
         title_->setFont(theme.text.titleMedium.font());
         title_->setWordWrap(true);
         auto* scroll = new QScrollArea(this);
@@ -142,7 +142,7 @@ QSize PageTemplateTile::sizeHint() const
 
 void PageTemplateTile::paintEvent(QPaintEvent*)
 {
-    const AppTheme& theme = pane::themeOf(this);
+    const AppTheme& theme = appThemeOrLight(this);
     const AppLocalizations* texts = findAppTexts(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

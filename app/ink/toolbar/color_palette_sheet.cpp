@@ -77,7 +77,7 @@ ColorPaletteSheet::ColorPaletteSheet(InkToolSettings* settings, QWidget* screen,
     , screen_(screen)
     , title_(new QLabel(this))
 {
-    const AppTheme& theme = toolbarThemeOf(this);
+    const AppTheme& theme = appThemeOrLight(this);
     const AppLocalizations* t = findAppTexts(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kToolSheetPadding, 0, kToolSheetPadding, kToolSheetPadding);

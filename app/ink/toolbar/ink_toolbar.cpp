@@ -302,7 +302,7 @@ void InkToolbar::refresh()
     fontGap_->setVisible(textTool);
     font_->setVisible(textTool);
     if (textTool) {
-        QColor ink = toolbarThemeOf(this).scheme.onSurface;
+        QColor ink = appThemeOrLight(this).scheme.onSurface;
         font_->setLabel(textFontName(*t, s.textFont), textStyleFor(s.textFont, ink.rgba(), 15, s.textBold).font());
     }
     font_->setToolTip(t->inkTextFont());
@@ -418,7 +418,7 @@ void InkToolbar::paintEvent(QPaintEvent*)
     const QRectF card = cardRect();
     paintCardShadows(painter, card, kCardRadius, this);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(toolbarThemeOf(this).scheme.surfaceContainerLowest);
+    painter.setBrush(appThemeOrLight(this).scheme.surfaceContainerLowest);
     painter.drawRoundedRect(card, kCardRadius, kCardRadius);
 }
 

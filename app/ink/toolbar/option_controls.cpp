@@ -46,7 +46,7 @@ QPainterPath paintPreviewFrame(QPainter& painter, const QWidget* widget)
     QPainterPath shape;
     shape.addRoundedRect(box, kPreviewRadius, kPreviewRadius);
     painter.fillPath(shape, Qt::white);
-    painter.setPen(QPen(toolbarThemeOf(widget).scheme.outlineVariant, 1));
+    painter.setPen(QPen(appThemeOrLight(widget).scheme.outlineVariant, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
     return shape;
@@ -142,7 +142,7 @@ QString formatOptionValue(double value)
 OptionHeader::OptionHeader(const QString& text, QWidget* parent)
     : QLabel(text, parent)
 {
-    styleLabel(this, toolbarThemeOf(parent).text.titleLarge);
+    styleLabel(this, appThemeOrLight(parent).text.titleLarge);
     setContentsMargins(0, 0, 0, 8);
     setWordWrap(true);
 }
@@ -150,7 +150,7 @@ OptionHeader::OptionHeader(const QString& text, QWidget* parent)
 OptionHint::OptionHint(const QString& text, QWidget* parent)
     : QLabel(text, parent)
 {
-    const AppTheme& theme = toolbarThemeOf(parent);
+    const AppTheme& theme = appThemeOrLight(parent);
     styleLabel(this, theme.text.bodyMedium, theme.scheme.onSurfaceVariant);
     setContentsMargins(0, 8, 0, 0);
     setWordWrap(true);
@@ -159,7 +159,7 @@ OptionHint::OptionHint(const QString& text, QWidget* parent)
 OptionSectionLabel::OptionSectionLabel(const QString& text, QWidget* parent)
     : QLabel(text, parent)
 {
-    styleLabel(this, toolbarThemeOf(parent).text.labelLarge);
+    styleLabel(this, appThemeOrLight(parent).text.labelLarge);
     setContentsMargins(0, 16, 0, 4);
 }
 
@@ -241,7 +241,7 @@ OptionSwitchRow::OptionSwitchRow(const QString& title, const QString& subtitle, 
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(56);
-    const AppTheme& theme = toolbarThemeOf(parent);
+    const AppTheme& theme = appThemeOrLight(parent);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, int(kTrackWidth) + 16, 8);
     auto* column = new QVBoxLayout;
@@ -267,7 +267,7 @@ OptionSwitchRow::OptionSwitchRow(const QString& title, const QString& subtitle, 
 
 void OptionSwitchRow::paintEvent(QPaintEvent*)
 {
-    const AppColorScheme& scheme = toolbarThemeOf(this).scheme;
+    const AppColorScheme& scheme = appThemeOrLight(this).scheme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(width() - kTrackWidth - 2, (height() - kTrackHeight) / 2, kTrackWidth, kTrackHeight);
@@ -384,7 +384,7 @@ PaletteSwatch::PaletteSwatch(const QString& label, qint64 color, bool selected, 
 
 void PaletteSwatch::paintEvent(QPaintEvent*)
 {
-    const AppColorScheme& scheme = toolbarThemeOf(this).scheme;
+    const AppColorScheme& scheme = appThemeOrLight(this).scheme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();

@@ -67,7 +67,7 @@ protected:
     void nextCheckState() override {}
     void paintEvent(QPaintEvent*) override
     {
-        const AppColorScheme& scheme = toolbarThemeOf(this).scheme;
+        const AppColorScheme& scheme = appThemeOrLight(this).scheme;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -306,7 +306,7 @@ void ToolOptionsSheet::buildEraser(QWidget* body)
 void ToolOptionsSheet::buildText(QWidget* body)
 {
     const AppLocalizations& t = appTextsOf(this);
-    const AppTheme& theme = toolbarThemeOf(this);
+    const AppTheme& theme = appThemeOrLight(this);
     auto* column = static_cast<QVBoxLayout*>(body->layout());
     auto* hint = new QLabel(t.inkTextToolHint(), body);
     hint->setFont(theme.text.bodySmall.font());

@@ -43,7 +43,7 @@ void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& box,
 {
     if (!showsFocusRing(widget))
         return;
-    QColor ring = toolbarThemeOf(widget).scheme.primary;
+    QColor ring = appThemeOrLight(widget).scheme.primary;
     ring.setAlphaF(0.6f);
     painter.setPen(QPen(ring, 2));
     painter.setBrush(Qt::NoBrush);
@@ -56,17 +56,11 @@ void paintStateLayer(QPainter& painter, const QAbstractButton* button, const QRe
     if (!button->isEnabled() || !(button->isDown() || button->underMouse()))
         return;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(toolbarThemeOf(button).scheme.onSurface, button->isDown() ? 0.12 : 0.08));
+    painter.setBrush(withAlpha(appThemeOrLight(button).scheme.onSurface, button->isDown() ? 0.12 : 0.08));
     painter.drawRoundedRect(box, radius, radius);
 }
 
 } // namespace
-
-const AppTheme& toolbarThemeOf(const QWidget* context)
-{
-    const AppTheme* theme = appThemeOf(context);
-    return theme ? *theme : lightAppTheme();
-}
 
 void paintCardShadows(QPainter& painter, const QRectF& rect, double radius, const QWidget* context)
 {
@@ -79,7 +73,7 @@ IconPainter glyphIconPainter(MaterialGlyph glyph, std::function<QColor(const QWi
     return [glyph, color = std::move(color)](QPainter& painter, const QRectF& square, const QWidget* context) {
         painter.save();
         painter.setFont(materialIconFont(square.height(), glyph.outlined));
-        painter.setPen(color ? color(context) : toolbarThemeOf(context).scheme.onSurfaceVariant);
+        painter.setPen(color ? color(context) : appThemeOrLight(context).scheme.onSurfaceVariant);
         painter.drawText(square, Qt::AlignCenter, materialGlyphText(glyph));
         painter.restore();
     };
@@ -88,7 +82,7 @@ IconPainter glyphIconPainter(MaterialGlyph glyph, std::function<QColor(const QWi
 IconPainter toolIconPainter(InkTool tool, InkPenType penType, std::optional<qint64> color)
 {
     return [tool, penType, color](QPainter& painter, const QRectF& square, const QWidget* context) {
-        const AppColorScheme& scheme = toolbarThemeOf(context).scheme;
+        const AppColorScheme& scheme = appThemeOrLight(context).scheme;
         const QColor ink = color ? opaque(*color) : scheme.onSurfaceVariant;
         paintToolIcon(painter, square, tool, penType, ink, scheme.onSurface, scheme.surfaceContainerLowest);
     };
@@ -161,7 +155,7 @@ namespace {
 
 QFont captionFont(const QWidget* widget, bool selected)
 {
-    return toolbarThemeOf(widget).text.labelSmall.withWeight(selected ? 800 : 600).font();
+    return appThemeOrLight(widget).text.labelSmall.withWeight(selected ? 800 : 600).font();
 }
 
 } // namespace
@@ -183,7 +177,7 @@ QSize ToolButton::sizeHint() const
 
 void ToolButton::paintEvent(QPaintEvent*)
 {
-    const AppTheme& theme = toolbarThemeOf(this);
+    const AppTheme& theme = appThemeOrLight(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -263,7 +257,7 @@ void ToolbarIconButton::setLabel(const QString& label, std::optional<QFont> font
 
 QFont ToolbarIconButton::labelFont() const
 {
-    return font_ ? *font_ : toolbarThemeOf(this).text.labelLarge.font();
+    return font_ ? *font_ : appThemeOrLight(this).text.labelLarge.font();
 }
 
 QSize ToolbarIconButton::sizeHint() const
@@ -276,7 +270,7 @@ QSize ToolbarIconButton::sizeHint() const
 
 void ToolbarIconButton::paintEvent(QPaintEvent*)
 {
-    const AppColorScheme& scheme = toolbarThemeOf(this).scheme;
+    const AppColorScheme& scheme = appThemeOrLight(this).scheme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -327,7 +321,7 @@ void ToolbarSwatch::setSelected(bool selected)
 
 void ToolbarSwatch::paintEvent(QPaintEvent*)
 {
-    const AppColorScheme& scheme = toolbarThemeOf(this).scheme;
+    const AppColorScheme& scheme = appThemeOrLight(this).scheme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF whole(rect());
@@ -385,12 +379,12 @@ QString ToolToast::hintText() const
 
 QFont ToolToast::titleFont() const
 {
-    return toolbarThemeOf(this).text.labelLarge.withWeight(700).font();
+    return appThemeOrLight(this).text.labelLarge.withWeight(700).font();
 }
 
 QFont ToolToast::hintFont() const
 {
-    return toolbarThemeOf(this).text.labelSmall.font();
+    return appThemeOrLight(this).text.labelSmall.font();
 }
 
 QSize ToolToast::sizeHint() const
@@ -409,7 +403,7 @@ QSize ToolToast::sizeHint() const
 
 void ToolToast::paintEvent(QPaintEvent*)
 {
-    const AppColorScheme& scheme = toolbarThemeOf(this).scheme;
+    const AppColorScheme& scheme = appThemeOrLight(this).scheme;
     const QSize hint = sizeHint();
     const double boxWidth = std::min<double>(hint.width() - 2 * kToastShadowMargin, width());
     const double boxHeight = hint.height() - kToastSlide - kToastShadowMargin;

@@ -20,8 +20,6 @@ class QVariantAnimation;
 
 namespace brivane {
 
-// The theme's scheme for a widget, the light one where no theme is installed.
-const AppTheme& toolbarThemeOf(const QWidget* context);
 // The app's two card shadows under a rounded rectangle.
 void paintCardShadows(QPainter& painter, const QRectF& rect, double radius, const QWidget* context);
 

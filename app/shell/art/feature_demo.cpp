@@ -165,10 +165,8 @@ void FeatureDemoView::changeEvent(QEvent* event)
 
 std::shared_ptr<const FeatureDemoPainter> FeatureDemoView::currentPainter() const
 {
-    const AppTheme* theme = appThemeOf(this);
-    return std::make_shared<const FeatureDemoPainter>(
-        m_scene, m_controller.value(), m_labels,
-        featureDemoColors(theme ? *theme : lightAppTheme()));
+    return std::make_shared<const FeatureDemoPainter>(m_scene, m_controller.value(), m_labels,
+                                                      featureDemoColors(appThemeOrLight(this)));
 }
 
 QRectF FeatureDemoView::demoRect() const

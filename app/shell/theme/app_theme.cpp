@@ -245,6 +245,12 @@ const AppTheme* appThemeOf(const QWidget* context)
     return nullptr;
 }
 
+const AppTheme& appThemeOrLight(const QWidget* context)
+{
+    const AppTheme* theme = appThemeOf(context);
+    return theme ? *theme : lightAppTheme();
+}
+
 const AppPalette& appPaletteOf(const AppTheme* theme)
 {
     if (theme && theme->palette)

@@ -78,6 +78,8 @@ void installAppTheme(QWidget* window, const AppTheme& theme);
 // The theme installed on the widget or its nearest ancestor; null when none is. The pointer
 // stays valid until a theme is installed on that window again.
 const AppTheme* appThemeOf(const QWidget* context);
+// The same, or the light theme when none is installed (a widget not yet inside a window).
+const AppTheme& appThemeOrLight(const QWidget* context);
 
 // The palette of the context's theme; the light set when the theme carries none.
 const AppPalette& appPaletteOf(const AppTheme* theme);

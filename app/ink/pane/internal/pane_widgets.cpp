@@ -27,12 +27,6 @@ QColor withAlpha(QColor color, double alpha)
 
 } // namespace
 
-const AppTheme& themeOf(const QWidget* widget)
-{
-    const AppTheme* theme = appThemeOf(widget);
-    return theme ? *theme : lightAppTheme();
-}
-
 // --- GlyphButton ---
 
 GlyphButton::GlyphButton(char32_t glyph, int glyphPixels, int diameter, QWidget* parent)
@@ -76,7 +70,7 @@ void GlyphButton::leaveEvent(QEvent* event)
 
 void GlyphButton::paintEvent(QPaintEvent*)
 {
-    const AppColorScheme& scheme = themeOf(this).scheme;
+    const AppColorScheme& scheme = appThemeOrLight(this).scheme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = color_.value_or(scheme.onSurfaceVariant);
@@ -166,7 +160,7 @@ SeparatorLine::SeparatorLine(Qt::Orientation orientation, int length, QWidget* p
 void SeparatorLine::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), themeOf(this).scheme.outlineVariant);
+    painter.fillRect(rect(), appThemeOrLight(this).scheme.outlineVariant);
 }
 
 // --- ShadowEffect ---
@@ -239,7 +233,7 @@ void PillSurface::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(themeOf(this).scheme.surfaceContainerLowest);
+    painter.setBrush(appThemeOrLight(this).scheme.surfaceContainerLowest);
     const QRectF box(rect());
     const double radius = std::min(kPillRadius, box.height() / 2);
     painter.drawRoundedRect(box, radius, radius);

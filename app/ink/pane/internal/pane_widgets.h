@@ -19,9 +19,6 @@ class QMenu;
 
 namespace brivane::pane {
 
-// The theme installed above the widget, else the light one.
-const AppTheme& themeOf(const QWidget* widget);
-
 // A round button showing one glyph of the icon font. Disabled, the glyph fades.
 class GlyphButton : public QAbstractButton {
 public:

@@ -145,7 +145,7 @@ TEST_F(PageNavigationTest, PaneHeaderShowsItsTitleMarksTheActivePaneAndCloses)
     header->setTitle(QStringLiteral("Biology"));
     EXPECT_EQ(header->titleText()->text(), "Biology");
 
-    const AppColorScheme& scheme = pane::themeOf(header).scheme;
+    const AppColorScheme& scheme = appThemeOrLight(header).scheme;
     ASSERT_NE(scheme.primary, scheme.onSurfaceVariant);
     header->setActive(true);
     EXPECT_EQ(header->bookIcon()->glyphColor(), scheme.primary);
