@@ -2,12 +2,12 @@
 // second of animation time (the worst frame is what a screen would drop), and the larger
 // scenes, which blur, at the sizes they are shown.
 
-#include "app/shell/art/brand_painters.h"
-#include "app/shell/art/desk_scene_painter.h"
-#include "app/shell/art/feature_demo.h"
-#include "app/shell/art/landscape_painter.h"
-#include "app/shell/theme/app_fonts.h"
-#include "app/shell/theme/app_theme.h"
+#include "app/ui/art/brand_painters.h"
+#include "app/ui/art/desk_scene_painter.h"
+#include "app/ui/art/feature_demo.h"
+#include "app/ui/art/landscape_painter.h"
+#include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_theme.h"
 
 #include <QImage>
 #include <QPainter>

@@ -6,7 +6,7 @@
 // a page decodes every stroke, and the decoder must keep at least a quarter of memcpy's speed.
 
 #include "app/core/app_database.h"
-#include "app/ink/ink_points.h"
+#include "app/notebook/ink_points.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 // places (a fixed seed, so every run paints the same page), pressure varying as a pen's; and a
 // page store that drops what it is given, for controllers whose saves are not measured.
 
-#include "app/ink/ink_page_store.h"
-#include "app/ink/ink_values.h"
+#include "app/notebook/ink_page_store.h"
+#include "app/notebook/ink_values.h"
 
 #include <cmath>
 #include <memory>

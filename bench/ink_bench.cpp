@@ -3,7 +3,7 @@
 // already painted (what a finished stroke costs the cached layer). The append must stay within
 // 1/100 of the full repaint, which is why stored strokes are painted once and kept.
 
-#include "app/ink/stroke_painter.h"
+#include "app/notebook/stroke_painter.h"
 
 #include <QImage>
 #include <QPainter>

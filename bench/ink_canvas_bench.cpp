@@ -5,7 +5,7 @@
 // empty page's figure.
 
 #include "app/ink/canvas/ink_canvas.h"
-#include "app/ink/ink_page_store.h"
+#include "app/notebook/ink_page_store.h"
 #include "bench/handwriting_pages.h"
 
 #include <QApplication>

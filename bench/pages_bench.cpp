@@ -3,7 +3,7 @@
 // (loading, painting, writing the file) should add at most 30 % to the encoding.
 
 #include "app/core/app_database.h"
-#include "app/ink/ink_points.h"
+#include "app/notebook/ink_points.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/pages/pdf_export.h"
 #include "platform/testing/test_support.h"

@@ -58,3 +58,54 @@ endfunction()
 function(brivane_shared_library_options target)
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions -Wl,-O1)
 endfunction()
+
+# What every module of App compiles against: the project root for "app/..." and "platform/..."
+# includes, the platform layer, Qt, QCoro and JSON, and the compiled-in build settings.
+add_library(brivane_app_common INTERFACE)
+target_include_directories(brivane_app_common INTERFACE ${PROJECT_SOURCE_DIR})
+target_link_libraries(brivane_app_common INTERFACE
+  Platform Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network
+  nlohmann_json::nlohmann_json)
+target_compile_definitions(brivane_app_common INTERFACE
+  BRIVANE_SERVER_BASE_URL="${BRIVANE_SERVER_BASE_URL}"
+  BRIVANE_UPDATE_BASE_URL="${BRIVANE_UPDATE_BASE_URL}"
+  BRIVANE_CRASH_REPORT_ENDPOINT="${BRIVANE_CRASH_REPORT_ENDPOINT}"
+  BRIVANE_GOOGLE_DESKTOP_CLIENT_ID="${BRIVANE_GOOGLE_DESKTOP_CLIENT_ID}"
+  BRIVANE_GOOGLE_DESKTOP_CLIENT_SECRET="${BRIVANE_GOOGLE_DESKTOP_CLIENT_SECRET}"
+  BRIVANE_WEBSITE_HOST="${BRIVANE_WEBSITE_HOST}"
+  BRIVANE_SUPPORT_EMAIL="${BRIVANE_SUPPORT_EMAIL}"
+  BRIVANE_VERSION="${PROJECT_VERSION}")
+
+# brivane_module(NAME <module> [HEADERS_ONLY] [SOURCES <files...>] [DEPS <modules...>])
+# One folder app/<module> as the target app_<module>, linked into App. DEPS name the modules
+# whose headers it may include; the layering check holds every include of the tree to them and
+# refuses cycles. Subfolders add their sources with brivane_sources(TARGET app_<module> ...).
+# A module of headers only is an interface target.
+function(brivane_module)
+  cmake_parse_arguments(ARG "HEADERS_ONLY" "NAME" "SOURCES;DEPS" ${ARGN})
+  set(target app_${ARG_NAME})
+  if(NOT ARG_HEADERS_ONLY)
+    add_library(${target} OBJECT ${ARG_SOURCES})
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_libraries(${target} PUBLIC brivane_app_common PRIVATE brivane_warnings brivane_sanitizers)
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE brivane_app_common)
+    set(scope INTERFACE)
+  endif()
+  foreach(dep IN LISTS ARG_DEPS)
+    target_link_libraries(${target} ${scope} app_${dep})
+  endforeach()
+  target_link_libraries(App PRIVATE ${target})
+  list(JOIN ARG_DEPS " " deps_text)
+  set_property(GLOBAL APPEND PROPERTY BRIVANE_MODULE_GRAPH "${ARG_NAME} ${deps_text}")
+endfunction()
+
+# Writes the declared module graph (one line per module: the module, then its DEPS) for the
+# layering check.
+function(brivane_write_module_graph file)
+  get_property(graph GLOBAL PROPERTY BRIVANE_MODULE_GRAPH)
+  list(JOIN graph "\n" text)
+  file(WRITE ${file} "${text}\n")
+endfunction()

@@ -1,4 +1,4 @@
-#include "pending_restore.h"
+#include "app/backup/pending_restore.h"
 
 namespace brivane {
 

@@ -1,4 +1,4 @@
-#include "focus_timer_controller.h"
+#include "app/focus/focus_timer_controller.h"
 
 namespace brivane {
 

@@ -1,8 +1,8 @@
-#include "focus_timer_ticker.h"
+#include "app/focus/focus_timer_ticker.h"
 
 #include "app/focus/focus_timer_controller.h"
-#include "app/shell/app_clock.h"
-#include "app/shell/error_reporting.h"
+#include "app/base/app_clock.h"
+#include "app/base/error_reporting.h"
 #include "platform/async/task_chain.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "notification_service.h"
+#include "app/focus/notification_service.h"
 
 namespace brivane {
 

@@ -10,9 +10,10 @@
 // Three channels repaint: the controller's own listeners (content or selection changed), the
 // overlay notifier (the live stroke, eraser circle, lasso path) and the selection notifier.
 
-#include "app/ink/ink_edit.h"
-#include "app/ink/ink_notifier.h"
-#include "app/ink/ink_page_store.h"
+#include "app/notebook/open_page.h"
+#include "app/notebook/ink_edit.h"
+#include "app/notebook/ink_notifier.h"
+#include "app/notebook/ink_page_store.h"
 #include "app/ink/shapes/shape_recognition.h"
 
 #include <QCoro/QCoroTask>
@@ -56,7 +57,7 @@ struct LiveStrokeState {
     std::optional<InkShapeKind> snappedKind; // set once the stroke became a recognised shape
 };
 
-class InkCanvasController : public InkNotifier {
+class InkCanvasController : public InkNotifier, public OpenPage {
 public:
     using AfterSave = std::function<void()>;
     using SaveError = std::function<void(std::exception_ptr)>;
@@ -95,7 +96,7 @@ public:
     void setCanvasStrokes(std::vector<StrokePtr> strokes);
     void queuePageSave(InkEdit edit);
     // Completes once every save queued so far has run.
-    QCoro::Task<> waitForSaves();
+    QCoro::Task<> waitForSaves() override;
     // Edits whose save failed and waits for a retry, oldest first.
     qsizetype failedSaveCount() const;
     void retryFailedSaves();
@@ -106,7 +107,7 @@ public:
     void updateEditedTextBox(PageTextBox box);
     // Typing: the edited box's body, without notifying (the editor shows the text itself).
     void setEditedTextBody(QString body);
-    void commitPendingTextEdit();
+    void commitPendingTextEdit() override;
     std::optional<InkEdit> takePendingTextEdit();
 
     const std::optional<InkSelection>& selection() const { return selection_; }
@@ -128,7 +129,7 @@ public:
     QRectF boundsOf(const StrokePtr& stroke) const;
 
     // Places a photo centred at 0.6 of the page width (at most half its height), selects it.
-    void addImageElement(QString assetId, QSizeF pageSize, double aspectRatio);
+    void addImageElement(QString assetId, QSizeF pageSize, double aspectRatio) override;
     qint64 nextImageZ() const;
 
     // Gesture state, changed by input handling; changes repaint through the overlay notifier.

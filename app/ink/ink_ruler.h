@@ -4,7 +4,7 @@
 // InkToolSettings, created with it; never stored. Moving, turning and snapping it, and its
 // geometry, live with the ruler tool; this is the value every layer and tool shares.
 
-#include "app/ink/ink_notifier.h"
+#include "app/notebook/ink_notifier.h"
 
 #include <QPointF>
 

@@ -5,9 +5,9 @@
 // "ink.tool_settings", its members in a fixed order; the current tool, the input flags and the
 // ruler are never stored.
 
-#include "app/ink/ink_notifier.h"
+#include "app/notebook/ink_notifier.h"
 #include "app/ink/ink_ruler.h"
-#include "app/ink/ink_values.h"
+#include "app/notebook/ink_values.h"
 #include "app/settings/input_setup.h"
 
 #include <QJsonObject>

@@ -6,7 +6,7 @@
 // A notebook's last view is stored as JSON {"page", "zoom", "x", "y"} under
 // "notebook.view." + its id, 600 ms after the view stops changing (ViewStateSaver).
 
-#include "app/ink/ink_notifier.h"
+#include "app/notebook/ink_notifier.h"
 
 #include <QJsonValue>
 #include <QPointF>

@@ -6,7 +6,7 @@
 // the page of the last passed link; a tap on a linked stroke seeks the player. Every change
 // notifies once.
 
-#include "app/ink/ink_notifier.h"
+#include "app/notebook/ink_notifier.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 //   auto notebooks = container.read(notebookListProvider); // AsyncValue<std::vector<NotebookListEntry>>
 
 #include "app/core/app_database_provider.h"
-#include "app/core/notebook_repository.h"
+#include "app/notebook/notebook_repository.h"
 #include "platform/async/stream.h"
 #include "platform/providers/provider.h"
 #include "platform/providers/stream_provider.h"

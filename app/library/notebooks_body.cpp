@@ -3,13 +3,13 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/notebooks_screen.h"
 #include "app/pages/import/import_ports.h"
-#include "app/shell/components/controls.h"
-#include "app/shell/components/icon_tiles.h"
-#include "app/shell/components/screen_header.h"
-#include "app/shell/components/surfaces.h"
-#include "app/shell/routes.h"
-#include "app/shell/theme/app_theme.h"
-#include "app/shell/theme/text_styles.h"
+#include "app/ui/components/controls.h"
+#include "app/ui/components/icon_tiles.h"
+#include "app/ui/components/screen_header.h"
+#include "app/ui/components/surfaces.h"
+#include "app/base/navigator.h"
+#include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/text_styles.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/see_through_scroll.h"
@@ -368,15 +368,13 @@ void NotebooksBody::resizeEvent(QResizeEvent* event)
 
 void NotebooksBody::openFolder(const QString& folderId)
 {
-    runDetached([](std::shared_ptr<Router> router, QString location) -> QCoro::Task<> {
-        co_await router->push(location);
-    }(screen_->container().read(appRouterProvider), libraryLocationOf(folderId)));
+    pushDetached(screen_->container().read(navigatorProvider), libraryLocationOf(folderId));
 }
 
 void NotebooksBody::goBack()
 {
-    const std::shared_ptr<Router> router = screen_->container().read(appRouterProvider);
-    if (router->pop())
+    const std::shared_ptr<Router> router = screen_->container().read(navigatorProvider);
+    if (router && router->pop())
         return;
     const auto& current = screen_->frame().currentFolder;
     router->go(current && current->parentId ? libraryLocationOf(*current->parentId) : QStringLiteral("/notebooks"));

@@ -1,12 +1,12 @@
 #include "app/library/notebooks_screen.h"
 
-#include "app/core/notebook_repository.h"
+#include "app/notebook/notebook_repository.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/notebooks_body.h"
 #include "app/pages/import/import_ports.h"
 #include "app/pages/import/page_inserts.h"
-#include "app/shell/app_state.h"
-#include "app/shell/error_reporting.h"
+#include "app/base/app_state.h"
+#include "app/base/error_reporting.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 

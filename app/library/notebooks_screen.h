@@ -7,7 +7,7 @@
 // it to the body, which alone decides what the screen shows. The screen paints no background.
 
 #include "app/library/notebooks_frame.h"
-#include "app/shell/translated_screen.h"
+#include "app/ui/translated_screen.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -11,7 +11,7 @@
 //   keepWhileAlive(root, container.listen(pdfTextIndexJobProvider, [](const auto&, const auto&) {}));
 
 #include "app/library/pdf_text_indexer.h"
-#include "app/shell/error_reporting.h"
+#include "app/base/error_reporting.h"
 #include "platform/async/stream.h"
 
 #include <QCoro/QCoroTask>

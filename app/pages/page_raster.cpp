@@ -1,11 +1,11 @@
 #include "app/pages/page_raster.h"
 
-#include "app/ink/stroke_painter.h"
-#include "app/ink/text_box_layout.h"
-#include "app/pages/image_decoding.h"
-#include "app/pages/page_templates.h"
+#include "app/notebook/stroke_painter.h"
+#include "app/notebook/text_box_layout.h"
+#include "app/notebook/image_decoding.h"
+#include "app/notebook/page_templates.h"
 #include "app/pages/pdf/pdf_engine.h"
-#include "app/shell/art/utility_painters.h"
+#include "app/ui/art/utility_painters.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroFuture>

@@ -9,10 +9,10 @@
 //   auto page = co_await rasterizePage(raster, page, strokes, boxes, images, 85, 150.0 / 72, {}, &texts);
 //   raster.closeRenderedDocuments();
 
-#include "app/ink/ink_values.h"
+#include "app/notebook/ink_values.h"
 #include "app/l10n/app_localizations.h"
-#include "app/pages/asset_store.h"
-#include "app/pages/notebook_page.h"
+#include "app/notebook/asset_store.h"
+#include "app/notebook/notebook_page.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

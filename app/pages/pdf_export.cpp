@@ -1,6 +1,6 @@
 #include "app/pages/pdf_export.h"
 
-#include "app/pages/page_queries.h"
+#include "app/notebook/page_queries.h"
 #include "app/pages/pdf_writer.h"
 
 #include <QDir>

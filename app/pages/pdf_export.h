@@ -8,8 +8,8 @@
 //   co_await exportPdfToFile(service, [&] { return cancelled; }, &texts, notebookId, "/home/a/Notes.pdf",
 //                            "Notes", [](int done, int total) { ... });
 
-#include "app/pages/asset_store.h"
-#include "app/pages/page_content_store.h"
+#include "app/notebook/asset_store.h"
+#include "app/notebook/page_content_store.h"
 #include "app/pages/page_raster.h"
 
 #include <QDateTime>

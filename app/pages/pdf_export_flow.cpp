@@ -2,12 +2,12 @@
 
 #include "app/backup/export_file_service.h"
 #include "app/core/temporary_directory.h"
-#include "app/ink/ink_canvas_controller.h"
+#include "app/notebook/open_page.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/pages/export_file_name.h"
-#include "app/shell/app_state.h"
-#include "app/shell/error_reporting.h"
-#include "app/shell/theme/app_fonts.h"
+#include "app/base/app_state.h"
+#include "app/base/error_reporting.h"
+#include "app/ui/theme/app_fonts.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/await_dialog.h"
@@ -170,9 +170,9 @@ QCoro::Task<> exportNotebookPdf(QWidget* screen, ProviderContainer* scope, QStri
 QCoro::Task<> exportFromEditor(EditorExport editor, ProviderContainer* scope)
 {
     const StillShown shown(editor.screen);
-    if (editor.controller) {
-        editor.controller->commitPendingTextEdit();
-        auto saving = editor.controller->waitForSaves();
+    if (editor.openPage) {
+        editor.openPage->commitPendingTextEdit();
+        auto saving = editor.openPage->waitForSaves();
         co_await saving;
     }
     if (!shown)

@@ -20,7 +20,7 @@ class QProgressBar;
 namespace brivane {
 
 class AppLocalizations;
-class InkCanvasController;
+class OpenPage;
 class ProviderContainer;
 class ThemedButton;
 
@@ -35,7 +35,7 @@ QCoro::Task<> exportNotebookPdf(QWidget* screen, ProviderContainer* scope, QStri
 // What the editor's export action needs of the editor.
 struct EditorExport {
     QWidget* screen = nullptr;
-    InkCanvasController* controller = nullptr; // the shown page's, when one is open
+    OpenPage* openPage = nullptr; // the shown page, when one is open
     QString notebookId;
     QString title;
     int pageCount = 0;

@@ -1,4 +1,4 @@
-#include "input_setup.h"
+#include "app/settings/input_setup.h"
 
 #include "app/settings/preference_store_provider.h"
 

@@ -1,4 +1,4 @@
-#include "preference_store.h"
+#include "app/settings/preference_store.h"
 
 #include "platform/engine/plugin_registry.h"
 #include "platform/preferences/preferences_backend.h"

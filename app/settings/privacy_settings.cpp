@@ -1,7 +1,7 @@
-#include "privacy_settings.h"
+#include "app/settings/privacy_settings.h"
 
 #include "app/settings/preference_store_provider.h"
-#include "app/shell/app_clock.h"
+#include "app/base/app_clock.h"
 
 namespace brivane {
 

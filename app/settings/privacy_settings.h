@@ -7,7 +7,7 @@
 // Both holders take their first state from a companion provider that start-up overrides with
 // the stored value; afterwards the holder is the truth and its setter writes the preference.
 
-#include "app/settings/crash_reporter.h"
+#include "app/base/crash_reporter.h"
 #include "platform/providers/providers.h"
 
 #include <QCoro/QCoroTask>

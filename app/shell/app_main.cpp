@@ -1,12 +1,12 @@
-#include "app_main.h"
+#include "app/shell/app_main.h"
 
 #include "app/focus/notification_service.h"
-#include "app/settings/crash_reporter.h"
+#include "app/base/crash_reporter.h"
 #include "app/settings/preference_store.h"
 #include "app/shell/bootstrap.h"
-#include "app/shell/error_reporting.h"
+#include "app/base/error_reporting.h"
 #include "app/shell/startup_values.h"
-#include "app/shell/theme/app_fonts.h"
+#include "app/ui/theme/app_fonts.h"
 #include "platform/engine/engine.h"
 #include "platform/providers/async_value.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/backup/pending_restore.h"
 #include "app/l10n/app_localizations.h"
-#include "app/shell/theme/app_theme.h"
+#include "app/ui/theme/app_theme.h"
 #include "platform/async/stream.h"
 
 #include <QPointer>

@@ -1,6 +1,8 @@
-#include "app_scope.h"
+#include "app/shell/app_scope.h"
 
+#include "app/base/navigator.h"
 #include "app/shell/app_root.h"
+#include "app/shell/routes.h"
 
 #include <QVBoxLayout>
 
@@ -12,6 +14,7 @@ AppScope::AppScope(std::vector<Override> overrides, StartupValues values, QWidge
 {
     auto self = std::make_shared<ProviderContainer*>(nullptr);
     overrides.push_back(appContainerProvider.overrideWith([self](Ref&) { return *self; }));
+    overrides.push_back(navigatorProvider.overrideWith([](Ref& ref) { return ref.watch(appRouterProvider); }));
     container_ = std::make_unique<ProviderContainer>(std::move(overrides));
     *self = container_.get();
     auto* layout = new QVBoxLayout(this);

@@ -1,21 +1,21 @@
-#include "bootstrap.h"
+#include "app/shell/bootstrap.h"
 
 #include "app/backup/export_file_service.h"
 #include "app/core/database_closes.h"
 #include "app/focus/notification_service.h"
-#include "app/settings/crash_reporter.h"
+#include "app/base/crash_reporter.h"
 #include "app/settings/preference_store_provider.h"
-#include "app/shell/app_state.h"
-#include "app/shell/error_reporting.h"
-#include "app/shell/full_screen.h"
+#include "app/base/app_state.h"
+#include "app/base/error_reporting.h"
+#include "app/settings/full_screen.h"
 #include "platform/channels/method_channel.h"
 
 namespace brivane {
 
-std::atomic<bool>& tabletPenDown()
+const std::shared_ptr<TabletPenState>& processTabletPen()
 {
-    static std::atomic<bool> flag{false};
-    return flag;
+    static const auto state = std::make_shared<TabletPenState>();
+    return state;
 }
 
 QCoro::Task<std::optional<qint64>> readTotalMemory()
@@ -45,14 +45,16 @@ void listenTabletChannel()
 {
     MethodChannel(QStringLiteral("varnelode/tablet")).setSyncMethodCallHandler([](const MethodCall& call) {
         if (call.method == u"pointerDown")
-            tabletPenDown() = call.arguments.typeId() == QMetaType::Bool && call.arguments.toBool();
+            processTabletPen()->setDown(call.arguments.typeId() == QMetaType::Bool && call.arguments.toBool());
         return MethodResult::success();
     });
 }
 
 const std::vector<Override>& baseProviderOverrides()
 {
-    static const std::vector<Override> overrides;
+    static const std::vector<Override> overrides{
+        tabletPenStateProvider.overrideWithValue(processTabletPen()),
+    };
     return overrides;
 }
 

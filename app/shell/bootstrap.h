@@ -6,6 +6,7 @@
 // when stored, and build the scope with the base overrides followed by the start-up overrides.
 
 #include "app/backup/pending_restore.h"
+#include "app/base/tablet_pen.h"
 #include "app/shell/app_scope.h"
 #include "app/shell/startup_values.h"
 
@@ -22,8 +23,9 @@ namespace brivane {
 class NotificationService;
 class PreferenceStore;
 
-// Set by the host's tablet channel: a mouse-kind pointer counts as a pen while it is true.
-std::atomic<bool>& tabletPenDown();
+// The process's tablet pen state, kept by the host's tablet channel; every scope reads it
+// through tabletPenStateProvider.
+const std::shared_ptr<TabletPenState>& processTabletPen();
 
 // "totalMemory" on "varnelode/device": the physical memory in bytes, or none on any failure.
 QCoro::Task<std::optional<qint64>> readTotalMemory();

@@ -1,10 +1,11 @@
 #include "app/shell/navigation_tiles.h"
 
-#include "app/shell/components/fit_text.h"
-#include "app/shell/components/internal/card_styles.h"
-#include "app/shell/components/internal/component_support.h"
+#include "app/ui/components/fit_text.h"
+#include "app/ui/components/card_styles.h"
+#include "app/ui/components/component_support.h"
 #include "app/shell/section_scaffold.h"
-#include "app/shell/theme/app_theme.h"
+#include "app/ui/fitted_text.h"
+#include "app/ui/theme/app_theme.h"
 
 #include <QBoxLayout>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
-#include "placeholder_pages.h"
+#include "app/shell/placeholder_pages.h"
 
 #include "app/l10n/app_texts_scope.h"
-#include "app/shell/theme/app_theme.h"
-#include "app/shell/theme/text_styles.h"
+#include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/text_styles.h"
 
 #include <QEvent>
 #include <QLabel>

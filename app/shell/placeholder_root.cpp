@@ -1,4 +1,4 @@
-#include "placeholder_root.h"
+#include "app/shell/placeholder_root.h"
 
 #include <QGuiApplication>
 #include <QPainter>

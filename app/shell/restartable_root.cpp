@@ -1,6 +1,6 @@
-#include "restartable_root.h"
+#include "app/shell/restartable_root.h"
 
-#include "app/shell/error_reporting.h"
+#include "app/base/error_reporting.h"
 #include "app/shell/placeholder_root.h"
 #include "app/shell/startup_error_view.h"
 #include "platform/providers/async_value.h"

@@ -1,16 +1,16 @@
-#include "routes.h"
+#include "app/shell/routes.h"
 
-#include "app/ink/screen/notebook_screen.h"
+#include "app/editor/screen/notebook_screen.h"
 #include "app/library/notebooks_screen.h"
 #include "app/settings/privacy_settings.h"
 #include "app/shell/app_scope.h"
-#include "app/shell/app_state.h"
+#include "app/base/app_state.h"
 #include "app/shell/placeholder_pages.h"
-#include "app/shell/home_screen.h"
-#include "app/shell/input_setup_screen.h"
-#include "app/shell/privacy_setup_screen.h"
+#include "app/home/home_screen.h"
+#include "app/onboarding/input_setup_screen.h"
+#include "app/onboarding/privacy_setup_screen.h"
 #include "app/shell/section_scaffold.h"
-#include "app/shell/welcome_screen.h"
+#include "app/onboarding/welcome_screen.h"
 #include "platform/async/task_chain.h"
 
 #include <stdexcept>

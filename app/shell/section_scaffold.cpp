@@ -1,11 +1,11 @@
-#include "section_scaffold.h"
+#include "app/shell/section_scaffold.h"
 
 #include "app/l10n/app_texts_scope.h"
-#include "app/shell/art/animated_marks.h"
-#include "app/shell/art/decoration_views.h"
-#include "app/shell/components/icon_tiles.h"
-#include "app/shell/theme/app_fonts.h"
-#include "app/shell/theme/app_theme.h"
+#include "app/ui/art/animated_marks.h"
+#include "app/ui/art/decoration_views.h"
+#include "app/ui/components/icon_tiles.h"
+#include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_subscription.h"
 #include "platform/router/router.h"
 #include "app/shell/navigation_tiles.h"
@@ -199,16 +199,6 @@ ExpandedRailLayout expandedRailLayout(int windowHeight)
 CompactRailLayout compactRailLayout(int windowHeight)
 {
     return CompactRailLayout{windowHeight >= 520, windowHeight >= 640};
-}
-
-std::optional<double> fittedTextScale(double needed, double available)
-{
-    if (!(needed > available) && !std::isnan(available))
-        return 1.0;
-    const double factor = std::isnan(available) || needed <= 0 ? 0.0 : available / needed * 0.98;
-    if (factor >= 0.85)
-        return factor;
-    return std::nullopt;
 }
 
 void switchSection(Router& router, int index)

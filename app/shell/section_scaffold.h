@@ -56,11 +56,6 @@ struct CompactRailLayout {
 };
 CompactRailLayout compactRailLayout(int windowHeight);
 
-// How a label that needs `needed` pixels fits `available`: one line at the returned scale
-// (1 when it fits; 0.98 x available / needed when that is at least 0.85), or none when it has
-// to wrap at full size instead.
-std::optional<double> fittedTextScale(double needed, double available);
-
 // Selects a section: switches the shell to that branch, or resets the branch to its path when
 // it is already shown.
 void switchSection(Router& router, int index);

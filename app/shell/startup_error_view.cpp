@@ -1,9 +1,9 @@
-#include "startup_error_view.h"
+#include "app/shell/startup_error_view.h"
 
 #include "app/l10n/app_texts_lookup.h"
-#include "app/shell/app_state.h"
-#include "app/shell/theme/app_theme.h"
-#include "app/shell/theme/text_styles.h"
+#include "app/base/app_state.h"
+#include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/text_styles.h"
 #include "platform/widgets/themed_button.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "startup_values.h"
+#include "app/shell/startup_values.h"
 
 #include "app/settings/preference_store.h"
 

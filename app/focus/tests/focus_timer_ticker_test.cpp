@@ -1,7 +1,7 @@
 #include "app/focus/focus_timer_controller.h"
 #include "app/focus/focus_timer_ticker.h"
-#include "app/shell/app_clock.h"
-#include "app/shell/error_reporting.h"
+#include "app/base/app_clock.h"
+#include "app/base/error_reporting.h"
 #include "platform/providers/providers.h"
 #include "platform/testing/test_support.h"
 

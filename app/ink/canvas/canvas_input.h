@@ -6,7 +6,7 @@
 //
 //   const InkPointerAction action = routePointer(route);   // draw, erase, lasso, text, ...
 
-#include "app/ink/ink_enums.h"
+#include "app/notebook/ink_enums.h"
 
 #include <QPointF>
 #include <QString>

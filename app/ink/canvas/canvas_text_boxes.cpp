@@ -1,7 +1,8 @@
 #include "app/ink/canvas/canvas_text_boxes.h"
+#include "app/ink/ink_page_painting.h"
 
 #include "app/ink/ink_tool_settings.h"
-#include "app/ink/text_box_layout.h"
+#include "app/notebook/text_box_layout.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 // in ink_canvas_events.cpp, their handlers in ink_canvas_gestures.cpp.
 
 #include "app/ink/canvas/ink_canvas.h"
+#include "app/ink/ink_page_painting.h"
 
 #include "app/ink/canvas/canvas_text_boxes.h"
 #include "app/ink/canvas/ink_canvas_state.h"
@@ -10,7 +11,7 @@
 #include "app/ink/canvas/viewport_navigation.h"
 #include "app/ink/tools/selection_action_bar.h"
 #include "app/l10n/app_texts_scope.h"
-#include "app/shell/theme/app_theme.h"
+#include "app/ui/theme/app_theme.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

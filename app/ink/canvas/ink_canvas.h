@@ -13,13 +13,14 @@
 //   InkCanvasInputs inputs;   // controller, settings, viewport, page, and what else the page has
 //   auto* canvas = new InkCanvas(std::move(inputs), pane);
 
+#include "app/base/tablet_pen.h"
 #include "app/ink/canvas/canvas_input.h"
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_tool_settings.h"
 #include "app/ink/ink_viewport.h"
 #include "app/ink/playback_binding.h"
-#include "app/pages/page_background.h"
-#include "app/pages/page_image_cache.h"
+#include "app/notebook/page_background.h"
+#include "app/notebook/page_image_cache.h"
 
 #include <QImage>
 #include <QRectF>
@@ -63,6 +64,9 @@ struct InkCanvasInputs {
     // that they changed; both optional.
     std::function<std::vector<std::pair<QImage, QRectF>>()> pageImageRasters;
     InkNotifier* pageImageNotifier = nullptr;
+    // The host's report of the tablet pen; a mouse-kind pointer counts as a pen while it is
+    // down. May be null (no tablet).
+    std::shared_ptr<const TabletPenState> tabletPen;
 };
 
 class InkCanvas : public QWidget {

@@ -8,7 +8,6 @@
 #include "app/ink/canvas/viewport_navigation.h"
 #include "app/ink/tools/ink_eraser.h"
 #include "app/ink/tools/selection_action_bar.h"
-#include "app/shell/bootstrap.h"
 
 #include <QLineF>
 
@@ -103,7 +102,7 @@ void InkCanvas::State::pointerDown(const CanvasPointerEvent& e)
     route.fingerDrawing = fingerDrawing;
     route.mouseDraws = settings().mouseDraws;
     route.spaceHeld = !c.editedTextBox() && isKeyPressed(Qt::Key_Space);
-    route.looksLikePen = looksLikePen(e, tabletPenDown().load());
+    route.looksLikePen = looksLikePen(e, canvas.inputs_.tabletPen && canvas.inputs_.tabletPen->isDown());
     route.penActive = active && isPenKind(active->kind);
     route.tool = settings().tool;
     InkPointerAction action = routePointer(route);

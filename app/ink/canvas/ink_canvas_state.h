@@ -8,7 +8,7 @@
 #include "app/ink/canvas/ink_canvas.h"
 #include "app/ink/canvas/touch_gesture_tracker.h"
 #include "app/ink/layers/ink_canvas_layers.h"
-#include "app/ink/text_box_layout.h"
+#include "app/notebook/text_box_layout.h"
 #include "app/ink/tools/ink_lasso.h"
 #include "app/ink/tools/ink_ruler_tool.h"
 

@@ -1,9 +1,9 @@
 #include "app/ink/canvas/text_box_editor.h"
 
 #include "app/ink/canvas/canvas_text_boxes.h"
-#include "app/ink/text_box_layout.h"
+#include "app/notebook/text_box_layout.h"
 #include "app/l10n/app_localizations.h"
-#include "app/shell/theme/app_fonts.h"
+#include "app/ui/theme/app_fonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_viewport.h"
 #include "app/ink/layers/ink_layer_raster.h"
-#include "app/ink/stroke_painter.h"
-#include "app/pages/page_image_cache.h"
-#include "app/pages/page_templates.h"
+#include "app/notebook/stroke_painter.h"
+#include "app/notebook/page_image_cache.h"
+#include "app/notebook/page_templates.h"
 
 #include <QLineF>
 #include <QPolygonF>

@@ -5,10 +5,10 @@
 // Stored ink comes in as cached rasters (ink_layer_raster.h); everything else is drawn from
 // the controller's values.
 
-#include "app/ink/ink_enums.h"
-#include "app/ink/ink_values.h"
+#include "app/notebook/ink_enums.h"
+#include "app/notebook/ink_values.h"
 #include "app/l10n/app_localizations.h"
-#include "app/pages/page_background.h"
+#include "app/notebook/page_background.h"
 
 #include <QColor>
 #include <QImage>

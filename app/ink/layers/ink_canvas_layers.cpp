@@ -3,7 +3,7 @@
 #include "app/ink/layers/canvas_painters.h"
 #include "app/ink/layers/ink_layer_raster.h"
 #include "app/ink/layers/selection_raster.h"
-#include "app/ink/stroke_painter.h"
+#include "app/notebook/stroke_painter.h"
 
 #include <QPolygonF>
 

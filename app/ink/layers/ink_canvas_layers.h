@@ -7,14 +7,14 @@
 // area, not the page's ink.
 
 #include "app/ink/ink_canvas_controller.h"
-#include "app/ink/ink_notifier.h"
+#include "app/notebook/ink_notifier.h"
 #include "app/ink/ink_tool_settings.h"
 #include "app/ink/ink_viewport.h"
 #include "app/ink/playback_binding.h"
-#include "app/ink/text_box_layout.h"
+#include "app/notebook/text_box_layout.h"
 #include "app/l10n/app_localizations.h"
-#include "app/pages/page_background.h"
-#include "app/pages/page_image_cache.h"
+#include "app/notebook/page_background.h"
+#include "app/notebook/page_image_cache.h"
 
 #include <QColor>
 #include <QImage>

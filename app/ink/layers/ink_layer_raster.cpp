@@ -3,7 +3,7 @@
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_viewport.h"
 #include "app/ink/playback_binding.h"
-#include "app/ink/stroke_painter.h"
+#include "app/notebook/stroke_painter.h"
 
 #include <QPainter>
 

@@ -10,7 +10,7 @@
 //   pen.build(controller, viewport, playback, devicePixelRatio);   // after each change
 //   paintStrokeLayer(painter, pen.base(), pen.zoomed(), viewport, false);
 
-#include "app/ink/ink_values.h"
+#include "app/notebook/ink_values.h"
 
 #include <QHash>
 #include <QImage>

@@ -2,9 +2,9 @@
 
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_viewport.h"
-#include "app/ink/stroke_painter.h"
-#include "app/ink/text_box_layout.h"
-#include "app/pages/page_image_cache.h"
+#include "app/notebook/stroke_painter.h"
+#include "app/notebook/text_box_layout.h"
+#include "app/notebook/page_image_cache.h"
 
 #include <QPainter>
 

@@ -6,7 +6,7 @@
 // photo that was still decoding marks the bitmap as missing it; the overlay drops such a
 // bitmap when the photo cache reports a decoded photo, so the photo shows up at once.
 
-#include "app/ink/ink_values.h"
+#include "app/notebook/ink_values.h"
 
 #include <QImage>
 #include <QRectF>

@@ -2,7 +2,8 @@
 // highlighter's multiply, fountain widths, and the bounds that selection and caching rely on.
 
 #include "app/ink/ink_tool_settings.h"
-#include "app/ink/stroke_painter.h"
+#include "app/ink/ink_page_painting.h"
+#include "app/notebook/stroke_painter.h"
 
 #include <QImage>
 #include <QPainter>

@@ -2,11 +2,12 @@
 // changes, the rectangles that selection uses, and painting that skips the box being typed.
 
 #include "app/ink/ink_canvas_controller.h"
+#include "app/ink/ink_page_painting.h"
 #include "app/ink/ink_tool_settings.h"
 #include "app/ink/ink_viewport.h"
-#include "app/ink/tests/fakes/fake_ink_page_store.h"
-#include "app/ink/text_box_layout.h"
-#include "app/shell/theme/app_fonts.h"
+#include "app/notebook/tests/fakes/fake_ink_page_store.h"
+#include "app/notebook/text_box_layout.h"
+#include "app/ui/theme/app_fonts.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
 #include "app/ink/toolbar/ink_toolbar.h"
 
 #include "app/ink/canvas/viewport_navigation.h"
-#include "app/ink/text_box_layout.h"
+#include "app/notebook/text_box_layout.h"
 #include "app/l10n/app_texts_scope.h"
 #include "platform/widgets/see_through_scroll.h"
 

@@ -2,7 +2,7 @@
 
 // The Material icons the ink toolbar and its sheets draw, by code point in the bundled fonts.
 
-#include "app/shell/theme/app_fonts.h"
+#include "app/ui/theme/app_fonts.h"
 #include "platform/widgets/widget_style.h"
 
 #include <QFont>

@@ -1,8 +1,9 @@
 #include "app/ink/toolbar/option_controls.h"
+#include "app/ink/ink_page_painting.h"
 
 #include "app/ink/ink_tool_settings.h"
-#include "app/ink/stroke_painter.h"
-#include "app/ink/text_box_layout.h"
+#include "app/notebook/stroke_painter.h"
+#include "app/notebook/text_box_layout.h"
 #include "app/ink/toolbar/toolbar_widgets.h"
 
 #include <QAccessible>

@@ -7,7 +7,7 @@
 // options sheet follows each change of the settings while open, switching its content when the
 // tool changes.
 
-#include "app/ink/ink_enums.h"
+#include "app/notebook/ink_enums.h"
 #include "app/ink/toolbar/color_palette_sheet.h"
 #include "app/ink/toolbar/option_controls.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/ink/layers/canvas_painters.h"
 #include "app/l10n/app_texts_scope.h"
-#include "app/shell/theme/app_fonts.h"
-#include "app/shell/theme/text_styles.h"
+#include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/text_styles.h"
 #include "platform/widgets/widget_style.h"
 
 #include <QEasingCurve>

@@ -5,9 +5,9 @@
 // colour swatch and the toast that names a new tool. Each paints itself from the theme of the
 // window it sits in (the light theme where none is installed).
 
-#include "app/ink/ink_enums.h"
+#include "app/notebook/ink_enums.h"
 #include "app/ink/toolbar/material_glyphs.h"
-#include "app/shell/theme/app_theme.h"
+#include "app/ui/theme/app_theme.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,7 +1,8 @@
 #include "app/ink/tools/ink_lasso.h"
+#include "app/ink/ink_page_painting.h"
 
-#include "app/ink/stroke_painter.h"
-#include "app/ink/text_box_layout.h"
+#include "app/notebook/stroke_painter.h"
+#include "app/notebook/text_box_layout.h"
 #include "app/ink/tools/tool_geometry.h"
 
 #include <algorithm>

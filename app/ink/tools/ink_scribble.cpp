@@ -6,7 +6,7 @@
 #include "app/ink/tools/ink_eraser.h"
 
 #include "app/ink/ink_tool_settings.h"
-#include "app/ink/stroke_painter.h"
+#include "app/notebook/stroke_painter.h"
 #include "app/ink/tools/tool_geometry.h"
 
 #include <algorithm>

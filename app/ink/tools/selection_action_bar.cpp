@@ -3,8 +3,8 @@
 #include "app/ink/layers/canvas_painters.h"
 #include "app/ink/tools/ink_lasso.h"
 #include "app/l10n/app_texts_scope.h"
-#include "app/shell/theme/app_fonts.h"
-#include "app/shell/theme/app_theme.h"
+#include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_theme.h"
 #include "platform/widgets/toolkit_labels.h"
 
 #include <QEvent>

@@ -3,18 +3,18 @@
 // the notebook list while it loads, fails or reloads, the tiles and messages of its body, and
 // the New notebook action, which creates a notebook with one ruled page and asks to open it.
 
-#include "app/core/notebook_repository.h"
+#include "app/notebook/notebook_repository.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/notebooks_body.h"
 #include "app/library/notebooks_screen.h"
 #include "app/library/tests/library_fixture.h"
 #include "app/pages/import/import_ports.h"
-#include "app/shell/components/controls.h"
-#include "app/shell/components/fit_text.h"
-#include "app/shell/components/screen_header.h"
-#include "app/shell/components/surfaces.h"
-#include "app/shell/theme/app_theme.h"
+#include "app/ui/components/controls.h"
+#include "app/ui/components/fit_text.h"
+#include "app/ui/components/screen_header.h"
+#include "app/ui/components/surfaces.h"
+#include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_container.h"
 
 #include <QLabel>

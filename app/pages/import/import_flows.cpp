@@ -1,6 +1,6 @@
 #include "app/pages/import/import_flows.h"
 
-#include "app/ink/ink_canvas_controller.h"
+#include "app/notebook/open_page.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/pages/import/conversion_consent.h"
 #include "app/pages/import/import_ports.h"
@@ -204,15 +204,15 @@ QCoro::Task<std::optional<PhotoPlacement>> importPhotoAsset(QWidget* screen, Pro
 }
 
 QCoro::Task<> insertPhotoOnPage(EditorImportTarget target, QSizeF pageSize,
-                                std::function<InkCanvasController*()> currentController)
+                                std::function<OpenPage*()> currentPage)
 {
     const StillShown shown(target.screen);
     auto importing = importPhotoAsset(target.screen, target.scope);
     const std::optional<PhotoPlacement> placement = co_await importing;
-    if (!placement || !shown || !currentController)
+    if (!placement || !shown || !currentPage)
         co_return;
-    if (InkCanvasController* controller = currentController())
-        controller->addImageElement(placement->assetId, pageSize, placement->aspect);
+    if (OpenPage* page = currentPage())
+        page->addImageElement(placement->assetId, pageSize, placement->aspect);
 }
 
 QCoro::Task<NotebookSummary> createPagesFromPhotos(std::shared_ptr<const PageImporter> importer,

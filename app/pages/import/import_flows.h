@@ -10,7 +10,7 @@
 //   EditorImportTarget target{editorScreen, scope, notebookId, currentPageIndex};
 //   co_await addPagesAndShow(target, /*document*/ true, [&](qint64 index) { jumpToPage(index); });
 
-#include "app/core/notebook_repository.h"
+#include "app/notebook/notebook_repository.h"
 #include "app/pages/import/conversion_types.h"
 #include "app/pages/import/import_progress.h"
 #include "app/pages/import/page_importer.h"
@@ -26,7 +26,7 @@ class QWidget;
 
 namespace brivane {
 
-class InkCanvasController;
+class OpenPage;
 class ProviderContainer;
 
 // The document chosen for import; no type: it is imported as a PDF as it is.
@@ -67,10 +67,10 @@ QCoro::Task<std::optional<NotebookPage>> addPageAfterCurrent(EditorImportTarget 
                                                               std::optional<PageBackground> background,
                                                               std::function<void(qint64)> jumpToPage);
 
-// Asks for one photo, stores it, and gives it to the current page's controller to place.
+// Asks for one photo, stores it, and gives it to the page open in the editor to place.
 QCoro::Task<std::optional<PhotoPlacement>> importPhotoAsset(QWidget* screen, ProviderContainer* scope);
 QCoro::Task<> insertPhotoOnPage(EditorImportTarget target, QSizeF pageSize,
-                                std::function<InkCanvasController*()> currentController);
+                                std::function<OpenPage*()> currentPage);
 
 // The common part of the photo flows: a single photo names the notebook after its file.
 QCoro::Task<NotebookSummary> createPagesFromPhotos(std::shared_ptr<const PageImporter> importer,

@@ -2,7 +2,7 @@
 
 #include "app/l10n/app_texts_scope.h"
 #include "app/pages/import/import_progress.h"
-#include "app/shell/routes.h"
+#include "app/base/navigator.h"
 #include "platform/async/task_chain.h"
 #include "platform/router/router.h"
 
@@ -92,14 +92,9 @@ ImportPickers fileDialogPickers()
 
 NotebookOpener routerNotebookOpener(Ref& ref)
 {
-    const std::shared_ptr<Router> router = ref.watch(appRouterProvider);
+    const std::shared_ptr<Router> router = ref.watch(navigatorProvider);
     // Pushed over the screen that opens it, so that leaving the notebook returns there.
-    return [router](QWidget*, const QString& notebookId) {
-        runDetached([](std::shared_ptr<Router> target, QString location) -> QCoro::Task<> {
-            auto push = target->push(location);
-            co_await push;
-        }(router, QStringLiteral("/notebook/") + notebookId));
-    };
+    return [router](QWidget*, const QString& notebookId) { pushDetached(router, QStringLiteral("/notebook/") + notebookId); };
 }
 
 } // namespace brivane

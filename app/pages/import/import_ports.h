@@ -5,7 +5,7 @@
 // new-notebook form (none by default, so the blank-notebook entries stay hidden) and the opening
 // of a notebook (the notebook route).
 
-#include "app/pages/page_background.h"
+#include "app/notebook/page_background.h"
 #include "platform/providers/provider.h"
 
 #include <QCoro/QCoroTask>

@@ -2,8 +2,8 @@
 
 #include "app/l10n/app_texts_scope.h"
 #include "app/pages/import/conversion_types.h"
-#include "app/shell/app_state.h"
-#include "app/shell/error_reporting.h"
+#include "app/base/app_state.h"
+#include "app/base/error_reporting.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/snack_bar_host.h"
 

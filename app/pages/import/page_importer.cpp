@@ -1,6 +1,6 @@
 #include "app/pages/import/page_importer.h"
 
-#include "app/pages/image_decoding.h"
+#include "app/notebook/image_decoding.h"
 #include "app/pages/pdf/pdf_engine.h"
 
 #include <QCoro/QCoroFuture>

@@ -8,9 +8,9 @@
 //   PageImporter importer = *container.read(pageImporterProvider);
 //   std::vector<NewPageSpec> specs = co_await importer.pagesFromPdf(path, "Lecture 3.pdf");
 
-#include "app/core/notebook_repository.h"
-#include "app/pages/asset_store.h"
-#include "app/pages/page_background.h"
+#include "app/notebook/notebook_repository.h"
+#include "app/notebook/asset_store.h"
+#include "app/notebook/page_background.h"
 
 #include <QCoro/QCoroTask>
 #include <QSizeF>

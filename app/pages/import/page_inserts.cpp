@@ -2,7 +2,7 @@
 
 #include "app/core/rows/rows.h"
 #include "app/core/rows/typed_writes.h"
-#include "app/pages/page_queries.h"
+#include "app/notebook/page_queries.h"
 
 #include <stdexcept>
 

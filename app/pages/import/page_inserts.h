@@ -7,7 +7,7 @@
 //   // pages 0..4; three photos after page 1 become 2, 3, 4 and the old 2..4 move to 5..7
 //   std::vector<NotebookPage> added = co_await insertPages(repository, notebookId, 1, specs);
 
-#include "app/core/notebook_repository.h"
+#include "app/notebook/notebook_repository.h"
 #include "app/pages/import/page_importer.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #include "app/pages/import/split_notebook_chooser.h"
 
-#include "app/core/notebook_repository.h"
+#include "app/notebook/notebook_repository.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/pages/import/import_flows.h"
 #include "app/pages/import/import_ports.h"

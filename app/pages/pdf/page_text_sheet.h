@@ -5,7 +5,7 @@
 // one, a line that offers reading the notebook's pages with AI and a button that closes the
 // sheet and starts that reading.
 
-#include "app/pages/page_queries.h"
+#include "app/notebook/page_queries.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

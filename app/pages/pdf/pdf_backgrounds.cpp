@@ -1,6 +1,6 @@
 #include "app/pages/pdf/pdf_backgrounds.h"
 
-#include "app/pages/image_decoding.h"
+#include "app/notebook/image_decoding.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>

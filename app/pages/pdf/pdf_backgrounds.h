@@ -8,7 +8,7 @@
 //
 //   ref.watch(pdfPageThumbnailProvider({assetId, pageNumber}))   // AsyncValue<QImage>
 
-#include "app/pages/asset_store.h"
+#include "app/notebook/asset_store.h"
 #include "app/pages/pdf/pdf_engine.h"
 #include "platform/providers/family.h"
 #include "platform/providers/future_provider.h"

@@ -13,7 +13,7 @@
 //   });
 
 #include "app/core/app_database_provider.h"
-#include "app/pages/asset_store.h"
+#include "app/notebook/asset_store.h"
 #include "app/pages/pdf/pdf_engine.h"
 #include "platform/async/stream.h"
 

@@ -1,9 +1,9 @@
 #include "app/shell/tests/shell_fixtures.h"
 
 #include "app/settings/preference_store_provider.h"
-#include "app/shell/app_state.h"
-#include "app/shell/error_reporting.h"
-#include "app/shell/full_screen.h"
+#include "app/base/app_state.h"
+#include "app/base/error_reporting.h"
+#include "app/settings/full_screen.h"
 #include "platform/channels/method_channel.h"
 #include "platform/testing/test_support.h"
 
@@ -227,12 +227,13 @@ TEST(Bootstrap, TheTabletChannelSetsThePenFlag)
         ASSERT_TRUE(spinUntil([&] { return answered; }));
     };
     send(true);
-    EXPECT_TRUE(tabletPenDown());
+    EXPECT_TRUE(processTabletPen()->isDown());
+    EXPECT_TRUE(scope->container().read(tabletPenStateProvider)->isDown()) << "the scope reads the channel's state";
     send(QStringLiteral("true"));
-    EXPECT_FALSE(tabletPenDown()) << "anything but the boolean true clears it";
+    EXPECT_FALSE(processTabletPen()->isDown()) << "anything but the boolean true clears it";
     send(true);
     send(false);
-    EXPECT_FALSE(tabletPenDown());
+    EXPECT_FALSE(processTabletPen()->isDown());
 }
 
 TEST(Bootstrap, TheWindowReportsFullScreenAndTheHolderStoresIt)

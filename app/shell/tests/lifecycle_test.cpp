@@ -1,5 +1,5 @@
-#include "app/shell/error_reporting.h"
-#include "app/shell/screen_lifecycle.h"
+#include "app/base/error_reporting.h"
+#include "app/ui/screen_lifecycle.h"
 #include "app/shell/startup_values.h"
 
 #include <QTimer>

@@ -3,9 +3,9 @@
 
 #include "app/shell/tests/shell_fixtures.h"
 
-#include "app/shell/app_clock.h"
+#include "app/base/app_clock.h"
 #include "app/shell/app_root.h"
-#include "app/shell/art/animation_clock.h"
+#include "app/ui/art/animation_clock.h"
 #include "app/shell/navigation_tiles.h"
 #include "app/shell/section_rail.h"
 #include "app/shell/section_scaffold.h"

@@ -1,8 +1,8 @@
 #include "app/shell/tests/shell_fixtures.h"
 
-#include "app/shell/app_clock.h"
+#include "app/base/app_clock.h"
 #include "app/shell/app_root.h"
-#include "app/shell/privacy_setup_screen.h"
+#include "app/onboarding/privacy_setup_screen.h"
 #include "app/shell/routes.h"
 #include "platform/router/router_view.h"
 #include "platform/testing/test_support.h"

@@ -1,5 +1,5 @@
-#include "app/shell/feature_start_values.h"
-#include "app/shell/study_hub_pieces.h"
+#include "app/base/feature_start_values.h"
+#include "app/study/study_hub_pieces.h"
 
 #include <QDateTime>
 #include <QJsonObject>

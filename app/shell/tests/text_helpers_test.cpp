@@ -1,8 +1,8 @@
 #include "app/l10n/app_localizations_en.h"
 #include "app/l10n/app_localizations_it.h"
-#include "app/shell/external_pages.h"
-#include "app/shell/home_texts.h"
-#include "app/shell/text_helpers.h"
+#include "app/base/external_pages.h"
+#include "app/home/home_texts.h"
+#include "app/base/text_helpers.h"
 
 #include <gtest/gtest.h>
 

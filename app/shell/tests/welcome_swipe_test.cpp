@@ -3,12 +3,12 @@
 
 #include "app/shell/tests/shell_fixtures.h"
 
-#include "app/shell/app_clock.h"
+#include "app/base/app_clock.h"
 #include "app/shell/app_root.h"
-#include "app/shell/art/animation_clock.h"
-#include "app/shell/art/feature_demo.h"
-#include "app/shell/swipe_pager.h"
-#include "app/shell/welcome_screen.h"
+#include "app/ui/art/animation_clock.h"
+#include "app/ui/art/feature_demo.h"
+#include "app/ui/swipe_pager.h"
+#include "app/onboarding/welcome_screen.h"
 #include "platform/router/router_view.h"
 #include "platform/testing/test_support.h"
 

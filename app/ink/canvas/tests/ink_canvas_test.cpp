@@ -4,15 +4,15 @@
 // themed window, grabs of the window show where ink and text are drawn.
 
 #include "app/core/tests/database_fixture.h"
+#include "app/ink/ink_page_painting.h"
 #include "app/ink/canvas/ink_canvas.h"
 #include "app/ink/canvas/text_box_editor.h"
 #include "app/ink/canvas/viewport_navigation.h"
-#include "app/ink/ink_page_store.h"
-#include "app/ink/stroke_painter.h"
-#include "app/ink/text_box_layout.h"
+#include "app/notebook/ink_page_store.h"
+#include "app/notebook/stroke_painter.h"
+#include "app/notebook/text_box_layout.h"
 #include "app/ink/tools/selection_action_bar.h"
-#include "app/shell/bootstrap.h"
-#include "app/shell/theme/app_theme.h"
+#include "app/ui/theme/app_theme.h"
 #include "platform/channels/messenger.h"
 #include "platform/channels/method_channel.h"
 
@@ -57,7 +57,6 @@ protected:
     {
         DatabaseTest::SetUp();
         addNotebookWithPages();
-        tabletPenDown() = false;
         controller = std::make_unique<InkCanvasController>(
             "p1", std::make_shared<SqlInkPageStore>(db), settings, [] {},
             [](std::exception_ptr) { ADD_FAILURE() << "a save failed"; });
@@ -80,6 +79,7 @@ protected:
         inputs.viewport = &viewport;
         inputs.page = InkCanvasPage{"p1", PageBackground::ruled, {595, 842}};
         inputs.readOnly = readOnly;
+        inputs.tabletPen = tabletPen;
         canvas = std::make_unique<InkCanvas>(std::move(inputs));
         canvas->resize(611, 858); // fit scale 1: page point p is at view point p + (8, 8)
         canvas->show();
@@ -167,6 +167,7 @@ protected:
 
     InkToolSettings settings;
     InkViewport viewport;
+    std::shared_ptr<TabletPenState> tabletPen = std::make_shared<TabletPenState>();
     std::unique_ptr<InkCanvasController> controller;
     std::unique_ptr<InkCanvas> canvas;
 };
@@ -201,9 +202,9 @@ TEST_F(InkCanvasTest, MouseDragPansWithThePenSetUpAndDrawsWithTheKeyboardSetUp)
     EXPECT_FALSE(viewport.interacting);
     EXPECT_TRUE(controller->undoStack().empty());
 
-    tabletPenDown() = true; // the host saw the pen make this press
+    tabletPen->setDown(true); // the host saw the pen make this press
     mouseDrag({300, 400}, {200, 350});
-    tabletPenDown() = false;
+    tabletPen->setDown(false);
     EXPECT_EQ(controller->strokes().size(), 1u);
 
     settings.applyInputSetup(InputSetup::keyboard); // without pen input the pen gives way to text
@@ -510,7 +511,11 @@ TEST_F(InkCanvasTest, ALassoSelectsAndADragMovesTheSelectionInOneStep)
 
 TEST_F(InkCanvasTest, AMousePressIsJudgedByTheHostsReportOfThatVeryPress)
 {
-    listenTabletChannel();
+    // The tablet channel as the app installs it: each report sets the pen state the canvas reads.
+    MethodChannel(QStringLiteral("varnelode/tablet")).setSyncMethodCallHandler([pen = tabletPen](const MethodCall& call) {
+        pen->setDown(call.arguments.typeId() == QMetaType::Bool && call.arguments.toBool());
+        return MethodResult::success();
+    });
     settings.applyInputSetup(InputSetup::pen);
     const MethodChannel host(Messenger::instance().hostEnd(), QStringLiteral("varnelode/tablet"));
     // The host sends its report as the press enters the window, so the press arrives with the

@@ -6,8 +6,8 @@
 #include "app/ink/layers/canvas_painters.h"
 #include "app/ink/layers/ink_layer_raster.h"
 #include "app/ink/layers/tests/layer_fixtures.h"
-#include "app/pages/image_decoding.h"
-#include "app/pages/page_image_cache.h"
+#include "app/notebook/image_decoding.h"
+#include "app/notebook/page_image_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "app/ink/layers/ink_layer_raster.h"
 #include "app/ink/layers/tests/layer_fixtures.h"
 #include "app/ink/playback_binding.h"
-#include "app/ink/stroke_painter.h"
+#include "app/notebook/stroke_painter.h"
 
 #include <gtest/gtest.h>
 

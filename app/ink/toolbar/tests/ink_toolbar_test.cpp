@@ -3,7 +3,7 @@
 
 #include "app/ink/toolbar/ink_toolbar.h"
 
-#include "app/ink/tests/fakes/fake_ink_page_store.h"
+#include "app/notebook/tests/fakes/fake_ink_page_store.h"
 #include "app/ink/toolbar/tests/toolbar_fixture.h"
 
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "app/ink/toolbar/tool_option_sheets.h"
 
 #include "app/ink/toolbar/tests/toolbar_fixture.h"
-#include "app/shell/theme/app_theme.h"
+#include "app/ui/theme/app_theme.h"
 
 #include "platform/widgets/chips.h"
 #include "platform/widgets/segmented_buttons.h"

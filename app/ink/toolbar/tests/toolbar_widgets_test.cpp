@@ -3,7 +3,7 @@
 
 #include "app/ink/toolbar/toolbar_widgets.h"
 
-#include "app/shell/theme/app_fonts.h"
+#include "app/ui/theme/app_fonts.h"
 #include "platform/testing/test_support.h"
 
 #include <gtest/gtest.h>

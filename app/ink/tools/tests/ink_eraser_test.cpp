@@ -1,7 +1,7 @@
 // The eraser drag in both modes: what it cuts or removes along the whole swept segment, the one
 // edit a gesture leaves, and that undo and redo put the page back exactly.
 
-#include "app/ink/stroke_painter.h"
+#include "app/notebook/stroke_painter.h"
 #include "app/ink/tools/ink_eraser.h"
 #include "app/ink/tools/tests/tool_fixture.h"
 

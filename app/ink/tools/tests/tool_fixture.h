@@ -5,7 +5,7 @@
 
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_tool_settings.h"
-#include "app/ink/tests/fakes/fake_ink_page_store.h"
+#include "app/notebook/tests/fakes/fake_ink_page_store.h"
 #include "platform/testing/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,190 @@
+#include "app/base/text_helpers.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QScreen>
+#include <QWidget>
+
+#include <unicode/udat.h>
+#include <unicode/udatpg.h>
+#include <unicode/ustring.h>
+
+#include <cmath>
+#include <memory>
+
+namespace brivane {
+
+namespace {
+
+// One pattern generator and formatter per call keeps DateTexts free of state; formatting is
+// rare enough (labels, not lists of thousands) that the cost does not matter.
+QString icuFormat(const QString& locale, const QString& skeleton, const QDateTime& at)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray localeId = locale.toLatin1();
+    std::unique_ptr<UDateTimePatternGenerator, decltype(&udatpg_close)> generator(
+        udatpg_open(localeId.constData(), &status), &udatpg_close);
+    if (U_FAILURE(status))
+        return at.toString(Qt::ISODate);
+
+    const auto* skeletonUnits = reinterpret_cast<const UChar*>(skeleton.utf16());
+    UChar pattern[128];
+    const int32_t patternLength =
+        udatpg_getBestPattern(generator.get(), skeletonUnits, static_cast<int32_t>(skeleton.size()), pattern,
+                              static_cast<int32_t>(std::size(pattern)), &status);
+    if (U_FAILURE(status))
+        return at.toString(Qt::ISODate);
+
+    // The local time zone of the process, as every date the app shows is local.
+    std::unique_ptr<UDateFormat, decltype(&udat_close)> format(
+        udat_open(UDAT_PATTERN, UDAT_PATTERN, localeId.constData(), nullptr, -1, pattern, patternLength, &status),
+        &udat_close);
+    if (U_FAILURE(status))
+        return at.toString(Qt::ISODate);
+
+    UChar out[256];
+    const int32_t length = udat_format(format.get(), static_cast<UDate>(at.toMSecsSinceEpoch()), out,
+                                       static_cast<int32_t>(std::size(out)), nullptr, &status);
+    if (U_FAILURE(status))
+        return at.toString(Qt::ISODate);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(out), length);
+}
+
+const QHash<char32_t, QString>& foldingTable()
+{
+    static const QHash<char32_t, QString> table = [] {
+        QHash<char32_t, QString> t;
+        const auto add = [&t](const char* replacement, std::initializer_list<char32_t> letters) {
+            for (char32_t letter : letters)
+                t.insert(letter, QString::fromLatin1(replacement));
+        };
+        add("a", {0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0x103, 0x105});
+        add("c", {0xE7, 0x107});
+        add("e", {0xE8, 0xE9, 0xEA, 0xEB, 0x119});
+        add("i", {0xEC, 0xED, 0xEE, 0xEF});
+        add("l", {0x142});
+        add("n", {0xF1, 0x144});
+        add("o", {0xF2, 0xF3, 0xF4, 0xF5, 0xF6});
+        add("s", {0x15B, 0x219, 0x15F});
+        add("ss", {0xDF});
+        add("t", {0x21B, 0x163});
+        add("u", {0xF9, 0xFA, 0xFB, 0xFC});
+        add("z", {0x17A, 0x17C});
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+QString DateTexts::formatSkeleton(const QDateTime& at, const QString& skeleton) const
+{
+    return icuFormat(locale_, skeleton, at);
+}
+
+QString DateTexts::formatTimeOfDay(const QDateTime& at) const
+{
+    return formatSkeleton(at, QStringLiteral("jm"));
+}
+
+QString DateTexts::formatMediumDate(const QDateTime& at) const
+{
+    return formatSkeleton(at, QStringLiteral("yMMMd"));
+}
+
+QString DateTexts::formatMonthDay(const QDateTime& at) const
+{
+    return formatSkeleton(at, QStringLiteral("MMMd"));
+}
+
+QString DateTexts::formatMonthDayWeekday(const QDateTime& at) const
+{
+    return formatSkeleton(at, QStringLiteral("MMMEd"));
+}
+
+QString DateTexts::formatFullWeekdayDate(const QDateTime& at, bool capitalize,
+                                         const std::optional<QDate>& reference) const
+{
+    const bool sameYear = !reference || reference->year() == at.date().year();
+    const QString text = formatSkeleton(at, sameYear ? QStringLiteral("MMMMEEEEd") : QStringLiteral("yMMMMEEEEd"));
+    return capitalize ? capitalizeFirst(text) : text;
+}
+
+QString capitalizeFirst(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    return text.left(1).toUpper() + text.mid(1);
+}
+
+QString formatLabelWithCount(const QString& label, qint64 count)
+{
+    return label + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')');
+}
+
+QString foldDiacritics(const QString& text)
+{
+    const QString lower = text.toLower();
+    const auto& table = foldingTable();
+    QString out;
+    out.reserve(lower.size());
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        const char16_t unit = lower.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < lower.size() && lower.at(i + 1).isLowSurrogate()) {
+            out.append(lower.at(i));
+            out.append(lower.at(i + 1));
+            ++i; // nothing outside the Basic Multilingual Plane is folded
+            continue;
+        }
+        const auto found = table.constFind(unit);
+        if (found != table.constEnd())
+            out.append(*found);
+        else
+            out.append(lower.at(i));
+    }
+    return out;
+}
+
+bool isCompactWidth(double width)
+{
+    return !(width >= 600.0);
+}
+
+bool isCompactWidth(const QWidget* widget)
+{
+    if (widget && widget->window() && widget->window()->isVisible())
+        return isCompactWidth(static_cast<double>(widget->window()->width()));
+    const QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    return screen ? isCompactWidth(screen->availableGeometry().width()) : false;
+}
+
+QJsonObject tryDecodeJsonObject(const QString& text)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    return document.object();
+}
+
+std::optional<QuickNote> readQuickNoteItem(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QJsonValue id = object.value(QStringLiteral("id"));
+    const QJsonValue text = object.value(QStringLiteral("text"));
+    const QJsonValue at = object.value(QStringLiteral("at"));
+    if (!id.isString() || !text.isString() || !at.isDouble())
+        return std::nullopt;
+    const double ms = at.toDouble();
+    // An integer within the date-time range; fractions and larger values are not notes.
+    if (ms != std::floor(ms) || std::fabs(ms) > 8.64e15)
+        return std::nullopt;
+    return QuickNote{id.toString(), text.toString(),
+                     QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms)).toLocalTime()};
+}
+
+} // namespace brivane

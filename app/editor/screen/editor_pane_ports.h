@@ -1,0 +1,53 @@
+#pragma once
+
+// What the notebook editor needs from features that are not its own, each as a provider with a
+// harmless default that the shell may replace: which shared notebooks the student may only
+// view, the stroke-to-recording link of a lecture being recorded, and reading pages with the
+// online AI. Also the one write of the editor's own: a page's template.
+
+#include "app/core/app_database.h"
+#include "app/notebook/ink_values.h"
+#include "app/notebook/page_background.h"
+#include "platform/providers/provider.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace brivane {
+
+class ProviderContainer;
+
+// Notebook id -> whether the student may edit it. Only shared notebooks have an entry; a
+// notebook without one is editable.
+using NotebookEditRights = QHash<QString, bool>;
+inline const Provider<NotebookEditRights> notebookEditRightsProvider{[](Ref&) { return NotebookEditRights{}; },
+                                                                       KeepAlive::yes, "notebookEditRights"};
+inline bool notebookEditable(const NotebookEditRights& rights, const QString& notebookId)
+{
+    return rights.value(notebookId, true);
+}
+
+// Notebook id -> the link of the recording running now, so new strokes point into it.
+using StrokeAudioLinkSource = std::function<std::optional<StrokeAudioLink>(const QString& notebookId)>;
+inline const Provider<StrokeAudioLinkSource> strokeAudioLinkSourceProvider{
+    [](Ref&) { return StrokeAudioLinkSource{}; }, KeepAlive::yes, "strokeAudioLinkSource"};
+
+// Reads the text of a notebook's pages with the online AI and stores it. The default tells the
+// student that this version has no AI reading.
+using NotebookAiReader = std::function<QCoro::Task<>(QWidget* screen, ProviderContainer* scope, QString notebookId)>;
+QCoro::Task<> aiReadingUnavailable(QWidget* screen, ProviderContainer* scope, QString notebookId);
+inline const Provider<NotebookAiReader> notebookAiReaderProvider{[](Ref&) { return NotebookAiReader(aiReadingUnavailable); },
+                                                                  KeepAlive::yes, "notebookAiReader"};
+
+// Gives the page a drawn template: background set, its PDF or photo asset and page number
+// cleared, and the text extracted from its former PDF page removed, in one transaction.
+QCoro::Task<> setPageBackground(std::shared_ptr<AppDatabase> database, QString pageId, PageBackground background);
+
+} // namespace brivane

@@ -1,0 +1,426 @@
+#include "app/home/home_screen.h"
+
+#include "app/l10n/app_texts_scope.h"
+#include "app/base/app_clock.h"
+#include "app/ui/art/decoration_views.h"
+#include "app/ui/art/landscape_painter.h"
+#include "app/ui/components/controls.h"
+#include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_tiles.h"
+#include "app/ui/components/search_pill.h"
+#include "app/ui/components/surfaces.h"
+#include "app/home/home_texts.h"
+#include "app/base/navigator.h"
+#include "app/ui/fitted_text.h"
+#include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/text_styles.h"
+#include "platform/async/task_chain.h"
+#include "platform/widgets/see_through_scroll.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace brivane {
+
+namespace {
+
+void styleLabel(QLabel* label, const TextStyle& style)
+{
+    label->setFont(style.font());
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, style.color);
+    label->setPalette(colors);
+}
+
+// Labels inside a card (a button) take their colour from the theme's style sheet otherwise.
+void styleCardLabel(QLabel* label, const TextStyle& style)
+{
+    styleLabel(label, style);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(style.color.name(QColor::HexArgb)));
+}
+
+// The saying: near-white text over a faint shadow one pixel below, so it reads on any sky.
+class QuoteLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font());
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+        painter.setPen(QColor(0, 0, 0, 70));
+        painter.drawText(rect().translated(0, 1), flags, text());
+        painter.setPen(QColor(0xFB, 0xF8, 0xF2));
+        painter.drawText(rect(), flags, text());
+    }
+};
+
+// A dashboard card: a tinted icon tile, a serif title, a line of text and a link at the
+// bottom; a tap anywhere on it (the link included) goes to the card's feature.
+class HomeCard : public SurfaceCard {
+public:
+    HomeCard(QString objectName, char32_t icon, AppTint tint, QWidget* parent = nullptr)
+        : SurfaceCard(nullptr, parent)
+        , title_(new QLabel)
+        , body_(new QLabel)
+        , link_(new LinkText(QString()))
+    {
+        setObjectName(std::move(objectName));
+        setRadius(22);
+        setPadding(QMargins(22, 22, 22, 18));
+        setTappable(true);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(new TintIconTile(icon, tint, 44), 0, Qt::AlignLeft);
+        column->addSpacing(16);
+        title_->setTextFormat(Qt::PlainText);
+        column->addWidget(title_);
+        column->addSpacing(6);
+        body_->setWordWrap(true);
+        body_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        column->addWidget(body_, 1);
+        column->addSpacing(8);
+        column->addWidget(link_, 0, Qt::AlignLeft);
+        for (QLabel* label : {title_, body_})
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(link_, &QAbstractButton::clicked, this, [this] { click(); });
+        setContent(content);
+    }
+    void setTexts(const QString& title, const QString& body, const QString& link, const AppPalette& palette)
+    {
+        title_->setText(title);
+        styleCardLabel(title_, serifTitleStyle(palette, 21));
+        body_->setText(body);
+        styleCardLabel(body_, bodyTextStyle(palette, true));
+        link_->setText(link);
+        link_->updateGeometry();
+    }
+
+private:
+    QLabel* title_;
+    QLabel* body_;
+    LinkText* link_;
+};
+
+// The daily saying on the dusk landscape, with the card's soft shadow.
+class DailyQuoteCard : public SurfaceCard {
+public:
+    explicit DailyQuoteCard(QWidget* parent = nullptr)
+        : SurfaceCard(nullptr, parent)
+        , backdrop_(new LandscapeBackdrop(duskLandscape(), this))
+        , quote_(new QuoteLabel)
+    {
+        setObjectName(QStringLiteral("home-quote"));
+        setRadius(22);
+        setShadow(true);
+        setBorderColor(QColor(Qt::transparent));
+        setPadding(QMargins(28, 22, 28, 20));
+        backdrop_->setObjectName(QStringLiteral("quoteBackdrop"));
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        quote_->setWordWrap(true);
+        quote_->setMaximumWidth(290);
+        column->addWidget(quote_);
+        column->addStretch(1);
+        QColor sprout(Qt::white);
+        sprout.setAlphaF(0.9f);
+        column->addWidget(new SproutMark(sprout, 38), 0, Qt::AlignLeft);
+        setContent(content);
+    }
+    QLabel* quote() const { return quote_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        SurfaceCard::resizeEvent(event);
+        backdrop_->setGeometry(rect());
+        backdrop_->lower();
+        // The landscape keeps to the card's rounded corners; the shadow stays outside them.
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), radius(), radius());
+        backdrop_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+
+private:
+    LandscapeBackdrop* backdrop_;
+    QLabel* quote_;
+};
+
+// The round profile button: the first letter of the profile name, or a person.
+class ProfileButton : public QAbstractButton {
+public:
+    explicit ProfileButton(QWidget* parent = nullptr)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("home-profile"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedSize(40, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xA6, 0x9F, 0xD3));
+        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.setPen(Qt::white);
+        if (text().isEmpty()) {
+            QFont iconFont(fonts::lucide);
+            iconFont.setPixelSize(19);
+            painter.setFont(iconFont);
+            painter.drawText(rect(), Qt::AlignCenter, glyphText(0xE19F));
+        } else {
+            QFont initial(fonts::figtree);
+            initial.setPixelSize(17);
+            initial.setWeight(QFont::DemiBold);
+            painter.setFont(initial);
+            painter.drawText(rect(), Qt::AlignCenter, text().left(1).toUpper());
+        }
+    }
+};
+
+} // namespace
+
+HomeLayout homeLayoutFor(int width)
+{
+    if (width < 640)
+        return HomeLayout::narrow;
+    return width < 900 ? HomeLayout::medium : HomeLayout::wide;
+}
+
+bool homeHeaderStacked(QSize size)
+{
+    return size.width() < 900 && size.height() >= 560;
+}
+
+HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
+    : TranslatedScreen(parent)
+    , container_(container)
+{
+    setObjectName(QStringLiteral("homeScreen"));
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    content_ = new QWidget;
+    setSeeThroughScrollContent(scroll, content_);
+
+    date_ = new VariantText({}, TextStyle{}, content_);
+    date_->setObjectName(QStringLiteral("home-date"));
+    greeting_ = new QLabel(content_);
+    greeting_->setObjectName(QStringLiteral("home-greeting"));
+    sparkle_ = new SparkleMark(appPaletteOf(this).accent, 15, content_);
+
+    ProviderContainer* scope = &container_;
+    auto* search = new SearchPill(SearchPill::Form::button, QString(), content_);
+    search->setObjectName(QStringLiteral("home-search"));
+    connect(search, &QAbstractButton::clicked, this, [scope] { pushDetached(scope->read(navigatorProvider), QStringLiteral("/search")); });
+    search_ = search;
+    auto* reminders = new HeaderIconButton(QString(), content_);
+    reminders->setObjectName(QStringLiteral("home-reminders"));
+    reminders_ = reminders;
+    auto* profile = new ProfileButton(content_);
+    connect(profile, &QAbstractButton::clicked, this, [scope] { pushDetached(scope->read(navigatorProvider), QStringLiteral("/settings")); });
+    profile_ = profile;
+
+    auto* quoteCard = new DailyQuoteCard(content_);
+    quoteCard_ = quoteCard;
+    quote_ = quoteCard->quote();
+
+    const auto cardTo = [this, scope](QWidget* card, QString location) {
+        connect(static_cast<QAbstractButton*>(card), &QAbstractButton::clicked, this,
+                [scope, location] {
+                    if (auto navigator = scope->read(navigatorProvider))
+                        navigator->go(location);
+                });
+    };
+    plannerCard_ = new HomeCard(QStringLiteral("home-planner"), 0xE2B9, AppTint::sky, content_);
+    cardTo(plannerCard_, QStringLiteral("/planner"));
+    tasksCard_ = new HomeCard(QStringLiteral("home-tasks"), 0xE1D0, AppTint::mint, content_);
+    cardTo(tasksCard_, QStringLiteral("/planner/tasks"));
+    notebooks_ = new HomeCard(QStringLiteral("home-notebooks"), 0xE05F, AppTint::peach, content_);
+    cardTo(notebooks_, QStringLiteral("/notebooks"));
+    studyCard_ = new HomeCard(QStringLiteral("home-study"), 0xE412, AppTint::lavender, content_);
+    cardTo(studyCard_, QStringLiteral("/ai"));
+}
+
+QString HomeScreen::greetingText() const
+{
+    return greeting_->text();
+}
+
+QString HomeScreen::dateText() const
+{
+    return date_->shownText();
+}
+
+QString HomeScreen::quoteText() const
+{
+    return quote_->text();
+}
+
+void HomeScreen::retranslate()
+{
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
+        return;
+    const AppPalette& palette = appPaletteOf(this);
+    const QDateTime now = container_.read(appClockProvider)();
+    dateCandidates_ = homeDateCandidates(*texts, now);
+    greeting_->setText(greetingFor(*texts, now.time().hour()));
+    quote_->setText(pickDailyItem(dailyQuotes(*texts), now.date()));
+    const bool narrow = form_ == HomeLayout::narrow;
+    TextStyle greeting = displayTitleStyle(palette, narrow);
+    greeting.size = narrow ? 16 : 19;
+    greeting.color = palette.accent;
+    styleLabel(greeting_, greeting);
+    QFont quoteFont(fonts::dmSerifText);
+    quoteFont.setPixelSize(21);
+    quote_->setFont(quoteFont);
+
+    static_cast<SearchPill*>(search_)->setHint(texts->homeSearchHint());
+    reminders_->setToolTip(texts->homeUpcomingReminders());
+    profile_->setToolTip(texts->homeProfileAndSettings());
+    static_cast<HomeCard*>(plannerCard_)
+        ->setTexts(texts->homeNextClass(), texts->homeAddClassesHint(), texts->homeSeeWholePlanner(), palette);
+    static_cast<HomeCard*>(tasksCard_)
+        ->setTexts(texts->homeToDoToday(), texts->homeNothingToDoToday(), texts->homeSeeAllTasks(), palette);
+    static_cast<HomeCard*>(notebooks_)
+        ->setTexts(texts->navNotebooks(), texts->navNotebooksTagline(), texts->homeSeeAll(), palette);
+    static_cast<HomeCard*>(studyCard_)
+        ->setTexts(texts->studyHubTitle(), texts->homeStudyCardText(), texts->homeStudyStart(), palette);
+    arrange();
+}
+
+void HomeScreen::arrange()
+{
+    const int w = std::max(width(), 320);
+    form_ = homeLayoutFor(w);
+    stacked_ = homeHeaderStacked(size());
+    const bool narrow = form_ == HomeLayout::narrow;
+    const int left = narrow ? 20 : 40;
+    const int right = narrow ? 16 : 28;
+    const int inner = w - left - right;
+    const AppPalette& palette = appPaletteOf(this);
+
+    // Header: the date heading is the longest candidate that fits on one line.
+    int y = stacked_ && narrow ? 14 : 30;
+    const int controlsWidth = stacked_ ? (40 + 8 + (narrow ? 0 : 8) + 40) : (16 + 270 + 10 + 40 + 8 + 40);
+    const int textWidth = inner - controlsWidth;
+    TextStyle heading = displayTitleStyle(palette, narrow);
+    heading.size = narrow ? 21 : 25;
+    date_->setTextStyle(heading);
+    date_->setVariants(dateCandidates_);
+    const int dateHeight = date_->sizeHint().height();
+    date_->setGeometry(left, y, textWidth, dateHeight);
+    const int greetY = y + dateHeight + 2;
+    // The greeting keeps its sparkle on the line: shrunk a little when that is enough, else wrapped.
+    TextStyle greetingStyle = displayTitleStyle(palette, narrow);
+    greetingStyle.size = narrow ? 16 : 19;
+    QFont greetingFont = greetingStyle.font();
+    const int sparkleRoom = 8 + (narrow ? 13 : 15);
+    const double needed = QFontMetricsF(greetingFont).horizontalAdvance(greeting_->text());
+    const auto scale = fittedTextScale(needed, std::max(1, textWidth - sparkleRoom));
+    if (scale && *scale < 1.0)
+        greetingFont.setPointSizeF(greetingFont.pointSizeF() * *scale);
+    greeting_->setFont(greetingFont);
+    greeting_->setWordWrap(!scale);
+    const int greetWidth = scale ? std::min(textWidth - sparkleRoom,
+                                            QFontMetrics(greetingFont).horizontalAdvance(greeting_->text()) + 2)
+                                 : textWidth - sparkleRoom;
+    const int greetHeight = scale ? QFontMetrics(greetingFont).height() : greeting_->heightForWidth(greetWidth);
+    greeting_->setGeometry(left, greetY, greetWidth, greetHeight);
+    const int sparkleSide = narrow ? 13 : 15;
+    sparkle_->setGeometry(left + greetWidth + 8, greetY + (greetHeight - sparkleSide) / 2, sparkleSide, sparkleSide);
+    const int headerBottom = greetY + greetHeight;
+    const int controlsY = y + (headerBottom - y - 40) / 2;
+    int x = left + inner - 40;
+    profile_->setGeometry(x, controlsY, 40, 40);
+    x -= 8 + 40;
+    reminders_->setGeometry(x, controlsY, 40, 40);
+    if (stacked_) {
+        y = headerBottom + (narrow ? 12 : 16);
+        search_->setGeometry(left, y, inner, 44);
+        y += 44;
+    } else {
+        search_->setGeometry(x - 10 - 270, controlsY - 2, 270, 44);
+        y = headerBottom;
+    }
+    y += narrow ? 14 : 18;
+
+    const int gap = 18;
+    switch (form_) {
+    case HomeLayout::wide: {
+        const int row = inner - 2 * gap;
+        const int quoteWidth = static_cast<int>(row * 0.385);
+        const int tasksWidth = static_cast<int>(row * 0.27);
+        const int plannerWidth = row - quoteWidth - tasksWidth;
+        quoteCard_->setGeometry(left, y, quoteWidth, 272);
+        plannerCard_->setGeometry(left + quoteWidth + gap, y, plannerWidth, 272);
+        tasksCard_->setGeometry(left + quoteWidth + plannerWidth + 2 * gap, y, tasksWidth, 272);
+        y += 272 + 22;
+        notebooks_->setGeometry(left, y, inner - tasksWidth - gap, 280);
+        studyCard_->setGeometry(left + inner - tasksWidth, y, tasksWidth, 280);
+        y += 280;
+        break;
+    }
+    case HomeLayout::medium: {
+        quoteCard_->setGeometry(left, y, inner, 220);
+        y += 220 + gap;
+        const int half = (inner - gap) / 2;
+        plannerCard_->setGeometry(left, y, half, 262);
+        tasksCard_->setGeometry(left + half + gap, y, inner - half - gap, 262);
+        y += 262 + 22;
+        notebooks_->setGeometry(left, y, inner, 290);
+        y += 290 + gap;
+        studyCard_->setGeometry(left, y, inner, 220);
+        y += 220;
+        break;
+    }
+    case HomeLayout::narrow:
+        quoteCard_->setGeometry(left, y, inner, 190);
+        y += 190 + 16;
+        plannerCard_->setGeometry(left, y, inner, 220);
+        y += 220 + 16;
+        tasksCard_->setGeometry(left, y, inner, 220);
+        y += 220 + 20;
+        notebooks_->setGeometry(left, y, inner, 262);
+        y += 262 + 16;
+        studyCard_->setGeometry(left, y, inner, 220);
+        y += 220;
+        break;
+    }
+    content_->setMinimumHeight(y + 28);
+}
+
+void HomeScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const HomeLayout before = form_;
+    arrange();
+    if (before != form_)
+        retranslate();
+}
+
+} // namespace brivane

@@ -1,0 +1,68 @@
+#pragma once
+
+// The home dashboard ("/home"): the date and a greeting by the hour of the app clock, search,
+// reminders and the profile, the saying of the day on a dusk landscape, and the cards that
+// lead to the planner, the tasks, study material and the notebooks. The layout follows the
+// width: narrow below 640, medium below 900, wide from 900; the header stacks below 900 when
+// the screen is at least 560 high.
+
+#include "app/ui/fitted_text.h"
+#include "app/ui/translated_screen.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+
+
+namespace brivane {
+
+class ProviderContainer;
+class VariantText;
+
+enum class HomeLayout { narrow, medium, wide };
+HomeLayout homeLayoutFor(int width);
+bool homeHeaderStacked(QSize size);
+
+
+class HomeScreen : public TranslatedScreen {
+    Q_OBJECT
+public:
+    explicit HomeScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    HomeLayout layoutForm() const { return form_; }
+    bool headerStacked() const { return stacked_; }
+    QString greetingText() const;
+    QString dateText() const;
+    QString quoteText() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void retranslate() override;
+    void arrange();
+
+    ProviderContainer& container_;
+    HomeLayout form_ = HomeLayout::wide;
+    bool stacked_ = false;
+    QStringList dateCandidates_;
+
+    QWidget* content_ = nullptr;
+    VariantText* date_ = nullptr;
+    QLabel* greeting_ = nullptr;
+    QWidget* sparkle_ = nullptr;
+    QWidget* search_ = nullptr;
+    QWidget* reminders_ = nullptr;
+    QWidget* profile_ = nullptr;
+    QWidget* quoteCard_ = nullptr;
+    QLabel* quote_ = nullptr;
+    QWidget* plannerCard_ = nullptr;
+    QWidget* tasksCard_ = nullptr;
+    QWidget* notebooks_ = nullptr;
+    QWidget* studyCard_ = nullptr;
+};
+
+} // namespace brivane

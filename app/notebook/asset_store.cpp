@@ -1,0 +1,174 @@
+#include "app/notebook/asset_store.h"
+
+#include "app/core/rows/rows.h"
+#include "app/core/rows/typed_writes.h"
+#include "app/core/atomic_file_copy.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <stdexcept>
+
+namespace brivane {
+
+namespace {
+
+bool isInside(const QString& canonicalRoot, const QString& canonicalPath)
+{
+    return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
+} // namespace
+
+QString imageAssetExtension(const QString& fileNameOrPath)
+{
+    static const QStringList known{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                   QStringLiteral("webp"), QStringLiteral("heic"), QStringLiteral("heif"),
+                                   QStringLiteral("gif"),  QStringLiteral("bmp")};
+    const qsizetype dot = fileNameOrPath.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QStringLiteral("img");
+    const QString extension = fileNameOrPath.mid(dot + 1).toLower();
+    return known.contains(extension) ? extension : QStringLiteral("img");
+}
+
+std::optional<QString> resolvePathUnderRoot(const QString& root, const QString& relativePath)
+{
+    if (relativePath.isEmpty() || root.isEmpty() || QDir::isAbsolutePath(relativePath) ||
+        relativePath.startsWith(QLatin1Char('/')) || relativePath.contains(QLatin1Char('\\')) ||
+        relativePath.contains(QChar(0)))
+        return std::nullopt;
+    const QStringList parts = relativePath.split(QLatin1Char('/'));
+    for (const QString& part : parts)
+        if (part == QStringLiteral(".."))
+            return std::nullopt;
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString path = root + QLatin1Char('/') + relativePath;
+    if (canonicalRoot.isEmpty())
+        return path; // nothing exists yet under the root, so no link can lead out of it
+    // Every existing step of the way, links followed, must stay inside the root.
+    QString step = root;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QStringLiteral("."))
+            continue;
+        step += QLatin1Char('/') + part;
+        const QFileInfo info(step);
+        if (info.isSymLink()) {
+            const QString target = info.canonicalFilePath();
+            if (target.isEmpty() || !isInside(canonicalRoot, target))
+                return std::nullopt; // dangling or leading out
+        } else if (!info.exists()) {
+            break;
+        } else if (!isInside(canonicalRoot, info.canonicalFilePath())) {
+            return std::nullopt;
+        }
+    }
+    return path;
+}
+
+AssetStore::AssetStore(std::shared_ptr<AppDatabase> database, QString assetRoot, IdGenerator ids, Clock clock)
+    : database_(std::move(database)), root_(std::move(assetRoot)), ids_(std::move(ids)), clock_(std::move(clock))
+{
+    if (!ids_)
+        ids_ = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    if (!clock_)
+        clock_ = [] { return QDateTime::currentDateTime(); };
+}
+
+QCoro::Task<StoredAsset> AssetStore::storeAsset(QString sourcePath, AssetKind kind,
+                                                std::optional<QString> fileName) const
+{
+    const QString id = ids_();
+    const QString extension =
+        kind == AssetKind::pdf ? QStringLiteral("pdf") : imageAssetExtension(fileName.value_or(sourcePath));
+    const QString relativePath = QStringLiteral("assets/") + id + QLatin1Char('.') + extension;
+    const QString target = root_ + QLatin1Char('/') + relativePath;
+
+    QFuture<FileCopyResult> copying = QtConcurrent::run(copyFileAtomically, sourcePath, target);
+    const FileCopyResult copied = co_await copying;
+    if (!copied.ok)
+        throw std::runtime_error(copied.error.toStdString());
+
+    AssetRow row{id, enumName(assetKindNames, kind), relativePath, fileName, copied.size,
+                 clock_()};
+    try {
+        auto insert = insertRow(*database_, row);
+        co_await insert;
+    } catch (...) {
+        QFile::remove(target);
+        throw;
+    }
+    co_return StoredAsset{id};
+}
+
+QCoro::Task<std::optional<QString>> AssetStore::resolveAssetPath(QString assetId) const
+{
+    const QString sql = QStringLiteral("SELECT relative_path FROM assets WHERE id = ?");
+    SqlArgs args{assetId};
+    auto select = database_->customSelect(sql, std::move(args));
+    const SqlRows rows = co_await select;
+    if (rows.size() == 0)
+        co_return std::nullopt;
+    const QString relativePath = rows.at(0, 0).toText();
+    co_return resolvePathUnderRoot(root_, relativePath);
+}
+
+QCoro::Task<int> AssetStore::purgeUnusedAssets() const
+{
+    // An asset is in use while a page, a cover, a stored version or a page photo names it. An
+    // import stores its assets before the pages that use them: one stored in the last minutes
+    // may be waiting for its pages, so it stays for a later clean-up.
+    static const QString unused = QStringLiteral(
+        "id NOT IN (SELECT background_asset_id FROM pages WHERE background_asset_id IS NOT NULL) "
+        "AND id NOT IN (SELECT cover_asset_id FROM notebooks WHERE cover_asset_id IS NOT NULL) "
+        "AND id NOT IN (SELECT asset_id FROM notebook_version_assets) "
+        "AND id NOT IN (SELECT asset_id FROM page_images) AND created_at < ?");
+    constexpr qint64 kImportGraceSeconds = 10 * 60;
+    const qint64 storedBefore = clock_().toSecsSinceEpoch() - kImportGraceSeconds; // stored in seconds
+    SqlArgs selectArgs{storedBefore};
+    auto select = database_->customSelect(QStringLiteral("SELECT id, relative_path FROM assets WHERE ") + unused,
+                                          std::move(selectArgs));
+    const SqlRows rows = co_await select;
+    if (rows.size() == 0)
+        co_return 0;
+
+    QStringList ids;
+    for (int i = 0; i < rows.size(); ++i) {
+        ids << rows.at(i, 0).toText();
+        const std::optional<QString> path = resolvePathUnderRoot(root_, rows.at(i, 1).toText());
+        if (!path)
+            continue;
+        const QFileInfo file(*path);
+        if (!file.exists() && !file.isSymLink())
+            continue;
+        if (!QFile::remove(*path))
+            throw std::runtime_error("Could not delete the unused asset file " + path->toStdString());
+    }
+
+    // The rows go in one transaction, each only while still unused: a page that took one of
+    // these assets meanwhile keeps its background instead of losing it to ON DELETE SET NULL.
+    constexpr int kIdsPerStatement = 500;
+    auto remove = database_->transaction([ids, storedBefore](SqlTransaction& tx) -> QCoro::Task<> {
+        for (qsizetype start = 0; start < ids.size(); start += kIdsPerStatement) {
+            const QStringList chunk = ids.mid(start, kIdsPerStatement);
+            QStringList marks;
+            SqlArgs args;
+            for (const QString& id : chunk) {
+                marks << QStringLiteral("?");
+                args.push_back(id);
+            }
+            args.push_back(storedBefore);
+            const QString sql = QStringLiteral("DELETE FROM assets WHERE id IN (%1) AND ").arg(marks.join(u',')) + unused;
+            auto write = tx.customStatement(sql, args, {{QStringLiteral("assets"), UpdateKind::delete_}});
+            co_await write;
+        }
+    });
+    co_await remove;
+    co_return int(rows.size());
+}
+
+} // namespace brivane

@@ -1,0 +1,96 @@
+#pragma once
+
+// The notebook library's data access over the AppDatabase: the queries that several features
+// share. The page list and the summaries are watched queries (a first result, then one after
+// every write that touches a table they read); deletePage renumbers the later pages and touches
+// the notebook in one transaction.
+//
+//   auto pages = repository.watchNotebookPages(notebookId);     // Stream<std::vector<NotebookPage>>
+//   bool deleted = co_await repository.deletePage(pageId);     // false for a missing or last page
+
+#include "app/core/app_database_provider.h"
+#include "app/notebook/notebook_page.h"
+#include "platform/async/stream.h"
+#include "platform/providers/family.h"
+#include "platform/providers/stream_provider.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace brivane {
+
+// One notebook of the library list, with the ids of its tags.
+struct NotebookSummary {
+    QString id;
+    QString title;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+    std::optional<QString> folderId;
+    QStringList tagIds; // in the order the joined rows arrive
+    std::optional<QString> cover;
+    std::optional<QString> coverAssetId;
+
+    bool operator==(const NotebookSummary& other) const = default;
+};
+
+struct NotebookRow;
+
+// The summary of a notebooks row, without tags.
+NotebookSummary notebookSummaryOf(const NotebookRow& row);
+
+class NotebookRepository {
+public:
+    using IdGenerator = std::function<QString()>;
+    using Clock = std::function<QDateTime()>;
+
+    // New UUIDs (version 4) and the system's local time unless given.
+    explicit NotebookRepository(std::shared_ptr<AppDatabase> database, IdGenerator ids = {}, Clock clock = {});
+
+    AppDatabase& database() const { return *database_; }
+    const IdGenerator& ids() const { return ids_; }
+    const Clock& clock() const { return clock_; }
+
+    // The pages of a notebook by page index (no tie-break); re-runs on every write to pages.
+    Stream<std::vector<NotebookPage>> watchNotebookPages(QString notebookId) const;
+    // Newest first: updated_at, then created_at descending, then id ascending. With an id, only
+    // that notebook. Re-runs on writes to notebooks and notebook_tags.
+    Stream<std::vector<NotebookSummary>> watchNotebookSummaries(std::optional<QString> notebookId = std::nullopt) const;
+    // The summary of one notebook, or none while it does not exist.
+    Stream<std::optional<NotebookSummary>> watchNotebookSummary(QString notebookId) const;
+
+    // Deletes the page, shifts the later pages of its notebook down by one and touches the
+    // notebook, all in one transaction. False (nothing written) for a page that does not exist
+    // and for the only page of a notebook.
+    QCoro::Task<bool> deletePage(QString pageId) const;
+    // Sets updated_at to now (the system clock); answers the rows changed (0 for no notebook).
+    QCoro::Task<qint64> touchNotebook(QString notebookId) const;
+
+private:
+    std::shared_ptr<AppDatabase> database_;
+    IdGenerator ids_;
+    Clock clock_;
+};
+
+inline const Provider<std::shared_ptr<NotebookRepository>> notebookRepositoryProvider{
+    [](Ref& ref) { return std::make_shared<NotebookRepository>(ref.watch(appDatabaseProvider)); }, KeepAlive::yes,
+    "notebookRepository"};
+
+inline const Family<StreamProvider<std::vector<NotebookPage>>, QString> notebookPagesProvider{
+    [](Ref& ref, const QString& notebookId) {
+        return ref.watch(notebookRepositoryProvider)->watchNotebookPages(notebookId);
+    },
+    KeepAlive::no, "notebookPages"};
+
+inline const Family<StreamProvider<std::optional<NotebookSummary>>, QString> notebookSummaryProvider{
+    [](Ref& ref, const QString& notebookId) {
+        return ref.watch(notebookRepositoryProvider)->watchNotebookSummary(notebookId);
+    },
+    KeepAlive::no, "notebookSummary"};
+
+} // namespace brivane

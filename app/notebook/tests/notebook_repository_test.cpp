@@ -1,0 +1,214 @@
+// NotebookRepository's shared queries on a real database: the watched page list and summaries,
+// deletePage with its renumbering and touch, and the provider families.
+
+#include "app/notebook/notebook_repository.h"
+#include "app/core/tests/database_fixture.h"
+
+#include <QDateTime>
+
+namespace brivane {
+namespace {
+
+using testing::await;
+using testing::spinUntil;
+
+// Collects every event of a stream.
+template <class T>
+struct Recorder {
+    explicit Recorder(const Stream<T>& stream)
+        : subscription(stream.listen([this](const T& v) { events.push_back(v); },
+                                     [this](std::exception_ptr) { ++errors; }))
+    {
+    }
+    bool waitFor(size_t count) { return spinUntil([&] { return events.size() >= count; }); }
+    std::vector<T> events;
+    int errors = 0;
+    StreamSubscription subscription;
+};
+
+QStringList idsOf(const std::vector<NotebookSummary>& summaries)
+{
+    QStringList ids;
+    for (const auto& summary : summaries)
+        ids << summary.id;
+    return ids;
+}
+
+class NotebookRepositoryTest : public testing::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        repository = std::make_shared<NotebookRepository>(db);
+    }
+
+    void addNotebook(const QString& id, qint64 created, qint64 updated)
+    {
+        exec(QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES (?, ?, ?, ?)"),
+             {id, QStringLiteral("Title ") + id, created, updated});
+    }
+    void addPage(const QString& id, const QString& notebook, qint64 index, const QString& background = "ruled")
+    {
+        exec(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background) VALUES (?, ?, ?, ?)"),
+             {id, notebook, index, background});
+    }
+    std::vector<std::pair<QString, qint64>> pagesOf(const QString& notebook)
+    {
+        std::vector<std::pair<QString, qint64>> pages;
+        for (const SqlRow row : query("SELECT id, page_index FROM pages WHERE notebook_id = ? ORDER BY page_index",
+                                      {notebook}))
+            pages.emplace_back(row.value(0).toText(), row.value(1).toInteger());
+        return pages;
+    }
+    qint64 updatedAt(const QString& notebook)
+    {
+        return scalar("SELECT updated_at FROM notebooks WHERE id = ?", {notebook}).toInteger();
+    }
+
+    std::shared_ptr<NotebookRepository> repository;
+};
+
+TEST_F(NotebookRepositoryTest, DeletePageShiftsTheLaterPagesAndTouchesTheNotebook)
+{
+    addNotebook("n1", 0, 0);
+    for (int i = 0; i < 5; ++i)
+        addPage(QStringLiteral("p%1").arg(i), "n1", i);
+    addStroke("s1", "p2");
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+
+    EXPECT_TRUE(await(repository->deletePage("p2")));
+    EXPECT_EQ(pagesOf("n1"), (std::vector<std::pair<QString, qint64>>{{"p0", 0}, {"p1", 1}, {"p3", 2}, {"p4", 3}}));
+    EXPECT_GE(updatedAt("n1"), before);
+    EXPECT_LE(updatedAt("n1"), QDateTime::currentSecsSinceEpoch());
+    EXPECT_EQ(count("strokes"), 0); // the page's content went with it
+}
+
+TEST_F(NotebookRepositoryTest, DeletePageKeepsGapsAndLeavesOtherNotebooksAlone)
+{
+    addNotebook("n1", 0, 0);
+    addNotebook("n2", 0, 0);
+    addPage("a", "n1", 0);
+    addPage("b", "n1", 2);
+    addPage("c", "n1", 5);
+    addPage("x", "n2", 3);
+    EXPECT_TRUE(await(repository->deletePage("a")));
+    EXPECT_EQ(pagesOf("n1"), (std::vector<std::pair<QString, qint64>>{{"b", 1}, {"c", 4}}));
+    EXPECT_EQ(pagesOf("n2"), (std::vector<std::pair<QString, qint64>>{{"x", 3}}));
+    EXPECT_EQ(updatedAt("n2"), 0);
+}
+
+TEST_F(NotebookRepositoryTest, DeletePageAnswersFalseForAMissingPageAndForTheLastPage)
+{
+    addNotebook("n1", 0, 7);
+    addPage("only", "n1", 0);
+    std::vector<TableUpdates> updates;
+    auto subscription = db->tableUpdates().listen([&](const TableUpdates& u) { updates.push_back(u); });
+
+    EXPECT_FALSE(await(repository->deletePage("missing")));
+    EXPECT_FALSE(await(repository->deletePage("only")));
+    testing::drainEvents();
+    EXPECT_EQ(pagesOf("n1"), (std::vector<std::pair<QString, qint64>>{{"only", 0}}));
+    EXPECT_EQ(updatedAt("n1"), 7);
+    EXPECT_TRUE(updates.empty());
+}
+
+TEST_F(NotebookRepositoryTest, TouchNotebookAnswersTheRowsChanged)
+{
+    addNotebook("n1", 0, 0);
+    EXPECT_EQ(await(repository->touchNotebook("n1")), 1);
+    EXPECT_GT(updatedAt("n1"), 0);
+    EXPECT_EQ(await(repository->touchNotebook("nope")), 0);
+}
+
+TEST_F(NotebookRepositoryTest, WatchedPagesFollowWritesToPages)
+{
+    addNotebook("n1", 0, 0);
+    addPage("p0", "n1", 0, "grid");
+    addPage("p1", "n1", 1, "mystery");
+    exec("INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES ('a1', 'pdf', 'assets/a1.pdf', 1, 0)");
+    exec("UPDATE pages SET background = 'pdf', background_asset_id = 'a1', background_page_number = 3 WHERE id = 'p0'");
+
+    Recorder<std::vector<NotebookPage>> pages(repository->watchNotebookPages("n1"));
+    ASSERT_TRUE(pages.waitFor(1));
+    ASSERT_EQ(pages.events[0].size(), 2u);
+    EXPECT_EQ(pages.events[0][0], (NotebookPage{"p0", 0, PageBackground::pdf, "a1", 3, 595.0, 842.0}));
+    EXPECT_EQ(pages.events[0][1].background, PageBackground::blank); // no such template
+
+    EXPECT_TRUE(await(repository->deletePage("p0")));
+    ASSERT_TRUE(pages.waitFor(2));
+    ASSERT_EQ(pages.events.back().size(), 1u);
+    EXPECT_EQ(pages.events.back()[0].id, "p1");
+    EXPECT_EQ(pages.events.back()[0].pageIndex, 0);
+
+    // Any write to pages re-runs the query.
+    const size_t seen = pages.events.size();
+    exec("INSERT INTO pages (id, notebook_id, page_index, background) VALUES ('p2', 'n1', 1, 'grid')", {},
+         {{"pages", UpdateKind::insert}});
+    ASSERT_TRUE(pages.waitFor(seen + 1));
+    EXPECT_EQ(pages.events.back().size(), 2u);
+    EXPECT_EQ(pages.errors, 0);
+}
+
+TEST_F(NotebookRepositoryTest, SummariesGroupTagsAndFollowTheStatedOrder)
+{
+    addNotebook("b", 10, 100);
+    addNotebook("a", 10, 100);   // same times as b: by id ascending
+    addNotebook("old", 5, 50);
+    addNotebook("new", 1, 200);
+    for (const char* tag : {"t1", "t2", "t3"}) {
+        exec(QStringLiteral("INSERT INTO tags (id, name) VALUES (?, ?)"), {tag, tag});
+        exec(QStringLiteral("INSERT INTO notebook_tags (notebook_id, tag_id) VALUES ('a', ?)"), {tag});
+    }
+
+    Recorder<std::vector<NotebookSummary>> summaries(repository->watchNotebookSummaries());
+    ASSERT_TRUE(summaries.waitFor(1));
+    const auto& first = summaries.events[0];
+    EXPECT_EQ(idsOf(first), QStringList({"new", "a", "b", "old"}));
+    QStringList tags = first[1].tagIds;
+    tags.sort();
+    EXPECT_EQ(tags, QStringList({"t1", "t2", "t3"}));
+    EXPECT_TRUE(first[2].tagIds.isEmpty());
+    EXPECT_EQ(first[1].title, "Title a");
+    EXPECT_EQ(first[1].updatedAt, QDateTime::fromSecsSinceEpoch(100));
+
+    // Touching a notebook brings it to the top.
+    EXPECT_EQ(await(repository->touchNotebook("old")), 1);
+    ASSERT_TRUE(summaries.waitFor(2));
+    EXPECT_EQ(idsOf(summaries.events.back()), QStringList({"old", "new", "a", "b"}));
+
+    // Deleting a tag re-runs the query through the derived delete on notebook_tags.
+    exec("DELETE FROM tags WHERE id = 't2'", {}, {{"tags", UpdateKind::delete_}});
+    ASSERT_TRUE(summaries.waitFor(3));
+    EXPECT_EQ(summaries.events.back()[2].tagIds.size(), 2);
+}
+
+TEST_F(NotebookRepositoryTest, OneSummaryIsNullWhileTheNotebookIsMissing)
+{
+    addNotebook("n1", 0, 0);
+    Recorder<std::optional<NotebookSummary>> summary(repository->watchNotebookSummary("n1"));
+    ASSERT_TRUE(summary.waitFor(1));
+    ASSERT_TRUE(summary.events[0].has_value());
+    EXPECT_EQ(summary.events[0]->id, "n1");
+    EXPECT_EQ(summary.events[0]->folderId, std::nullopt);
+
+    exec("DELETE FROM notebooks WHERE id = 'n1'", {}, {{"notebooks", UpdateKind::delete_}});
+    ASSERT_TRUE(summary.waitFor(2));
+    EXPECT_FALSE(summary.events.back().has_value());
+}
+
+TEST_F(NotebookRepositoryTest, ProviderFamiliesReadTheRepositoryOfTheContainer)
+{
+    addNotebook("n1", 0, 0);
+    addPage("p0", "n1", 0);
+    ProviderContainer container({appDatabaseProvider.overrideWithValue(db)});
+    auto pages = container.listen(notebookPagesProvider("n1"), [](const auto&, const auto&) {});
+    auto summary = container.listen(notebookSummaryProvider("n1"), [](const auto&, const auto&) {});
+    ASSERT_TRUE(spinUntil([&] { return container.read(notebookPagesProvider("n1")).hasValue(); }));
+    ASSERT_TRUE(spinUntil([&] { return container.read(notebookSummaryProvider("n1")).hasValue(); }));
+    EXPECT_EQ(container.read(notebookPagesProvider("n1")).value().size(), 1u);
+    EXPECT_EQ(container.read(notebookSummaryProvider("n1")).value()->id, "n1");
+    EXPECT_EQ(&container.read(notebookRepositoryProvider)->database(), db.get());
+}
+
+} // namespace
+} // namespace brivane

@@ -1,0 +1,164 @@
+#include "app/ui/components/component_support.h"
+
+#include "app/ui/art/animation_clock.h"
+#include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_palette.h"
+#include "platform/widgets/widget_style.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brivane::components {
+
+QFont iconFont(double pixels)
+{
+    QFont font = fontWithPixelSize(fonts::lucide, pixels);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+QColor mixTowardsWhite(const QColor& color, double share)
+{
+    const double t = std::clamp(share, 0.0, 1.0);
+    const auto mix = [t](int channel) { return static_cast<int>(std::lround(channel + (255 - channel) * t)); };
+    return QColor(mix(color.red()), mix(color.green()), mix(color.blue()), color.alpha());
+}
+
+namespace {
+
+bool animates(const QWidget* owner, bool started)
+{
+    return started && owner->isVisible() && !animationsDisabled();
+}
+
+} // namespace
+
+ColorTransition::ColorTransition(QWidget* owner, int durationMs)
+    : QObject(owner)
+    , owner_(owner)
+    , animation_(new QVariantAnimation(this))
+{
+    animation_->setDuration(durationMs);
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    animation_->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        value_ = lerpColor(from_, target_, v.toDouble());
+        owner_->update();
+    });
+}
+
+bool ColorTransition::isRunning() const
+{
+    return animation_->state() == QAbstractAnimation::Running;
+}
+
+void ColorTransition::setTarget(const QColor& target)
+{
+    if (started_ && target == target_)
+        return;
+    target_ = target;
+    animation_->stop();
+    if (!animates(owner_, started_)) {
+        value_ = target;
+        started_ = true;
+        owner_->update();
+        return;
+    }
+    from_ = value_;
+    animation_->start();
+}
+
+ToggleTransition::ToggleTransition(QWidget* owner, int durationMs)
+    : QObject(owner)
+    , owner_(owner)
+    , animation_(new QVariantAnimation(this))
+{
+    animation_->setDuration(durationMs);
+    animation_->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        value_ = v.toDouble();
+        owner_->update();
+    });
+}
+
+void ToggleTransition::setOn(bool on)
+{
+    if (started_ && on == on_)
+        return;
+    on_ = on;
+    animation_->stop();
+    const double target = on ? 1.0 : 0.0;
+    if (!animates(owner_, started_)) {
+        value_ = target;
+        started_ = true;
+        owner_->update();
+        return;
+    }
+    animation_->setStartValue(value_);
+    animation_->setEndValue(target);
+    animation_->start();
+}
+
+SoftShadowEffect::SoftShadowEffect(QObject* parent)
+    : QGraphicsEffect(parent)
+{
+}
+
+void SoftShadowEffect::setShadow(const QColor& color, QPointF offset, double blur, double radius)
+{
+    if (color == color_ && offset == offset_ && blur == blur_ && radius == radius_)
+        return;
+    color_ = color;
+    offset_ = offset;
+    blur_ = blur;
+    radius_ = radius;
+    updateBoundingRect();
+    update();
+}
+
+QRectF SoftShadowEffect::boundingRectFor(const QRectF& rect) const
+{
+    const QRectF shadow = rect.translated(offset_).adjusted(-blur_, -blur_, blur_, blur_);
+    return rect.united(shadow);
+}
+
+void SoftShadowEffect::draw(QPainter* painter)
+{
+    const QRectF shape = sourceBoundingRect(Qt::LogicalCoordinates);
+    paintSoftShadow(*painter, shape, std::min(radius_, shape.height() / 2), color_, offset_, blur_);
+    drawSource(painter);
+}
+
+void paintInkOverlay(QPainter& painter, const QPainterPath& shape, const QAbstractButton* button, const QColor& ink)
+{
+    if (!button->isEnabled() || !(button->isDown() || button->underMouse()))
+        return;
+    QColor overlay = ink;
+    overlay.setAlphaF(button->isDown() ? 0.12f : 0.06f);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shape, overlay);
+    painter.restore();
+}
+
+void paintFocusRing(QPainter& painter, const QPainterPath& shape, const QAbstractButton* button, const QColor& color)
+{
+    if (!showsFocusRing(button))
+        return;
+    QColor ring = color;
+    ring.setAlphaF(0.7f);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ring, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+    painter.restore();
+}
+
+} // namespace brivane::components

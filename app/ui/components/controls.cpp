@@ -1,0 +1,446 @@
+#include "app/ui/components/controls.h"
+
+#include "app/ui/components/card_styles.h"
+#include "app/ui/components/component_support.h"
+#include "app/ui/theme/app_theme.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include <cmath>
+
+namespace brivane {
+
+using namespace components;
+
+namespace {
+
+constexpr int kColorMs = 200;
+constexpr double kArrowGap = 8;
+
+QPainterPath stadium(const QRectF& box)
+{
+    QPainterPath path;
+    path.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    return path;
+}
+
+QPainterPath rounded(const QRectF& box, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(box, radius, radius);
+    return path;
+}
+
+double advance(const QFont& font, const QString& text)
+{
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+// Paints one line cut with an ellipsis, vertically centred in `box`.
+void paintElided(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, Qt::Alignment align)
+{
+    painter.setFont(font);
+    painter.drawText(box, align | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width() + 0.5));
+}
+
+bool pressKey(QAbstractButton* button, QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (button->isEnabled())
+        button->click();
+    return true;
+}
+
+} // namespace
+
+// --- PillButton ---
+
+PillButton::PillButton(const QString& label, QWidget* parent)
+    : QAbstractButton(parent)
+    , fill_(new ColorTransition(this, kColorMs))
+{
+    setText(label);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    restyle();
+}
+
+void PillButton::setLeadingIcon(char32_t glyph)
+{
+    leading_ = glyph;
+    updateGeometry();
+    update();
+}
+
+void PillButton::setTrailingIcon(char32_t glyph)
+{
+    trailing_ = glyph;
+    updateGeometry();
+    update();
+}
+
+void PillButton::setHeight(int height)
+{
+    height_ = height;
+    restyle();
+    updateGeometry();
+}
+
+void PillButton::setShadow(bool shadow)
+{
+    shadow_ = shadow;
+    restyle();
+}
+
+void PillButton::restyle()
+{
+    const AppPalette& palette = appPaletteOf(this);
+    const QColor fill = isEnabled() ? palette.accent : lerpColor(palette.accent, palette.background, 0.55);
+    fill_->setTarget(fill);
+    if (shadow_) {
+        if (!shadowEffect_) {
+            shadowEffect_ = new SoftShadowEffect(this);
+            setGraphicsEffect(shadowEffect_);
+        }
+        QColor color = fill;
+        color.setAlphaF(isEnabled() ? 0.32f : 0.0f);
+        shadowEffect_->setShadow(color, QPointF(0, 8), 18, height_ / 2.0);
+    } else if (shadowEffect_) {
+        setGraphicsEffect(nullptr);
+        shadowEffect_ = nullptr;
+    }
+}
+
+QSize PillButton::sizeHint() const
+{
+    double width = 2 * 24 + advance(interfaceStyle(14.5, 600, {}).font(), text());
+    if (leading_)
+        width += 19 + 10;
+    if (trailing_)
+        width += 10 + 17;
+    return QSize(static_cast<int>(std::ceil(width)), height_);
+}
+
+QSize PillButton::minimumSizeHint() const
+{
+    return QSize(height_, height_);
+}
+
+void PillButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = appPaletteOf(this);
+    const QPainterPath shape = stadium(QRectF(rect()));
+    painter.fillPath(shape, fill_->value());
+    QColor ink = palette.onPrimary;
+    if (!isEnabled())
+        ink.setAlphaF(0.7f);
+    paintInkOverlay(painter, shape, this, palette.onPrimary);
+    paintFocusRing(painter, shape, this, palette.onPrimary);
+
+    // The row is centred; the label gives way (ellipsis) when the button is narrow.
+    const QFont label = interfaceStyle(14.5, 600, ink).font();
+    const double icons = (leading_ ? 19 + 10 : 0) + (trailing_ ? 10 + 17 : 0);
+    const double room = std::max(0.0, width() - 2 * 16.0 - icons);
+    const double labelWidth = std::min(advance(label, text()), room);
+    double x = (width() - labelWidth - icons) / 2;
+    painter.setPen(ink);
+    if (leading_) {
+        painter.setFont(iconFont(19));
+        painter.drawText(QRectF(x, 0, 19, height()), Qt::AlignCenter, glyphText(leading_));
+        x += 19 + 10;
+    }
+    paintElided(painter, QRectF(x, 0, labelWidth, height()), text(), label, Qt::AlignLeft);
+    x += labelWidth;
+    if (trailing_) {
+        painter.setFont(iconFont(17));
+        painter.drawText(QRectF(x + 10, 0, 17, height()), Qt::AlignCenter, glyphText(trailing_));
+    }
+}
+
+void PillButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
+        restyle();
+    QAbstractButton::changeEvent(event);
+}
+
+void PillButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressKey(this, event))
+        QAbstractButton::keyPressEvent(event);
+}
+
+// --- LinkText ---
+
+LinkText::LinkText(const QString& label, bool underline, QWidget* parent)
+    : QAbstractButton(parent)
+    , underline_(underline)
+{
+    setText(label);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QSize LinkText::sizeHint() const
+{
+    const double label = advance(interfaceStyle(14, 500, {}).font(), text());
+    return QSize(static_cast<int>(std::ceil(label + kArrowGap + 16 + 4)), 28);
+}
+
+QSize LinkText::minimumSizeHint() const
+{
+    return QSize(static_cast<int>(kArrowGap + 16 + 4 + 24), 28);
+}
+
+void LinkText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = appPaletteOf(this);
+    const QPainterPath shape = rounded(QRectF(rect()), 8);
+    paintInkOverlay(painter, shape, this, palette.accent);
+    paintFocusRing(painter, shape, this, palette.control);
+    QFont font = interfaceStyle(14, 500, palette.accent).font();
+    font.setUnderline(underline_);
+    // The label starts at the row's edge, so it lines up with the text above it.
+    const double room = std::max(0.0, width() - 4.0 - kArrowGap - 16);
+    const double labelWidth = std::min(advance(font, text()), room);
+    painter.setPen(palette.accent);
+    paintElided(painter, QRectF(0, 0, labelWidth, height()), text(), font, Qt::AlignLeft);
+    painter.setFont(iconFont(16));
+    painter.drawText(QRectF(labelWidth + kArrowGap, 0, 16, height()), Qt::AlignCenter, glyphText(0xE049));
+}
+
+// --- LinkRow ---
+
+LinkRow::LinkRow(const QString& label, QWidget* parent)
+    : QAbstractButton(parent)
+    , fill_(new ColorTransition(this, kColorMs))
+{
+    setText(label);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    fill_->setTarget(appPaletteOf(this).field);
+}
+
+QSize LinkRow::sizeHint() const
+{
+    const double label = advance(interfaceStyle(14.5, 500, {}).font(), text());
+    return QSize(static_cast<int>(std::ceil(16 + label + 12 + 17 + 16)), 48);
+}
+
+QSize LinkRow::minimumSizeHint() const
+{
+    return QSize(16 + 12 + 17 + 16, 48);
+}
+
+bool LinkRow::event(QEvent* event)
+{
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
+        const AppPalette& palette = appPaletteOf(this);
+        fill_->setTarget(event->type() == QEvent::HoverEnter ? lerpColor(palette.field, palette.line, 0.6) : palette.field);
+    }
+    return QAbstractButton::event(event);
+}
+
+void LinkRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = appPaletteOf(this);
+    const QPainterPath shape = rounded(QRectF(rect()), 12);
+    painter.fillPath(shape, fill_->value());
+    if (isDown())
+        paintInkOverlay(painter, shape, this, palette.title);
+    paintFocusRing(painter, shape, this, palette.control);
+    painter.setPen(palette.title);
+    const QRectF arrow(width() - 16 - 17, 0, 17, height());
+    paintElided(painter, QRectF(16, 0, arrow.left() - 12 - 16, height()), text(),
+                interfaceStyle(14.5, 500, palette.title).font(), Qt::AlignLeft);
+    painter.setFont(iconFont(17));
+    painter.drawText(arrow, Qt::AlignCenter, glyphText(0xE049));
+}
+
+void LinkRow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        fill_->setTarget(appPaletteOf(this).field);
+    QAbstractButton::changeEvent(event);
+}
+
+// --- ChoiceChipButton ---
+
+ChoiceChipButton::ChoiceChipButton(const QString& label, bool selected, QWidget* parent)
+    : QAbstractButton(parent)
+    , fill_(new ColorTransition(this, kColorMs))
+    , border_(new ColorTransition(this, kColorMs))
+    , text_(new ColorTransition(this, kColorMs))
+    , longPress_(new QTimer(this))
+{
+    setText(label);
+    setCheckable(true);
+    setChecked(selected);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    longPress_->setSingleShot(true);
+    longPress_->setInterval(500);
+    connect(longPress_, &QTimer::timeout, this, [this] {
+        longPressFired_ = true;
+        setDown(false);
+        emit longPressed();
+    });
+    restyle();
+}
+
+void ChoiceChipButton::setSelected(bool selected)
+{
+    setChecked(selected);
+    restyle();
+    updateGeometry();
+}
+
+void ChoiceChipButton::restyle()
+{
+    const AppPalette& palette = appPaletteOf(this);
+    const bool on = isChecked();
+    fill_->setTarget(on ? palette.primary : palette.cardSurface);
+    border_->setTarget(on ? palette.primary : palette.fieldLine);
+    text_->setTarget(on ? palette.onPrimary : palette.title);
+}
+
+QSize ChoiceChipButton::sizeHint() const
+{
+    const double label = advance(interfaceStyle(14, 600, {}).font(), text());
+    return QSize(static_cast<int>(std::ceil(label + 2 * 14)), 36);
+}
+
+void ChoiceChipButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = stadium(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.fillPath(shape, fill_->value());
+    painter.strokePath(shape, QPen(border_->value(), 1));
+    paintInkOverlay(painter, shape, this, text_->value());
+    paintFocusRing(painter, shape, this, appPaletteOf(this).control);
+    painter.setPen(text_->value());
+    paintElided(painter, QRectF(rect()).adjusted(14, 0, -14, 0), text(),
+                interfaceStyle(14, isChecked() ? 600 : 500, {}).font(), Qt::AlignHCenter);
+}
+
+void ChoiceChipButton::mousePressEvent(QMouseEvent* event)
+{
+    longPressFired_ = false;
+    if (event->button() == Qt::LeftButton && isEnabled())
+        longPress_->start();
+    QAbstractButton::mousePressEvent(event);
+}
+
+void ChoiceChipButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    longPress_->stop();
+    if (longPressFired_) {
+        longPressFired_ = false;
+        event->accept();
+        return;
+    }
+    QAbstractButton::mouseReleaseEvent(event);
+}
+
+void ChoiceChipButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+    QAbstractButton::changeEvent(event);
+}
+
+// --- TintChip ---
+
+TintChip::TintChip(const QString& label, AppTint tint, QWidget* parent)
+    : QWidget(parent)
+    , label_(label)
+    , tint_(tint)
+{
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+void TintChip::setLabel(const QString& label)
+{
+    label_ = label;
+    updateGeometry();
+    update();
+}
+
+QSize TintChip::sizeHint() const
+{
+    return QSize(static_cast<int>(std::ceil(advance(interfaceStyle(11.5, 500, {}).font(), label_) + 16)), 20);
+}
+
+QSize TintChip::minimumSizeHint() const
+{
+    return QSize(24, 20);
+}
+
+void TintChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const TintSwatch& swatch = appPaletteOf(this).tint(tint_);
+    painter.fillPath(stadium(QRectF(rect())), swatch.chip);
+    painter.setPen(swatch.chipText);
+    paintElided(painter, QRectF(rect()).adjusted(8, 0, -8, 0), label_, interfaceStyle(11.5, 500, {}).font(),
+                Qt::AlignHCenter);
+}
+
+// --- HeaderIconButton ---
+
+HeaderIconButton::HeaderIconButton(const QString& tooltip, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFixedSize(40, 40);
+}
+
+void HeaderIconButton::setGlyph(char32_t glyph)
+{
+    glyph_ = glyph;
+    update();
+}
+
+void HeaderIconButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = appPaletteOf(this);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(rect()));
+    paintInkOverlay(painter, circle, this, palette.title);
+    paintFocusRing(painter, circle, this, palette.control);
+    painter.setFont(iconFont(22));
+    painter.setPen(palette.title);
+    painter.drawText(rect(), Qt::AlignCenter, glyphText(glyph_));
+}
+
+} // namespace brivane

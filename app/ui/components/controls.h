@@ -1,0 +1,150 @@
+#pragma once
+
+// The small controls that screens share, painted from the palette: PillButton (a filled
+// stadium button), LinkText and LinkRow (tappable texts with the arrow glyph), ChoiceChipButton
+// (a selectable chip with a long press), TintChip (a coloured label) and HeaderIconButton (the
+// bell of the screen headers). Taps arrive as clicked(); a disabled control takes none.
+
+#include "app/ui/theme/app_palette.h"
+
+#include <QAbstractButton>
+
+class QTimer;
+
+namespace brivane {
+
+namespace components {
+class ColorTransition;
+class SoftShadowEffect;
+}
+
+class PillButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PillButton(const QString& label, QWidget* parent = nullptr);
+
+    // Lucide glyphs before (19 px) and after (17 px) the label; 0 for none.
+    void setLeadingIcon(char32_t glyph);
+    void setTrailingIcon(char32_t glyph);
+    char32_t trailingIcon() const { return trailing_; }
+    void setHeight(int height);
+    void setShadow(bool shadow);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void restyle();
+
+    char32_t leading_ = 0;
+    char32_t trailing_ = 0;
+    int height_ = 48;
+    bool shadow_ = false;
+    components::ColorTransition* fill_;
+    components::SoftShadowEffect* shadowEffect_ = nullptr;
+};
+
+// A compact tappable row: the label in the link colour (underlined on request) and the arrow.
+class LinkText : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit LinkText(const QString& label, bool underline = false, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool underline_;
+};
+
+// A full-width tappable row on a filled surface: the label and the arrow at the end.
+class LinkRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit LinkRow(const QString& label, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    components::ColorTransition* fill_;
+};
+
+// Selected state is the checked state; the owner sets it (a tap does not flip it).
+class ChoiceChipButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ChoiceChipButton(const QString& label, bool selected = false, QWidget* parent = nullptr);
+
+    void setSelected(bool selected);
+    bool isSelected() const { return isChecked(); }
+
+    QSize sizeHint() const override;
+
+signals:
+    // Held for half a second; that press then does not count as a tap.
+    void longPressed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void nextCheckState() override {}
+
+private:
+    void restyle();
+
+    components::ColorTransition* fill_;
+    components::ColorTransition* border_;
+    components::ColorTransition* text_;
+    QTimer* longPress_;
+    bool longPressFired_ = false;
+};
+
+class TintChip : public QWidget {
+public:
+    TintChip(const QString& label, AppTint tint, QWidget* parent = nullptr);
+
+    void setLabel(const QString& label);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString label_;
+    AppTint tint_;
+};
+
+class HeaderIconButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit HeaderIconButton(const QString& tooltip = {}, QWidget* parent = nullptr);
+    // The bell by default; other glyphs for the same kind of button.
+    void setGlyph(char32_t glyph);
+
+    QSize sizeHint() const override { return {40, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    char32_t glyph_ = 0xE059;
+};
+
+} // namespace brivane

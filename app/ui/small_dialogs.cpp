@@ -1,0 +1,278 @@
+#include "app/ui/small_dialogs.h"
+
+#include "app/l10n/app_texts_scope.h"
+#include "app/ui/components/color_swatch_picker.h"
+#include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/text_styles.h"
+#include "platform/widgets/await_dialog.h"
+#include "platform/widgets/toolkit_labels.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <unicode/unum.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace brivane {
+
+namespace {
+
+QString cancelLabel(const AppLocalizations* texts)
+{
+    return toolkitLabelsFor(QLocale(texts ? texts->localeName() : QStringLiteral("en"))).cancel;
+}
+
+void styleLabel(QLabel* label, const TextStyle& style)
+{
+    label->setFont(style.font());
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, style.color);
+    label->setPalette(colors);
+}
+
+QLineEdit* nameField(const QString& initial, const QString& hint)
+{
+    auto* field = new QLineEdit(initial);
+    field->setObjectName(QStringLiteral("nameField"));
+    if (!hint.isEmpty())
+        field->setPlaceholderText(hint);
+    return field;
+}
+
+// The field has the keyboard as soon as the dialog is up, its text selected for replacing.
+void focusSoon(QLineEdit* field)
+{
+    QTimer::singleShot(0, field, [field] {
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+    });
+}
+
+// Opens the dialog without blocking and, when it has finished, gives what `read` takes from it
+// then. A dialog destroyed while open (its window closed) gives nothing.
+template <class Dialog, class Answer>
+QCoro::Task<std::optional<Answer>> awaitAnswer(Dialog* dialog, std::optional<Answer> (*read)(const Dialog&))
+{
+    auto answer = std::make_shared<std::optional<Answer>>();
+    // Connected before awaitDialog's own handler, which deletes the dialog afterwards.
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer, read](int) { *answer = read(*dialog); });
+    co_await awaitDialog(dialog);
+    co_return *answer;
+}
+
+std::optional<QString> readName(const NameInputDialog& dialog)
+{
+    return dialog.answer();
+}
+
+std::optional<FolderAnswer> readFolder(const FolderDialog& dialog)
+{
+    return dialog.answer();
+}
+
+QWidget* dialogParent(QWidget* context)
+{
+    return context ? context->window() : nullptr;
+}
+
+} // namespace
+
+NameInputDialog::NameInputDialog(const QString& title, const QString& initial, const QString& hint, QWidget* parent)
+    : NameInputDialog(title, initial, hint, 400, parent)
+{
+}
+
+NameInputDialog::NameInputDialog(const QString& title, const QString& initial, const QString& hint, int contentWidth,
+                                 QWidget* parent)
+    : CardDialog(parent)
+    , field_(nameField(initial, hint))
+{
+    setObjectName(QStringLiteral("nameInputDialog"));
+    setTitle(title);
+    setContent(field_, contentWidth);
+    const AppLocalizations* texts = parent ? findAppTexts(parent) : nullptr;
+    addAction(cancelLabel(texts), ThemedButton::Kind::text, QDialog::Rejected)->setObjectName(QStringLiteral("dialogCancel"));
+    // Enter in the field presses this default button, so both close with the field's text.
+    save_ = addAction(texts ? texts->save() : QStringLiteral("Save"), ThemedButton::Kind::filled, [this] {
+        answer_ = field_->text();
+        done(QDialog::Accepted);
+    });
+    save_->setObjectName(QStringLiteral("dialogSave"));
+}
+
+void NameInputDialog::showEvent(QShowEvent* event)
+{
+    CardDialog::showEvent(event);
+    focusSoon(field_);
+}
+
+QCoro::Task<std::optional<QString>> promptForName(QWidget* context, QString initial, QString title, QString hint)
+{
+    auto* dialog = new NameInputDialog(title, initial, hint, dialogParent(context));
+    auto answering = awaitAnswer<NameInputDialog, QString>(dialog, &readName);
+    const std::optional<QString> answer = co_await std::move(answering);
+    if (!answer)
+        co_return std::nullopt;
+    const QString trimmed = answer->trimmed();
+    if (trimmed.isEmpty())
+        co_return std::nullopt;
+    co_return trimmed;
+}
+
+RenameRecordingDialog::RenameRecordingDialog(const QString& currentTitle, QWidget* parent)
+    : NameInputDialog(parent && findAppTexts(parent) ? findAppTexts(parent)->lectureRenameRecording()
+                                                     : QStringLiteral("Rename recording"),
+                      currentTitle, QString(), 420, parent)
+{
+    setObjectName(QStringLiteral("renameRecordingDialog"));
+    field()->setInputMethodHints(Qt::ImhNoAutoUppercase);
+}
+
+QCoro::Task<std::optional<QString>> askRecordingTitle(QWidget* context, QString currentTitle)
+{
+    auto* dialog = new RenameRecordingDialog(currentTitle, dialogParent(context));
+    auto answering = awaitAnswer<NameInputDialog, QString>(dialog, &readName);
+    co_return co_await std::move(answering);
+}
+
+FolderDialog::FolderDialog(const QString& title, std::optional<FolderDraft> folder, QWidget* parent)
+    : CardDialog(parent)
+    , field_(nullptr)
+    , picker_(nullptr)
+    , confirm_(nullptr)
+    , color_(folder && folder->color ? *folder->color : kDefaultFolderColor)
+{
+    setObjectName(QStringLiteral("folderDialog"));
+    setTitle(title);
+    const AppLocalizations* texts = parent ? findAppTexts(parent) : nullptr;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* label = new QLabel(texts ? texts->libraryName() : QStringLiteral("Name"));
+    column->addWidget(label);
+    column->addSpacing(4);
+    field_ = nameField(folder ? folder->name : QString(), texts ? texts->libraryShortNameHint() : QString());
+    column->addWidget(field_);
+    column->addSpacing(16);
+    auto* caption = new QLabel(texts ? texts->libraryColor() : QStringLiteral("Color"));
+    column->addWidget(caption);
+    column->addSpacing(8);
+    // A stored colour that is none of the swatches marks none until one is picked.
+    picker_ = new ColorSwatchPicker(color_);
+    connect(picker_, &ColorSwatchPicker::colorPicked, this, [this](QRgb color) {
+        color_ = color;
+        picker_->setSelectedColor(color);
+    });
+    column->addWidget(picker_);
+    setContent(content, 360);
+    const AppPalette& palette = appPaletteOf(parent);
+    styleLabel(label, captionTextStyle(palette));
+    styleLabel(caption, smallTextStyle(palette));
+
+    addAction(cancelLabel(texts), ThemedButton::Kind::text, QDialog::Rejected)->setObjectName(QStringLiteral("dialogCancel"));
+    const QString confirm = texts ? (folder ? texts->save() : texts->create())
+                                  : (folder ? QStringLiteral("Save") : QStringLiteral("Create"));
+    confirm_ = addAction(confirm, ThemedButton::Kind::filled, [this] { submit(); });
+    confirm_->setObjectName(QStringLiteral("dialogConfirm"));
+}
+
+void FolderDialog::submit()
+{
+    const QString name = field_->text().trimmed();
+    if (name.isEmpty())
+        return; // stays open
+    answer_ = FolderAnswer{color_, name};
+    done(QDialog::Accepted);
+}
+
+void FolderDialog::showEvent(QShowEvent* event)
+{
+    CardDialog::showEvent(event);
+    focusSoon(field_);
+}
+
+QCoro::Task<std::optional<FolderAnswer>> askFolder(QWidget* context, QString title, std::optional<FolderDraft> folder)
+{
+    auto* dialog = new FolderDialog(title, std::move(folder), dialogParent(context));
+    auto answering = awaitAnswer<FolderDialog, FolderAnswer>(dialog, &readFolder);
+    co_return co_await std::move(answering);
+}
+
+QString formatPercent(double fraction, const QString& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray name = locale.toLatin1();
+    std::unique_ptr<UNumberFormat, void (*)(UNumberFormat*)> format(
+        unum_open(UNUM_PERCENT, nullptr, 0, name.constData(), nullptr, &status), unum_close);
+    if (U_FAILURE(status) || !format)
+        return QString::number(std::lround(fraction * 100)) + QLatin1Char('%');
+    UChar buffer[64];
+    const int32_t length = unum_formatDouble(format.get(), fraction, buffer, 64, nullptr, &status);
+    if (U_FAILURE(status))
+        return QString::number(std::lround(fraction * 100)) + QLatin1Char('%');
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), std::min(length, 64));
+}
+
+AudioImportProgressDialog::AudioImportProgressDialog(std::function<void()> cancelImport, QWidget* parent)
+    : CardDialog(parent)
+    , cancelImport_(std::move(cancelImport))
+    , bar_(new QProgressBar)
+    , percent_(new QLabel)
+    , cancel_(nullptr)
+{
+    setObjectName(QStringLiteral("audioImportProgress"));
+    setDismissible(false);
+    const AppLocalizations* texts = parent ? findAppTexts(parent) : nullptr;
+    locale_ = texts ? texts->localeName() : QStringLiteral("en");
+    setTitle(texts ? texts->lectureImportSavedRecording() : QString());
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* explanation = new QLabel(texts ? texts->lectureImportExplanation() : QString());
+    explanation->setWordWrap(true);
+    column->addWidget(explanation);
+    column->addSpacing(20);
+    bar_->setTextVisible(false);
+    bar_->setFixedHeight(6);
+    column->addWidget(bar_);
+    column->addSpacing(8);
+    percent_->setObjectName(QStringLiteral("importPercent"));
+    column->addWidget(percent_);
+    setContent(content, 420);
+    const AppPalette& palette = appPaletteOf(parent);
+    styleLabel(explanation, bodyTextStyle(palette, true));
+    styleLabel(percent_, smallTextStyle(palette));
+    cancel_ = addAction(cancelLabel(texts), ThemedButton::Kind::text, [this] {
+        if (cancelling_)
+            return;
+        cancelling_ = true;
+        cancel_->setEnabled(false);
+        if (cancelImport_)
+            cancelImport_();
+    });
+    cancel_->setObjectName(QStringLiteral("dialogCancel"));
+    setProgress(0);
+}
+
+void AudioImportProgressDialog::setProgress(double fraction)
+{
+    progress_ = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    if (progress_ > 0) {
+        bar_->setRange(0, 1000);
+        bar_->setValue(static_cast<int>(std::lround(progress_ * 1000)));
+    } else {
+        bar_->setRange(0, 0); // moving, without a value
+    }
+    percent_->setText(formatPercent(progress_, locale_));
+}
+
+} // namespace brivane

@@ -1,0 +1,358 @@
+// The shared components: text that fits its width, the selection bar, the search pill, the
+// colour chooser, icon tiles, the screen header and the tappable surfaces.
+
+#include "app/l10n/app_texts_lookup.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/ui/art/animation_clock.h"
+#include "app/ui/components/color_swatch_picker.h"
+#include "app/ui/components/controls.h"
+#include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_tiles.h"
+#include "app/ui/components/screen_header.h"
+#include "app/ui/components/search_pill.h"
+#include "app/ui/components/selection_bar.h"
+#include "app/ui/components/surfaces.h"
+#include "app/ui/theme/app_fonts.h"
+#include "platform/testing/test_support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace brivane;
+using namespace brivane::testing;
+
+namespace {
+
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+
+TextStyle plainStyle(double size = 20)
+{
+    registerInterfaceFonts();
+    return TextStyle{fonts::figtree, size, 400, std::nullopt, std::nullopt, QColor(Qt::black)};
+}
+
+// A window with the English catalogue, for components that show catalogue texts.
+struct TextsHost {
+    QWidget window;
+    TextsHost()
+    {
+        installAppTexts(&window, lookupAppTexts(u"en"));
+        window.resize(800, 600);
+    }
+};
+
+} // namespace
+
+TEST(FitText, LineShrinksWithinItsMinimumScaleThenCuts)
+{
+    const QString text = QStringLiteral("Chemistry revision for Thursday");
+    FitLineText line(text, plainStyle(), 0.7);
+    const double full = measureTextWidth(&line, text, plainStyle());
+
+    line.resize(static_cast<int>(full / 2), 30);
+    EXPECT_DOUBLE_EQ(line.shownScale(), 0.7) << "twice too wide: the minimum scale";
+    EXPECT_TRUE(line.isElided());
+
+    line.resize(static_cast<int>(std::floor(full / 1.1)), 30);
+    EXPECT_NEAR(line.shownScale(), 0.98 / 1.1, 0.01) << "10 % too wide: about 0.89";
+    EXPECT_FALSE(line.isElided());
+
+    line.resize(static_cast<int>(full) + 2, 30);
+    EXPECT_DOUBLE_EQ(line.shownScale(), 1.0);
+    const int height = line.sizeHint().height();
+    line.resize(static_cast<int>(full / 2), height);
+    EXPECT_EQ(line.sizeHint().height(), height) << "the line box keeps the full size";
+}
+
+TEST(FitText, TitleShrinksOnOneLineThenWrapsOntoTwo)
+{
+    const QString title = QStringLiteral("Organic chemistry lecture notes");
+    FitTitleText view(title, plainStyle(22));
+    const double full = measureTextWidth(&view, title, plainStyle(22));
+
+    const FitTitleText::Fit slight = view.fitFor(full / 1.2, kUnbounded);
+    EXPECT_FALSE(slight.wraps);
+    EXPECT_NEAR(slight.size, 22 * 0.98 / 1.2, 0.01);
+
+    const FitTitleText::Fit half = view.fitFor(full / 2, kUnbounded);
+    ASSERT_TRUE(half.wraps);
+    EXPECT_LE(half.size, 0.8 * 22 + 1e-9);
+    EXPECT_GE(half.size, 0.5 * 22);
+    // No word of the title is cut at the size found.
+    for (const QString& word : title.split(QLatin1Char(' ')))
+        EXPECT_LE(measureTextWidth(&view, word, plainStyle(half.size)), full / 2) << word.toStdString();
+
+    const FitTitleText::Fit unbounded = view.fitFor(kUnbounded, kUnbounded);
+    EXPECT_FALSE(unbounded.wraps);
+    EXPECT_DOUBLE_EQ(unbounded.size, 22) << "inside a horizontal scroll it never shrinks";
+
+    // A word too long for any size with whole words: the search allows breaks, and when even
+    // that fails it shows two lines at half the size.
+    FitTitleText word(QStringLiteral("Elektroenzephalographie"), plainStyle(22));
+    const double wordWidth = measureTextWidth(&word, word.text(), plainStyle(22));
+    const FitTitleText::Fit broken = word.fitFor(wordWidth / 3, kUnbounded);
+    EXPECT_TRUE(broken.wraps);
+    EXPECT_GE(broken.size, 0.5 * 22);
+    const FitTitleText::Fit tooLow = word.fitFor(wordWidth / 3, 5);
+    EXPECT_TRUE(tooLow.wraps);
+    EXPECT_DOUBLE_EQ(tooLow.size, 0.5 * 22);
+}
+
+TEST(FitText, MetaLineStacksOnlyManyFactsThatCannotFit)
+{
+    const TextStyle style = plainStyle(14);
+    MetaLine three({QStringLiteral("12 pages"), QStringLiteral("Biology"), QStringLiteral("yesterday")}, style, 0.7);
+    EXPECT_FALSE(three.stacksAt(10)) << "three facts never stack";
+
+    const QStringList facts = {QStringLiteral("12 pages"), QStringLiteral("Biology"), QStringLiteral("yesterday"),
+                               QStringLiteral("shared")};
+    MetaLine four(facts, style, 0.7);
+    const double joined = measureTextWidth(&four, facts.join(QStringLiteral(" · ")), style);
+    EXPECT_FALSE(four.stacksAt(joined * 0.7 / 0.98 + 2)) << "fits at the minimum scale";
+    EXPECT_TRUE(four.stacksAt(joined * 0.7 / 0.98 - 2));
+    EXPECT_FALSE(four.stacksAt(kUnbounded));
+
+    four.resize(static_cast<int>(joined * 0.5), 100);
+    four.show();
+    drainEvents();
+    EXPECT_TRUE(four.isStacked());
+    EXPECT_EQ(four.findChildren<FitLineText*>().size(), 4);
+    EXPECT_EQ(four.heightForWidth(four.width()), 4 * four.heightForWidth(10000));
+}
+
+TEST(FitText, VariantsPickTheLongestThatFits)
+{
+    const TextStyle style = plainStyle(18);
+    const QStringList variants = {QStringLiteral("Monday, March 2, 2026"), QStringLiteral("Monday, March 2"),
+                                  QStringLiteral("Mon, Mar 2")};
+    VariantText view(variants, style);
+    const double middle = measureTextWidth(&view, variants[1], style);
+    EXPECT_EQ(view.variantFor(middle + 1), 1);
+    EXPECT_DOUBLE_EQ(view.scaleFor(middle + 1), 1.0);
+    const double shortest = measureTextWidth(&view, variants[2], style);
+    EXPECT_EQ(view.variantFor(shortest / 2), 2) << "none fits: the last";
+    EXPECT_NEAR(view.scaleFor(shortest / 2), 0.5, 0.01) << "scaled down to fit";
+
+    // With a prefix the variant is chosen for the width less 56 and the separator.
+    const QString separator = QStringLiteral(" · ");
+    PrefixedVariantLine plain(QString(), variants, style, separator, Qt::gray);
+    const double longest = measureTextWidth(&plain, variants[0], style);
+    EXPECT_EQ(plain.variantFor(longest + 1), 0) << "an empty prefix is a plain variant line";
+    PrefixedVariantLine prefixed(QStringLiteral("Biology"), variants, style, separator, Qt::gray);
+    const double room = longest + 56 + measureTextWidth(&prefixed, separator, style);
+    EXPECT_EQ(prefixed.variantFor(room + 1), 0);
+    EXPECT_EQ(prefixed.variantFor(room - 2), 1) << "the prefix keeps its 56 pixels";
+}
+
+TEST(FitText, BoldTextRequestWeighsEveryStyle)
+{
+    QWidget context;
+    setBoldTextRequested(true);
+    EXPECT_EQ(effectiveTextStyle(&context, plainStyle()).weight, 700);
+    const double bold = measureTextWidth(&context, QStringLiteral("Planner"), plainStyle());
+    setBoldTextRequested(false);
+    EXPECT_EQ(effectiveTextStyle(&context, plainStyle()).weight, 400);
+    EXPECT_GT(bold, measureTextWidth(&context, QStringLiteral("Planner"), plainStyle()));
+    setBoldTextRequested(std::nullopt);
+    TextStyle bare;
+    bare.family.clear();
+    EXPECT_EQ(effectiveTextStyle(&context, bare).family, context.font().family()) << "the default style fills gaps";
+}
+
+TEST(SelectionBar, OffersWhatTheSelectionAllows)
+{
+    TextsHost host;
+    const auto en = lookupAppTexts(u"en");
+    auto* bar = new SelectionBar(&host.window);
+    host.window.show();
+    bar->setSelection(0, false);
+    EXPECT_FALSE(bar->deleteButton()->isEnabled()) << "nothing to delete";
+    EXPECT_NE(bar->toggleButton()->toolTip(), en->deselectAll());
+    EXPECT_EQ(bar->titleText(), en->selectedCount(0));
+
+    bar->setSelection(3, true);
+    EXPECT_TRUE(bar->deleteButton()->isEnabled());
+    EXPECT_EQ(bar->toggleButton()->toolTip(), en->deselectAll()) << "all selected: offer to deselect";
+    EXPECT_EQ(bar->titleText(), en->selectedCount(3));
+    EXPECT_EQ(bar->closeButton()->toolTip(), en->close());
+
+    QSignalSpy closes(bar, &SelectionBar::closeRequested);
+    QSignalSpy toggles(bar, &SelectionBar::toggleAllRequested);
+    QSignalSpy deletes(bar, &SelectionBar::deleteRequested);
+    bar->toggleButton()->click();
+    bar->deleteButton()->click();
+    bar->closeButton()->click();
+    EXPECT_EQ(toggles.count(), 1);
+    EXPECT_EQ(deletes.count(), 1);
+    EXPECT_EQ(closes.count(), 1);
+    bar->setSelection(0, false);
+    bar->deleteButton()->click();
+    EXPECT_EQ(deletes.count(), 1) << "a disabled delete reports nothing";
+}
+
+TEST(SearchPill, FieldOffersClearOnlyWhileItHoldsText)
+{
+    QWidget window;
+    auto* pill = new SearchPill(SearchPill::Form::field, QStringLiteral("Search notebooks"), &window);
+    window.show();
+    QSignalSpy changes(pill, &SearchPill::searchTextChanged);
+    EXPECT_TRUE(pill->clearButton()->isHidden());
+    QTest::keyClicks(pill->field(), QStringLiteral("cell"));
+    EXPECT_EQ(changes.count(), 4) << "each change the student makes";
+    EXPECT_FALSE(pill->clearButton()->isHidden());
+
+    changes.clear();
+    pill->clearButton()->click();
+    EXPECT_TRUE(pill->field()->text().isEmpty());
+    EXPECT_TRUE(pill->clearButton()->isHidden());
+    ASSERT_EQ(changes.count(), 1) << "clearing reports one empty text";
+    EXPECT_EQ(changes.at(0).at(0).toString(), QString());
+
+    // As a button it reports taps and has no field.
+    auto* button = new SearchPill(SearchPill::Form::button, QStringLiteral("Search…"), &window);
+    button->setPillWidth(240);
+    button->show();
+    EXPECT_EQ(button->field(), nullptr);
+    EXPECT_EQ(button->width(), 240);
+    QSignalSpy taps(button, &QAbstractButton::clicked);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(taps.count(), 1);
+    EXPECT_EQ(button->accessibleName(), u"Search…");
+}
+
+TEST(ColorSwatchPicker, MarksOnlyTheExactColourAndReportsTaps)
+{
+    ColorSwatchPicker picker(0xFF123456);
+    ASSERT_EQ(picker.count(), 12);
+    for (int i = 0; i < picker.count(); ++i)
+        EXPECT_FALSE(picker.swatch(i)->isSelected()) << "a colour outside the twelve marks none";
+
+    QSignalSpy picks(&picker, &ColorSwatchPicker::colorPicked);
+    picker.swatch(5)->click();
+    ASSERT_EQ(picks.count(), 1);
+    EXPECT_EQ(picks.at(0).at(0).value<QRgb>(), QRgb(0xFFF9A825));
+    EXPECT_FALSE(picker.swatch(5)->isSelected()) << "the owner decides what is selected";
+
+    picker.setSelectedColor(kSwatchColors[5]);
+    for (int i = 0; i < picker.count(); ++i)
+        EXPECT_EQ(picker.swatch(i)->isSelected(), i == 5);
+    EXPECT_DOUBLE_EQ(picker.swatch(5)->ringValue(), 1.0) << "hidden: the ring is there at once";
+}
+
+TEST(IconTiles, IconColourFollowsTheBrightnessOfTheColour)
+{
+    EXPECT_EQ(iconColorOn(QColor::fromRgba(0xFFF9A825)).rgba(), QRgb(0xFF1B2140)) << "yellow: dark icon";
+    EXPECT_EQ(iconColorOn(QColor::fromRgba(0xFF5B5FEF)), QColor(Qt::white)) << "indigo: white icon";
+    EXPECT_TRUE(isDarkColor(QColor::fromRgba(0xFF546E7A)));
+    EXPECT_FALSE(isDarkColor(QColor(Qt::white)));
+}
+
+TEST(ScreenHeader, CompactBelowSixHundredOfWindowWidth)
+{
+    QWidget window;
+    auto* header = new ScreenHeader(QStringLiteral("Notebooks"), &window);
+    header->setSubtitle(QStringLiteral("Everything you wrote"));
+    auto* action = new HeaderIconButton(QStringLiteral("Reminders"));
+    header->setActions({action});
+    window.resize(599, 400);
+    window.show();
+    drainEvents();
+    EXPECT_TRUE(header->isCompact());
+    EXPECT_EQ(header->shownSpacing(), QMargins(20, 14, 12, 8));
+    const int compactTitle = header->titleView()->sizeHint().height();
+
+    window.resize(600, 400);
+    drainEvents();
+    EXPECT_FALSE(header->isCompact());
+    EXPECT_EQ(header->shownSpacing(), QMargins(40, 34, 28, 12));
+    EXPECT_GT(header->titleView()->sizeHint().height(), compactTitle) << "the wide title style is larger";
+    EXPECT_FALSE(header->subtitleView()->isHidden());
+    EXPECT_EQ(action->parentWidget(), header);
+
+    header->setOuterSpacing(QMargins(54, 34, 28, 12));
+    EXPECT_EQ(header->shownSpacing(), QMargins(54, 34, 28, 12));
+}
+
+TEST(Surfaces, OnlyATappableCardTakesTaps)
+{
+    setAnimationsDisabled(true);
+    QWidget window;
+    auto* card = new SurfaceCard(new QWidget, &window);
+    card->resize(200, 120);
+    window.show();
+    QSignalSpy taps(card, &QAbstractButton::clicked);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 60));
+    EXPECT_EQ(taps.count(), 0);
+    card->setTappable(true);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 60));
+    EXPECT_EQ(taps.count(), 1);
+    card->setFocus();
+    QTest::keyClick(card, Qt::Key_Return);
+    EXPECT_EQ(taps.count(), 2);
+
+    card->setBackground(QColor(Qt::red));
+    EXPECT_EQ(card->shownBackground(), QColor(Qt::red)) << "reduced motion: no colour transition";
+    card->setShadow(true);
+    EXPECT_NE(card->graphicsEffect(), nullptr);
+    card->setShadow(false);
+    EXPECT_EQ(card->graphicsEffect(), nullptr);
+
+    auto* section = new SectionCard(QStringLiteral("Recent"), new QWidget, &window);
+    EXPECT_TRUE(section->hasShadow());
+    EXPECT_DOUBLE_EQ(section->radius(), 18);
+    EXPECT_EQ(section->title(), u"Recent");
+    setAnimationsDisabled(std::nullopt);
+}
+
+TEST(Surfaces, CardColourChangesTakeTwoHundredMilliseconds)
+{
+    setAnimationsDisabled(false);
+    QWidget window;
+    auto* card = new SurfaceCard(nullptr, &window);
+    window.show();
+    drainEvents();
+    card->setBackground(QColor(Qt::black));
+    EXPECT_NE(card->shownBackground(), QColor(Qt::black)) << "starts from the old colour";
+    EXPECT_TRUE(spinUntil([&] { return card->shownBackground() == QColor(Qt::black); }, 1000));
+    setAnimationsDisabled(std::nullopt);
+}
+
+TEST(Controls, ChipLongPressIsNoTapAndTheOwnerSelects)
+{
+    QWidget window;
+    auto* chip = new ChoiceChipButton(QStringLiteral("Exams"), false, &window);
+    window.show();
+    QSignalSpy taps(chip, &QAbstractButton::clicked);
+    QSignalSpy holds(chip, &ChoiceChipButton::longPressed);
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(taps.count(), 1);
+    EXPECT_FALSE(chip->isSelected()) << "a tap does not flip the chip by itself";
+
+    QTest::mousePress(chip, Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return holds.count() == 1; }, 2000));
+    QTest::mouseRelease(chip, Qt::LeftButton);
+    EXPECT_EQ(taps.count(), 1) << "the held press is not a tap";
+    chip->setSelected(true);
+    EXPECT_TRUE(chip->isChecked()) << "announced as selected";
+
+    auto* pill = new PillButton(QStringLiteral("Continue"), &window);
+    pill->setTrailingIcon(0xE049);
+    pill->setShadow(true);
+    pill->setEnabled(false);
+    pill->resize(pill->sizeHint());
+    QSignalSpy pillTaps(pill, &QAbstractButton::clicked);
+    QTest::mouseClick(pill, Qt::LeftButton);
+    EXPECT_EQ(pillTaps.count(), 0) << "without an action the control is disabled";
+    pill->setEnabled(true);
+    QTest::mouseClick(pill, Qt::LeftButton);
+    EXPECT_EQ(pillTaps.count(), 1);
+    EXPECT_EQ(pill->sizeHint().height(), 48);
+}
