@@ -138,4 +138,16 @@ void TextLayoutCache::pruneTextLayouts(const std::vector<TextBoxPtr>& boxes)
     entries_.removeIf([&ids](const auto& entry) { return !ids.contains(entry.key()); });
 }
 
+void paintPageTextBoxes(QPainter& painter, const std::vector<TextBoxPtr>& boxes)
+{
+    TextLayoutCache layouts;
+    painter.save();
+    for (const TextBoxPtr& box : boxes) {
+        const LaidOutText& text = layouts.layoutFor(box);
+        painter.setPen(text.style.color);
+        text.layout->draw(&painter, QPointF(box->x, box->y));
+    }
+    painter.restore();
+}
+
 } // namespace brivane

@@ -19,7 +19,6 @@
 
 namespace brivane {
 
-
 struct TextBoxTextStyle {
     QColor color;
     double size = 18;
@@ -61,5 +60,9 @@ private:
     QHash<QString, Entry> entries_;
     int layoutsMade_ = 0;
 };
+
+// Paints the boxes in page coordinates, laid out exactly as the editor lays them out (line
+// breaks kept, lines 1.25 x the size apart): what exports and previews draw.
+void paintPageTextBoxes(QPainter& painter, const std::vector<TextBoxPtr>& boxes);
 
 } // namespace brivane

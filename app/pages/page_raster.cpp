@@ -5,7 +5,6 @@
 #include "app/notebook/image_decoding.h"
 #include "app/notebook/page_templates.h"
 #include "app/pages/pdf/pdf_engine.h"
-#include "app/ui/art/utility_painters.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroFuture>
@@ -60,22 +59,6 @@ QCoro::Task<std::optional<QImage>> decodePageBackground(PageRaster& raster, Note
     if (opaque.isNull())
         co_return std::nullopt;
     co_return opaque;
-}
-
-TextLabel labelOf(const PageTextBox& box)
-{
-    const TextBoxTextStyle style = textBoxTextStyle(box);
-    TextLabel label;
-    label.x = box.x;
-    label.y = box.y;
-    label.width = box.width;
-    label.text = box.body;
-    label.style.family = style.family;
-    label.style.size = style.size;
-    label.style.weight = style.weight;
-    label.style.lineHeight = 1.25;
-    label.style.color = style.color;
-    return label;
 }
 
 } // namespace
@@ -186,11 +169,7 @@ QCoro::Task<std::optional<PagePixels>> paintPagePixels(PageRaster& raster, Noteb
         }
         for (const StrokePtr& stroke : strokes)
             paintStroke(painter, *stroke);
-        std::vector<TextLabel> labels;
-        labels.reserve(textBoxes.size());
-        for (const TextBoxPtr& box : textBoxes)
-            labels.push_back(labelOf(*box));
-        paintTextLabels(painter, labels);
+        paintPageTextBoxes(painter, textBoxes);
     }
     canvas = QImage();
     if (rgba.isEmpty())

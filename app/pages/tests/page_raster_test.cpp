@@ -105,6 +105,36 @@ TEST_F(RasterTest, TemplatesNeedTheCatalogue)
     EXPECT_LT(qRed(render(ruled, {}, en.get()).pixel(56, 400)), 250); // the margin line
 }
 
+TEST_F(RasterTest, TextBoxesKeepTheirLineBreaksAsInTheEditor)
+{
+    // Two short lines, 40 px type: the editor puts the second line 50 px (1.25 x 40) below the
+    // first. Rows with ink must show both lines, one band each.
+    auto box = std::make_shared<const PageTextBox>(PageTextBox{QStringLiteral("t"), QStringLiteral("p"), 50, 100, 400,
+                                                               QStringLiteral("Hi\nHi"), InkTextFont::sans, 40,
+                                                               qint64(0xFF000000), false});
+    PageRaster raster(assets, std::make_shared<JpegEncoder>());
+    const auto pixels = await(paintPagePixels(raster, pageOf(PageBackground::blank), {}, {box}, {}, 1, std::nullopt,
+                                              nullptr));
+    ASSERT_TRUE(pixels.has_value());
+    const QImage image(reinterpret_cast<const uchar*>(pixels->rgba.constData()), pixels->width, pixels->height,
+                       QImage::Format_RGBA8888);
+    const auto inkRows = [&image](int top, int bottom) {
+        int rows = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 50; x < 450; ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    ++rows;
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    EXPECT_GT(inkRows(100, 150), 10) << "the first line";
+    EXPECT_GT(inkRows(150, 200), 10) << "the second line, below the first";
+    EXPECT_EQ(inkRows(200, 300), 0) << "nothing past the two lines";
+}
+
 TEST_F(RasterTest, PdfBackgroundIsRenderedWithClampedPageNumbers)
 {
     // A two-page PDF: a red page, then a blue one.
