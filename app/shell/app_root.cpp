@@ -9,9 +9,13 @@
 #include "app/shell/routes.h"
 #include "platform/async/task_chain.h"
 #include "platform/router/router_view.h"
+#include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/snack_bar_host.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
@@ -42,6 +46,9 @@ AppRoot::AppRoot(ProviderContainer& container, QWidget* parent)
     container_.read(scaffoldMessengerProvider)->host = snacks_;
 
     listenToNotifications();
+    // Back navigation by key and mouse button. Screens that use a key themselves (the editor
+    // clears its selection on Escape) filter the events before this one: they install later.
+    qApp->installEventFilter(this);
     if (const std::optional<RestoreOutcome> outcome = container_.read(restoreOutcomeProvider)) {
         const RestoreOutcome shown = *outcome;
         QTimer::singleShot(0, this, [this, shown] { showRestoreOutcomeNotice(shown); });
@@ -144,11 +151,42 @@ void AppRoot::showEvent(QShowEvent* event)
 
 bool AppRoot::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == watchedWindow_ && event->type() == QEvent::Close && holdExitForUpdate(watchedWindow_)) {
+    const QEvent::Type type = event->type();
+    if (watched == watchedWindow_ && type == QEvent::Close && holdExitForUpdate(watchedWindow_)) {
         event->ignore();
         return true;
     }
+    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress) {
+        if (isBackRequest(event) && backRequestApplies(watched) && router_->canPop()) {
+            router_->pop();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+bool AppRoot::isBackRequest(const QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        return static_cast<const QMouseEvent*>(event)->button() == Qt::BackButton;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) || key->key() == Qt::Key_Back ||
+           (key->key() == Qt::Key_Left && modifiers == Qt::AltModifier);
+}
+
+bool AppRoot::backRequestApplies(QObject* watched) const
+{
+    // Only for this window's pages: a dialog, menu or sheet over them takes its keys itself, and
+    // a text field keeps Escape and Alt+Left for its editing.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !isVisible() || widget->window() != window())
+        return false;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+        ModalBottomSheet::anyOpenOver(window()))
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    return !(focus && focus->window() == window() && focus->testAttribute(Qt::WA_InputMethodEnabled));
 }
 
 bool AppRoot::holdExitForUpdate(QWidget* window)

@@ -50,6 +50,9 @@ private:
     void keepServicesAlive();
     void listenToNotifications();
     bool holdExitForUpdate(QWidget* window);
+    // Escape, Alt+Left, the Back key and the mouse's back button leave the top pushed page.
+    static bool isBackRequest(const QEvent* event);
+    bool backRequestApplies(QObject* watched) const;
 
     ProviderContainer& container_;
     std::shared_ptr<Router> router_;

@@ -4,13 +4,18 @@
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 
+#include "app/ui/components/app_bar_button.h"
+#include "platform/widgets/toolkit_labels.h"
+
 #include <QEvent>
+#include <QLocale>
+#include <QToolButton>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace brivane {
 
-PlaceholderPage::PlaceholderPage(QString objectName, TitleOf title, QWidget* parent)
+PlaceholderPage::PlaceholderPage(QString objectName, TitleOf title, std::function<void()> back, QWidget* parent)
     : QWidget(parent)
     , titleOf_(std::move(title))
     , title_(new QLabel)
@@ -20,7 +25,12 @@ PlaceholderPage::PlaceholderPage(QString objectName, TitleOf title, QWidget* par
     title_->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(title_);
+    if (back) {
+        back_ = appBarBackButton(QStringLiteral("en"));
+        connect(back_, &QToolButton::clicked, this, std::move(back));
+        layout->addWidget(back_, 0, Qt::AlignLeft | Qt::AlignTop);
+    }
+    layout->addWidget(title_, 1);
 }
 
 QString PlaceholderPage::title() const
@@ -37,6 +47,12 @@ void PlaceholderPage::retranslate()
     }
     const AppPalette& palette = appPaletteOf(this);
     title_->setFont(serifTitleStyle(palette, 32).font());
+    if (back_) {
+        back_->setToolTip(toolkitLabelsFor(QLocale(appTextsOf(this).localeName())).back);
+        QPalette buttonColors = back_->palette();
+        buttonColors.setColor(QPalette::ButtonText, palette.title);
+        back_->setPalette(buttonColors);
+    }
     QPalette colors = title_->palette();
     colors.setColor(QPalette::WindowText, palette.title);
     title_->setPalette(colors);

@@ -2,7 +2,7 @@
 
 // Stand-in pages for the screens that come later (library, planner, recorder, study and
 // the rest): the route's title from the catalogue on the theme's background, so that every
-// route leads somewhere real.
+// route leads somewhere real. A page pushed over another has a back button.
 
 #include "app/l10n/app_localizations.h"
 
@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class QToolButton;
 
 namespace brivane {
 
@@ -19,8 +20,10 @@ using TitleOf = std::function<QString(const AppLocalizations&)>;
 class PlaceholderPage : public QWidget {
     Q_OBJECT
 public:
-    PlaceholderPage(QString objectName, TitleOf title, QWidget* parent = nullptr);
+    // `back` leaves the page; none: the page has no back button (a section's own page).
+    PlaceholderPage(QString objectName, TitleOf title, std::function<void()> back = {}, QWidget* parent = nullptr);
     QString title() const;
+    QToolButton* backButton() const { return back_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -31,6 +34,7 @@ private:
 
     TitleOf titleOf_;
     QLabel* title_;
+    QToolButton* back_ = nullptr;
 };
 
 } // namespace brivane

@@ -51,15 +51,36 @@ void openMainSection(Router& router, const QString& route)
         }(&router));
 }
 
+void leavePushedPage(ProviderContainer& container)
+{
+    const std::shared_ptr<Router> router = container.read(appRouterProvider);
+    if (!router->pop())
+        router->go(container.read(homeRouteProvider));
+}
+
 namespace {
 
 // A route whose screen comes later: a placeholder page named after its pattern.
 Route placeholder(const QString& path, TitleOf title, std::vector<Route> children = {},
-                  PageIdentity identity = PageIdentity::path, const QString& pattern = {})
+                  PageIdentity identity = PageIdentity::path, const QString& pattern = {},
+                  ProviderContainer* backScope = nullptr)
 {
     const QString name = pattern.isEmpty() ? path : pattern;
-    return Route{path, [name, title](const RouteState&) -> QWidget* { return new PlaceholderPage(name, title); },
+    return Route{path,
+                 [name, title, backScope](const RouteState&) -> QWidget* {
+                     std::function<void()> back;
+                     if (backScope)
+                         back = [backScope] { leavePushedPage(*backScope); };
+                     return new PlaceholderPage(name, title, std::move(back));
+                 },
                  std::move(children), identity};
+}
+
+// A page shown over another: it has a back button.
+Route pushedPlaceholder(ProviderContainer* scope, const QString& path, TitleOf title,
+                        PageIdentity identity = PageIdentity::path, const QString& pattern = {})
+{
+    return placeholder(path, std::move(title), {}, identity, pattern, scope);
 }
 
 QString appName(const AppLocalizations& t)
@@ -92,15 +113,15 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
         ShellBranch{{placeholder(
             S("/planner"), [](const AppLocalizations& t) { return t.navPlanner(); },
             {placeholder(S("tasks"), [](const AppLocalizations& t) { return t.plannerTasks(); }, {}, PageIdentity::path,
-                         S("/planner/tasks")),
+                         S("/planner/tasks"), scope),
              placeholder(S("exams"), [](const AppLocalizations& t) { return t.plannerExams(); }, {}, PageIdentity::path,
-                         S("/planner/exams")),
+                         S("/planner/exams"), scope),
              placeholder(S("timetable"), [](const AppLocalizations& t) { return t.plannerTimetableTitle(); }, {},
-                         PageIdentity::path, S("/planner/timetable"))})}},
+                         PageIdentity::path, S("/planner/timetable"), scope)})}},
         ShellBranch{{placeholder(S("/recorder"), [](const AppLocalizations& t) { return t.lectures(); })}},
         ShellBranch{{placeholder(S("/ai"), [](const AppLocalizations& t) { return t.studyHubTitle(); },
                                  {placeholder(S("all"), [](const AppLocalizations& t) { return t.studyHubAllRequests(); },
-                                              {}, PageIdentity::path, S("/ai/all"))})}},
+                                              {}, PageIdentity::path, S("/ai/all"), scope)})}},
     };
 
     std::vector<RouteEntry> routes;
@@ -112,19 +133,19 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                   return new WelcomeScreen(*scope, state.queryParameter(u"again") == u"1");
                               }});
     routes.emplace_back(std::move(shell));
-    routes.emplace_back(placeholder(S("/recording/live"), [](const AppLocalizations& t) { return t.lectureRecording(); }));
-    routes.emplace_back(placeholder(S("/recording/:recordingId"),
-                                    [](const AppLocalizations& t) { return t.lectureRecording(); }, {},
+    routes.emplace_back(pushedPlaceholder(scope, S("/recording/live"), [](const AppLocalizations& t) { return t.lectureRecording(); }));
+    routes.emplace_back(pushedPlaceholder(scope, S("/recording/:recordingId"),
+                                    [](const AppLocalizations& t) { return t.lectureRecording(); },
                                     PageIdentity::location));
-    routes.emplace_back(placeholder(S("/study/new"), [](const AppLocalizations& t) { return t.studyHubNewRequest(); }));
-    routes.emplace_back(placeholder(S("/study/ask"), [](const AppLocalizations& t) { return t.studyAskQuestion(); }));
-    routes.emplace_back(placeholder(S("/study/oral"), [](const AppLocalizations& t) { return t.studyOralStart(); }));
-    routes.emplace_back(placeholder(S("/study/:docId"), [](const AppLocalizations& t) { return t.studyHubTitle(); }));
-    routes.emplace_back(placeholder(S("/sharing/:notebookId/history"),
+    routes.emplace_back(pushedPlaceholder(scope, S("/study/new"), [](const AppLocalizations& t) { return t.studyHubNewRequest(); }));
+    routes.emplace_back(pushedPlaceholder(scope, S("/study/ask"), [](const AppLocalizations& t) { return t.studyAskQuestion(); }));
+    routes.emplace_back(pushedPlaceholder(scope, S("/study/oral"), [](const AppLocalizations& t) { return t.studyOralStart(); }));
+    routes.emplace_back(pushedPlaceholder(scope, S("/study/:docId"), [](const AppLocalizations& t) { return t.studyHubTitle(); }));
+    routes.emplace_back(pushedPlaceholder(scope, S("/sharing/:notebookId/history"),
                                     [](const AppLocalizations& t) { return t.sharingChangeHistory(); }));
-    routes.emplace_back(placeholder(S("/sharing/:notebookId"),
+    routes.emplace_back(pushedPlaceholder(scope, S("/sharing/:notebookId"),
                                     [](const AppLocalizations& t) { return t.sharingSharedNotebook(); }));
-    routes.emplace_back(placeholder(S("/notebook-versions/:notebookId"), appName));
+    routes.emplace_back(pushedPlaceholder(scope, S("/notebook-versions/:notebookId"), appName));
     routes.emplace_back(Route{S("/notebook/:notebookId"),
                               [scope](const RouteState& state) -> QWidget* {
                                   return new NotebookScreen(*scope, notebookScreenConfigFromRoute(
@@ -133,17 +154,17 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                                                         state.queryParameter(u"recording").value_or(QString())));
                               },
                               {}, PageIdentity::location});
-    routes.emplace_back(placeholder(S("/focus"), [](const AppLocalizations& t) { return t.focusPhaseStudy(); }));
-    routes.emplace_back(placeholder(S("/settings"), [](const AppLocalizations& t) { return t.settingsTitle(); }));
-    routes.emplace_back(placeholder(S("/search"), [](const AppLocalizations& t) { return t.searchButton(); }));
-    routes.emplace_back(placeholder(S("/settings/auto-backup"),
+    routes.emplace_back(pushedPlaceholder(scope, S("/focus"), [](const AppLocalizations& t) { return t.focusPhaseStudy(); }));
+    routes.emplace_back(pushedPlaceholder(scope, S("/settings"), [](const AppLocalizations& t) { return t.settingsTitle(); }));
+    routes.emplace_back(pushedPlaceholder(scope, S("/search"), [](const AppLocalizations& t) { return t.searchButton(); }));
+    routes.emplace_back(pushedPlaceholder(scope, S("/settings/auto-backup"),
                                     [](const AppLocalizations& t) { return t.backupAutomaticBackup(); }));
-    routes.emplace_back(placeholder(S("/settings/drive-backup"),
+    routes.emplace_back(pushedPlaceholder(scope, S("/settings/drive-backup"),
                                     [](const AppLocalizations& t) { return t.backupDestinationDrive(); }));
-    routes.emplace_back(placeholder(S("/settings/data"), [](const AppLocalizations& t) { return t.backupTitle(); }));
-    routes.emplace_back(placeholder(S("/settings/account"),
+    routes.emplace_back(pushedPlaceholder(scope, S("/settings/data"), [](const AppLocalizations& t) { return t.backupTitle(); }));
+    routes.emplace_back(pushedPlaceholder(scope, S("/settings/account"),
                                     [](const AppLocalizations& t) { return t.accountSectionTitle(); }));
-    routes.emplace_back(placeholder(S("/settings/language"),
+    routes.emplace_back(pushedPlaceholder(scope, S("/settings/language"),
                                     [](const AppLocalizations& t) { return t.settingsLanguage(); }));
     return routes;
 }

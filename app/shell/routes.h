@@ -39,6 +39,9 @@ std::optional<QString> privacySetupRedirect(ProviderContainer& container, const 
 // current screen; any other text does nothing.
 void openMainSection(Router& router, const QString& route);
 
+// Back from a pushed page: the page below it, else the home route.
+void leavePushedPage(ProviderContainer& container);
+
 // The table, in match order; its pages are built with the container they show.
 std::vector<RouteEntry> appRoutes(ProviderContainer& container);
 RouterConfig createRouterConfig(ProviderContainer& container);

@@ -3,6 +3,8 @@
 #include "platform/widgets/internal/scrim_overlay.h"
 #include "platform/widgets/widget_style.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -27,6 +29,14 @@ ModalBottomSheet* ModalBottomSheet::enclosing(QWidget* widget)
         if (auto* sheet = qobject_cast<ModalBottomSheet*>(w))
             return sheet;
     return nullptr;
+}
+
+bool ModalBottomSheet::anyOpenOver(const QWidget* window)
+{
+    if (!window)
+        return false;
+    const auto sheets = window->findChildren<ModalBottomSheet*>();
+    return std::any_of(sheets.begin(), sheets.end(), [](const ModalBottomSheet* sheet) { return sheet->isOpen(); });
 }
 
 ModalBottomSheet* ModalBottomSheet::open(QWidget* window, QWidget* content)

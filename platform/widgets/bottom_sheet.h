@@ -22,6 +22,8 @@ public:
     static ModalBottomSheet* open(QWidget* window, QWidget* content);
     // The sheet a widget sits in, if any.
     static ModalBottomSheet* enclosing(QWidget* widget);
+    // Whether a sheet is open over the window (such a sheet takes the keys for itself).
+    static bool anyOpenOver(const QWidget* window);
 
     explicit ModalBottomSheet(QWidget* window);
     ~ModalBottomSheet() override;

@@ -14,6 +14,7 @@
 #include "app/pages/import/split_notebook_chooser.h"
 #include "app/settings/input_setup.h"
 #include "app/settings/preference_store_provider.h"
+#include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/screen_header.h"
 #include "app/base/external_pages.h"
 #include "app/base/navigator.h"
@@ -53,28 +54,6 @@ protected:
 private:
     std::function<void()> onResize_;
 };
-
-QToolButton* appBarButton(const QString& glyph, const QString& tooltip, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setText(glyph);
-    QFont font(fonts::materialIcons);
-    font.setPixelSize(22);
-    button->setFont(font);
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(40, 40);
-    return button;
-}
-
-bool sheetOpenOver(const QWidget* window)
-{
-    if (!window)
-        return false;
-    const auto sheets = window->findChildren<ModalBottomSheet*>();
-    return std::any_of(sheets.begin(), sheets.end(), [](const ModalBottomSheet* sheet) { return sheet->isOpen(); });
-}
 
 } // namespace
 
@@ -495,7 +474,7 @@ bool NotebookScreen::editorShortcutsActive() const
     if (!isVisible() || s.playback)
         return false;
     // A dialog, menu or sheet over the editor takes the keys for itself.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || sheetOpenOver(window()))
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || ModalBottomSheet::anyOpenOver(window()))
         return false;
     const QString activeId = s.openNotebooks.value(activePane());
     return notebookEditable(s.scope->read(notebookEditRightsProvider), activeId);

@@ -15,6 +15,8 @@
 #include <QCloseEvent>
 #include <QCoro/QCoroTimer>
 #include <QLabel>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,52 @@ TEST(AppRoutes, TwoPagesOfOneNotebookAreTwoScreens)
     app.router().go(QStringLiteral("/notebook/abc?page=3"));
     drainEvents();
     EXPECT_NE(app.page(), first);
+}
+
+TEST(AppRoutes, EveryPushedPageCanBeLeftByButtonKeyOrMouse)
+{
+    MountedApp app(settledStudent());
+    const auto pushed = [&app](const char* location) {
+        runDetached([](Router* router, QString target) -> QCoro::Task<> { co_await router->push(target); }(
+            &app.router(), QString::fromLatin1(location)));
+        drainEvents();
+        return qobject_cast<PlaceholderPage*>(app.page());
+    };
+    const auto press = [&app](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(app.page(), Qt::Key(key), modifiers);
+        drainEvents();
+    };
+    for (const char* location : {"/settings", "/search", "/notebook-versions/n1"}) {
+        SCOPED_TRACE(location);
+        PlaceholderPage* page = pushed(location);
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->backButton(), nullptr);
+        EXPECT_EQ(page->backButton()->toolTip(), u"Back");
+        page->backButton()->click();
+        drainEvents();
+        EXPECT_EQ(app.router().location(), u"/home") << "the back button";
+        pushed(location);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(app.router().location(), u"/home") << "Escape";
+        pushed(location);
+        press(Qt::Key_Left, Qt::AltModifier);
+        EXPECT_EQ(app.router().location(), u"/home") << "Alt+Left";
+        pushed(location);
+        QTest::mouseClick(app.page(), Qt::BackButton);
+        drainEvents();
+        EXPECT_EQ(app.router().location(), u"/home") << "the mouse's back button";
+    }
+    press(Qt::Key_Escape);
+    EXPECT_EQ(app.router().location(), u"/home") << "a section's own page stays";
+
+    // Reached without a page below it, the back button still leads home.
+    app.router().go(QStringLiteral("/settings"));
+    drainEvents();
+    auto* settings = qobject_cast<PlaceholderPage*>(app.page());
+    ASSERT_NE(settings, nullptr);
+    settings->backButton()->click();
+    drainEvents();
+    EXPECT_EQ(app.router().location(), u"/home");
 }
 
 TEST(AppRoot, TappedNotificationsOpenTheirSection)

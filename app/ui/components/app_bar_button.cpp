@@ -1,0 +1,33 @@
+#include "app/ui/components/app_bar_button.h"
+
+#include "app/ui/theme/app_fonts.h"
+#include "platform/widgets/toolkit_labels.h"
+
+#include <QFont>
+#include <QLocale>
+#include <QToolButton>
+
+namespace brivane {
+
+QToolButton* appBarButton(const QString& glyph, const QString& tooltip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(glyph);
+    QFont font(fonts::materialIcons);
+    font.setPixelSize(22);
+    button->setFont(font);
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(40, 40);
+    return button;
+}
+
+QToolButton* appBarBackButton(const QString& localeName, QWidget* parent)
+{
+    QToolButton* button = appBarButton(glyphText(0xe5c4), toolkitLabelsFor(QLocale(localeName)).back, parent);
+    button->setObjectName(QStringLiteral("backButton"));
+    return button;
+}
+
+} // namespace brivane
