@@ -15,10 +15,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace brivane {
@@ -58,6 +61,8 @@ AppRoot::AppRoot(ProviderContainer& container, QWidget* parent)
 AppRoot::~AppRoot()
 {
     taps_.cancel();
+    if (qtTexts_)
+        QCoreApplication::removeTranslator(qtTexts_.get());
     if (watchedWindow_)
         watchedWindow_->removeEventFilter(this);
 }
@@ -109,6 +114,16 @@ void AppRoot::installOnWindow()
 void AppRoot::applyLocale(const QString& locale)
 {
     std::shared_ptr<const AppLocalizations> texts = lookupAppTexts(locale);
+    // Qt's own texts (file dialogs, standard buttons) and number formats follow the language.
+    QLocale::setDefault(QLocale(locale));
+    if (qtTexts_)
+        QCoreApplication::removeTranslator(qtTexts_.get());
+    qtTexts_ = std::make_unique<QTranslator>();
+    if (qtTexts_->load(QLocale(locale), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts_.get());
+    else
+        qtTexts_.reset();
     setWindowTitle(texts->appName());
     if (QWidget* top = window(); top && top != this)
         top->setWindowTitle(texts->appName());

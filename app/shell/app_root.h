@@ -17,6 +17,8 @@
 
 #include <memory>
 
+class QTranslator;
+
 namespace brivane {
 
 class AppLocalizations;
@@ -64,6 +66,7 @@ private:
     std::shared_ptr<const AppLocalizations> texts_;
     bool exitAllowed_ = false;
     bool exitPending_ = false;
+    std::unique_ptr<QTranslator> qtTexts_; // Qt's own texts in the app's language
 };
 
 } // namespace brivane

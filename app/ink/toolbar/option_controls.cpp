@@ -135,9 +135,9 @@ double valueForSliderPosition(double position, double min, double max)
     return std::clamp(rounded, min, max);
 }
 
-QString formatOptionValue(double value)
+QString formatOptionValue(double value, const QLocale& locale)
 {
-    return QString::number(value, 'f', value < 10 ? 1 : 0);
+    return locale.toString(value, 'f', value < 10 ? 1 : 0);
 }
 
 OptionHeader::OptionHeader(const QString& text, QWidget* parent)

@@ -5,6 +5,7 @@
 // the round swatch of the colour palette. None keeps a setting of its own: the sheet sets
 // their values and their actions write the tool settings.
 
+#include <QLocale>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QString>
@@ -24,7 +25,7 @@ double sliderPositionForValue(double value, double min, double max);
 // number, then kept within the range.
 double valueForSliderPosition(double position, double min, double max);
 // One decimal below 10 ("2.5", "8.0"), none from 10 on ("14").
-QString formatOptionValue(double value);
+QString formatOptionValue(double value, const QLocale& locale = QLocale());
 
 // The sheet's title line (large title style, 8 px below).
 class OptionHeader : public QLabel {
@@ -60,7 +61,7 @@ public:
     double value() const { return value_; }
     double minimum() const { return min_; }
     double maximum() const { return max_; }
-    QString valueText() const { return formatOptionValue(value_); }
+    QString valueText() const { return formatOptionValue(value_, locale()); }
     QString caption() const;
     QSlider* slider() const { return slider_; }
     // Moves the thumb to a track position as a drag would (0..1).

@@ -261,6 +261,25 @@ TEST(AppRoot, ScreensSpeakTheChosenLanguageAndFollowAChange)
     EXPECT_EQ(heading->text(), lookupAppTexts(u"de")->privacySetupTitle());
 }
 
+TEST(AppRoot, QtsOwnTextsAndNumbersFollowTheLanguage)
+{
+    StartupValues values;
+    values.localeText = QStringLiteral("de");
+    {
+        MountedApp app(values);
+        EXPECT_EQ(QLocale().toString(8.0, 'f', 1), u"8,0");
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), u"Datei&name:")
+            << "Qt's translations are installed (qt6-translations-l10n)";
+        app.scope->container().readNotifier(chosenLocaleProvider)->setChosenLocale(QStringLiteral("en"));
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), u"File &name:");
+        EXPECT_EQ(QLocale().toString(8.0, 'f', 1), u"8.0");
+        app.scope->container().readNotifier(chosenLocaleProvider)->setChosenLocale(QStringLiteral("de"));
+    }
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), u"File &name:")
+        << "a root that goes takes its translator along";
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST(AppRoot, ClosingWaitsForAnUpdateInstallOnlyForABoundedTime)
 {
     struct Case {

@@ -54,8 +54,12 @@ TEST(OptionSliderScaleTest, PositionsValuesAndTheirText)
         SCOPED_TRACE(c.name);
         const double value = valueForSliderPosition(c.position, c.min, c.max);
         EXPECT_DOUBLE_EQ(value, c.value);
-        EXPECT_EQ(formatOptionValue(value), c.text);
+        EXPECT_EQ(formatOptionValue(value, QLocale(QStringLiteral("en"))), c.text);
     }
+    // In the student's language: a decimal comma in German and Italian.
+    EXPECT_EQ(formatOptionValue(8, QLocale(QStringLiteral("de"))), u"8,0");
+    EXPECT_EQ(formatOptionValue(2.5, QLocale(QStringLiteral("it"))), u"2,5");
+    EXPECT_EQ(formatOptionValue(14, QLocale(QStringLiteral("de"))), u"14");
     // A narrow range near its lower end still never leaves it after rounding.
     EXPECT_DOUBLE_EQ(valueForSliderPosition(0.01, 0.6, 0.9), 0.6);
 }
