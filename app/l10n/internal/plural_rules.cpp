@@ -1,68 +1,97 @@
 #include "app/l10n/internal/plural_rules.h"
 
+#include <QLatin1String>
+
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+#include <unicode/unistr.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
 namespace brivane::l10n {
 
 namespace {
 
-bool isMillionMultiple(long long n)
+// In the order of AppLanguage, so that a language's value indexes its entry.
+constexpr struct {
+    char code[3];
+    AppLanguage language;
+} kLanguages[] = {
+    {"de", AppLanguage::de}, {"en", AppLanguage::en}, {"es", AppLanguage::es},
+    {"fr", AppLanguage::fr}, {"it", AppLanguage::it}, {"pl", AppLanguage::pl},
+    {"pt", AppLanguage::pt}, {"ro", AppLanguage::ro},
+};
+
+constexpr std::size_t kLanguageCount = std::size(kLanguages);
+
+constexpr bool languagesInOrder()
 {
-    return n != 0 && n % 1000000 == 0;
+    for (std::size_t i = 0; i < kLanguageCount; ++i) {
+        if (static_cast<std::size_t>(kLanguages[i].language) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(languagesInOrder());
+
+PluralCategory categoryNamed(const icu::UnicodeString& keyword)
+{
+    static constexpr PluralCategory kCategories[] = {
+        PluralCategory::zero, PluralCategory::one,  PluralCategory::two,
+        PluralCategory::few,  PluralCategory::many, PluralCategory::other,
+    };
+    for (PluralCategory category : kCategories) {
+        if (keyword == icu::UnicodeString(pluralCategoryName(category), -1, US_INV))
+            return category;
+    }
+    return PluralCategory::other;
+}
+
+// Loading a language's rules reads ICU's data, so each is loaded once and kept. ICU does not
+// promise that `select` on one object is safe from several threads, so selection happens under
+// the same lock; texts are formatted on the UI thread and the lock is never contended there.
+struct RulesCache {
+    std::mutex mutex;
+    std::array<std::unique_ptr<icu::PluralRules>, kLanguageCount> rules;
+    std::array<bool, kLanguageCount> tried{};
+};
+
+RulesCache& rulesCache()
+{
+    static RulesCache cache;
+    return cache;
 }
 
 } // namespace
 
 PluralCategory cardinalPluralCategory(AppLanguage language, long long n)
 {
-    if (n < 0)
-        n = -n;
-    switch (language) {
-    case AppLanguage::de:
-    case AppLanguage::en:
-        return n == 1 ? PluralCategory::one : PluralCategory::other;
-    case AppLanguage::es:
-    case AppLanguage::it:
-        if (n == 1)
-            return PluralCategory::one;
-        return isMillionMultiple(n) ? PluralCategory::many : PluralCategory::other;
-    case AppLanguage::fr:
-    case AppLanguage::pt:
-        // Both count 0 as singular (CLDR "i = 0,1").
-        if (n <= 1)
-            return PluralCategory::one;
-        return isMillionMultiple(n) ? PluralCategory::many : PluralCategory::other;
-    case AppLanguage::pl: {
-        if (n == 1)
-            return PluralCategory::one;
-        const long long last = n % 10;
-        const long long lastTwo = n % 100;
-        if (last >= 2 && last <= 4 && !(lastTwo >= 12 && lastTwo <= 14))
-            return PluralCategory::few;
-        return PluralCategory::many; // "other" is left to fractions
-    }
-    case AppLanguage::ro: {
-        if (n == 1)
-            return PluralCategory::one;
-        const long long lastTwo = n % 100;
-        if (n == 0 || (lastTwo >= 1 && lastTwo <= 19))
-            return PluralCategory::few;
+    const auto index = static_cast<std::size_t>(language);
+    if (index >= kLanguageCount)
         return PluralCategory::other;
+    const double value = std::fabs(static_cast<double>(n));
+
+    RulesCache& cache = rulesCache();
+    const std::lock_guard lock(cache.mutex);
+    if (!cache.tried[index]) {
+        cache.tried[index] = true;
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::PluralRules> rules(
+            icu::PluralRules::forLocale(icu::Locale(kLanguages[index].code), status));
+        if (U_SUCCESS(status))
+            cache.rules[index] = std::move(rules);
     }
-    }
-    return PluralCategory::other;
+    const icu::PluralRules* rules = cache.rules[index].get();
+    return rules ? categoryNamed(rules->select(value)) : PluralCategory::other;
 }
 
 std::optional<AppLanguage> appLanguageFromCode(QStringView code)
 {
-    static constexpr struct {
-        char16_t code[3];
-        AppLanguage language;
-    } kLanguages[] = {
-        {u"de", AppLanguage::de}, {u"en", AppLanguage::en}, {u"es", AppLanguage::es},
-        {u"fr", AppLanguage::fr}, {u"it", AppLanguage::it}, {u"pl", AppLanguage::pl},
-        {u"pt", AppLanguage::pt}, {u"ro", AppLanguage::ro},
-    };
     for (const auto& entry : kLanguages) {
-        if (code == QStringView(entry.code, 2))
+        if (code == QLatin1String(entry.code))
             return entry.language;
     }
     return std::nullopt;

@@ -1,8 +1,7 @@
 #pragma once
 
-// The cardinal plural categories of whole numbers in the catalogue's eight languages, written
-// out from the CLDR rules (the test compares them with ICU's PluralRules). Only integers reach
-// the catalogue, so the rules' conditions on fraction digits are left out.
+// The cardinal plural categories of whole numbers in the catalogue's eight languages, as ICU's
+// CLDR rules give them. Each language's rules are loaded once and kept for the process.
 
 #include <QStringView>
 
@@ -14,7 +13,8 @@ enum class AppLanguage : unsigned char { de, en, es, fr, it, pl, pt, ro };
 
 enum class PluralCategory : unsigned char { zero, one, two, few, many, other };
 
-// The category of `n`; negative numbers take the category of their absolute value.
+// The category of `n`; negative numbers take the category of their absolute value. Counts past
+// 2^53 are rounded to the nearest double first.
 PluralCategory cardinalPluralCategory(AppLanguage language, long long n);
 
 // "de" -> AppLanguage::de; nothing for any other code.

@@ -1,82 +1,65 @@
-// The plural categories written out in code agree with ICU's CLDR rules for every count the
-// catalogue can meet in practice, and with the documented examples.
+// The plural categories of whole counts in each of the catalogue's languages, as CLDR gives
+// them: the boundaries where a language changes category, the counts of zero, negatives and the
+// millions (where the Romance languages use "many").
 
 #include "app/l10n/internal/plural_rules.h"
 
-#include <gtest/gtest.h>
-#include <unicode/locid.h>
-#include <unicode/plurrule.h>
+#include <QString>
 
-#include <climits>
-#include <memory>
+#include <gtest/gtest.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brivane::l10n {
 namespace {
 
-struct Language {
-    const char* code;
+struct LanguageCounts {
     AppLanguage language;
+    const char* code;
+    std::vector<std::pair<long long, const char*>> counts;
 };
 
-const Language kLanguages[] = {
-    {"de", AppLanguage::de}, {"en", AppLanguage::en}, {"es", AppLanguage::es}, {"fr", AppLanguage::fr},
-    {"it", AppLanguage::it}, {"pl", AppLanguage::pl}, {"pt", AppLanguage::pt}, {"ro", AppLanguage::ro},
+const LanguageCounts kCases[] = {
+    {AppLanguage::de, "de", {{0, "other"}, {1, "one"}, {2, "other"}, {21, "other"}, {1000000, "other"}, {-1, "one"}}},
+    {AppLanguage::en, "en", {{0, "other"}, {1, "one"}, {2, "other"}, {101, "other"}, {1000000, "other"}, {-1, "one"}}},
+    {AppLanguage::es, "es",
+     {{0, "other"}, {1, "one"}, {2, "other"}, {999999, "other"}, {1000000, "many"}, {1000001, "other"},
+      {2000000, "many"}, {1000000000, "many"}, {-1, "one"}}},
+    {AppLanguage::it, "it",
+     {{0, "other"}, {1, "one"}, {2, "other"}, {1000000, "many"}, {1000001, "other"}, {-1, "one"}}},
+    // French and Portuguese count 0 as singular.
+    {AppLanguage::fr, "fr",
+     {{0, "one"}, {1, "one"}, {2, "other"}, {1000000, "many"}, {1000001, "other"}, {-1, "one"}}},
+    {AppLanguage::pt, "pt",
+     {{0, "one"}, {1, "one"}, {2, "other"}, {1000000, "many"}, {2000000, "many"}, {1000001, "other"}}},
+    // Whole counts in Polish are never "other"; that is left to fractions.
+    {AppLanguage::pl, "pl",
+     {{0, "many"}, {1, "one"}, {2, "few"}, {4, "few"}, {5, "many"}, {11, "many"}, {12, "many"},
+      {14, "many"}, {21, "many"}, {22, "few"}, {24, "few"}, {25, "many"}, {101, "many"}, {102, "few"},
+      {112, "many"}, {122, "few"}, {1000000, "many"}, {-22, "few"}, {-5, "many"}}},
+    {AppLanguage::ro, "ro",
+     {{0, "few"}, {1, "one"}, {2, "few"}, {19, "few"}, {20, "other"}, {21, "other"}, {100, "other"},
+      {101, "few"}, {119, "few"}, {120, "other"}, {1000000, "other"}, {1000001, "few"}, {-2, "few"},
+      {-22, "other"}}},
 };
 
-std::string icuCategory(const icu::PluralRules& rules, int n)
+TEST(PluralRules, WholeCountsTakeTheirCldrCategory)
 {
-    std::string out;
-    rules.select(static_cast<int32_t>(n)).toUTF8String(out);
-    return out;
-}
-
-TEST(PluralRules, AgreeWithIcuForEveryLanguage)
-{
-    std::vector<int> counts;
-    for (int n = 0; n <= 10000; ++n)
-        counts.push_back(n);
-    for (int n = -1; n >= -200; --n)
-        counts.push_back(n);
-    for (int n : {999999, 1000000, 1000001, 2000000, 5000000, 100000000, 1000000000, INT_MAX})
-        counts.push_back(n);
-
-    for (const Language& l : kLanguages) {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(icu::Locale(l.code), status));
-        ASSERT_TRUE(U_SUCCESS(status)) << l.code;
-        int mismatches = 0;
-        for (int n : counts) {
-            const std::string expected = icuCategory(*rules, n);
-            const std::string actual = pluralCategoryName(cardinalPluralCategory(l.language, n));
-            if (expected != actual && ++mismatches <= 5)
-                ADD_FAILURE() << l.code << " " << n << ": ICU " << expected << ", ours " << actual;
-        }
-        EXPECT_EQ(mismatches, 0) << l.code;
+    for (const LanguageCounts& c : kCases) {
+        for (const auto& [n, expected] : c.counts)
+            EXPECT_STREQ(pluralCategoryName(cardinalPluralCategory(c.language, n)), expected)
+                << c.code << " " << n;
     }
 }
 
-TEST(PluralRules, DocumentedExamples)
+TEST(PluralRules, LanguageCodes)
 {
-    auto category = [](AppLanguage language, int n) {
-        return std::string(pluralCategoryName(cardinalPluralCategory(language, n)));
-    };
-    for (int n : {2, 3, 4, 22, 23, 24})
-        EXPECT_EQ(category(AppLanguage::pl, n), "few") << n;
-    for (int n : {0, 5, 12, 21, 25})
-        EXPECT_EQ(category(AppLanguage::pl, n), "many") << n;
-    EXPECT_EQ(category(AppLanguage::pl, 1), "one");
-    for (int n : {0, 2, 19, 101, 119})
-        EXPECT_EQ(category(AppLanguage::ro, n), "few") << n;
-    for (int n : {20, 100, 120})
-        EXPECT_EQ(category(AppLanguage::ro, n), "other") << n;
-    EXPECT_EQ(category(AppLanguage::ro, 1), "one");
-    // French and Portuguese count 0 as singular; English and German do not.
-    EXPECT_EQ(category(AppLanguage::fr, 0), "one");
-    EXPECT_EQ(category(AppLanguage::pt, 0), "one");
-    EXPECT_EQ(category(AppLanguage::en, 0), "other");
-    EXPECT_EQ(category(AppLanguage::de, 0), "other");
+    for (const LanguageCounts& c : kCases)
+        EXPECT_EQ(appLanguageFromCode(QString::fromLatin1(c.code)), c.language) << c.code;
+    for (const char* code : {"", "d", "deu", "DE", "xx", "en_US"})
+        EXPECT_EQ(appLanguageFromCode(QString::fromLatin1(code)), std::nullopt) << code;
 }
 
 } // namespace
