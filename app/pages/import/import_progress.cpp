@@ -7,13 +7,11 @@
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/snack_bar_host.h"
 
+#include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QProgressBar>
-#include <QApplication>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <coroutine>
 #include <utility>
 
 #include <array>
@@ -41,44 +39,42 @@ ImportProgressDialog::ImportProgressDialog(const AppLocalizations& texts, QWidge
 
 namespace {
 
-struct DialogWait {
-    std::coroutine_handle<> waiting;
-    int result = QDialog::Rejected;
-    bool ended = false;
-};
+// The end of one dialog, on an object that the waiting coroutine owns: QCoro's signal wait on the
+// dialog itself would stay suspended for good if the dialog were destroyed without finishing.
+class DialogEnd final : public QObject {
+    Q_OBJECT
+public:
+    explicit DialogEnd(QDialog* dialog)
+    {
+        connect(dialog, &QDialog::finished, this, [this](int code) { end(code); });
+        connect(dialog, &QObject::destroyed, this, [this] { end(QDialog::Rejected); });
+    }
 
-struct DialogEnd {
-    std::shared_ptr<DialogWait> wait;
-    bool await_ready() const noexcept { return wait->ended; }
-    void await_suspend(std::coroutine_handle<> waiting) noexcept { wait->waiting = waiting; }
-    void await_resume() const noexcept {}
+signals:
+    void ended(int code);
+
+private:
+    void end(int code)
+    {
+        if (!std::exchange(ended_, true))
+            emit ended(code);
+    }
+
+    bool ended_ = false;
 };
 
 } // namespace
 
 QCoro::Task<int> awaitDialogResult(QDialog* dialog)
 {
-    auto wait = std::make_shared<DialogWait>();
-    const auto end = [wait] {
-        if (wait->ended)
-            return;
-        wait->ended = true;
-        // From the event loop, once the dialog's own signal has returned.
-        QTimer::singleShot(0, qApp, [wait] {
-            if (std::coroutine_handle<> waiting = std::exchange(wait->waiting, {}))
-                waiting.resume();
-        });
-    };
-    QObject::connect(dialog, &QDialog::finished, dialog, [wait, end](int code) {
-        wait->result = code;
-        end();
-    });
-    QObject::connect(dialog, &QObject::destroyed, end);
+    DialogEnd end(dialog);
+    // Listening before the dialog opens; QCoro resumes from the event loop, once the dialog's own
+    // signal has returned.
+    auto ending = qCoro(&end, &DialogEnd::ended);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    DialogEnd ending{wait};
-    co_await ending;
-    co_return wait->result;
+    const int code = co_await ending;
+    co_return code;
 }
 
 namespace detail {
@@ -155,3 +151,5 @@ void ImportRun::failed(std::exception_ptr failure)
 } // namespace detail
 
 } // namespace brivane
+
+#include "import_progress.moc"

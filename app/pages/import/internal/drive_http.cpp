@@ -1,5 +1,6 @@
 #include "app/pages/import/internal/drive_http.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QMetaEnum>
 #include <QStringDecoder>
@@ -14,14 +15,44 @@
 
 namespace brivane {
 
+namespace {
+
+// The wake-up of one wait, on an object that the waiting coroutine owns. QCoro's signal wait is
+// tied to the object it listens to (its connection and its time-out both), so waiting on the
+// reply or the watch themselves would leave the wait suspended for good when either is destroyed
+// first. This fires once: on the first event of the reply, the reply's end, or the watch's end.
+class WaitWake final : public QObject {
+    Q_OBJECT
+public:
+    WaitWake(QNetworkReply* reply, QObject* watch)
+    {
+        const auto fire = [this] {
+            if (std::exchange(fired_, true))
+                return;
+            emit woke();
+        };
+        connect(reply, &QNetworkReply::requestSent, this, fire);
+        connect(reply, &QNetworkReply::metaDataChanged, this, fire);
+        connect(reply, &QNetworkReply::readyRead, this, fire);
+        connect(reply, &QNetworkReply::uploadProgress, this, fire);
+        connect(reply, &QNetworkReply::finished, this, fire);
+        connect(reply, &QObject::destroyed, this, fire);
+        connect(watch, &QObject::destroyed, this, fire);
+    }
+
+signals:
+    void woke();
+
+private:
+    bool fired_ = false;
+};
+
+} // namespace
+
 DriveReplyWatch::DriveReplyWatch(QNetworkReply* reply) : reply_(reply)
 {
-    deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, &DriveReplyWatch::wake);
-    const auto traffic = [this] {
-        connected_ = true;
-        wake();
-    };
+    // Connected before any wait's wake-up, so a wait always sees the state after the event.
+    const auto traffic = [this] { connected_ = true; };
     connect(reply, &QNetworkReply::requestSent, this, traffic);
     connect(reply, &QNetworkReply::metaDataChanged, this, traffic);
     connect(reply, &QNetworkReply::readyRead, this, traffic);
@@ -30,10 +61,7 @@ DriveReplyWatch::DriveReplyWatch(QNetworkReply* reply) : reply_(reply)
             connected_ = true;
         if (total >= 0 && sent >= total)
             uploadDone_ = true;
-        wake();
     });
-    connect(reply, &QNetworkReply::finished, this, &DriveReplyWatch::wake);
-    connect(reply, &QObject::destroyed, this, &DriveReplyWatch::wake);
 }
 
 bool DriveReplyWatch::hasHead() const
@@ -41,24 +69,9 @@ bool DriveReplyWatch::hasHead() const
     return reply_ && reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
-void DriveReplyWatch::wake()
-{
-    if (!waiting_ || wakeQueued_)
-        return;
-    wakeQueued_ = true;
-    // Queued on this object: dropped with it, so it never resumes a finished wait.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            wakeQueued_ = false;
-            if (std::coroutine_handle<> waiting = std::exchange(waiting_, {}))
-                waiting.resume();
-        },
-        Qt::QueuedConnection);
-}
-
 QCoro::Task<bool> DriveReplyWatch::waitUntil(std::function<bool()> ready, std::chrono::milliseconds limit)
 {
+    const QPointer<DriveReplyWatch> self(this);
     const QDeadlineTimer deadline(limit);
     for (;;) {
         if (!reply_ || reply_->isFinished() || ready())
@@ -66,9 +79,13 @@ QCoro::Task<bool> DriveReplyWatch::waitUntil(std::function<bool()> ready, std::c
         const qint64 remaining = deadline.remainingTime();
         if (remaining <= 0)
             break;
-        deadline_.start(int(std::min<qint64>(remaining, std::numeric_limits<int>::max())));
-        co_await Wake{this};
-        deadline_.stop();
+        // QCoro resumes from the event loop, never inside the reply's own signal.
+        WaitWake wake(reply_, this);
+        auto woken = qCoro(&wake, &WaitWake::woke,
+                           std::chrono::milliseconds(std::min<qint64>(remaining, std::numeric_limits<int>::max())));
+        co_await woken;
+        if (!self)
+            co_return false;
     }
     timedOut_ = true;
     if (reply_)
@@ -155,3 +172,5 @@ QCoro::Task<QString> awaitBodyText(DriveReplyWatch& watch, QNetworkReply* reply)
 }
 
 } // namespace brivane
+
+#include "drive_http.moc"

@@ -9,10 +9,8 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <chrono>
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -24,7 +22,8 @@ public:
     explicit DriveReplyWatch(QNetworkReply* reply);
 
     // Resumes once `ready` holds (checked now and after every event of the reply) or the reply is
-    // gone; false, with the reply aborted, when `limit` passes first.
+    // gone; false, with the reply aborted, when `limit` passes first. A watch destroyed during the
+    // wait ends it too, with false and without touching the reply.
     QCoro::Task<bool> waitUntil(std::function<bool()> ready, std::chrono::milliseconds limit);
 
     bool timedOut() const { return timedOut_; }
@@ -34,20 +33,7 @@ public:
     bool hasHead() const;
 
 private:
-    struct Wake {
-        DriveReplyWatch* watch;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> waiting) noexcept { watch->waiting_ = waiting; }
-        void await_resume() const noexcept {}
-    };
-    // Any event of the reply, or the deadline: resumes the waiting coroutine once, from the event
-    // loop (never inside the reply's own signal).
-    void wake();
-
     QPointer<QNetworkReply> reply_;
-    QTimer deadline_;
-    std::coroutine_handle<> waiting_;
-    bool wakeQueued_ = false;
     bool timedOut_ = false;
     bool connected_ = false;
     bool uploadDone_ = false;

@@ -7,6 +7,7 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/pages/import/conversion_consent.h"
 #include "app/pages/import/import_flows.h"
+#include "app/pages/import/import_progress.h"
 #include "app/pages/import/import_ports.h"
 #include "app/pages/import/office_converter.h"
 #include "app/pages/import/split_notebook_chooser.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
@@ -609,6 +611,24 @@ TEST_F(ImportFlowsTest, BlankNotebookKeepsTheStudentsCoverPhotoAndDropsTheFormsC
     EXPECT_EQ(music->cover, QStringLiteral("waves"));
     EXPECT_FALSE(music->coverAssetId.has_value());
     EXPECT_EQ(count(QStringLiteral("assets")), 2);
+}
+
+TEST(AwaitDialogResult, GivesTheCodeOrRejectedForADialogThatGoesAway)
+{
+    QWidget window;
+    window.show();
+
+    QPointer<QDialog> finishing = new QDialog(&window);
+    auto answering = awaitDialogResult(finishing);
+    QTimer::singleShot(0, finishing, [finishing] { finishing->done(QDialog::Accepted); });
+    EXPECT_EQ(await(std::move(answering), 2000), int(QDialog::Accepted));
+    EXPECT_TRUE(spinUntil([&] { return finishing.isNull(); })) << "closed dialogs delete themselves";
+
+    // Destroyed while open, without finishing: the wait still ends.
+    QPointer<QDialog> vanishing = new QDialog(&window);
+    auto vanished = awaitDialogResult(vanishing);
+    QTimer::singleShot(0, &window, [vanishing] { delete vanishing.data(); });
+    EXPECT_EQ(await(std::move(vanished), 2000), int(QDialog::Rejected));
 }
 
 } // namespace

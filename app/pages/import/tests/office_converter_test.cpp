@@ -2,13 +2,16 @@
 // 127.0.0.2 the documents host, 127.0.0.3 the content host (domain "0.3") and 127.0.0.4 a host
 // nobody should ever talk to. Each test checks what reached which host, and with which token.
 
+#include "app/pages/import/internal/drive_http.h"
 #include "app/pages/import/office_converter.h"
 #include "app/pages/import/tests/fakes/fake_http_server.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -414,6 +417,75 @@ TEST_F(OfficeConverterTest, NoAnswerIsANetworkFailure)
     // A closed converter sends nothing more.
     converter->close();
     EXPECT_EQ(failureOf()->failure(), ConversionFailure::network);
+}
+
+// A reply to a server that takes the connection and never answers: it stays running until the
+// test ends it.
+class SilentReplyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+        reply = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()))));
+    }
+    void TearDown() override
+    {
+        if (reply) {
+            reply->abort();
+            delete reply;
+        }
+    }
+
+    QTcpServer silent;
+    QNetworkAccessManager network;
+    QPointer<QNetworkReply> reply;
+};
+
+TEST_F(SilentReplyTest, AWaitEndsWhenTheWatchGoesAway)
+{
+    auto watch = std::make_unique<DriveReplyWatch>(reply);
+    auto waiting = watch->waitUntil([] { return false; }, std::chrono::minutes(1));
+    watch.reset();
+    EXPECT_FALSE(await(std::move(waiting), 2000));
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->isRunning()) << "nobody timed the reply out";
+}
+
+TEST_F(SilentReplyTest, AWaitEndsWhenTheReplyGoesAway)
+{
+    DriveReplyWatch watch(reply);
+    auto waiting = watch.waitUntil([] { return false; }, std::chrono::minutes(1));
+    delete reply;
+    EXPECT_TRUE(await(std::move(waiting), 2000));
+    EXPECT_FALSE(watch.timedOut());
+}
+
+TEST_F(SilentReplyTest, AWaitPastItsLimitAbortsTheReply)
+{
+    DriveReplyWatch watch(reply);
+    EXPECT_FALSE(await(watch.waitUntil([] { return false; }, std::chrono::milliseconds(50)), 2000));
+    EXPECT_TRUE(watch.timedOut());
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->isFinished());
+    EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError);
+    // A time-out wins over the abort's own error.
+    try {
+        finishedStatus(watch, reply);
+        ADD_FAILURE() << "no error";
+    } catch (const DriveNetworkError& error) {
+        EXPECT_EQ(error.name(), QStringLiteral("TimeoutError"));
+    }
+}
+
+TEST_F(SilentReplyTest, AWaitEndsAsSoonAsItsConditionHolds)
+{
+    // The request leaves for a listening server; the wait for the connection ends on that event,
+    // long before its limit.
+    DriveReplyWatch watch(reply);
+    EXPECT_TRUE(await(watch.waitUntil([&watch] { return watch.connected(); }, std::chrono::minutes(1)), 5000));
+    EXPECT_TRUE(watch.connected());
+    EXPECT_FALSE(watch.timedOut());
+    EXPECT_TRUE(reply->isRunning());
 }
 
 TEST(DriveResponses, StatusAndReasonMapToFailures)
