@@ -1,10 +1,8 @@
 #include "app/base/feature_start_values.h"
 
+#include "app/core/json_text.h"
+
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 
 #include <algorithm>
 #include <cmath>
@@ -47,11 +45,11 @@ SummaryOptions clampSummaryOptions(SummaryOptions options)
 
 namespace {
 
-std::optional<int> integerOf(const QJsonValue& value)
+std::optional<int> integerOf(const nlohmann::ordered_json* value)
 {
-    if (!value.isDouble())
+    if (!value || !value->is_number())
         return std::nullopt;
-    const double number = value.toDouble();
+    const double number = value->get<double>();
     if (number != std::floor(number) || std::fabs(number) > 1e9)
         return std::nullopt;
     return static_cast<int>(number);
@@ -59,25 +57,24 @@ std::optional<int> integerOf(const QJsonValue& value)
 
 } // namespace
 
-SummaryOptions summaryOptionsFromJson(const QJsonValue& value)
+SummaryOptions summaryOptionsFromJson(const nlohmann::ordered_json& value)
 {
-    if (!value.isObject())
+    if (!value.is_object())
         return {};
-    const QJsonObject object = value.toObject();
-    return clampSummaryOptions(SummaryOptions{integerOf(object.value(QStringLiteral("length"))).value_or(10),
-                                              integerOf(object.value(QStringLiteral("depth"))).value_or(50)});
+    return clampSummaryOptions(SummaryOptions{integerOf(jsonMember(value, "length")).value_or(10),
+                                              integerOf(jsonMember(value, "depth")).value_or(50)});
 }
 
 SummaryOptions summaryOptionsFromStored(const std::optional<QString>& text, SummaryOptions current)
 {
     if (!text)
         return current;
-    QJsonParseError error{};
-    // Wrapped so that a stored scalar or list decodes too (and gives the defaults).
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + text->toUtf8() + "]", &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
+    // Any JSON value decodes, a stored scalar or list too (and gives the defaults).
+    const nlohmann::ordered_json json =
+        nlohmann::ordered_json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded())
         return current;
-    return summaryOptionsFromJson(document.array().at(0));
+    return summaryOptionsFromJson(json);
 }
 
 } // namespace brivane

@@ -4,10 +4,11 @@
 // and the summary options of the study screen read from their stored JSON.
 
 #include <QDate>
-#include <QJsonValue>
 #include <QSet>
 #include <QString>
 #include <QTime>
+
+#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -46,7 +47,7 @@ struct SummaryOptions {
 SummaryOptions clampSummaryOptions(SummaryOptions options);
 // An object's integer "length" and "depth" (10 and 50 otherwise), clamped; any other value
 // gives the defaults.
-SummaryOptions summaryOptionsFromJson(const QJsonValue& value);
+SummaryOptions summaryOptionsFromJson(const nlohmann::ordered_json& value);
 // The stored text ("study.summary_options"): none or text that is not JSON leaves `current`.
 SummaryOptions summaryOptionsFromStored(const std::optional<QString>& text, SummaryOptions current = {});
 

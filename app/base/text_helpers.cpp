@@ -2,8 +2,6 @@
 
 #include <QGuiApplication>
 #include <QHash>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QScreen>
 #include <QWidget>
 
@@ -160,30 +158,18 @@ bool isCompactWidth(const QWidget* widget)
     return screen ? isCompactWidth(screen->availableGeometry().width()) : false;
 }
 
-QJsonObject tryDecodeJsonObject(const QString& text)
+std::optional<QuickNote> readQuickNoteItem(const nlohmann::ordered_json& value)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {};
-    return document.object();
-}
-
-std::optional<QuickNote> readQuickNoteItem(const QJsonValue& value)
-{
-    if (!value.isObject())
+    const nlohmann::ordered_json* id = jsonMember(value, "id");
+    const nlohmann::ordered_json* text = jsonMember(value, "text");
+    const nlohmann::ordered_json* at = jsonMember(value, "at");
+    if (!id || !text || !at || !id->is_string() || !text->is_string() || !at->is_number())
         return std::nullopt;
-    const QJsonObject object = value.toObject();
-    const QJsonValue id = object.value(QStringLiteral("id"));
-    const QJsonValue text = object.value(QStringLiteral("text"));
-    const QJsonValue at = object.value(QStringLiteral("at"));
-    if (!id.isString() || !text.isString() || !at.isDouble())
-        return std::nullopt;
-    const double ms = at.toDouble();
+    const double ms = at->get<double>();
     // An integer within the date-time range; fractions and larger values are not notes.
     if (ms != std::floor(ms) || std::fabs(ms) > 8.64e15)
         return std::nullopt;
-    return QuickNote{id.toString(), text.toString(),
+    return QuickNote{jsonString(*id), jsonString(*text),
                      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms)).toLocalTime()};
 }
 

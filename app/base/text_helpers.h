@@ -5,11 +5,10 @@
 // stored JSON. DateTexts formats dates in the catalogue's language through ICU date skeletons,
 // so each language gets its own order, month names and 12/24-hour convention.
 
+#include "app/core/json_text.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QDateTime>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -54,9 +53,6 @@ bool isCompactWidth(double width);
 // The width of the widget's screen (or the widget itself when it has no screen yet).
 bool isCompactWidth(const QWidget* widget);
 
-// The top-level JSON object of the text; an empty object for any other value or bad JSON.
-QJsonObject tryDecodeJsonObject(const QString& text);
-
 struct QuickNote {
     QString id;
     QString text;
@@ -64,6 +60,6 @@ struct QuickNote {
     bool operator==(const QuickNote&) const = default;
 };
 // A note from {"id": text, "text": text, "at": integer ms since the epoch}; else none.
-std::optional<QuickNote> readQuickNoteItem(const QJsonValue& value);
+std::optional<QuickNote> readQuickNoteItem(const nlohmann::ordered_json& value);
 
 } // namespace brivane

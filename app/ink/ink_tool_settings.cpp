@@ -1,10 +1,11 @@
 #include "app/ink/ink_tool_settings.h"
 
-#include <QJsonValue>
-#include <QLocale>
-#include <QVariant>
+#include "app/core/json_text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace brivane {
 
@@ -16,61 +17,54 @@ bool contains(const std::array<qint64, N>& colors, qint64 color)
     return std::find(colors.begin(), colors.end(), color) != colors.end();
 }
 
-// A JSON integer only: a number written with a fraction or an exponent counts as absent.
-std::optional<qint64> readColor(const QJsonObject& json, const char* key)
+using Json = nlohmann::ordered_json;
+
+// A whole number within 64 bits, however it is written (4280229663, 4280229663.0 and
+// 4.280229663e9 alike); a fraction counts as absent.
+std::optional<qint64> readColor(const Json& json, const char* key)
 {
-    const QJsonValue value = json.value(QLatin1String(key));
-    if (!value.isDouble() || value.toVariant().typeId() != QMetaType::LongLong)
+    const Json* value = jsonMember(json, key);
+    if (!value || !value->is_number())
         return std::nullopt;
-    return value.toInteger() & 0xFFFFFFFFLL;
+    if (value->is_number_unsigned()) {
+        const std::uint64_t whole = value->get<std::uint64_t>();
+        if (whole > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(whole) & 0xFFFFFFFFLL;
+    }
+    if (value->is_number_integer())
+        return value->get<std::int64_t>() & 0xFFFFFFFFLL;
+    const double number = value->get<double>();
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (number != std::floor(number) || number < -kTwoTo63 || number >= kTwoTo63)
+        return std::nullopt;
+    return static_cast<qint64>(number) & 0xFFFFFFFFLL;
 }
 
-std::optional<double> readNumber(const QJsonObject& json, const char* key, double min, double max)
+std::optional<double> readNumber(const Json& json, const char* key, double min, double max)
 {
-    const QJsonValue value = json.value(QLatin1String(key));
-    if (!value.isDouble())
+    const Json* value = jsonMember(json, key);
+    if (!value || !value->is_number())
         return std::nullopt;
-    return std::clamp(value.toDouble(), min, max);
+    return std::clamp(value->get<double>(), min, max);
 }
 
-std::optional<bool> readBool(const QJsonObject& json, const char* key)
+std::optional<bool> readBool(const Json& json, const char* key)
 {
-    const QJsonValue value = json.value(QLatin1String(key));
-    if (!value.isBool())
+    const Json* value = jsonMember(json, key);
+    if (!value || !value->is_boolean())
         return std::nullopt;
-    return value.toBool();
+    return value->get<bool>();
 }
 
 template <class E, size_t N>
-std::optional<E> readMember(const QJsonObject& json, const char* key, const EnumNames<E, N>& names)
+std::optional<E> readMember(const Json& json, const char* key, const EnumNames<E, N>& names)
 {
-    const QJsonValue value = json.value(QLatin1String(key));
-    if (!value.isString())
+    const Json* value = jsonMember(json, key);
+    if (!value || !value->is_string())
         return std::nullopt;
-    return enumMember(names, value.toString());
+    return enumMember(names, jsonString(*value));
 }
-
-// Writes members in insertion order (a QJsonObject would sort its keys).
-class OrderedJson {
-public:
-    void add(const char* key, const QString& rawValue)
-    {
-        if (!text_.isEmpty())
-            text_ += QLatin1Char(',');
-        text_ += QLatin1Char('"') + QLatin1String(key) + QLatin1String("\":") + rawValue;
-    }
-    void addInt(const char* key, qint64 value) { add(key, QString::number(value)); }
-    void addNumber(const char* key, double value)
-    {
-        add(key, QString::number(value, 'g', QLocale::FloatingPointShortest));
-    }
-    void addBool(const char* key, bool value) { add(key, value ? QStringLiteral("true") : QStringLiteral("false")); }
-    void addName(const char* key, const QString& name) { add(key, QLatin1Char('"') + name + QLatin1Char('"')); }
-    QString text() const { return QLatin1Char('{') + text_ + QLatin1Char('}'); }
-
-private:
-    QString text_;
-};
 
 } // namespace
 
@@ -114,29 +108,29 @@ void InkToolSettings::setCurrentTool(InkTool newTool)
 
 QString InkToolSettings::toolSettingsToJson() const
 {
-    OrderedJson json;
-    json.addInt("penColor", penColor);
-    json.addInt("highlighterColor", highlighterColor);
+    Json json = Json::object();
+    json["penColor"] = penColor;
+    json["highlighterColor"] = highlighterColor;
     if (customPenColor)
-        json.addInt("customPenColor", *customPenColor);
+        json["customPenColor"] = *customPenColor;
     if (customHighlighterColor)
-        json.addInt("customHighlighterColor", *customHighlighterColor);
-    json.addName("penType", enumName(inkPenTypeNames, penType));
-    json.addName("lineStyle", enumName(inkLineStyleNames, lineStyle));
-    json.addNumber("penWidth", penWidth);
-    json.addNumber("highlighterWidth", highlighterWidth);
-    json.addName("eraserMode", enumName(inkEraserModeNames, eraserMode));
-    json.addNumber("eraserRadius", eraserRadius);
-    json.addBool("shapeRecognition", shapeRecognition);
-    json.addBool("scribbleErase", scribbleErase);
-    json.addBool("fingerDrawing", fingerDrawing);
-    json.addName("textFont", enumName(inkTextFontNames, textFont));
-    json.addNumber("textSize", textSize);
-    json.addBool("textBold", textBold);
-    return json.text();
+        json["customHighlighterColor"] = *customHighlighterColor;
+    json["penType"] = enumName(inkPenTypeNames, penType).toStdString();
+    json["lineStyle"] = enumName(inkLineStyleNames, lineStyle).toStdString();
+    json["penWidth"] = jsonNumber(penWidth);
+    json["highlighterWidth"] = jsonNumber(highlighterWidth);
+    json["eraserMode"] = enumName(inkEraserModeNames, eraserMode).toStdString();
+    json["eraserRadius"] = jsonNumber(eraserRadius);
+    json["shapeRecognition"] = shapeRecognition;
+    json["scribbleErase"] = scribbleErase;
+    json["fingerDrawing"] = fingerDrawing;
+    json["textFont"] = enumName(inkTextFontNames, textFont).toStdString();
+    json["textSize"] = jsonNumber(textSize);
+    json["textBold"] = textBold;
+    return jsonText(json);
 }
 
-void InkToolSettings::loadToolSettings(const QJsonObject& json)
+void InkToolSettings::loadToolSettings(const Json& json)
 {
     penColor = readColor(json, "penColor").value_or(penColor);
     if (auto color = readColor(json, "highlighterColor"))

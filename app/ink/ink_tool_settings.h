@@ -10,8 +10,9 @@
 #include "app/notebook/ink_values.h"
 #include "app/settings/input_setup.h"
 
-#include <QJsonObject>
 #include <QString>
+
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <functional>
@@ -63,7 +64,7 @@ public:
     // The stored JSON text, members in their fixed order; absent custom colours left out.
     QString toolSettingsToJson() const;
     // Applies a decoded object (members of the wrong kind count as absent), then notifies once.
-    void loadToolSettings(const QJsonObject& json);
+    void loadToolSettings(const nlohmann::ordered_json& json);
     // A swatch choice: the highlighter's colour at alpha 0x80, else the pen's at 0xFF (and a
     // tool that cannot write gives way to the pen).
     void chooseSwatchColor(qint64 color);

@@ -1,114 +1,14 @@
 #include "app/ink/ink_viewport.h"
 
-#include <QByteArrayView>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocale>
-#include <QVariant>
+#include "app/core/json_text.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
 namespace brivane {
-
-namespace {
-
-QString number(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-// The text of the last member `key` of the JSON object in `json`, which must be valid JSON (the
-// reader accepted it). Needed because the reader keeps a number written 2.0 as the integer 2.
-class JsonMemberScanner {
-public:
-    explicit JsonMemberScanner(const QByteArray& json) : s_(json) {}
-
-    std::optional<QByteArray> lexemeOf(const QString& key)
-    {
-        std::optional<QByteArray> found;
-        skipSpace();
-        if (!take('{'))
-            return found;
-        while (true) {
-            skipSpace();
-            if (at() != '"')
-                return found;
-            const qsizetype keyStart = i_;
-            skipString();
-            const bool matches = keyText(s_.mid(keyStart, i_ - keyStart)) == key;
-            skipSpace();
-            take(':');
-            skipSpace();
-            const qsizetype valueStart = i_;
-            skipValue();
-            if (matches)
-                found = s_.mid(valueStart, i_ - valueStart);
-            skipSpace();
-            if (!take(','))
-                return found;
-        }
-    }
-
-private:
-    char at() const { return i_ < s_.size() ? s_.at(i_) : '\0'; }
-    bool take(char c)
-    {
-        if (at() != c)
-            return false;
-        ++i_;
-        return true;
-    }
-    void skipSpace()
-    {
-        while (at() == ' ' || at() == '\t' || at() == '\n' || at() == '\r')
-            ++i_;
-    }
-    void skipString()
-    {
-        ++i_; // the opening quote
-        while (i_ < s_.size() && at() != '"')
-            i_ += at() == '\\' ? 2 : 1;
-        ++i_;
-    }
-    void skipValue()
-    {
-        if (at() == '"')
-            return skipString();
-        if (at() == '{' || at() == '[') {
-            int depth = 0;
-            while (i_ < s_.size()) {
-                const char c = at();
-                if (c == '"') {
-                    skipString();
-                    continue;
-                }
-                ++i_;
-                if (c == '{' || c == '[')
-                    ++depth;
-                else if ((c == '}' || c == ']') && --depth == 0)
-                    return;
-            }
-            return;
-        }
-        while (i_ < s_.size() && !QByteArrayView(",}] \t\r\n").contains(at()))
-            ++i_;
-    }
-    static QString keyText(const QByteArray& quoted)
-    {
-        if (!quoted.contains('\\'))
-            return QString::fromUtf8(quoted.mid(1, quoted.size() - 2));
-        return QJsonDocument::fromJson('[' + quoted + ']').array().at(0).toString(); // escapes
-    }
-
-    const QByteArray& s_;
-    qsizetype i_ = 0;
-};
-
-} // namespace
 
 double InkViewport::fitScaleFor(QSizeF page) const
 {
@@ -189,50 +89,42 @@ QString viewStateKey(const QString& notebookId)
 
 QString viewStateToJson(const NotebookViewState& state)
 {
-    QString text = QStringLiteral("{\"page\":") + QString::number(state.page) + QStringLiteral(",\"zoom\":")
-                   + number(state.zoom);
-    if (state.centre)
-        text += QStringLiteral(",\"x\":") + number(state.centre->x()) + QStringLiteral(",\"y\":") + number(state.centre->y());
-    return text + QLatin1Char('}');
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json["page"] = state.page;
+    json["zoom"] = jsonNumber(state.zoom);
+    if (state.centre) {
+        json["x"] = jsonNumber(state.centre->x());
+        json["y"] = jsonNumber(state.centre->y());
+    }
+    return jsonText(json);
 }
 
-std::optional<NotebookViewState> viewStateFromJson(const QJsonValue& value)
+std::optional<NotebookViewState> viewStateFromJson(const nlohmann::ordered_json& json)
 {
-    if (!value.isObject())
+    // A page written with a fraction or an exponent (2.0, 2e0) is no integer.
+    const nlohmann::ordered_json* page = jsonMember(json, "page");
+    if (!page || !page->is_number_integer())
         return std::nullopt;
-    const QJsonObject json = value.toObject();
-    const QJsonValue page = json.value(QLatin1String("page"));
-    // Whole numbers are kept as integers by the JSON reader; 2.0 arrives as a double.
-    if (!page.isDouble() || page.toVariant().typeId() != QMetaType::LongLong)
-        return std::nullopt;
-    const qint64 index = page.toInteger();
-    if (index < std::numeric_limits<int>::min() || index > std::numeric_limits<int>::max())
+    const bool fitsInt = page->is_number_unsigned()
+                             ? page->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
+                             : page->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                   page->get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (!fitsInt)
         return std::nullopt;
     NotebookViewState state;
-    state.page = int(index);
-    const QJsonValue zoom = json.value(QLatin1String("zoom"));
-    state.zoom = zoom.isDouble() ? zoom.toDouble() : 1.0;
-    const QJsonValue x = json.value(QLatin1String("x"));
-    const QJsonValue y = json.value(QLatin1String("y"));
-    if (x.isDouble() && y.isDouble())
-        state.centre = QPointF(x.toDouble(), y.toDouble());
+    state.page = page->get<int>();
+    const nlohmann::ordered_json* zoom = jsonMember(json, "zoom");
+    state.zoom = zoom && zoom->is_number() ? zoom->get<double>() : 1.0;
+    const nlohmann::ordered_json* x = jsonMember(json, "x");
+    const nlohmann::ordered_json* y = jsonMember(json, "y");
+    if (x && y && x->is_number() && y->is_number())
+        state.centre = QPointF(x->get<double>(), y->get<double>());
     return state;
 }
 
 std::optional<NotebookViewState> parseViewState(const QString& text)
 {
-    QJsonParseError error;
-    const QByteArray utf8 = text.toUtf8();
-    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
-    if (error.error != QJsonParseError::NoError)
-        return std::nullopt;
-    if (!document.isObject())
-        return std::nullopt; // an array, or nothing at all
-    // A page written with a fraction or an exponent (2.0, 2e0) is no integer.
-    const std::optional<QByteArray> page = JsonMemberScanner(utf8).lexemeOf(QStringLiteral("page"));
-    if (page && (page->contains('.') || page->contains('e') || page->contains('E')))
-        return std::nullopt;
-    return viewStateFromJson(document.object());
+    return viewStateFromJson(tryDecodeJsonObject(text)); // text that is no JSON object has no page
 }
 
 ViewStateSaver::ViewStateSaver(QString notebookId, const InkViewport& viewport, Writer writer, int delayMs)

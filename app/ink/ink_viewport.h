@@ -8,12 +8,13 @@
 
 #include "app/notebook/ink_notifier.h"
 
-#include <QJsonValue>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QTimer>
+
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
@@ -78,12 +79,12 @@ struct NotebookViewState {
 
 QString viewStateKey(const QString& notebookId); // "notebook.view." + id
 QString viewStateToJson(const NotebookViewState& state);
-// None for a value that is no JSON object or whose "page" is no integer ("2" is not); zoom
-// defaults to 1; the centre only when "x" and "y" are both numbers. Other members are ignored
-// and nothing is clamped (the editor clamps page and zoom when it applies the state).
-std::optional<NotebookViewState> viewStateFromJson(const QJsonValue& value);
-// The same for stored text; text that is no JSON gives none, and so does a page written with a
-// fraction or exponent (2.0), which a decoded QJsonValue would hold as the integer 2.
+// None for a value that is no JSON object or whose "page" is no integer ("2" is not, nor is a
+// page written with a fraction or exponent, 2.0); zoom defaults to 1; the centre only when "x"
+// and "y" are both numbers. Other members are ignored and nothing is clamped (the editor clamps
+// page and zoom when it applies the state).
+std::optional<NotebookViewState> viewStateFromJson(const nlohmann::ordered_json& json);
+// The same for stored text; text that is no JSON gives none.
 std::optional<NotebookViewState> parseViewState(const QString& text);
 
 // Writes a notebook's view state 600 ms after the last change, without waiting for the write.

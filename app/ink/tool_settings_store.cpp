@@ -2,8 +2,7 @@
 
 #include "platform/async/task_chain.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
+#include <nlohmann/json.hpp>
 
 namespace brivane {
 
@@ -55,14 +54,14 @@ QCoro::Task<> ToolSettingsStore::restoreToolSettings()
         if (legacy == QStringLiteral("true"))
             settings_.changeToolSettings([](InkToolSettings& s) { s.fingerDrawing = true; });
     } else {
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8(), &error);
-        // Text that is no JSON: nothing applied and nothing remembered, so the next change
-        // writes a fresh text.
-        if (error.error != QJsonParseError::NoError)
+        const nlohmann::ordered_json json =
+            nlohmann::ordered_json::parse(stored->toStdString(), nullptr, /*allow_exceptions=*/false);
+        // Text that is no JSON object or list (a bare value never was a settings text): nothing
+        // applied and nothing remembered, so the next change writes a fresh text.
+        if (json.is_discarded() || !json.is_structured())
             co_return;
-        if (document.isObject())
-            settings_.loadToolSettings(document.object());
+        if (json.is_object())
+            settings_.loadToolSettings(json);
     }
     lastWritten_ = settings_.toolSettingsToJson();
 }

@@ -19,7 +19,6 @@
 #include "platform/providers/providers.h"
 
 #include <QCoro/QCoroTask>
-#include <QJsonValue>
 #include <QSet>
 #include <QString>
 

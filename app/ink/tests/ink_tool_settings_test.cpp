@@ -6,10 +6,10 @@
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
-#include <QJsonDocument>
 #include <QMap>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace brivane {
 namespace {
@@ -24,7 +24,7 @@ void waitMs(int ms)
 InkToolSettings loaded(const char* json)
 {
     InkToolSettings settings;
-    settings.loadToolSettings(QJsonDocument::fromJson(json).object());
+    settings.loadToolSettings(nlohmann::ordered_json::parse(json));
     return settings;
 }
 
@@ -56,8 +56,39 @@ TEST(InkToolSettings, LoadingClampsNumbersAndIgnoresValuesOfTheWrongKind)
     EXPECT_EQ(loaded(R"({"penType": "marker", "lineStyle": "dotted"})").lineStyle, InkLineStyle::dotted);
     EXPECT_EQ(loaded(R"({"penColor": 2148606515})").penColor, 0x80112233); // kept with its alpha
     EXPECT_EQ(loaded(R"({"penColor": 4280229663.5})").penColor, 0xFF1F1F1F); // no integer
+    // A whole number reads as one however it was written; beyond 64 bits it is no colour.
+    EXPECT_EQ(loaded(R"({"penColor": 4280229664.0})").penColor, 0xFF1F1F20);
+    EXPECT_EQ(loaded(R"({"penColor": 4.280229664e9})").penColor, 0xFF1F1F20);
+    EXPECT_EQ(loaded(R"({"penColor": 9223372036854775808})").penColor, 0xFF1F1F1F);
+    EXPECT_EQ(loaded(R"({"penColor": -1})").penColor, 0xFFFFFFFF);
+    EXPECT_EQ(loaded(R"({"penWidth": 3})").penWidth, 3.0); // an integer is a number too
     EXPECT_EQ(loaded(R"({"textBold": 1})").textBold, false);
     EXPECT_EQ(loaded(R"({"eraserMode": "lasso", "textFont": "title"})").textFont, InkTextFont::title);
+}
+
+TEST(InkToolSettings, WrittenSettingsReadBackUnchanged)
+{
+    InkToolSettings settings;
+    settings.penColor = 0xFF123456;
+    settings.customPenColor = 0xFF123456;
+    settings.customHighlighterColor = 0x80654321;
+    settings.penType = InkPenType::marker;
+    settings.lineStyle = InkLineStyle::dotted;
+    settings.penWidth = 0.7000000000000001;
+    settings.highlighterWidth = 33.25;
+    settings.eraserMode = InkEraserMode::stroke;
+    settings.eraserRadius = 100;
+    settings.shapeRecognition = false;
+    settings.fingerDrawing = true;
+    settings.textFont = InkTextFont::mono;
+    settings.textSize = 12.5;
+    settings.textBold = true;
+    const QString text = settings.toolSettingsToJson();
+    const InkToolSettings back = loaded(text.toUtf8().constData());
+    EXPECT_EQ(back.toolSettingsToJson(), text);
+    EXPECT_EQ(back.penWidth, 0.7000000000000001);
+    EXPECT_EQ(back.customHighlighterColor, 0x80654321);
+    EXPECT_TRUE(text.contains(QStringLiteral("\"eraserRadius\":100,"))) << text.toStdString();
 }
 
 TEST(InkToolSettings, HighlighterColoursAreMigrated)
@@ -76,7 +107,7 @@ TEST(InkToolSettings, AnAbsentCustomPenColourClearsTheHeldOne)
     settings.customPenColor = 0xFF123456;
     int notified = 0;
     settings.addListener([&] { ++notified; });
-    settings.loadToolSettings(QJsonDocument::fromJson(R"({"penWidth": 3})").object());
+    settings.loadToolSettings(nlohmann::ordered_json::parse(R"({"penWidth": 3})"));
     EXPECT_FALSE(settings.customPenColor);
     EXPECT_EQ(notified, 1);
 }
@@ -197,6 +228,26 @@ TEST_F(ToolSettingsStoreTest, RestoringWritesNothingUntilTheFirstChange)
         EXPECT_TRUE(prefs.writes.isEmpty()) << stored;
         store.reset();
         EXPECT_TRUE(prefs.writes.isEmpty()) << stored;
+    }
+}
+
+TEST_F(ToolSettingsStoreTest, AnUnreadableTextIsReplacedByTheNextSave)
+{
+    // A change undone before the quiet time ends leaves the settings as restored: that writes
+    // only when the stored text could not be read (a bare value never was a settings text).
+    const struct {
+        const char* stored;
+        bool rewritten;
+    } cases[] = {{"not json", true}, {"3", true}, {"\"pen\"", true}, {"[1,2]", false}, {"{}", false}};
+    for (const auto& c : cases) {
+        prefs = {};
+        prefs.values.insert(kToolSettingsKey, c.stored);
+        restore(20);
+        settings.changeToolSettings([](InkToolSettings& s) { s.penWidth = 4; });
+        settings.changeToolSettings([](InkToolSettings& s) { s.penWidth = 2.5; });
+        waitMs(60);
+        EXPECT_EQ(prefs.writes.size(), c.rewritten ? 1 : 0) << c.stored;
+        store.reset();
     }
 }
 

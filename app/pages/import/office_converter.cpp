@@ -1,14 +1,12 @@
 #include "app/pages/import/office_converter.h"
 
+#include "app/core/json_text.h"
 #include "app/pages/import/internal/drive_http.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
@@ -21,16 +19,15 @@ namespace {
 constexpr qint64 kLargestExport = 314572800; // 300 MiB
 constexpr qint64 kMiB = 1048576;
 
-QString jsonString(const QString& text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
+using Json = nlohmann::ordered_json;
 
-QJsonObject tryDecodeJsonObject(const QString& text)
+// The text of the member when it is a string.
+std::optional<QString> stringMember(const Json& json, const char* key)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    return document.isObject() ? document.object() : QJsonObject();
+    const Json* value = jsonMember(json, key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return jsonString(*value);
 }
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
@@ -54,20 +51,16 @@ DriveConversionAccess googleDriveAccess(DriveTokenGetter tokens)
 
 std::optional<QString> driveErrorReason(const QString& body)
 {
-    const QJsonValue error = tryDecodeJsonObject(body).value(QStringLiteral("error"));
-    if (!error.isObject())
+    const Json answer = tryDecodeJsonObject(body);
+    const Json* error = jsonMember(answer, "error");
+    if (!error || !error->is_object())
         return std::nullopt;
-    const QJsonObject object = error.toObject();
-    const QJsonArray errors = object.value(QStringLiteral("errors")).toArray();
-    if (!errors.isEmpty() && errors.first().isObject()) {
-        const QJsonValue reason = errors.first().toObject().value(QStringLiteral("reason"));
-        if (reason.isString())
-            return reason.toString();
+    const Json* errors = jsonMember(*error, "errors");
+    if (errors && errors->is_array() && !errors->empty()) {
+        if (std::optional<QString> reason = stringMember(errors->front(), "reason"))
+            return reason;
     }
-    const QJsonValue status = object.value(QStringLiteral("status"));
-    if (status.isString())
-        return status.toString();
-    return std::nullopt;
+    return stringMember(*error, "status");
 }
 
 void checkDriveResponse(int status, const QString& body)
@@ -220,11 +213,11 @@ QCoro::Task<QString> OfficeConverter::uploadToDrive(QString path, qint64 size, C
         {"x-upload-content-type", type.mimeType.toUtf8()},
         {"x-upload-content-length", QByteArray::number(size)},
         {"content-type", "application/json; charset=UTF-8"}};
-    // Written by hand: the members keep this order.
-    const QString metadata = QStringLiteral("{\"name\":") + jsonString(QStringLiteral("Brivane · ") + name) +
-                             QStringLiteral(",\"mimeType\":") + jsonString(driveTargetMimeType(type.kind)) +
-                             QStringLiteral(",\"appProperties\":{\"brivane\":\"conversion\"}}");
-    auto starting = sendDriveRequest("POST", start, startHeaders, std::nullopt, metadata.toUtf8());
+    Json metadata = Json::object(); // the members keep this order
+    metadata["name"] = (QStringLiteral("Brivane · ") + name).toStdString();
+    metadata["mimeType"] = driveTargetMimeType(type.kind).toStdString();
+    metadata["appProperties"] = Json::object({{"brivane", "conversion"}});
+    auto starting = sendDriveRequest("POST", start, startHeaders, std::nullopt, jsonText(metadata).toUtf8());
     const Response started = co_await starting;
     checkDriveResponse(started.status, started.body);
 
@@ -237,10 +230,10 @@ QCoro::Task<QString> OfficeConverter::uploadToDrive(QString path, qint64 size, C
     auto uploading = sendDriveRequest("PUT", location, uploadHeaders, FileBody{path, size}, std::nullopt);
     const Response uploaded = co_await uploading;
     checkDriveResponse(uploaded.status, uploaded.body);
-    const QJsonValue id = tryDecodeJsonObject(uploaded.body).value(QStringLiteral("id"));
-    if (!id.isString() || id.toString().isEmpty())
+    const std::optional<QString> id = stringMember(tryDecodeJsonObject(uploaded.body), "id");
+    if (!id || id->isEmpty())
         throw DocumentConversionException(ConversionFailure::failed, QStringLiteral("id"));
-    co_return id.toString();
+    co_return *id;
 }
 
 QCoro::Task<QString> OfficeConverter::exportDriveFileAsPdf(QString fileId)
@@ -265,9 +258,10 @@ QCoro::Task<QString> OfficeConverter::exportDriveFileAsPdf(QString fileId)
             auto asking = sendDriveRequest("GET", metadataAddress, {}, std::nullopt, std::nullopt);
             const Response metadata = co_await asking;
             checkDriveResponse(metadata.status, metadata.body);
-            const QJsonValue links = tryDecodeJsonObject(metadata.body).value(QStringLiteral("exportLinks"));
-            const QJsonValue link = links.isObject() ? links.toObject().value(QStringLiteral("application/pdf")) : QJsonValue();
-            const QUrl linkAddress = link.isString() ? QUrl(link.toString(), QUrl::StrictMode) : QUrl();
+            const Json answer = tryDecodeJsonObject(metadata.body);
+            const Json* links = jsonMember(answer, "exportLinks");
+            const std::optional<QString> link = links ? stringMember(*links, "application/pdf") : std::nullopt;
+            const QUrl linkAddress = link ? QUrl(*link, QUrl::StrictMode) : QUrl();
             if (!linkAddress.isValid() || linkAddress.scheme() != access_.apiBase.scheme() ||
                 access_.documentsHost.isEmpty() || linkAddress.host() != access_.documentsHost.toLower())
                 throw DocumentConversionException(ConversionFailure::tooLarge, QStringLiteral("export link"));

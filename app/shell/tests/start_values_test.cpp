@@ -53,7 +53,13 @@ TEST(SummaryOptionsStart, StoredTextIsReadLeniently)
     EXPECT_EQ(summaryOptionsFromStored(QStringLiteral("{\"length\":80,\"depth\":5}")), (SummaryOptions{50, 10}));
     EXPECT_EQ(summaryOptionsFromStored(QStringLiteral("{\"length\":\"20\",\"depth\":70}")), (SummaryOptions{10, 70}));
     EXPECT_EQ(summaryOptionsFromStored(QStringLiteral("{\"length\":12.5}")), (SummaryOptions{10, 50}));
-    EXPECT_EQ(summaryOptionsFromStored(QStringLiteral("[1,2]")), (SummaryOptions{10, 50}));
+    // Any other JSON value gives the defaults, a bare one too.
+    for (const char* stored : {"[1,2]", "3", "\"x\"", "null"})
+        EXPECT_EQ(summaryOptionsFromStored(QString::fromUtf8(stored), SummaryOptions{20, 30}), (SummaryOptions{10, 50}))
+            << stored;
+    for (const char* stored : {"", "{\"length\":20", "1,2"})
+        EXPECT_EQ(summaryOptionsFromStored(QString::fromUtf8(stored), SummaryOptions{20, 30}), (SummaryOptions{20, 30}))
+            << stored;
     EXPECT_EQ(summaryOptionsFromStored(QStringLiteral("not json"), SummaryOptions{20, 30}), (SummaryOptions{20, 30}))
         << "a text that is not JSON leaves the options as they were";
     EXPECT_EQ(summaryOptionsFromStored(QStringLiteral("{\"length\":20,\"depth\":60}")), (SummaryOptions{20, 60}));

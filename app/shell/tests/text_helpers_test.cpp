@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
 #include <QUrlQuery>
 #include <QTimeZone>
 
@@ -140,20 +139,35 @@ TEST(TextHelpers, CapitalizeCountAndCompactWidth)
 
 TEST(TextHelpers, LooseJson)
 {
-    EXPECT_EQ(tryDecodeJsonObject(QStringLiteral("{\"a\":1}")).value(QStringLiteral("a")).toInt(), 1);
-    EXPECT_TRUE(tryDecodeJsonObject(QStringLiteral("[1,2]")).isEmpty());
-    EXPECT_TRUE(tryDecodeJsonObject(QStringLiteral("null")).isEmpty());
-    EXPECT_TRUE(tryDecodeJsonObject(QStringLiteral("not json")).isEmpty());
+    using Json = nlohmann::ordered_json;
+    // Members in their written order (ordered JSON compares the order too).
+    EXPECT_EQ(tryDecodeJsonObject(QStringLiteral("{\"b\":[1],\"a\":1}")), (Json{{"b", Json::array({1})}, {"a", 1}}));
+    for (const char* text : {"[1,2]", "null", "3", "not json", "", "{\"a\":1} x", "{\"a\":1,}"})
+        EXPECT_EQ(tryDecodeJsonObject(QString::fromUtf8(text)), Json::object()) << text;
+    const Json object{{"a", 1}};
+    ASSERT_NE(jsonMember(object, "a"), nullptr);
+    EXPECT_EQ(*jsonMember(object, "a"), 1);
+    EXPECT_EQ(jsonMember(object, "b"), nullptr);
+    EXPECT_EQ(jsonMember(Json::array({1}), "a"), nullptr);
+    // Numbers as the stored texts have them: whole values without a fraction.
+    const std::pair<double, const char*> numbers[] = {
+        {14.0, "14"}, {2.5, "2.5"}, {-0.0, "0"}, {-3.0, "-3"}, {0.1, "0.1"}, {297.5, "297.5"},
+        {9007199254740992.0, "9007199254740992"}, {1e20, "1e+20"}, {1.5e-7, "1.5e-07"}};
+    for (const auto& [value, text] : numbers)
+        EXPECT_EQ(jsonText(jsonNumber(value)), QString::fromLatin1(text)) << value;
+    EXPECT_EQ(jsonText(Json{{"b", "· \"q\"\n"}, {"a", 1}}), QString::fromUtf8(R"({"b":"· \"q\"\n","a":1})"));
 
-    const auto note = readQuickNoteItem(QJsonObject{{"id", "n1"}, {"text", "buy chalk"}, {"at", 1767225600000.0}});
+    const auto note = readQuickNoteItem(Json{{"id", "n1"}, {"text", "buy chalk"}, {"at", 1767225600000.0}});
     ASSERT_TRUE(note.has_value());
     EXPECT_EQ(note->id, QStringLiteral("n1"));
     EXPECT_EQ(note->at.toMSecsSinceEpoch(), 1767225600000);
     EXPECT_EQ(note->at.timeSpec(), Qt::LocalTime);
-    EXPECT_FALSE(readQuickNoteItem(QJsonObject{{"id", 3}, {"text", "x"}, {"at", 1}}));
-    EXPECT_FALSE(readQuickNoteItem(QJsonObject{{"id", "a"}, {"text", "x"}, {"at", "1"}}));
-    EXPECT_FALSE(readQuickNoteItem(QJsonObject{{"id", "a"}, {"text", "x"}, {"at", 1.5}}));
-    EXPECT_FALSE(readQuickNoteItem(QJsonArray{1}));
+    EXPECT_TRUE(readQuickNoteItem(Json{{"id", "a"}, {"text", "x"}, {"at", 1}})); // an integer too
+    EXPECT_FALSE(readQuickNoteItem(Json{{"id", 3}, {"text", "x"}, {"at", 1}}));
+    EXPECT_FALSE(readQuickNoteItem(Json{{"id", "a"}, {"text", "x"}, {"at", "1"}}));
+    EXPECT_FALSE(readQuickNoteItem(Json{{"id", "a"}, {"text", "x"}, {"at", 1.5}}));
+    EXPECT_FALSE(readQuickNoteItem(Json{{"id", "a"}, {"text", "x"}}));
+    EXPECT_FALSE(readQuickNoteItem(Json::array({1})));
 }
 
 

@@ -7,9 +7,7 @@
 #include "app/ink/ink_tool_settings.h"
 #include "platform/preferences/preferences_backend.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <nlohmann/json.hpp>
 
 namespace brivane {
 namespace {
@@ -37,18 +35,25 @@ TEST(ViewStateFromJsonTest, OnlyAnObjectWithAnIntegerPage)
         {R"({"note":{"page":2.5,"s":"\"}"},"list":[1.5,{"page":0.5}],"page":4})", NotebookViewState{4, 1.0, std::nullopt}},
         {R"({"p\u0061ge":2.0})", std::nullopt}, // an escaped key is the same key
         {R"({"page":4294967298})", std::nullopt}, // no page index, not page 2
+        {R"({"page":9223372036854775808})", std::nullopt},
+        {R"({"page":-0,"zoom":2E0,"x":1e2,"y":-0.5})", NotebookViewState{0, 2.0, QPointF(100, -0.5)}},
+        {R"({"page":2.0,"page":3})", NotebookViewState{3, 1.0, std::nullopt}}, // the last one counts
+        {R"({"page":3,"page":2.0})", std::nullopt},
+        {R"(3)", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         EXPECT_EQ(parseViewState(QString::fromUtf8(c.json)), c.state);
     }
     // Decoded values.
-    EXPECT_EQ(viewStateFromJson(QJsonObject{{"page", 2}, {"zoom", 3.5}}), (NotebookViewState{2, 3.5, std::nullopt}));
-    EXPECT_EQ(viewStateFromJson(QJsonObject{{"page", 2.5}}), std::nullopt);
-    EXPECT_EQ(viewStateFromJson(QJsonObject{{"page", "2"}}), std::nullopt);
-    EXPECT_EQ(viewStateFromJson(QJsonArray{1, 2}), std::nullopt);
-    EXPECT_EQ(viewStateFromJson(QJsonValue(3)), std::nullopt);
-    EXPECT_EQ(viewStateFromJson(QJsonValue()), std::nullopt);
+    using Json = nlohmann::ordered_json;
+    EXPECT_EQ(viewStateFromJson(Json{{"page", 2}, {"zoom", 3.5}}), (NotebookViewState{2, 3.5, std::nullopt}));
+    EXPECT_EQ(viewStateFromJson(Json{{"page", 2.5}}), std::nullopt);
+    EXPECT_EQ(viewStateFromJson(Json{{"page", 2.0}}), std::nullopt);
+    EXPECT_EQ(viewStateFromJson(Json{{"page", "2"}}), std::nullopt);
+    EXPECT_EQ(viewStateFromJson(Json::array({1, 2})), std::nullopt);
+    EXPECT_EQ(viewStateFromJson(Json(3)), std::nullopt);
+    EXPECT_EQ(viewStateFromJson(Json()), std::nullopt);
 }
 
 class FailingPreferences : public PreferencesBackend {
