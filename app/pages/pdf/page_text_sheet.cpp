@@ -1,6 +1,7 @@
 #include "app/pages/pdf/page_text_sheet.h"
 
 #include "app/l10n/app_texts_scope.h"
+#include "app/ui/theme/app_theme.h"
 #include "platform/widgets/bottom_sheet.h"
 
 #include <QApplication>
@@ -26,10 +27,6 @@ PageTextSheet::PageTextSheet(std::optional<QString> text, std::function<void()> 
 
     auto* header = new QHBoxLayout;
     title_ = new QLabel(this);
-    QFont titleFont = title_->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    title_->setFont(titleFont);
     header->addWidget(title_, 1);
     if (text_) {
         copy_ = new QToolButton(this);
@@ -96,6 +93,9 @@ void PageTextSheet::retranslate()
     if (!texts)
         return; // not placed under the app root yet
     title_->setText(texts->inkPageTextTitle());
+    // Set here rather than when built: the sheet is made before it sits in the window, and a
+    // font taken then would be the toolkit's fallback instead of the app's.
+    title_->setFont(appThemeOrLight(this).text.titleMedium.font());
     if (copy_) {
         copy_->setToolTip(texts->studyCopyText());
         copy_->setAccessibleName(texts->studyCopyText());

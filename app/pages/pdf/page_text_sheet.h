@@ -34,6 +34,7 @@ public:
     QToolButton* copyButton() const { return copy_; }
     QPushButton* readButton() const { return read_; }
     QTextBrowser* textView() const { return view_; }
+    QLabel* titleLabel() const { return title_; }
     // Puts the text on the clipboard, then closes the sheet when it is still open.
     void copyPageText();
 

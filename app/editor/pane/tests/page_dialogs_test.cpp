@@ -4,6 +4,8 @@
 #include "app/editor/pane/page_template_sheet.h"
 #include "app/editor/pane/tests/pane_fixture.h"
 #include "app/l10n/app_texts_lookup.h"
+#include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_theme.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/card_dialog.h"
 
@@ -83,16 +85,20 @@ protected:
 
 TEST_F(PageTemplateSheetTest, GivesTheTappedTemplate)
 {
+    registerInterfaceFonts();
+    installAppTheme(&window, lightAppTheme());
     auto choosing = showPageTemplateSheet(&window, QStringLiteral("New page"), PageBackground::cornell);
     ModalBottomSheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     auto* picker = sheet->findChild<PageTemplatePicker*>();
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->tile(PageBackground::cornell)->isSelected());
-    bool titled = false;
+    QLabel* title = nullptr;
     for (QLabel* label : sheet->findChildren<QLabel*>())
-        titled = titled || label->text() == "New page";
-    EXPECT_TRUE(titled);
+        if (label->text() == "New page")
+            title = label;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->fontInfo().family(), fonts::figtree) << "the app's face, not the toolkit's fallback";
 
     picker->tile(PageBackground::todo)->click();
     EXPECT_EQ(await(std::move(choosing)), PageBackground::todo);

@@ -5,10 +5,13 @@
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/pages/pdf/page_text_sheet.h"
+#include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_theme.h"
 #include "platform/widgets/bottom_sheet.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -27,6 +30,8 @@ protected:
         exec(QStringLiteral("INSERT INTO pdf_page_texts (page_id, body) VALUES ('p1', 'Mitochondria make energy')"));
         exec(QStringLiteral("INSERT INTO pdf_page_texts (page_id, body) VALUES ('p2', '   ')"));
         store = std::make_shared<PdfPageTextStore>(db);
+        registerInterfaceFonts();
+        installAppTheme(&window, lightAppTheme());
         installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
         window.resize(800, 1000);
         window.show();
@@ -50,6 +55,8 @@ TEST_F(PageTextSheetTest, ShowsTheStoredTextAndCopiesIt)
     ASSERT_TRUE(content->copyButton());
     EXPECT_EQ(content->copyButton()->toolTip(), QStringLiteral("Copy text"));
     EXPECT_EQ(content->textView()->toPlainText(), QStringLiteral("Mitochondria make energy"));
+    EXPECT_EQ(content->titleLabel()->fontInfo().family(), fonts::figtree)
+        << "the app's face, not the toolkit's fallback";
     EXPECT_FALSE(content->readButton());
     content->copyButton()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Mitochondria make energy"));
