@@ -2,12 +2,10 @@
 
 // One notebook in the editor: the canvas of its current page, the controls to move between
 // pages (a side strip when the pane is wide enough, else a page bar), the page menu and the
-// dialogs behind it. The pane decides which page to show, creates the controller of that page
-// (one per shown page: turning the page replaces it), restores and saves the notebook's view,
-// reloads the page when another member of a shared notebook changed it, turns pages when the
-// student pulls the page past its edge, and reports failed saves. Closing the pane commits the
-// text being typed, waits for the page's saves and then takes a version snapshot when
-// something was saved.
+// dialogs behind it, and the notice of a failed save. What the pane shows is decided by its
+// NotebookEditorSession (the page choice, the controller of the shown page, saves, remote
+// reloads, page turns and the closing chain); the pane forwards the student's actions to it and
+// lays itself out again on each of its changes.
 //
 //   NotebookEditorPaneConfig config{scope, notebookId, &settings, paneState};
 //   auto* pane = new NotebookEditorPane(std::move(config), screen);
@@ -86,12 +84,10 @@ protected:
 
 private:
     struct State;
-    void refresh();
+    void render();
     void relayout();
-    void ensureController(const NotebookPage& page);
-    void handleViewportChange();
-    void reloadWhenIdle(QString pageId);
-    QCoro::Task<> readStoredView();
+    // The canvas over a new controller of the page, replacing the former canvas.
+    void showCanvas(const NotebookPage& page, InkCanvasController* controller);
 
     std::unique_ptr<State> state_;
 };

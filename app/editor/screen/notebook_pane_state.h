@@ -4,7 +4,7 @@
 // page of the notebook is seen through (so turning pages keeps the zoom), the controller of the
 // page shown now, and two action slots the pane fills while it lives: stepping pages (keyboard)
 // and opening a page by id (comments of shared notebooks). Disposing the state disposes the
-// viewport; the controller belongs to the pane.
+// viewport; the controller belongs to the pane's session.
 
 #include "app/ink/ink_canvas_controller.h"
 #include "app/notebook/ink_notifier.h"
@@ -12,10 +12,11 @@
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace brivane {
 
