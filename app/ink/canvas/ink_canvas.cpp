@@ -43,8 +43,8 @@ InkCanvas::InkCanvas(InkCanvasInputs inputs, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
     watchKeyboardState();
     State& s = *state_;
-    s.holdTimer.setSingleShot(true);
-    QObject::connect(&s.holdTimer, &QTimer::timeout, this, [this] { state_->onHoldTimer(); });
+    s.hold.timer.setSingleShot(true);
+    QObject::connect(&s.hold.timer, &QTimer::timeout, this, [this] { state_->onHoldTimer(); });
     s.wheelTimer.setSingleShot(true);
     QObject::connect(&s.wheelTimer, &QTimer::timeout, this,
                      [this] { setViewportInteracting(state_->viewport(), false); });

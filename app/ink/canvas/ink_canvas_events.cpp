@@ -138,16 +138,16 @@ void InkCanvas::nativeGestureEvent(QNativeGestureEvent* event)
         s.handlePanZoomStart(event->position());
         break;
     case Qt::ZoomNativeGesture:
-        if (!s.trackpadActive)
+        if (!s.trackpad)
             s.handlePanZoomStart(event->position());
-        s.trackpadScale *= 1 + event->value();
-        s.handlePanZoomUpdate(event->position(), s.trackpadPan, s.trackpadScale);
+        s.trackpad->scale *= 1 + event->value();
+        s.handlePanZoomUpdate(event->position(), s.trackpad->pan, s.trackpad->scale);
         break;
     case Qt::PanNativeGesture:
-        if (!s.trackpadActive)
+        if (!s.trackpad)
             s.handlePanZoomStart(event->position());
-        s.trackpadPan += event->delta();
-        s.handlePanZoomUpdate(event->position(), s.trackpadPan, s.trackpadScale);
+        s.trackpad->pan += event->delta();
+        s.handlePanZoomUpdate(event->position(), s.trackpad->pan, s.trackpad->scale);
         break;
     case Qt::EndNativeGesture:
         s.handlePanZoomEnd();

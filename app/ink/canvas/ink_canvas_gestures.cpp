@@ -69,8 +69,8 @@ void InkCanvas::State::pointerDown(const CanvasPointerEvent& e)
     if (!c.loaded() || onOverlay(e.position))
         return;
     const bool touch = e.kind == InkPointerKind::touch;
-    if (grab) {
-        if (touch && active && active->kind == InkPointerKind::touch)
+    if (active && active->grab) {
+        if (touch && active->kind == InkPointerKind::touch)
             handOverTwoFingers(e); // the drag is reverted
         return;
     }
@@ -81,8 +81,7 @@ void InkCanvas::State::pointerDown(const CanvasPointerEvent& e)
     const bool fingerDrawing = settings().fingerDrawing && settings().touchSetup;
     if (c.selection() && !active && !(touch && trackerHoldsPointers())) {
         if (std::optional<SelectionGrab> hit = grabSelection(c, viewport(), e.position)) {
-            active = ActivePointer{e.pointerId, e.kind, e.position, InkPointerAction::lasso};
-            grab = hit;
+            active = PointerGesture{e.pointerId, e.kind, e.position, InkPointerAction::lasso, hit, std::nullopt};
             return;
         }
         if (!touch || fingerDrawing)
@@ -109,7 +108,7 @@ void InkCanvas::State::pointerDown(const CanvasPointerEvent& e)
     if (action == InkPointerAction::ignore)
         return;
     if (action == InkPointerAction::text) {
-        pendingTextTap = std::make_pair(e.pointerId, e.position);
+        textTap = TextTap{e.pointerId, e.position};
         return;
     }
     if (isPenKind(e.kind)) {
@@ -137,7 +136,7 @@ void InkCanvas::State::pointerDown(const CanvasPointerEvent& e)
     const bool erasingLasso = action == InkPointerAction::erase && settings().eraserMode == InkEraserMode::lasso;
     if (erasingLasso)
         action = InkPointerAction::lasso;
-    active = ActivePointer{e.pointerId, e.kind, e.position, action};
+    active = PointerGesture{e.pointerId, e.kind, e.position, action, std::nullopt, std::nullopt};
     switch (action) {
     case InkPointerAction::lasso:
         beginLasso(c, page, erasingLasso);
@@ -146,11 +145,10 @@ void InkCanvas::State::pointerDown(const CanvasPointerEvent& e)
         beginErase(c, page, settings().eraserRadius / viewport().zoom, settings().eraserMode);
         break;
     case InkPointerAction::draw:
-        rulerEdge.reset();
         if (InkRuler* ruler = visibleRuler())
-            rulerEdge = rulerEdgeSide(*ruler, page, kRulerEdgeReach / viewport().viewScale());
+            active->rulerEdge = rulerEdgeSide(*ruler, page, kRulerEdgeReach / viewport().viewScale());
         beginStroke(c, settings(), strokePoint(e.position), e.time, pointerPressure(e));
-        if (!rulerEdge)
+        if (!active->rulerEdge)
             restartHoldTimer(e.position);
         break;
     default:
@@ -160,7 +158,7 @@ void InkCanvas::State::pointerDown(const CanvasPointerEvent& e)
 
 void InkCanvas::State::handOverTwoFingers(const CanvasPointerEvent& e)
 {
-    const ActivePointer first = *active;
+    const PointerGesture first = *active;
     endPointerGesture(true);
     TouchGestureTracker& t = gestureTracker();
     t.add(first.id, first.position, e.time);
@@ -170,9 +168,9 @@ void InkCanvas::State::handOverTwoFingers(const CanvasPointerEvent& e)
 QPointF InkCanvas::State::strokePoint(QPointF viewPos) const
 {
     const QPointF page = viewport().viewToPage(viewPos);
-    if (!rulerEdge)
+    if (!active || !active->rulerEdge)
         return page;
-    return projectOntoRulerEdge(settings().ruler(), *rulerEdge, page);
+    return projectOntoRulerEdge(settings().ruler(), *active->rulerEdge, page);
 }
 
 void InkCanvas::State::pointerMove(const CanvasPointerEvent& e)
@@ -188,8 +186,8 @@ void InkCanvas::State::pointerMove(const CanvasPointerEvent& e)
     }
     active->position = e.position;
     InkCanvasController& c = controller();
-    if (grab) {
-        dragSelection(c, viewport(), *grab, e.position);
+    if (active->grab) {
+        dragSelection(c, viewport(), *active->grab, e.position);
         return;
     }
     const QPointF page = viewport().viewToPage(e.position);
@@ -201,7 +199,7 @@ void InkCanvas::State::pointerMove(const CanvasPointerEvent& e)
         eraseAt(c, page);
         break;
     case InkPointerAction::draw:
-        if (!rulerEdge && QLineF(e.position, holdAnchor).length() > kHoldSlop)
+        if (!active->rulerEdge && QLineF(e.position, hold.anchor).length() > kHoldSlop)
             restartHoldTimer(e.position);
         appendStrokePoint(c, strokePoint(e.position), e.time, pointerPressure(e));
         break;
@@ -214,9 +212,9 @@ void InkCanvas::State::pointerUp(const CanvasPointerEvent& e)
 {
     if (releaseRulerPointer(rulerPointers, settings().ruler(), e.pointerId))
         return;
-    if (pendingTextTap && pendingTextTap->first == e.pointerId) {
-        const QPointF down = pendingTextTap->second;
-        pendingTextTap.reset();
+    if (textTap && textTap->pointerId == e.pointerId) {
+        const QPointF down = textTap->down;
+        textTap.reset();
         if (QLineF(down, e.position).length() <= kTextTapSlop && editable())
             handleTextTap(controller(), settings(), viewport(), e.position);
         return;
@@ -233,8 +231,8 @@ void InkCanvas::State::pointerCancel(const CanvasPointerEvent& e)
 {
     if (releaseRulerPointer(rulerPointers, settings().ruler(), e.pointerId))
         return;
-    if (pendingTextTap && pendingTextTap->first == e.pointerId) {
-        pendingTextTap.reset();
+    if (textTap && textTap->pointerId == e.pointerId) {
+        textTap.reset();
         return;
     }
     if (active && active->id == e.pointerId) {
@@ -250,12 +248,11 @@ void InkCanvas::State::endPointerGesture(bool cancelled)
     if (!active)
         return;
     const InkPointerAction action = active->action;
-    active.reset();
-    rulerEdge.reset();
-    holdTimer.stop();
+    const bool dragged = active->grab.has_value();
+    active.reset(); // with its selection grab and ruler edge
+    hold.timer.stop();
     InkCanvasController& c = controller();
-    if (grab) {
-        grab.reset();
+    if (dragged) {
         if (cancelled)
             revertSelectionDrag(c);
         else
@@ -285,8 +282,8 @@ void InkCanvas::State::restartHoldTimer(QPointF viewPos)
 {
     if (!settings().shapeRecognition)
         return;
-    holdAnchor = viewPos;
-    holdTimer.start(kHoldMs);
+    hold.anchor = viewPos;
+    hold.timer.start(kHoldMs);
 }
 
 void InkCanvas::State::onHoldTimer()
@@ -341,14 +338,13 @@ void InkCanvas::State::handleCanvasTap(int pointerCount, QPointF position, std::
     }
     if (editable() && settings().tool == InkTool::text)
         handleTextTap(c, settings(), viewport(), position);
-    const bool doubleTap = lastTapTime && time - *lastTapTime <= kDoubleTapTimeout
-                           && QLineF(lastTapPosition, position).length() <= kDoubleTapSlop;
-    lastTapPosition = position;
+    const bool doubleTap = lastTap && time - lastTap->time <= kDoubleTapTimeout
+                           && QLineF(lastTap->position, position).length() <= kDoubleTapSlop;
     if (!doubleTap) {
-        lastTapTime = time;
+        lastTap = LastTap{time, position};
         return;
     }
-    lastTapTime.reset(); // a third tap starts afresh
+    lastTap.reset(); // a third tap starts afresh
     if (viewport().zoom > 1)
         resetZoom(viewport());
     else
@@ -381,26 +377,22 @@ void InkCanvas::State::markViewportInteraction()
 
 void InkCanvas::State::handlePanZoomStart(QPointF position)
 {
-    trackpadActive = true;
-    trackpadStartZoom = viewport().zoom;
-    trackpadStartPage = viewport().viewToPage(position);
-    trackpadScale = 1;
-    trackpadPan = QPointF();
+    trackpad = TrackpadGesture{viewport().zoom, viewport().viewToPage(position), 1, QPointF()};
     setViewportInteracting(viewport(), true);
 }
 
 void InkCanvas::State::handlePanZoomUpdate(QPointF position, QPointF pan, double scale)
 {
-    if (!trackpadActive)
+    if (!trackpad)
         handlePanZoomStart(position);
-    zoomAnchored(viewport(), trackpadStartPage, position + pan, trackpadStartZoom * scale);
+    zoomAnchored(viewport(), trackpad->startPage, position + pan, trackpad->startZoom * scale);
 }
 
 void InkCanvas::State::handlePanZoomEnd()
 {
-    if (!trackpadActive)
+    if (!trackpad)
         return;
-    trackpadActive = false;
+    trackpad.reset();
     setViewportInteracting(viewport(), false);
 }
 

@@ -44,29 +44,53 @@ struct InkCanvas::State {
     QPointer<TextBoxEditor> editor;
     SelectionActionBar* bar = nullptr;
 
-    // The pointer that draws, erases, lassoes or drags the selection.
-    struct ActivePointer {
+    // Each gesture is one object, made when the gesture starts and reset as a whole in one
+    // place when it ends, so no field of a gesture outlives it.
+
+    // The pointer that draws, erases, lassoes or drags the selection, from its press to its
+    // release or cancel (endPointerGesture).
+    struct PointerGesture {
         int id = 0;
         InkPointerKind kind = InkPointerKind::touch;
         QPointF position;
         InkPointerAction action = InkPointerAction::ignore;
+        std::optional<SelectionGrab> grab; // the press grabbed the lasso selection: a drag
+        std::optional<int> rulerEdge;      // a stroke begun at a ruler edge follows that edge
     };
-    std::optional<ActivePointer> active;
-    std::optional<std::pair<int, QPointF>> pendingTextTap;
-    std::optional<SelectionGrab> grab;
+    std::optional<PointerGesture> active;
+    // A press of the text tool, waiting for its release to place or open a box.
+    struct TextTap {
+        int pointerId = 0;
+        QPointF down;
+    };
+    std::optional<TextTap> textTap;
+    // The pointers that hold the ruler, each until its release.
     RulerPointers rulerPointers;
-    std::optional<int> rulerEdge;
-    QTimer holdTimer;
-    QPointF holdAnchor;
-    std::optional<std::chrono::microseconds> lastTapTime;
-    QPointF lastTapPosition;
+    // The drawing pen holding still: once it stays near the anchor long enough the stroke snaps
+    // to a shape. The timer stops when the pointer gesture ends.
+    struct HoldStill {
+        QTimer timer;
+        QPointF anchor;
+    };
+    HoldStill hold;
+    // The last single-finger tap, which a second one soon and near makes a double tap.
+    struct LastTap {
+        std::chrono::microseconds time{0};
+        QPointF position;
+    };
+    std::optional<LastTap> lastTap;
     std::optional<QPointF> hover;
+    // Wheel scrolling counts as one interaction until the wheel rests for a moment.
     QTimer wheelTimer;
-    double trackpadStartZoom = 1;
-    QPointF trackpadStartPage;
-    double trackpadScale = 1;
-    QPointF trackpadPan;
-    bool trackpadActive = false;
+    // A trackpad pinch or pan, from its first native gesture event to its end.
+    struct TrackpadGesture {
+        double startZoom = 1;
+        QPointF startPage; // the page point under the fingers at the start
+        double scale = 1;
+        QPointF pan;
+    };
+    std::optional<TrackpadGesture> trackpad;
+    // Fingers panning, pinching and tapping; made for the viewport it moves.
     std::unique_ptr<TouchGestureTracker> tracker;
 
     // Which devices are down, as Qt reports them.
