@@ -1,16 +1,12 @@
 #include "app/backup/export_file_service.h"
 
+#include "app/backup/file_dialog.h"
 #include "app/core/atomic_file_copy.h"
-#include "platform/widgets/await_dialog.h"
 
 #include <QApplication>
 #include <QCoro/QCoroFuture>
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QPointer>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
@@ -74,27 +70,18 @@ QCoro::Task<> DesktopExportFileService::remove(QString destination)
 
 QCoro::Task<std::optional<QString>> askSaveLocationWithDialog(QString suggestedName, QString mimeType)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setDirectory(folder);
-    dialog->selectFile(suggestedName);
+    FileDialogRequest request{.mode = FileDialogMode::save, .parent = QApplication::activeWindow(),
+                              .suggestedName = suggestedName};
     const QMimeType mime = QMimeDatabase().mimeTypeForName(mimeType);
     if (mime.isValid() && !mime.preferredSuffix().isEmpty()) {
-        dialog->setMimeTypeFilters({mimeType});
-        dialog->setDefaultSuffix(mime.preferredSuffix());
+        request.nameFilters = {mime.filterString()};
+        request.defaultSuffix = mime.preferredSuffix();
     }
-    // The choice is read before the dialog goes (it is deleted once it finishes).
-    auto chosen = std::make_shared<QStringList>();
-    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& files) { *chosen = files; });
-    auto asking = awaitDialog(dialog);
-    const int result = co_await asking;
-    if (result != QDialog::Accepted || chosen->isEmpty())
+    auto asking = runFileDialog(std::move(request));
+    const QStringList chosen = co_await asking;
+    if (chosen.isEmpty())
         co_return std::nullopt;
-    std::optional<QString> path = chosen->constFirst();
+    std::optional<QString> path = chosen.constFirst();
     co_return path;
 }
 

@@ -46,7 +46,7 @@ class DesktopExportFileService final : public ExportFileService {
 public:
     using AskSaveLocation = std::function<QCoro::Task<std::optional<QString>>(QString suggestedName, QString mimeType)>;
 
-    // Without `ask`, the save dialog over the active window, starting in the documents folder.
+    // Without `ask`, the save dialog over the active window (see runFileDialog for its folder).
     explicit DesktopExportFileService(AskSaveLocation ask = {});
 
     bool available() const override { return true; }

@@ -1,15 +1,13 @@
 #include "app/pages/import/import_ports.h"
 
+#include "app/backup/file_dialog.h"
 #include "app/l10n/app_texts_scope.h"
-#include "app/pages/import/import_progress.h"
 #include "app/base/navigator.h"
 #include "platform/async/task_chain.h"
 #include "platform/router/router.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
-#include <QUrl>
+#include <QWidget>
 
 #include <memory>
 
@@ -35,34 +33,22 @@ QString photoFilter()
     return QStringLiteral("(") + patternsOf(kPhotoExtensions) + QLatin1Char(')');
 }
 
-// The local files chosen in the dialog; empty when it was cancelled or closed.
-QCoro::Task<QStringList> runFileDialog(QWidget* screen, QFileDialog::FileMode mode, QString filter)
+// Over the screen's window.
+QCoro::Task<QStringList> runOpenDialog(QWidget* screen, FileDialogMode mode, QString filter)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(screen ? screen->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(mode);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilter(filter);
-    auto chosen = std::make_shared<QStringList>();
-    QObject::connect(dialog, &QFileDialog::urlsSelected, dialog, [chosen](const QList<QUrl>& urls) {
-        for (const QUrl& url : urls)
-            if (url.isLocalFile())
-                *chosen << url.toLocalFile();
-    });
-    auto closing = awaitDialogResult(dialog);
-    co_await closing;
-    co_return *chosen;
+    FileDialogRequest request{.mode = mode, .parent = screen ? screen->window() : nullptr, .nameFilters = {filter}};
+    return runFileDialog(std::move(request));
 }
 
 QCoro::Task<QStringList> pickPhotosWithDialog(QWidget* screen)
 {
-    auto picking = runFileDialog(screen, QFileDialog::ExistingFiles, photoFilter());
+    auto picking = runOpenDialog(screen, FileDialogMode::openMany, photoFilter());
     co_return co_await picking;
 }
 
 QCoro::Task<std::optional<PickedFile>> pickPhotoWithDialog(QWidget* screen)
 {
-    auto picking = runFileDialog(screen, QFileDialog::ExistingFile, photoFilter());
+    auto picking = runOpenDialog(screen, FileDialogMode::openOne, photoFilter());
     const QStringList paths = co_await picking;
     if (paths.isEmpty())
         co_return std::nullopt;
@@ -75,7 +61,7 @@ QCoro::Task<std::optional<PickedFile>> pickDocumentWithDialog(QWidget* screen, Q
     const AppLocalizations* texts = screen ? findAppTexts(screen) : nullptr;
     const QString label = extensions.size() > 1 && texts ? texts->pagesImportDocumentKinds() + QLatin1Char(' ')
                                                          : QString();
-    auto picking = runFileDialog(screen, QFileDialog::ExistingFile,
+    auto picking = runOpenDialog(screen, FileDialogMode::openOne,
                                  label + QStringLiteral("(") + patternsOf(extensions) + QLatin1Char(')'));
     const QStringList paths = co_await picking;
     if (paths.isEmpty())

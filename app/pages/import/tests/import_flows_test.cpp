@@ -1,6 +1,6 @@
 // The import flows end to end: real database and asset folder, the progress dialog and messages
-// in a window, scripted pickers, and for Office files a fake Drive on loopback. Whatever happens,
-// the files the student picked are still there afterwards.
+// in a window, scripted pickers (and once Qt's own file dialog), and for Office files a fake Drive
+// on loopback. Whatever happens, the files the student picked are still there afterwards.
 
 #include "app/core/tests/database_fixture.h"
 #include "app/l10n/app_texts_lookup.h"
@@ -25,7 +25,10 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPageSize>
 #include <QPainter>
@@ -125,6 +128,31 @@ void pickListRowWhenShown(const QString& title)
     });
 }
 
+// Types the path into the file-name field of the file dialog once it shows and presses Enter.
+void typeIntoFileDialogWhenShown(const QString& path, int attemptsLeft = 2000)
+{
+    QTimer::singleShot(1, [path, attemptsLeft] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) {
+                auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(edit, nullptr) << "not Qt's widget dialog";
+                edit->setFocus();
+                edit->setText(path);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(edit, &enter);
+                return;
+            }
+        if (attemptsLeft > 0)
+            typeIntoFileDialogWhenShown(path, attemptsLeft - 1);
+    });
+}
+
+// Every QFileDialog as if given QFileDialog::DontUseNativeDialog while it lives.
+struct WidgetFileDialogs {
+    WidgetFileDialogs() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true); }
+    ~WidgetFileDialogs() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false); }
+};
+
 using RecordingReporter = testing::RecordingErrorReporter;
 
 // What the scripted pickers answer and what they were asked.
@@ -220,9 +248,13 @@ protected:
             preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(
                 std::make_shared<JsonFilePreferences>(folder.path() + QStringLiteral("/preferences.json")))),
             pageSourceReaderProvider.overrideWithValue(std::shared_ptr<const PageSourceReader>(reader)),
-            importPickersProvider.overrideWithValue(ImportPickers{
-                [p = picks](QWidget*) { return answerPhotos(p); }, [p = picks](QWidget*) { return answerPhoto(p); },
-                [p = picks](QWidget*, QStringList extensions) { return answerDocument(p, extensions); }}),
+            importPickersProvider.overrideWithValue(
+                realPickers ? fileDialogPickers()
+                            : ImportPickers{[p = picks](QWidget*) { return answerPhotos(p); },
+                                            [p = picks](QWidget*) { return answerPhoto(p); },
+                                            [p = picks](QWidget*, QStringList extensions) {
+                                                return answerDocument(p, extensions);
+                                            }}),
             notebookOpenerProvider.overrideWithValue(
                 NotebookOpener([this](QWidget*, const QString& id) { opened << id; })),
             newNotebookFormProvider.overrideWithValue(form),
@@ -293,6 +325,7 @@ protected:
     QByteArray converted;
     std::optional<QString> token = QStringLiteral("drive-token");
     std::shared_ptr<FakePicks> picks = std::make_shared<FakePicks>();
+    bool realPickers = false; // the file dialogs instead of the scripted picks
     std::shared_ptr<WatchingReader> reader = std::make_shared<WatchingReader>();
     std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
     NewNotebookFormRunner form;
@@ -544,6 +577,32 @@ TEST_F(ImportFlowsTest, TemplatePageAndPhotoForThePage)
     EXPECT_NEAR(placement->aspect, 3.0, 0.02);
     EXPECT_EQ(scalar(QStringLiteral("SELECT original_name FROM assets WHERE id = ?"), {placement->assetId}).toText(),
               QStringLiteral("Diagram.png"));
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/diagram.png")));
+}
+
+// Qt's own file dialog, as on a desktop without a platform theme: the photo the student types
+// in is stored, for one photo on the page and for photo pages.
+TEST_F(ImportFlowsTest, PhotosChosenInQtsOwnFileDialogAreStored)
+{
+    const WidgetFileDialogs widgetDialogs;
+    realPickers = true;
+    build(true);
+    addPages(1);
+    writePhoto(home + QStringLiteral("/diagram.png"), 90, 30);
+
+    typeIntoFileDialogWhenShown(home + QStringLiteral("/diagram.png"));
+    const std::optional<PhotoPlacement> placement = await(importPhotoAsset(screen, scope.get()));
+    ASSERT_TRUE(placement.has_value());
+    EXPECT_NEAR(placement->aspect, 3.0, 0.02);
+    const SqlRows stored = query(QStringLiteral("SELECT original_name, relative_path FROM assets WHERE id = ?"), {placement->assetId});
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.at(0, 0).toText(), QStringLiteral("diagram.png"));
+    EXPECT_TRUE(QFile::exists(root + QLatin1Char('/') + stored.at(0, 1).toText()));
+
+    typeIntoFileDialogWhenShown(home + QStringLiteral("/diagram.png"));
+    EXPECT_EQ(await(addPhotoPages(editor(0))), 1);
+    EXPECT_EQ(order(), (QStringList{"old0@0", "image@1"}));
+    EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(QFile::exists(home + QStringLiteral("/diagram.png")));
 }
 
