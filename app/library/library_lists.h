@@ -33,13 +33,6 @@ struct FolderItem {
     bool operator==(const FolderItem&) const = default;
 };
 
-// One notebook of the library list: its summary and, beside each tag id, that tag's name.
-struct NotebookListEntry : NotebookSummary {
-    QStringList tagNames; // tagNames[i] names tagIds[i]; by name (case-insensitively), then id
-
-    bool operator==(const NotebookListEntry&) const = default;
-};
-
 class FolderRepository {
 public:
     explicit FolderRepository(std::shared_ptr<AppDatabase> database);
@@ -52,7 +45,8 @@ private:
 };
 
 // Every notebook, newest first (updated_at, then created_at descending, then id ascending);
-// re-runs on writes to notebooks, notebook_tags and tags (a renamed tag changes the names).
+// re-runs on writes to notebooks, notebook_tags and tags (a renamed tag changes the names). The
+// notebook repository's query with tag names (watchNotebooksWithTags).
 Stream<std::vector<NotebookListEntry>> watchNotebookList(std::shared_ptr<AppDatabase> database);
 
 inline const Provider<std::shared_ptr<FolderRepository>> folderRepositoryProvider{

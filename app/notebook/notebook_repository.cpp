@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QUuid>
 
+#include <set>
+
 namespace brivane {
 
 namespace {
@@ -21,34 +23,48 @@ NotebookPage pageOf(const PageRow& row)
                         row.height};
 }
 
-QString summariesSql(bool oneNotebook)
+QString notebooksWithTagsSql(WithTagNames names, bool oneNotebook)
 {
-    QString sql = QStringLiteral("SELECT %1, %2 FROM notebooks LEFT OUTER JOIN notebook_tags "
+    const bool named = names == WithTagNames::yes;
+    QString sql = QStringLiteral("SELECT %1, %2%3 FROM notebooks LEFT OUTER JOIN notebook_tags "
                                  "ON notebook_tags.notebook_id = notebooks.id")
                       .arg(prefixedColumnsSql(NotebookRow::table(), QStringLiteral("notebooks")),
-                           prefixedColumnsSql(NotebookTagRow::table(), QStringLiteral("notebook_tags")));
+                           prefixedColumnsSql(NotebookTagRow::table(), QStringLiteral("notebook_tags")),
+                           named ? QStringLiteral(", tags.name AS tag_name") : QString());
+    if (named)
+        sql += QStringLiteral(" LEFT OUTER JOIN tags ON tags.id = notebook_tags.tag_id");
     if (oneNotebook)
         sql += QStringLiteral(" WHERE notebooks.id = ?");
     sql += QStringLiteral(" ORDER BY notebooks.updated_at DESC, notebooks.created_at DESC, notebooks.id ASC");
+    if (named)
+        sql += QStringLiteral(", tags.name COLLATE NOCASE ASC, notebook_tags.tag_id ASC");
     return sql;
 }
 
-// One entry per notebook in query order, each with the tag ids of its joined rows.
-std::vector<NotebookSummary> groupSummaries(const SqlRows& rows)
+// One entry per notebook in query order, each with the tags of its joined rows.
+std::vector<NotebookListEntry> groupNotebookRows(const SqlRows& rows, WithTagNames names)
 {
-    std::vector<NotebookSummary> summaries;
+    std::vector<NotebookListEntry> entries;
     QHash<QString, size_t> indexOf;
     for (const SqlRow row : rows) {
         const NotebookRow notebook = NotebookRow::read(row, u"notebooks");
         auto it = indexOf.find(notebook.id);
         if (it == indexOf.end()) {
-            it = indexOf.insert(notebook.id, summaries.size());
-            summaries.push_back(notebookSummaryOf(notebook));
+            it = indexOf.insert(notebook.id, entries.size());
+            NotebookListEntry entry;
+            static_cast<NotebookSummary&>(entry) = notebookSummaryOf(notebook);
+            entries.push_back(std::move(entry));
         }
-        if (!row.value(u"notebook_tags.tag_id").isNull())
-            summaries[*it].tagIds << NotebookTagRow::read(row, u"notebook_tags").tagId;
+        if (row.value(u"notebook_tags.tag_id").isNull())
+            continue;
+        NotebookListEntry& entry = entries[*it];
+        entry.tagIds << NotebookTagRow::read(row, u"notebook_tags").tagId;
+        if (names == WithTagNames::yes) {
+            const SqlValue& name = row.value(u"tag_name");
+            entry.tagNames << (name.isNull() ? QString() : name.toText()); // a tag row gone missing
+        }
     }
-    return summaries;
+    return entries;
 }
 
 QCoro::Task<qint64> touchNotebookOn(SqlExecutor& db, QString notebookId)
@@ -117,13 +133,10 @@ Stream<std::vector<NotebookPage>> NotebookRepository::watchNotebookPages(QString
 
 Stream<std::vector<NotebookSummary>> NotebookRepository::watchNotebookSummaries(std::optional<QString> notebookId) const
 {
-    SqlArgs args;
-    if (notebookId)
-        args.push_back(*notebookId);
-    std::function<std::vector<NotebookSummary>(const SqlRows&)> reader = groupSummaries;
-    return database_->watch<std::vector<NotebookSummary>>(
-        summariesSql(notebookId.has_value()), std::move(args),
-        {QStringLiteral("notebooks"), QStringLiteral("notebook_tags")}, std::move(reader));
+    return watchNotebooksWithTags(*database_, WithTagNames::no, std::move(notebookId))
+        .map([](const std::vector<NotebookListEntry>& entries) {
+            return std::vector<NotebookSummary>(entries.begin(), entries.end());
+        });
 }
 
 Stream<std::optional<NotebookSummary>> NotebookRepository::watchNotebookSummary(QString notebookId) const
@@ -145,6 +158,22 @@ QCoro::Task<qint64> NotebookRepository::touchNotebook(QString notebookId) const
     auto database = database_;
     auto task = touchNotebookOn(*database, std::move(notebookId));
     co_return co_await task;
+}
+
+Stream<std::vector<NotebookListEntry>> watchNotebooksWithTags(AppDatabase& database, WithTagNames names,
+                                                              std::optional<QString> notebookId)
+{
+    SqlArgs args;
+    if (notebookId)
+        args.push_back(*notebookId);
+    std::set<QString> readTables{QStringLiteral("notebooks"), QStringLiteral("notebook_tags")};
+    if (names == WithTagNames::yes)
+        readTables.insert(QStringLiteral("tags"));
+    std::function<std::vector<NotebookListEntry>(const SqlRows&)> reader = [names](const SqlRows& rows) {
+        return groupNotebookRows(rows, names);
+    };
+    return database.watch<std::vector<NotebookListEntry>>(notebooksWithTagsSql(names, notebookId.has_value()),
+                                                          std::move(args), std::move(readTables), std::move(reader));
 }
 
 NotebookSummary notebookSummaryOf(const NotebookRow& row)

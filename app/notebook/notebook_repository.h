@@ -39,10 +39,27 @@ struct NotebookSummary {
     bool operator==(const NotebookSummary& other) const = default;
 };
 
+// One notebook of the library list: its summary and, beside each tag id, that tag's name.
+struct NotebookListEntry : NotebookSummary {
+    QStringList tagNames; // tagNames[i] names tagIds[i]; empty when the names were not asked for
+
+    bool operator==(const NotebookListEntry&) const = default;
+};
+
 struct NotebookRow;
 
 // The summary of a notebooks row, without tags.
 NotebookSummary notebookSummaryOf(const NotebookRow& row);
+
+enum class WithTagNames : bool { no, yes };
+
+// The one query of notebooks with their tags, behind the summaries and the library's list: newest
+// first (updated_at, then created_at descending, then id ascending); with an id, only that
+// notebook. Re-runs on writes to notebooks and notebook_tags. With tag names, the tags come by
+// name (case-insensitively), then id, and writes to tags re-run it too (a renamed tag changes the
+// names); without, the tag ids come in the order the joined rows arrive and no names.
+Stream<std::vector<NotebookListEntry>> watchNotebooksWithTags(AppDatabase& database, WithTagNames names,
+                                                              std::optional<QString> notebookId = std::nullopt);
 
 class NotebookRepository {
 public:
