@@ -6,6 +6,7 @@
 #include "app/notebook/stroke_painter.h"
 #include "app/notebook/page_image_cache.h"
 #include "app/notebook/page_templates.h"
+#include "app/ui/theme/app_palette.h"
 
 #include <QLineF>
 #include <QPolygonF>
@@ -98,12 +99,6 @@ std::vector<QRectF> subtractRect(const QRectF& rect, const QRectF& hole)
 QRectF rasterTarget(const InkViewport& viewport, const QRectF& rect, QSize pixels, double scale)
 {
     return QRectF(viewport.pageToView(rect.topLeft()), QSizeF(pixels) * (viewport.viewScale() / scale));
-}
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
 }
 
 QPointF transformedSelectionPoint(const InkSelection& selection, QPointF p)

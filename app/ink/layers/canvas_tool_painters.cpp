@@ -5,6 +5,7 @@
 #include "app/ink/ink_ruler.h"
 #include "app/ink/ink_tool_settings.h"
 #include "app/ink/ink_viewport.h"
+#include "app/ui/theme/app_palette.h"
 
 #include <QFontMetricsF>
 #include <QPolygonF>
@@ -21,12 +22,6 @@ constexpr double kMm = 72.0 / 25.4; // page points per millimetre
 QColor argb(qint64 value)
 {
     return QColor::fromRgba(QRgb(quint32(value)));
-}
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
 }
 
 // One line of text centred on `centre`, `size` units high in the painter's coordinates.

@@ -3,6 +3,7 @@
 #include "app/ink/layers/canvas_painters.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_palette.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/widgets/widget_style.h"
 
@@ -27,12 +28,6 @@ constexpr double kToastPaddingY = 10;
 constexpr double kToastShadowMargin = 20; // room for the card shadows around the box
 constexpr double kToolButtonRadius = 14;
 constexpr int kToolButtonPadding = 6;
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
-    return color;
-}
 
 QColor opaque(qint64 argb)
 {

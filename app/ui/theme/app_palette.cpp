@@ -1,5 +1,6 @@
 #include "app/ui/theme/app_palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brivane {
@@ -128,6 +129,12 @@ QColor lerpColor(const QColor& a, const QColor& b, double t)
     const QRgb rb = b.rgba();
     return QColor(qBound(0, mix(qRed(ra), qRed(rb)), 255), qBound(0, mix(qGreen(ra), qGreen(rb)), 255),
                   qBound(0, mix(qBlue(ra), qBlue(rb)), 255), qBound(0, mix(qAlpha(ra), qAlpha(rb)), 255));
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+    return color;
 }
 
 TintSwatch TintSwatch::lerp(const TintSwatch& other, double t) const

@@ -92,4 +92,7 @@ const AppPalette& darkAppPalette();
 // Channel-wise linear interpolation of two ARGB colours, rounded to whole channel values.
 QColor lerpColor(const QColor& a, const QColor& b, double t);
 
+// The colour with its opacity replaced by `alpha` (0 to 1; values outside are clamped).
+QColor withAlpha(QColor color, double alpha);
+
 } // namespace brivane

@@ -1,6 +1,7 @@
 #include "app/editor/pane/internal/pane_widgets.h"
 
 #include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_palette.h"
 #include "platform/widgets/widget_style.h"
 
 #include <QEvent>
@@ -18,12 +19,6 @@ namespace brivane::pane {
 namespace {
 
 constexpr double kPillRadius = 24;
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
-    return color;
-}
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small helpers shared by the drawings: colours from ARGB values, alpha replacement, blends,
-// pens, and the seeded generator behind every random-looking picture.
+// Small helpers shared by the drawings: colours from ARGB values, blends, pens, and the seeded
+// generator behind every random-looking picture (alpha replacement is withAlpha of the palette).
 
 #include "app/ui/theme/app_palette.h"
 
@@ -14,13 +14,6 @@
 namespace brivane::art {
 
 inline QColor argb(quint32 value) { return QColor::fromRgba(value); }
-
-// The colour with its opacity replaced by `alpha` (0 to 1, clamped).
-inline QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha < 0 ? 0 : alpha > 1 ? 1 : alpha));
-    return color;
-}
 
 // The colour `t` of the way from a to b, channel by channel.
 inline QColor blend(const QColor& a, const QColor& b, double t) { return lerpColor(a, b, t); }

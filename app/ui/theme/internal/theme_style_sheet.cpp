@@ -1,6 +1,7 @@
 #include "app/ui/theme/internal/theme_style_sheet.h"
 
 #include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_palette.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -16,12 +17,6 @@ QString css(const QColor& color)
         .arg(color.green())
         .arg(color.blue())
         .arg(color.alpha());
-}
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(static_cast<float>(alpha));
-    return color;
 }
 
 // Style sheet text with @slot placeholders; each is replaced by its colour.
