@@ -1,9 +1,9 @@
 #include "app/ui/swipe_pager.h"
 
 #include "app/ui/art/animation_clock.h"
+#include "app/ui/art/easing.h"
 
 #include <QApplication>
-#include <QEasingCurve>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTimer>
@@ -22,13 +22,6 @@ constexpr double kChangeShare = 0.15; // of the width, to go on to the next page
 constexpr double kFlickSpeed = 0.45;  // pixels per millisecond
 constexpr int kScrollSettleMs = 160;  // a pause in sideways scrolling ends the gesture
 
-QEasingCurve easeOutCubic()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1.0, 1.0));
-    return curve;
-}
-
 qint64 nowMs()
 {
     static QElapsedTimer timer;
@@ -46,7 +39,7 @@ SwipePager::SwipePager(QWidget* parent)
 {
     setObjectName(QStringLiteral("swipePager"));
     slide_->setDuration(kSlideMs);
-    slide_->setEasingCurve(easeOutCubic());
+    slide_->setEasingCurve(kEaseOutCubic.easingCurve());
     connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { moveTo(value.toDouble()); });
     scrollSettle_->setSingleShot(true);
     scrollSettle_->setInterval(kScrollSettleMs);

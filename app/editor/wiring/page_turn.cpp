@@ -1,8 +1,8 @@
 #include "app/editor/wiring/page_turn.h"
 
 #include "app/ink/canvas/viewport_navigation.h"
+#include "app/ui/art/easing.h"
 
-#include <QEasingCurve>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -54,9 +54,7 @@ PageTurnSettler::PageTurnSettler(InkViewport* viewport, QObject* parent)
     : QObject(parent), viewport_(viewport), animation_(new QVariantAnimation(this))
 {
     animation_->setDuration(kDurationMs);
-    QEasingCurve easeOutCubic(QEasingCurve::BezierSpline);
-    easeOutCubic.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1.0, 1.0));
-    animation_->setEasingCurve(easeOutCubic);
+    animation_->setEasingCurve(kEaseOutCubic.easingCurve());
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         if (running_)
             setViewportOverscroll(*viewport_, value.toDouble()); // notifies only on a change

@@ -2,6 +2,7 @@
 
 #include "app/ink/layers/canvas_painters.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/ui/art/easing.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_palette.h"
 #include "app/ui/theme/text_styles.h"
@@ -340,9 +341,7 @@ ToolToast::ToolToast(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
-    QEasingCurve easeOutCubic(QEasingCurve::BezierSpline);
-    easeOutCubic.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1, 1));
-    appear_->setEasingCurve(easeOutCubic);
+    appear_->setEasingCurve(kEaseOutCubic.easingCurve());
     appear_->setDuration(kToastFadeMs);
     appear_->setStartValue(0.0);
     appear_->setEndValue(1.0);

@@ -1,5 +1,7 @@
 #include "app/ui/art/easing.h"
 
+#include <QPointF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,6 +53,13 @@ double CubicEasing::transform(double x) const
         (value < x ? lo : hi) = s;
     }
     return bezier(m_y1, m_y2, s);
+}
+
+QEasingCurve CubicEasing::easingCurve() const
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(m_x1, m_y1), QPointF(m_x2, m_y2), QPointF(1.0, 1.0));
+    return curve;
 }
 
 } // namespace brivane
