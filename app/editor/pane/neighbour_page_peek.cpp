@@ -4,6 +4,7 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/notebook/page_templates.h"
 #include "app/pages/pdf/pdf_backgrounds.h"
+#include "app/ui/components/component_support.h"
 #include "platform/providers/provider_container.h"
 
 #include <QPainter>
@@ -40,7 +41,7 @@ QRectF neighbourPageRect(const InkViewport& viewport, QSizeF pageSize, bool next
 NeighbourPageSheet::NeighbourPageSheet(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* shadow = new pane::ShadowEffect(this);
+    auto* shadow = new components::SoftShadowEffect(this);
     shadow->setShadows({BoxShadow{QColor(0, 0, 0, 51), QPointF(0, 1), 3, 0}}, 0);
     setGraphicsEffect(shadow);
     hide();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace brivane::components {
 
@@ -112,11 +113,14 @@ SoftShadowEffect::SoftShadowEffect(QObject* parent)
 
 void SoftShadowEffect::setShadow(const QColor& color, QPointF offset, double blur, double radius)
 {
-    if (color == color_ && offset == offset_ && blur == blur_ && radius == radius_)
+    setShadows({BoxShadow{color, offset, blur, 0}}, radius);
+}
+
+void SoftShadowEffect::setShadows(std::vector<BoxShadow> shadows, double radius)
+{
+    if (shadows == shadows_ && radius == radius_)
         return;
-    color_ = color;
-    offset_ = offset;
-    blur_ = blur;
+    shadows_ = std::move(shadows);
     radius_ = radius;
     updateBoundingRect();
     update();
@@ -124,14 +128,22 @@ void SoftShadowEffect::setShadow(const QColor& color, QPointF offset, double blu
 
 QRectF SoftShadowEffect::boundingRectFor(const QRectF& rect) const
 {
-    const QRectF shadow = rect.translated(offset_).adjusted(-blur_, -blur_, blur_, blur_);
-    return rect.united(shadow);
+    QRectF bounds = rect;
+    for (const BoxShadow& shadow : shadows_) {
+        const double grow = shadow.blur + shadow.spread;
+        bounds = bounds.united(rect.translated(shadow.offset).adjusted(-grow, -grow, grow, grow));
+    }
+    return bounds;
 }
 
 void SoftShadowEffect::draw(QPainter* painter)
 {
     const QRectF shape = sourceBoundingRect(Qt::LogicalCoordinates);
-    paintSoftShadow(*painter, shape, std::min(radius_, shape.height() / 2), color_, offset_, blur_);
+    const double radius = std::min(radius_, shape.height() / 2);
+    for (const BoxShadow& shadow : shadows_) {
+        const QRectF spread = shape.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread);
+        paintSoftShadow(*painter, spread, radius, shadow.color, shadow.offset, shadow.blur);
+    }
     drawSource(painter);
 }
 

@@ -5,6 +5,7 @@
 // a soft shadow drawn around a widget's rounded shape, and the ink overlay of tappable shapes.
 
 #include "app/ui/theme/app_fonts.h" // glyphText
+#include "app/ui/theme/text_styles.h" // BoxShadow
 
 #include <QColor>
 #include <QFont>
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QAbstractButton;
 class QPainter;
@@ -67,23 +69,25 @@ private:
     bool started_ = false;
 };
 
-// A shadow under the widget's rounded rectangle (its whole rect with `radius`), which may
-// spread outside the widget. The colour carries the shadow's alpha.
+// Shadows under the widget's rounded rectangle (its whole rect with `radius`, at most half its
+// height), which may reach outside the widget. Each colour carries its shadow's alpha.
 class SoftShadowEffect : public QGraphicsEffect {
 public:
     explicit SoftShadowEffect(QObject* parent = nullptr);
 
+    // One shadow without spread.
     void setShadow(const QColor& color, QPointF offset, double blur, double radius);
-    QColor color() const { return color_; }
+    // Box shadows drawn in order (the card shadows), each around the rectangle grown by its spread.
+    void setShadows(std::vector<BoxShadow> shadows, double radius);
+    // The first shadow's colour; invalid before any is set.
+    QColor color() const { return shadows_.empty() ? QColor() : shadows_.front().color; }
 
 protected:
     QRectF boundingRectFor(const QRectF& rect) const override;
     void draw(QPainter* painter) override;
 
 private:
-    QColor color_;
-    QPointF offset_;
-    double blur_ = 0;
+    std::vector<BoxShadow> shadows_;
     double radius_ = 0;
 };
 

@@ -158,44 +158,9 @@ void SeparatorLine::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), appThemeOrLight(this).scheme.outlineVariant);
 }
 
-// --- ShadowEffect ---
-
-ShadowEffect::ShadowEffect(QObject* parent) : QGraphicsEffect(parent) {}
-
-void ShadowEffect::setShadows(std::vector<BoxShadow> shadows, double radius)
-{
-    if (shadows == shadows_ && radius == radius_)
-        return;
-    shadows_ = std::move(shadows);
-    radius_ = radius;
-    updateBoundingRect();
-    update();
-}
-
-QRectF ShadowEffect::boundingRectFor(const QRectF& rect) const
-{
-    QRectF bounds = rect;
-    for (const BoxShadow& shadow : shadows_) {
-        const double grow = shadow.blur + shadow.spread;
-        bounds = bounds.united(rect.translated(shadow.offset).adjusted(-grow, -grow, grow, grow));
-    }
-    return bounds;
-}
-
-void ShadowEffect::draw(QPainter* painter)
-{
-    const QRectF shape = sourceBoundingRect(Qt::LogicalCoordinates);
-    const double radius = std::min(radius_, shape.height() / 2);
-    for (const BoxShadow& shadow : shadows_) {
-        const QRectF spread = shape.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread);
-        paintSoftShadow(*painter, spread, radius, shadow.color, shadow.offset, shadow.blur);
-    }
-    drawSource(painter);
-}
-
 // --- PillSurface ---
 
-PillSurface::PillSurface(QWidget* parent) : QWidget(parent), shadow_(new ShadowEffect(this))
+PillSurface::PillSurface(QWidget* parent) : QWidget(parent), shadow_(new components::SoftShadowEffect(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setGraphicsEffect(shadow_);

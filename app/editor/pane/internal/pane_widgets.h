@@ -1,19 +1,18 @@
 #pragma once
 
 // What the pane's chrome widgets share: the theme they paint from, round icon buttons drawn
-// with a glyph of the icon font, the thin separators, the shadow under floating surfaces, the
-// previous/next page tooltips, and a menu built afresh each time its button is pressed.
+// with a glyph of the icon font, the thin separators, the floating pill with the card shadows,
+// the previous/next page tooltips, and a menu built afresh each time its button is pressed.
 
+#include "app/ui/components/component_support.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 
 #include <QAbstractButton>
-#include <QGraphicsEffect>
 #include <QPointer>
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 class QMenu;
 
@@ -80,22 +79,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// Box shadows drawn around the widget's rounded rectangle, outside the widget itself.
-class ShadowEffect : public QGraphicsEffect {
-public:
-    explicit ShadowEffect(QObject* parent = nullptr);
-
-    void setShadows(std::vector<BoxShadow> shadows, double radius);
-
-protected:
-    QRectF boundingRectFor(const QRectF& rect) const override;
-    void draw(QPainter* painter) override;
-
-private:
-    std::vector<BoxShadow> shadows_;
-    double radius_ = 0;
-};
-
 // A pill (corner radius 24) in the surface-container-lowest colour with the card shadows; its
 // layout holds the controls.
 class PillSurface : public QWidget {
@@ -110,7 +93,7 @@ protected:
 private:
     void restyle();
 
-    ShadowEffect* shadow_;
+    components::SoftShadowEffect* shadow_;
 };
 
 // Pressing `button` builds a new menu, lets `fill` add its entries and pops it up below the
