@@ -7,6 +7,7 @@
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
 #include "app/ui/components/icon_tiles.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/components/search_pill.h"
 #include "app/ui/components/surfaces.h"
 #include "app/home/home_texts.h"
@@ -32,21 +33,6 @@
 namespace brivane {
 
 namespace {
-
-void styleLabel(QLabel* label, const TextStyle& style)
-{
-    label->setFont(style.font());
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, style.color);
-    label->setPalette(colors);
-}
-
-// Labels inside a card (a button) take their colour from the theme's style sheet otherwise.
-void styleCardLabel(QLabel* label, const TextStyle& style)
-{
-    styleLabel(label, style);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(style.color.name(QColor::HexArgb)));
-}
 
 // The saying: near-white text over a faint shadow one pixel below, so it reads on any sky.
 class QuoteLabel : public QLabel {

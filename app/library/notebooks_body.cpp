@@ -5,6 +5,7 @@
 #include "app/pages/import/import_ports.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/icon_tiles.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/components/screen_header.h"
 #include "app/ui/components/surfaces.h"
 #include "app/base/navigator.h"
@@ -41,16 +42,6 @@ constexpr int kNotebookGap = 18;
 constexpr int kNotebookTileHeight = 132;
 constexpr int kMessageWidth = 488; // the message's 440 and the view's inner spacing
 constexpr int kMessageInset = 48;
-
-// Labels inside a card (a button) take their colour from the theme's style sheet otherwise.
-void styleCardLabel(QLabel* label, const TextStyle& style)
-{
-    label->setFont(style.font());
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, style.color);
-    label->setPalette(colors);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(style.color.name(QColor::HexArgb)));
-}
 
 QLabel* cardLabel(const QString& text, const TextStyle& style, bool wrap)
 {
@@ -128,11 +119,7 @@ QLabel* sectionLabel(const QString& text, const AppPalette& palette, QWidget* pa
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    const TextStyle style = notebookTitleStyle(palette);
-    label->setFont(style.font());
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, style.color);
-    label->setPalette(colors);
+    styleLabel(label, notebookTitleStyle(palette));
     return label;
 }
 

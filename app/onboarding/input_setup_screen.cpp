@@ -5,6 +5,7 @@
 #include "app/ui/art/animated_marks.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/icon_tiles.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/components/component_support.h"
 #include "app/ui/components/surfaces.h"
 #include "app/base/error_reporting.h"
@@ -29,16 +30,6 @@
 namespace brivane {
 
 namespace {
-
-void styleLabel(QLabel* label, const TextStyle& style)
-{
-    label->setFont(style.font());
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, style.color);
-    label->setPalette(colors);
-    // Inside a button the theme's style sheet would give the label the button's text colour.
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(style.color.name(QColor::HexRgb)));
-}
 
 AppTint tintOf(InputSetup mode)
 {
@@ -178,13 +169,13 @@ public:
         TextStyle title = bodyTextStyle(palette);
         title.weight = 600;
         title.color = palette.title;
-        styleLabel(label_, title);
+        styleCardLabel(label_, title);
         TextStyle line = bodyTextStyle(palette, true);
         line.color = palette.secondaryText;
-        styleLabel(description_, line);
+        styleCardLabel(description_, line);
         TextStyle small = captionTextStyle(palette);
         small.color = available ? palette.tint(tintOf(mode_)).chipText : palette.caption;
-        styleLabel(tools_, small);
+        styleCardLabel(tools_, small);
     }
 
     QSize sizeHint() const override { return SurfaceCard::sizeHint().expandedTo(QSize(220, 180)); }
@@ -378,9 +369,9 @@ void InputSetupScreen::retranslate()
     const AppPalette& palette = appPaletteOf(this);
     const bool compact = width() > 0 && width() < 760;
     title_->setText(texts->inkInputSetupTitleComputer());
-    styleLabel(title_, serifTitleStyle(palette, compact ? 26 : 32));
+    styleCardLabel(title_, serifTitleStyle(palette, compact ? 26 : 32));
     subtitle_->setText(texts->inkInputSetupIntro());
-    styleLabel(subtitle_, bodyTextStyle(palette, compact));
+    styleCardLabel(subtitle_, bodyTextStyle(palette, compact));
     if (pad_)
         pad_->setHint(texts->inkInputSetupTryHere());
     if (lastDetected_) {
@@ -389,7 +380,7 @@ void InputSetupScreen::retranslate()
         detectedLine_->setText(lines[static_cast<int>(*lastDetected_)]);
     }
     detectedLine_->setVisible(lastDetected_.has_value());
-    styleLabel(detectedLine_, captionTextStyle(palette));
+    styleCardLabel(detectedLine_, captionTextStyle(palette));
     const InputSetupSet available =
         availableInputSetups({}, container_.read(provenInputsProvider), container_.read(inputSetupProvider));
     for (InputSetup mode : {InputSetup::pen, InputSetup::keyboard, InputSetup::touch})
@@ -399,7 +390,7 @@ void InputSetupScreen::retranslate()
     continue_->setTrailingIcon(again_ ? 0 : 0xE049); // arrow-right
     continue_->updateGeometry();
     caption_->setText(texts->inkInputSetupChangeLater());
-    styleLabel(caption_, captionTextStyle(palette));
+    styleCardLabel(caption_, captionTextStyle(palette));
 }
 
 void InputSetupScreen::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,7 @@
 #include "app/base/app_state.h"
 #include "app/ui/art/animated_marks.h"
 #include "app/ui/components/controls.h"
+#include "app/ui/components/label_style.h"
 #include "app/base/error_reporting.h"
 #include "app/base/external_pages.h"
 #include "app/base/navigator.h"
@@ -34,14 +35,6 @@ QLabel* wrappedLabel(const QString& name)
     label->setObjectName(name);
     label->setWordWrap(true);
     return label;
-}
-
-void styleLabel(QLabel* label, const TextStyle& style)
-{
-    label->setFont(style.font());
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, style.color);
-    label->setPalette(colors);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/base/app_state.h"
 #include "app/ui/art/animated_marks.h"
 #include "app/ui/art/animation_clock.h"
+#include "app/ui/components/label_style.h"
 #include "app/base/error_reporting.h"
 #include "app/base/navigator.h"
 #include "app/ui/swipe_pager.h"
@@ -91,14 +92,6 @@ private:
     double progress_ = 1;
     QVariantAnimation* move_;
 };
-
-void styleLabel(QLabel* label, const TextStyle& style)
-{
-    label->setFont(style.font());
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, style.color);
-    label->setPalette(colors);
-}
 
 } // namespace
 

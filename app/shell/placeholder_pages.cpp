@@ -1,6 +1,7 @@
 #include "app/shell/placeholder_pages.h"
 
 #include "app/l10n/app_texts_scope.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 
@@ -46,16 +47,13 @@ void PlaceholderPage::retranslate()
         return; // not inside the app root yet
     }
     const AppPalette& palette = appPaletteOf(this);
-    title_->setFont(serifTitleStyle(palette, 32).font());
+    styleLabel(title_, serifTitleStyle(palette, 32), palette.title);
     if (back_) {
         back_->setToolTip(toolkitLabelsFor(QLocale(appTextsOf(this).localeName())).back);
         QPalette buttonColors = back_->palette();
         buttonColors.setColor(QPalette::ButtonText, palette.title);
         back_->setPalette(buttonColors);
     }
-    QPalette colors = title_->palette();
-    colors.setColor(QPalette::WindowText, palette.title);
-    title_->setPalette(colors);
 }
 
 void PlaceholderPage::showEvent(QShowEvent* event)

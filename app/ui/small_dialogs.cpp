@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_texts_scope.h"
 #include "app/ui/components/color_swatch_picker.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/widgets/await_dialog.h"
@@ -27,14 +28,6 @@ namespace {
 QString cancelLabel(const AppLocalizations* texts)
 {
     return toolkitLabelsFor(QLocale(texts ? texts->localeName() : QStringLiteral("en"))).cancel;
-}
-
-void styleLabel(QLabel* label, const TextStyle& style)
-{
-    label->setFont(style.font());
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, style.color);
-    label->setPalette(colors);
 }
 
 QLineEdit* nameField(const QString& initial, const QString& hint)

@@ -4,6 +4,7 @@
 #include "app/ink/toolbar/sheet_support.h"
 #include "app/ink/toolbar/toolbar_widgets.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/ui/components/label_style.h"
 #include "platform/widgets/see_through_scroll.h"
 
 #include <QHBoxLayout>
@@ -85,10 +86,7 @@ ColorPaletteSheet::ColorPaletteSheet(InkToolSettings* settings, QWidget* screen,
     const bool highlighter = settings_->tool == InkTool::highlighter;
     if (t)
         title_->setText(highlighter ? t->inkHighlighterColor() : t->inkPenColor());
-    title_->setFont(theme.text.titleMedium.font());
-    QPalette colors = title_->palette();
-    colors.setColor(QPalette::WindowText, theme.text.titleMedium.color);
-    title_->setPalette(colors);
+    styleLabel(title_, theme.text.titleMedium);
     column->addWidget(title_);
     column->addSpacing(8);
 

@@ -5,6 +5,7 @@
 #include "app/notebook/stroke_painter.h"
 #include "app/notebook/text_box_layout.h"
 #include "app/ink/toolbar/toolbar_widgets.h"
+#include "app/ui/components/label_style.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -29,16 +30,6 @@ constexpr double kPreviewHeight = 96;
 constexpr double kPreviewRadius = 12;
 constexpr double kPreviewPaddingX = 16;
 constexpr double kFadeWidth = 24;
-
-void styleLabel(QLabel* label, const TextStyle& style, std::optional<QColor> color = std::nullopt)
-{
-    label->setFont(style.font());
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color.value_or(style.color));
-    label->setPalette(colors);
-    // Inside a button (the switch rows) a label would otherwise draw with the button-text role.
-    label->setForegroundRole(QPalette::WindowText);
-}
 
 // The white sample box shared by the stroke and text samples: its outline and its clip.
 QPainterPath paintPreviewFrame(QPainter& painter, const QWidget* widget)

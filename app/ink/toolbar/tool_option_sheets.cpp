@@ -6,6 +6,7 @@
 #include "app/ink/toolbar/sheet_support.h"
 #include "app/ink/toolbar/toolbar_widgets.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/chips.h"
@@ -309,10 +310,7 @@ void ToolOptionsSheet::buildText(QWidget* body)
     const AppTheme& theme = appThemeOrLight(this);
     auto* column = static_cast<QVBoxLayout*>(body->layout());
     auto* hint = new QLabel(t.inkTextToolHint(), body);
-    hint->setFont(theme.text.bodySmall.font());
-    QPalette colors = hint->palette();
-    colors.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
-    hint->setPalette(colors);
+    styleLabel(hint, theme.text.bodySmall, theme.scheme.onSurfaceVariant);
     hint->setWordWrap(true);
     column->addWidget(hint);
     column->addSpacing(8);

@@ -3,6 +3,7 @@
 #include "app/ui/components/fit_text.h"
 #include "app/ui/components/card_styles.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/label_style.h"
 #include "app/base/text_helpers.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
@@ -18,18 +19,6 @@
 namespace brivane {
 
 using namespace components;
-
-namespace {
-
-void colorLabel(QLabel* label, const TextStyle& style)
-{
-    label->setFont(style.font());
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, style.color);
-    label->setPalette(colors);
-}
-
-} // namespace
 
 ScreenHeader::ScreenHeader(const QString& title, QWidget* parent)
     : QWidget(parent)
@@ -125,7 +114,7 @@ void ScreenHeader::restyle()
     compact_ = isCompactWidth(this);
     const AppPalette& palette = appPaletteOf(this);
     title_->setTextStyle(displayTitleStyle(palette, compact_));
-    colorLabel(subtitle_, bodyTextStyle(palette, compact_));
+    styleLabel(subtitle_, bodyTextStyle(palette, compact_));
     titleBlock_->setSpacing(compact_ ? 2 : 8);
     actions_->setSpacing(compact_ ? 0 : 10);
     actions_->setContentsMargins(0, compact_ ? 0 : 6, 0, 0);
@@ -235,8 +224,8 @@ void EmptyStateView::setTexts(const QString& title, const QString& message)
 void EmptyStateView::restyle()
 {
     const AppPalette& palette = appPaletteOf(this);
-    colorLabel(title_, cardTitleStyle(palette));
-    colorLabel(message_, smallTextStyle(palette));
+    styleLabel(title_, cardTitleStyle(palette));
+    styleLabel(message_, smallTextStyle(palette));
 }
 
 void EmptyStateView::changeEvent(QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_texts_scope.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_theme.h"
 
 #include <QEvent>
@@ -90,10 +91,7 @@ void SelectionBar::retranslate()
         button->setPalette(colors);
     }
     const TextStyle titleStyle = theme ? theme->text.titleLarge : TextStyle{};
-    title_->setFont(titleStyle.font());
-    QPalette colors = title_->palette();
-    colors.setColor(QPalette::WindowText, on);
-    title_->setPalette(colors);
+    styleLabel(title_, titleStyle, on);
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;

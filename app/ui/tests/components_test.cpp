@@ -8,6 +8,7 @@
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
 #include "app/ui/components/icon_tiles.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/components/screen_header.h"
 #include "app/ui/components/search_pill.h"
 #include "app/ui/components/selection_bar.h"
@@ -17,6 +18,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -165,6 +167,26 @@ TEST(FitText, BoldTextRequestWeighsEveryStyle)
     TextStyle bare;
     bare.family.clear();
     EXPECT_EQ(effectiveTextStyle(&context, bare).family, context.font().family()) << "the default style fills gaps";
+}
+
+TEST(LabelStyle, LabelDrawsInTheStyleColourEvenInsideAButton)
+{
+    QPushButton button;
+    auto* label = new QLabel(QStringLiteral("Exams"), &button);
+    ASSERT_EQ(label->foregroundRole(), QPalette::ButtonText) << "what a label in a button draws with unstyled";
+    const TextStyle style = plainStyle(18).withColor(QColor(20, 40, 200));
+
+    styleLabel(label, style);
+    EXPECT_EQ(label->font(), style.font());
+    EXPECT_EQ(label->palette().color(label->foregroundRole()), QColor(20, 40, 200));
+    styleLabel(label, style, QColor(Qt::red));
+    EXPECT_EQ(label->palette().color(label->foregroundRole()), QColor(Qt::red)) << "the given colour wins";
+    EXPECT_TRUE(label->styleSheet().isEmpty());
+
+    auto* card = new QLabel(QStringLiteral("Notes"), &button);
+    styleCardLabel(card, style.withColor(QColor(20, 40, 200, 128)));
+    EXPECT_EQ(card->palette().color(card->foregroundRole()), QColor(20, 40, 200, 128));
+    EXPECT_EQ(card->styleSheet(), QStringLiteral("color: #801428c8;")) << "alpha kept in the label's own sheet";
 }
 
 TEST(SelectionBar, OffersWhatTheSelectionAllows)
