@@ -7,10 +7,8 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 #include <cmath>
 
@@ -281,94 +279,6 @@ void LinkRow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange)
         fill_->setTarget(appPaletteOf(this).field);
-    QAbstractButton::changeEvent(event);
-}
-
-// --- ChoiceChipButton ---
-
-ChoiceChipButton::ChoiceChipButton(const QString& label, bool selected, QWidget* parent)
-    : QAbstractButton(parent)
-    , fill_(new ColorTransition(this, kColorMs))
-    , border_(new ColorTransition(this, kColorMs))
-    , text_(new ColorTransition(this, kColorMs))
-    , longPress_(new QTimer(this))
-{
-    setText(label);
-    setCheckable(true);
-    setChecked(selected);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    longPress_->setSingleShot(true);
-    longPress_->setInterval(500);
-    connect(longPress_, &QTimer::timeout, this, [this] {
-        longPressFired_ = true;
-        setDown(false);
-        emit longPressed();
-    });
-    restyle();
-}
-
-void ChoiceChipButton::setSelected(bool selected)
-{
-    setChecked(selected);
-    restyle();
-    updateGeometry();
-}
-
-void ChoiceChipButton::restyle()
-{
-    const AppPalette& palette = appPaletteOf(this);
-    const bool on = isChecked();
-    fill_->setTarget(on ? palette.primary : palette.cardSurface);
-    border_->setTarget(on ? palette.primary : palette.fieldLine);
-    text_->setTarget(on ? palette.onPrimary : palette.title);
-}
-
-QSize ChoiceChipButton::sizeHint() const
-{
-    const double label = advance(interfaceStyle(14, 600, {}).font(), text());
-    return QSize(static_cast<int>(std::ceil(label + 2 * 14)), 36);
-}
-
-void ChoiceChipButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = stadium(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    painter.fillPath(shape, fill_->value());
-    painter.strokePath(shape, QPen(border_->value(), 1));
-    paintInkOverlay(painter, shape, this, text_->value());
-    paintFocusRing(painter, shape, this, appPaletteOf(this).control);
-    painter.setPen(text_->value());
-    paintElided(painter, QRectF(rect()).adjusted(14, 0, -14, 0), text(),
-                interfaceStyle(14, isChecked() ? 600 : 500, {}).font(), Qt::AlignHCenter);
-}
-
-void ChoiceChipButton::mousePressEvent(QMouseEvent* event)
-{
-    longPressFired_ = false;
-    if (event->button() == Qt::LeftButton && isEnabled())
-        longPress_->start();
-    QAbstractButton::mousePressEvent(event);
-}
-
-void ChoiceChipButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    longPress_->stop();
-    if (longPressFired_) {
-        longPressFired_ = false;
-        event->accept();
-        return;
-    }
-    QAbstractButton::mouseReleaseEvent(event);
-}
-
-void ChoiceChipButton::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
     QAbstractButton::changeEvent(event);
 }
 

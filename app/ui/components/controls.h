@@ -1,15 +1,14 @@
 #pragma once
 
 // The small controls that screens share, painted from the palette: PillButton (a filled
-// stadium button), LinkText and LinkRow (tappable texts with the arrow glyph), ChoiceChipButton
-// (a selectable chip with a long press), TintChip (a coloured label) and HeaderIconButton (the
-// bell of the screen headers). Taps arrive as clicked(); a disabled control takes none.
+// stadium button), LinkText and LinkRow (tappable texts with the arrow glyph), TintChip (a
+// coloured label) and HeaderIconButton (the bell of the screen headers). Taps arrive as
+// clicked(); a disabled control takes none. Selectable chips are the toolkit's ChipButton
+// (platform/widgets/chips.h), which the theme's widget style colours from the palette.
 
 #include "app/ui/theme/app_palette.h"
 
 #include <QAbstractButton>
-
-class QTimer;
 
 namespace brivane {
 
@@ -81,38 +80,6 @@ protected:
 
 private:
     components::ColorTransition* fill_;
-};
-
-// Selected state is the checked state; the owner sets it (a tap does not flip it).
-class ChoiceChipButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit ChoiceChipButton(const QString& label, bool selected = false, QWidget* parent = nullptr);
-
-    void setSelected(bool selected);
-    bool isSelected() const { return isChecked(); }
-
-    QSize sizeHint() const override;
-
-signals:
-    // Held for half a second; that press then does not count as a tap.
-    void longPressed();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void nextCheckState() override {}
-
-private:
-    void restyle();
-
-    components::ColorTransition* fill_;
-    components::ColorTransition* border_;
-    components::ColorTransition* text_;
-    QTimer* longPress_;
-    bool longPressFired_ = false;
 };
 
 class TintChip : public QWidget {

@@ -347,24 +347,10 @@ TEST(Surfaces, CardColourChangesTakeTwoHundredMilliseconds)
     setAnimationsDisabled(std::nullopt);
 }
 
-TEST(Controls, ChipLongPressIsNoTapAndTheOwnerSelects)
+TEST(Controls, PillTakesTapsOnlyWhenEnabled)
 {
     QWidget window;
-    auto* chip = new ChoiceChipButton(QStringLiteral("Exams"), false, &window);
     window.show();
-    QSignalSpy taps(chip, &QAbstractButton::clicked);
-    QSignalSpy holds(chip, &ChoiceChipButton::longPressed);
-    QTest::mouseClick(chip, Qt::LeftButton);
-    EXPECT_EQ(taps.count(), 1);
-    EXPECT_FALSE(chip->isSelected()) << "a tap does not flip the chip by itself";
-
-    QTest::mousePress(chip, Qt::LeftButton);
-    EXPECT_TRUE(spinUntil([&] { return holds.count() == 1; }, 2000));
-    QTest::mouseRelease(chip, Qt::LeftButton);
-    EXPECT_EQ(taps.count(), 1) << "the held press is not a tap";
-    chip->setSelected(true);
-    EXPECT_TRUE(chip->isChecked()) << "announced as selected";
-
     auto* pill = new PillButton(QStringLiteral("Continue"), &window);
     pill->setTrailingIcon(0xE049);
     pill->setShadow(true);

@@ -80,6 +80,30 @@ TEST(ChipGroupTest, LongPressIsReportedInsteadOfAClick)
     EXPECT_TRUE(group->selectedIndexes().isEmpty());
 }
 
+TEST(ChipButtonTest, OwnerDecidesTheStateAndAHeldPressIsNoClick)
+{
+    QWidget window;
+    auto* chip = new ChipButton(QStringLiteral("Exams"), &window);
+    chip->resize(chip->sizeHint());
+    window.show();
+    QSignalSpy clicks(chip, &QAbstractButton::clicked);
+    QSignalSpy holds(chip, &ChipButton::longPressed);
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_TRUE(chip->isChecked()) << "on its own a chip flips with each click";
+
+    chip->setAutoToggle(false);
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_TRUE(chip->isChecked()) << "with the owner deciding, a click leaves the state alone";
+
+    QTest::mousePress(chip, Qt::LeftButton);
+    ASSERT_TRUE(testing::spinUntil([&] { return holds.count() == 1; }, 2000));
+    QTest::mouseRelease(chip, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 2) << "the held press is not a click";
+    chip->setChecked(false);
+    EXPECT_FALSE(chip->isChecked());
+}
+
 SegmentedButtons* makeSegments(QWidget& window, SegmentedButtons::Mode mode)
 {
     auto* segments = new SegmentedButtons(mode, &window);
