@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QCoreApplication>
 
 using namespace brivane;
@@ -101,7 +101,24 @@ TEST(JsonFilePreferences, KilledWriteLeavesOldOrNewFile)
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PreferencesWriterChild.*")});
         ASSERT_TRUE(child.waitForStarted());
-        QThread::msleep(150 + 37 * round);
+        // The kill falls while the child is writing, however long it took to start: once the
+        // file has changed 1 to 3 times since this round began, so that it hits writes at
+        // different moments.
+        const auto firstLetter = [&] {
+            const std::optional<QString> big = prefs.read(QStringLiteral("big.value"));
+            return big && !big->isEmpty() ? big->front() : QChar();
+        };
+        QChar seen = firstLetter();
+        int changes = 0;
+        const QDeadlineTimer watchdog(std::chrono::minutes(2));
+        while (changes < 1 + round % 3) {
+            ASSERT_FALSE(child.waitForFinished(1)) << "the writer ended by itself";
+            ASSERT_FALSE(watchdog.hasExpired()) << "the writer wrote nothing";
+            if (const QChar now = firstLetter(); now != seen) {
+                seen = now;
+                ++changes;
+            }
+        }
         child.kill(); // SIGKILL: no chance to finish the write in progress
         child.waitForFinished();
 
@@ -109,10 +126,9 @@ TEST(JsonFilePreferences, KilledWriteLeavesOldOrNewFile)
         // and the big value is one complete version.
         EXPECT_EQ(prefs.read(QStringLiteral("app.locale")), QStringLiteral("pl"));
         const std::optional<QString> big = prefs.read(QStringLiteral("big.value"));
-        if (big) {
-            EXPECT_EQ(big->size(), 300000);
-            EXPECT_TRUE(*big == QString(300000, u'A') || *big == QString(300000, u'B'));
-        }
+        ASSERT_TRUE(big);
+        EXPECT_EQ(big->size(), 300000);
+        EXPECT_TRUE(*big == QString(300000, u'A') || *big == QString(300000, u'B'));
     }
 }
 

@@ -200,7 +200,9 @@ TEST(ModalBottomSheetTest, EscapeAndTheScrimDismissUnlessTurnedOff)
     ASSERT_NE(scrim, nullptr);
     QTest::mouseClick(scrim, Qt::LeftButton, {}, QPoint(250, 20));
     QTest::keyClick(&kept, Qt::Key_Escape);
-    QTest::qWait(300);
+    // A dismissal would end isOpen() at once and start the closing slide; neither happened.
+    EXPECT_TRUE(kept.isOpen());
+    testing::drainEvents();
     EXPECT_EQ(keptClosed.count(), 0);
     EXPECT_TRUE(kept.isOpen());
 

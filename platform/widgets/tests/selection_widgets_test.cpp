@@ -73,7 +73,7 @@ TEST(ChipGroupTest, LongPressIsReportedInsteadOfAClick)
     QSignalSpy selection(group, &ChipGroup::selectionChanged);
     ChipButton* chip = group->chip(1);
     QTest::mousePress(chip, Qt::LeftButton);
-    ASSERT_TRUE(testing::spinUntil([&] { return longPressed.count() == 1; }, 2000));
+    ASSERT_TRUE(testing::spinUntil([&] { return longPressed.count() == 1; }));
     QTest::mouseRelease(chip, Qt::LeftButton);
     EXPECT_EQ(longPressed.at(0).at(0).toInt(), 1);
     EXPECT_EQ(selection.count(), 0);

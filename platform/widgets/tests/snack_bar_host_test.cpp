@@ -58,7 +58,7 @@ TEST_F(SnackBarHostTest, QueuedNoticesFollowOneAnotherEachForItsDuration)
     EXPECT_EQ(host.currentMessage(), "first");
     EXPECT_EQ(host.queuedCount(), 1);
 
-    ASSERT_TRUE(spinUntil([&] { return events.size() == 4; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return events.size() == 4; }));
     EXPECT_EQ(events[0].what, "shown");
     EXPECT_EQ(events[0].message, "first");
     EXPECT_EQ(events[1].what, "closed");
