@@ -84,6 +84,19 @@ protected:
             sql += QStringLiteral(" WHERE ") + where;
         return scalar(sql, std::move(args)).toInteger();
     }
+    // Lets work that goes through the database come to rest without waiting any set time: each
+    // round lets the queued events run, then sends a query behind whatever the database worker
+    // was already asked (it answers in order). Work that is a chain of up to `rounds` reads and
+    // writes, begun before, has ended when this returns; what did not happen by then will not
+    // happen from those causes.
+    void settleDatabase(int rounds = 6)
+    {
+        for (int i = 0; i < rounds; ++i) {
+            drainEvents();
+            query(QStringLiteral("SELECT 1"));
+        }
+        drainEvents();
+    }
     // The failure of a statement that must fail.
     SqlException failureOf(const QString& sql, SqlArgs args = {})
     {

@@ -118,11 +118,9 @@ protected:
         const QString path = assetPath(assetId);
         return int(std::count(extractions->paths.begin(), extractions->paths.end(), path));
     }
-    // Lets queued work (backlog queries, timers) run for a while.
-    static void idle(int ms = 150)
-    {
-        spinUntil([] { return false; }, ms);
-    }
+    // Lets the backlog queries that earlier writes started answer, and what the job does with
+    // them happen (a start shows at once as a first delay asked for).
+    void idle() { settleDatabase(); }
 
     std::shared_ptr<PauseLog> pauses = std::make_shared<PauseLog>();
     std::shared_ptr<ExtractionLog> extractions = std::make_shared<ExtractionLog>();
