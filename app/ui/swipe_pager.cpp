@@ -4,7 +4,6 @@
 #include "app/ui/art/easing.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -21,14 +20,6 @@ constexpr double kDragStart = 8;      // pixels before a press becomes a drag
 constexpr double kChangeShare = 0.15; // of the width, to go on to the next page
 constexpr double kFlickSpeed = 0.45;  // pixels per millisecond
 constexpr int kScrollSettleMs = 160;  // a pause in sideways scrolling ends the gesture
-
-qint64 nowMs()
-{
-    static QElapsedTimer timer;
-    if (!timer.isValid())
-        timer.start();
-    return timer.elapsed();
-}
 
 } // namespace
 
@@ -142,7 +133,7 @@ void SwipePager::mousePressEvent(QMouseEvent* event)
     dragging_ = false;
     pressAt_ = mapFromGlobal(event->globalPosition());
     lastAt_ = pressAt_;
-    lastMs_ = nowMs();
+    lastMs_ = clock_();
     velocity_ = 0;
     // The press reached the pager because the page under it did not take it; that page still
     // receives the rest of the gesture, so the pager watches it on the way there.
@@ -207,7 +198,7 @@ void SwipePager::follow(const QPointF& globalAt)
         pressOffset_ = offset_;
         pressAt_ = at;
     }
-    const qint64 now = nowMs();
+    const qint64 now = clock_();
     if (now > lastMs_)
         velocity_ = -(at.x() - lastAt_.x()) / static_cast<double>(now - lastMs_);
     lastAt_ = at;
@@ -225,7 +216,7 @@ void SwipePager::finishDrag()
 {
     dragging_ = false;
     // A pause before letting go is no flick.
-    const double velocity = nowMs() - lastMs_ > 80 ? 0.0 : velocity_;
+    const double velocity = clock_() - lastMs_ > 80 ? 0.0 : velocity_;
     slideTo(pageAfterGesture(velocity), true);
 }
 

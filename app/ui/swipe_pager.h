@@ -6,6 +6,8 @@
 // Page changes slide over 320 ms on an ease-out cubic curve, and jump at once while motion is
 // reduced (animationsDisabled).
 
+#include "app/shell/art/animation_clock.h"
+
 #include <QList>
 #include <QPointF>
 #include <QWidget>
@@ -31,6 +33,10 @@ public:
     bool isAnimating() const;
     // How far the row has moved, in pages: 0 shows the first page, 1 the second.
     double position() const;
+
+    // The time a drag's speed and the pause before letting go are measured in (the system's
+    // monotonic clock unless set).
+    void setClock(AnimationClock clock) { clock_ = std::move(clock); }
 
     static constexpr int kSlideMs = 320;
 
@@ -65,6 +71,7 @@ private:
     bool dragging_ = false;
     QPointF pressAt_;
     double pressOffset_ = 0;
+    AnimationClock clock_ = systemAnimationClock();
     QPointF lastAt_;
     qint64 lastMs_ = 0;
     double velocity_ = 0; // pixels per millisecond, positive towards later pages

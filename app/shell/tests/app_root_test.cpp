@@ -13,10 +13,11 @@
 #include "platform/widgets/snack_bar_host.h"
 
 #include <QCloseEvent>
-#include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+
+#include <coroutine>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,32 @@ public:
     std::optional<QString> launch;
     Stream<QString> taps() const override { return taps_.stream(); }
     QCoro::Task<std::optional<QString>> launchRoute() const override { co_return launch; }
+};
+
+// Holds the update install until the test opens it.
+class InstallGate {
+public:
+    auto wait()
+    {
+        struct Awaiter {
+            InstallGate& gate;
+            bool await_ready() const noexcept { return gate.open_; }
+            void await_suspend(std::coroutine_handle<> handle) { gate.waiting_.push_back(handle); }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{*this};
+    }
+    void open()
+    {
+        open_ = true;
+        for (auto handle : std::exchange(waiting_, {}))
+            handle.resume();
+    }
+    std::size_t waiting() const { return waiting_.size(); }
+
+private:
+    bool open_ = false;
+    std::vector<std::coroutine_handle<>> waiting_;
 };
 
 struct MountedApp {
@@ -282,18 +309,17 @@ TEST(AppRoot, QtsOwnTextsAndNumbersFollowTheLanguage)
 
 TEST(AppRoot, ClosingWaitsForAnUpdateInstallOnlyForABoundedTime)
 {
+    // The install ends only when the test lets it; the limit is the only other way out.
     struct Case {
-        int installMs;
         int limitMs;
-        bool installFinishes;
+        bool installEnds;
     };
-    for (const Case& c : {Case{20, 5000, true}, Case{1200, 80, false}}) {
-        auto finished = std::make_shared<bool>(false);
-        const int installMs = c.installMs;
+    for (const Case& c : {Case{600'000, true}, Case{50, false}}) {
+        SCOPED_TRACE(c.limitMs);
+        auto gate = std::make_shared<InstallGate>();
         std::vector<Override> extra = {
-            backgroundUpdateInstallProvider.overrideWithValue([finished, installMs]() -> QCoro::Task<> {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(installMs));
-                *finished = true;
+            backgroundUpdateInstallProvider.overrideWithValue([gate]() -> QCoro::Task<> {
+                co_await gate->wait();
             }),
             updateExitWaitMsProvider.overrideWithValue(c.limitMs),
         };
@@ -304,15 +330,23 @@ TEST(AppRoot, ClosingWaitsForAnUpdateInstallOnlyForABoundedTime)
         scope->mountRoot();
         window.show();
         drainEvents();
-        QElapsedTimer clock;
-        clock.start();
         EXPECT_FALSE(window.close()) << "the first close waits";
         EXPECT_TRUE(window.isVisible());
-        ASSERT_TRUE(spinUntil([&] { return !window.isVisible(); }, 3000));
-        EXPECT_EQ(*finished, c.installFinishes);
-        EXPECT_LT(clock.elapsed(), 1000);
-        // Let the slow install end too, so nothing is left running past the test.
-        ASSERT_TRUE(spinUntil([&] { return *finished; }, 5000));
+        ASSERT_EQ(gate->waiting(), 1u) << "the install was started";
+        if (c.installEnds) {
+            drainEvents();
+            EXPECT_TRUE(window.isVisible()) << "still installing";
+            gate->open();
+            ASSERT_TRUE(spinUntil([&] { return !window.isVisible(); }));
+        } else {
+            // The install never ends by itself: only the 50 ms limit can close the window.
+            ASSERT_TRUE(spinUntil([&] { return !window.isVisible(); }));
+            EXPECT_EQ(gate->waiting(), 1u) << "closed while the install still runs";
+            // Let the install end too, so nothing is left running past the test.
+            gate->open();
+        }
+        drainEvents();
+        EXPECT_FALSE(window.isVisible());
         delete scope.release();
     }
 }

@@ -76,7 +76,7 @@ TEST(NavigationTiles, SelectionPillFadesAndKeysMoveTheFocus)
     rail->setCurrentIndex(0);
     auto* first = rail->destinationButton(0);
     EXPECT_LT(first->selectionValue(), 1.0) << "the pill fades in";
-    EXPECT_TRUE(spinUntil([&] { return first->selectionValue() == 1.0; }, 1000));
+    EXPECT_TRUE(spinUntil([&] { return first->selectionValue() == 1.0; }));
     setAnimationsDisabled(true);
     rail->setCurrentIndex(1);
     EXPECT_DOUBLE_EQ(rail->destinationButton(1)->selectionValue(), 1.0) << "reduced motion: at once";

@@ -27,6 +27,8 @@ namespace {
 struct Tour {
     FakeStore fake;
     std::unique_ptr<AppScope> scope;
+    // The pager measures drags on this clock, which only drag() moves.
+    std::shared_ptr<qint64> nowMs = std::make_shared<qint64>(0);
 
     explicit Tour(bool reducedMotion)
     {
@@ -39,6 +41,8 @@ struct Tour {
         scope->mountRoot();
         scope->show();
         drainEvents();
+        if (welcome())
+            pager()->setClock([now = nowMs] { return *now; });
     }
     ~Tour() { setAnimationsDisabled(std::nullopt); }
     WelcomeScreen* welcome()
@@ -54,23 +58,25 @@ struct Tour {
         return under ? under : page;
     }
     bool settled() { return !pager()->isAnimating(); }
-};
 
-// Presses on `widget`, moves `dx` sideways in steps and lets go; `pauseMs` waits before
-// letting go (a pause is no flick).
-void drag(QWidget* widget, int dx, int pauseMs = 0)
-{
-    // Through the window, so the events find their widget the way the platform's do.
-    QWindow* window = widget->window()->windowHandle();
-    const QPoint from = widget->mapTo(widget->window(), widget->rect().center());
-    QTest::mousePress(window, Qt::LeftButton, {}, from);
-    const int steps = 8;
-    for (int i = 1; i <= steps; ++i)
-        QTest::mouseMove(window, from + QPoint(dx * i / steps, 0), 5);
-    if (pauseMs > 0)
-        QTest::qWait(pauseMs);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(dx, 0));
-}
+    // Presses on the page shown, moves `dx` sideways in 8 steps 5 ms apart and lets go;
+    // `pauseMs` passes before letting go (a pause is no flick).
+    void drag(int dx, int pauseMs = 0)
+    {
+        QWidget* widget = target();
+        // Through the window, so the events find their widget the way the platform's do.
+        QWindow* window = widget->window()->windowHandle();
+        const QPoint from = widget->mapTo(widget->window(), widget->rect().center());
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        const int steps = 8;
+        for (int i = 1; i <= steps; ++i) {
+            *nowMs += 5;
+            QTest::mouseMove(window, from + QPoint(dx * i / steps, 0), 5);
+        }
+        *nowMs += pauseMs;
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(dx, 0), pauseMs);
+    }
+};
 
 void scrollSideways(QWidget* widget, int pixels, Qt::ScrollPhase phase)
 {
@@ -89,23 +95,23 @@ TEST(WelcomeSwipe, DragFarEnoughChangesThePageAShortOneSlidesBack)
     const int width = tour.pager()->width();
     ASSERT_GT(width, 300);
 
-    drag(tour.target(), -width * 2 / 5);
+    tour.drag(-width * 2 / 5);
     EXPECT_EQ(tour.welcome()->currentIndex(), 1) << "dragged to the left: the next page";
-    ASSERT_TRUE(spinUntil([&] { return tour.settled(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return tour.settled(); }));
     EXPECT_DOUBLE_EQ(tour.pager()->position(), 1.0);
     EXPECT_EQ(tour.welcome()->findChild<QWidget*>(QStringLiteral("welcome-dots"))->accessibleName(),
               u"Page 2 of 11");
 
-    drag(tour.target(), -width / 10, 150);
-    ASSERT_TRUE(spinUntil([&] { return tour.settled(); }, 2000));
+    tour.drag(-width / 10, 150);
+    ASSERT_TRUE(spinUntil([&] { return tour.settled(); }));
     EXPECT_EQ(tour.welcome()->currentIndex(), 1) << "a short, slow drag goes back";
     EXPECT_DOUBLE_EQ(tour.pager()->position(), 1.0);
 
-    drag(tour.target(), width * 2 / 5);
-    ASSERT_TRUE(spinUntil([&] { return tour.settled(); }, 2000));
+    tour.drag(width * 2 / 5);
+    ASSERT_TRUE(spinUntil([&] { return tour.settled(); }));
     EXPECT_EQ(tour.welcome()->currentIndex(), 0) << "dragged to the right: back a page";
-    drag(tour.target(), width * 2 / 5);
-    ASSERT_TRUE(spinUntil([&] { return tour.settled(); }, 2000));
+    tour.drag(width * 2 / 5);
+    ASSERT_TRUE(spinUntil([&] { return tour.settled(); }));
     EXPECT_EQ(tour.welcome()->currentIndex(), 0) << "nothing before the first page";
     EXPECT_DOUBLE_EQ(tour.pager()->position(), 0.0);
 }
@@ -116,9 +122,9 @@ TEST(WelcomeSwipe, QuickFlickAndSidewaysScrollingChangeThePage)
     ASSERT_NE(tour.welcome(), nullptr);
     const int width = tour.pager()->width();
 
-    drag(tour.target(), -width / 12);
+    tour.drag(-width / 12);
     EXPECT_EQ(tour.welcome()->currentIndex(), 1) << "a quick flick is enough";
-    ASSERT_TRUE(spinUntil([&] { return tour.settled(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return tour.settled(); }));
 
     // Trackpad: the row follows the fingers and settles on the page it points at.
     for (int i = 0; i < 6; ++i)
@@ -127,12 +133,12 @@ TEST(WelcomeSwipe, QuickFlickAndSidewaysScrollingChangeThePage)
     EXPECT_LT(tour.pager()->position(), 2.0);
     scrollSideways(tour.pager(), 0, Qt::ScrollEnd);
     EXPECT_EQ(tour.welcome()->currentIndex(), 2);
-    ASSERT_TRUE(spinUntil([&] { return tour.settled(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return tour.settled(); }));
     EXPECT_DOUBLE_EQ(tour.pager()->position(), 2.0);
 
     // Without an end phase, a pause ends the gesture.
     scrollSideways(tour.pager(), width / 20, Qt::NoScrollPhase);
-    EXPECT_TRUE(spinUntil([&] { return tour.settled() && tour.pager()->position() == 2.0; }, 2000))
+    EXPECT_TRUE(spinUntil([&] { return tour.settled() && tour.pager()->position() == 2.0; }))
         << "a small scroll slides back";
     EXPECT_EQ(tour.welcome()->currentIndex(), 2);
 
@@ -154,7 +160,7 @@ TEST(WelcomeSwipe, NextSlidesAndReducedMotionJumps)
         EXPECT_EQ(tour.welcome()->currentIndex(), 1) << "the index changes at once";
         EXPECT_TRUE(tour.pager()->isAnimating());
         EXPECT_LT(tour.pager()->position(), 1.0);
-        ASSERT_TRUE(spinUntil([&] { return tour.settled(); }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return tour.settled(); }));
         EXPECT_DOUBLE_EQ(tour.pager()->position(), 1.0);
     }
     {
@@ -168,7 +174,7 @@ TEST(WelcomeSwipe, NextSlidesAndReducedMotionJumps)
         EXPECT_TRUE(tour.pager()->page(1)->isVisible());
         EXPECT_FALSE(tour.pager()->page(2)->isVisible());
 
-        drag(tour.target(), -tour.pager()->width() / 2);
+        tour.drag(-tour.pager()->width() / 2);
         EXPECT_EQ(tour.welcome()->currentIndex(), 2);
         EXPECT_FALSE(tour.pager()->isAnimating());
         EXPECT_DOUBLE_EQ(tour.pager()->position(), 2.0) << "a swipe lands at once too";

@@ -343,7 +343,7 @@ TEST(Surfaces, CardColourChangesTakeTwoHundredMilliseconds)
     drainEvents();
     card->setBackground(QColor(Qt::black));
     EXPECT_NE(card->shownBackground(), QColor(Qt::black)) << "starts from the old colour";
-    EXPECT_TRUE(spinUntil([&] { return card->shownBackground() == QColor(Qt::black); }, 1000));
+    EXPECT_TRUE(spinUntil([&] { return card->shownBackground() == QColor(Qt::black); }));
     setAnimationsDisabled(std::nullopt);
 }
 
