@@ -99,6 +99,8 @@ public:
     void setCurrentPage(int index);
     void scheduleViewStateSave();
     void saveViewState();
+    // The quiet time after a change, for tests to end at once instead of waiting it out.
+    QTimer& saveTimer() { return timer_; }
 
 private:
     QString notebookId_;

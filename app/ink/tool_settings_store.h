@@ -43,6 +43,8 @@ public:
     void scheduleToolSettingsSave();
     void saveToolSettings();
     const std::optional<QString>& lastWritten() const { return lastWritten_; }
+    // The quiet time after a change, for tests to end at once instead of waiting it out.
+    QTimer& saveTimer() { return timer_; }
 
 private:
     InkToolSettings& settings_;

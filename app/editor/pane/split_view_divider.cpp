@@ -127,6 +127,7 @@ SplitViewDivider::SplitViewDivider(Qt::Orientation axis, QWidget* parent)
         activeShare_ = value.toDouble();
         update();
     });
+    tooltip_->setObjectName(QStringLiteral("dividerTooltipTimer"));
     tooltip_->setSingleShot(true);
     tooltip_->setInterval(kTooltipDelayMs);
     connect(tooltip_, &QTimer::timeout, this, [this] { showTooltip(); });

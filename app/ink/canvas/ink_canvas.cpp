@@ -43,6 +43,10 @@ InkCanvas::InkCanvas(InkCanvasInputs inputs, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
     watchKeyboardState();
     State& s = *state_;
+    // A named child, so a test can end the pen's rest at once instead of waiting it out; the state
+    // that holds it is destroyed before the widget deletes its children.
+    s.hold.timer.setParent(this);
+    s.hold.timer.setObjectName(QStringLiteral("inkHoldTimer"));
     s.hold.timer.setSingleShot(true);
     QObject::connect(&s.hold.timer, &QTimer::timeout, this, [this] { state_->onHoldTimer(); });
     s.wheelTimer.setSingleShot(true);

@@ -5,7 +5,6 @@
 #include "platform/testing/test_support.h"
 
 #include <QCoro/QCoroTimer>
-#include <QElapsedTimer>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -14,12 +13,7 @@
 namespace brivane {
 namespace {
 
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using testing::fireTimer;
 
 InkToolSettings loaded(const char* json)
 {
@@ -217,14 +211,15 @@ protected:
     }
 };
 
+// The quiet time never runs out by itself here: the tests end it with fireTimer, when it runs.
 TEST_F(ToolSettingsStoreTest, RestoringWritesNothingUntilTheFirstChange)
 {
     for (const char* stored : {"", "[1,2]", "{\"penWidth\":2.5}", "not json"}) {
         prefs = {};
         if (*stored)
             prefs.values.insert(kToolSettingsKey, stored);
-        restore(20);
-        waitMs(60);
+        restore(60'000);
+        fireTimer(store->saveTimer());
         EXPECT_TRUE(prefs.writes.isEmpty()) << stored;
         store.reset();
         EXPECT_TRUE(prefs.writes.isEmpty()) << stored;
@@ -254,30 +249,31 @@ TEST_F(ToolSettingsStoreTest, AnUnreadableTextIsReplacedByTheNextSave)
 TEST_F(ToolSettingsStoreTest, TheLegacyFingerSwitchIsCarriedOnlyByTheNextChange)
 {
     prefs.values.insert(kLegacyFingerDrawingKey, "true");
-    restore(20);
+    restore(60'000);
     EXPECT_TRUE(settings.fingerDrawing);
-    waitMs(60);
+    fireTimer(store->saveTimer());
     EXPECT_FALSE(prefs.values.contains(kToolSettingsKey));
     settings.changeToolSettings([](InkToolSettings& s) { s.penWidth = 4; });
-    waitMs(60);
+    ASSERT_TRUE(fireTimer(store->saveTimer()));
     ASSERT_TRUE(prefs.values.contains(kToolSettingsKey));
     EXPECT_TRUE(prefs.values.value(kToolSettingsKey).contains("\"fingerDrawing\":true"));
 }
 
 TEST_F(ToolSettingsStoreTest, TwoChangesInQuickSuccessionWriteOnceAfterTheQuietTime)
 {
-    restore(100);
+    restore(60'000);
+    QTimer& quiet = store->saveTimer();
     settings.changeToolSettings([](InkToolSettings& s) { s.penWidth = 4; });
-    waitMs(60);
+    ASSERT_TRUE(quiet.isActive());
+    const auto secondChange = [&] { settings.changeToolSettings([](InkToolSettings& s) { s.penWidth = 5; }); };
+    EXPECT_TRUE(testing::restartsTimer(quiet, secondChange)) << "the second change starts the quiet time again";
     EXPECT_TRUE(prefs.writes.isEmpty());
-    QElapsedTimer sinceLast;
-    sinceLast.start();
-    settings.changeToolSettings([](InkToolSettings& s) { s.penWidth = 5; });
-    ASSERT_TRUE(brivane::testing::spinUntil([&] { return !prefs.writes.isEmpty(); }));
-    EXPECT_GE(sinceLast.elapsed(), 99);
-    waitMs(150);
+    ASSERT_TRUE(fireTimer(quiet));
     EXPECT_EQ(prefs.writes.size(), 1);
     EXPECT_TRUE(prefs.values.value(kToolSettingsKey).contains("\"penWidth\":5"));
+    testing::drainEvents();
+    EXPECT_FALSE(quiet.isActive());
+    EXPECT_EQ(prefs.writes.size(), 1);
 }
 
 TEST_F(ToolSettingsStoreTest, ClosingFlushesAPendingChange)

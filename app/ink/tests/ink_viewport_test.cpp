@@ -4,20 +4,12 @@
 #include "app/ink/ink_viewport.h"
 #include "platform/testing/test_support.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-
 #include <gtest/gtest.h>
 
 namespace brivane {
 namespace {
 
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using testing::fireTimer;
 
 TEST(InkViewport, FitScale)
 {
@@ -105,20 +97,24 @@ TEST(NotebookViewState, ReopeningRestoresPageZoomAndCentre)
         prefs.insert(key, value);
     };
     {
+        // The quiet time never runs out by itself here: the test ends it.
         InkViewport viewport;
         viewport.setViewSize(QSizeF(611, 858));
-        ViewStateSaver saver("nb", viewport, writer, 30);
+        ViewStateSaver saver("nb", viewport, writer, 60'000);
+        QTimer& quiet = saver.saveTimer();
         saver.setCurrentPage(1);
-        waitMs(10);
-        saver.setCurrentPage(2);
-        waitMs(10);
+        EXPECT_TRUE(testing::restartsTimer(quiet, [&] { saver.setCurrentPage(2); }))
+            << "each change starts the quiet time again";
         viewport.zoom = 4;
         viewport.pan = viewport.clampPanOffset(QPointF(-500, -900));
         saver.setCurrentPage(3);
-        ASSERT_TRUE(brivane::testing::spinUntil([&] { return !writes.isEmpty(); }));
-        waitMs(60);
+        EXPECT_TRUE(writes.isEmpty());
+        ASSERT_TRUE(fireTimer(quiet));
         EXPECT_EQ(writes.size(), 1); // one write after the last change
+        testing::drainEvents();
+        EXPECT_FALSE(quiet.isActive());
     }
+    EXPECT_EQ(writes.size(), 1) << "nothing was left to write when it closed";
     const std::optional<NotebookViewState> state = parseViewState(prefs.value("notebook.view.nb"));
     ASSERT_TRUE(state);
     EXPECT_EQ(state->page, 3);
@@ -135,11 +131,11 @@ TEST(NotebookViewState, NothingIsWrittenBeforeTheFirstPageOrTheViewSize)
     int writes = 0;
     InkViewport viewport;
     {
-        ViewStateSaver saver("nb", viewport, [&](QString, QString) { ++writes; }, 10);
+        ViewStateSaver saver("nb", viewport, [&](QString, QString) { ++writes; }, 60'000);
         saver.scheduleViewStateSave();
-        waitMs(30);
+        fireTimer(saver.saveTimer()); // ends the quiet time, if one began
         saver.setCurrentPage(0); // the view size is still unknown
-        waitMs(30);
+        fireTimer(saver.saveTimer());
     }
     EXPECT_EQ(writes, 0);
 }

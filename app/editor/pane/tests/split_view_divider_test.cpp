@@ -144,18 +144,18 @@ TEST_F(SplitViewDividerTest, HandleWidensAndTakesTheAccentWhileActiveAndReturnsA
     press(divider, {10, 100});
     moveHeld(divider, {30, 100});
     ASSERT_TRUE(divider->isActive());
-    EXPECT_TRUE(spinUntil([&] { return divider->handleThickness() == 6; }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return divider->handleThickness() == 6; }));
     EXPECT_EQ(divider->handleColor(), palette.accent);
 
     divider->cancelDrag();
     EXPECT_FALSE(divider->isDragging());
-    EXPECT_TRUE(spinUntil([&] { return divider->handleThickness() == 4; }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return divider->handleThickness() == 4; }));
 
     // Hovering alone makes it active too.
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), divider->mapToGlobal(QPointF(10, 10)));
     QApplication::sendEvent(divider, &enter);
     EXPECT_TRUE(divider->isHovered());
-    EXPECT_TRUE(spinUntil([&] { return divider->handleThickness() == 6; }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return divider->handleThickness() == 6; }));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(divider, &leave);
     EXPECT_FALSE(divider->isActive());
@@ -189,13 +189,19 @@ TEST_F(SplitViewDividerTest, TooltipFollowsAfterThePointerRestsSevenHundredMilli
     QToolTip::hideText();
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), divider->mapToGlobal(QPointF(10, 10)));
     QApplication::sendEvent(divider, &enter);
-    spinUntil([] { return false; }, 300);
+    drainEvents();
     EXPECT_FALSE(QToolTip::isVisible());
-    EXPECT_TRUE(spinUntil([] { return QToolTip::isVisible(); }, 2000));
+    // Not before the pointer has rested the whole delay; then it shows.
+    auto* delay = divider->findChild<QTimer*>(QStringLiteral("dividerTooltipTimer"));
+    ASSERT_NE(delay, nullptr);
+    EXPECT_TRUE(delay->isActive());
+    EXPECT_EQ(delay->interval(), 700);
+    ASSERT_TRUE(fireTimer(*delay));
+    EXPECT_TRUE(spinUntil([] { return QToolTip::isVisible(); }));
     EXPECT_EQ(QToolTip::text(), "Drag to give one notebook more space");
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(divider, &leave);
-    EXPECT_TRUE(spinUntil([] { return !QToolTip::isVisible(); }, 2000));
+    EXPECT_TRUE(spinUntil([] { return !QToolTip::isVisible(); }));
 }
 
 } // namespace

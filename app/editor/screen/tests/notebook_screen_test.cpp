@@ -441,7 +441,9 @@ TEST_F(NotebookScreenTest, AnotherMembersChangeWaitsUntilTheStrokeBeingDrawnIsFi
     sendMouse(canvas, QEvent::MouseButtonPress, viewport.pageToView(QPointF(100, 400)), Qt::LeftButton);
     sendMouse(canvas, QEvent::MouseMove, viewport.pageToView(QPointF(200, 400)), Qt::LeftButton);
     sendRemoteChange("n", pageId);
-    spinUntil([] { return false; }, 300); // time for a reload that should not happen
+    // A reload is a few reads of the page; once the database has answered everything asked of
+    // it since, one started now would have shown.
+    settleDatabase();
     EXPECT_TRUE(controller->strokes().empty()) << "no reload under the pen";
     sendMouse(canvas, QEvent::MouseMove, viewport.pageToView(QPointF(300, 400)), Qt::LeftButton);
     sendMouse(canvas, QEvent::MouseButtonRelease, viewport.pageToView(QPointF(300, 400)), Qt::NoButton);

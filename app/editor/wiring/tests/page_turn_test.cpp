@@ -8,14 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 namespace brivane {
 namespace {
 
 using testing::drainEvents;
-using testing::spinUntil;
+using testing::ManualAnimationClock;
 
 TEST(PageStepTest, TargetsAreClampedIntoTheNotebook)
 {
@@ -76,8 +75,11 @@ TEST(PageTurnTargetTest, TheNeighbourRestsWhereItWillBeShown)
     }
 }
 
+// The glide runs on a clock the test moves, frame by frame, so every moment of it is the same on
+// any machine.
 class PageTurnSettlerTest : public ::testing::Test {
 protected:
+    ManualAnimationClock animations; // first in, last out: no glide outlives it
     InkViewport viewport;
     PageTurnSettler settler{&viewport, nullptr};
     bool neighbourExists = true;
@@ -112,18 +114,35 @@ protected:
         setViewportOverscroll(viewport, overscroll);
         setViewportInteracting(viewport, false);
     }
-    bool settled() { return spinUntil([&] { return !settler.running() && !viewport.interacting; }, 3000); }
+    // Runs the glide's frames, 16 ms apart, for `ms`.
+    void glideFor(int ms)
+    {
+        for (int t = 0; t < ms; t += 16)
+            animations.advanceBy(std::min(16, ms - t));
+    }
+    // Runs a whole glide, then the turns of the event loop after it.
+    bool settledAfterAGlide()
+    {
+        glideFor(PageTurnSettler::kDurationMs);
+        drainEvents();
+        return !settler.running() && !viewport.interacting;
+    }
 };
 
 TEST_F(PageTurnSettlerTest, AShortPullSpringsBack)
 {
-    QElapsedTimer clock;
-    clock.start();
     pullAndRelease(-100);
     ASSERT_TRUE(settler.running());
     EXPECT_TRUE(viewport.interacting);
-    ASSERT_TRUE(settled());
-    EXPECT_GE(clock.elapsed(), 200);
+    // It glides back over its whole time instead of jumping.
+    glideFor(PageTurnSettler::kDurationMs / 2);
+    EXPECT_LT(viewport.pageTurnOffset, 0);
+    EXPECT_GT(viewport.pageTurnOffset, -100);
+    glideFor(PageTurnSettler::kDurationMs / 2 - 20);
+    EXPECT_TRUE(settler.running()) << "20 ms before its end";
+    EXPECT_TRUE(viewport.interacting);
+    EXPECT_NE(viewport.pageTurnOffset, 0);
+    ASSERT_TRUE(settledAfterAGlide());
     EXPECT_EQ(viewport.pageTurnOffset, 0);
     EXPECT_TRUE(turns.empty());
     EXPECT_EQ(settles, 1);
@@ -138,7 +157,7 @@ TEST_F(PageTurnSettlerTest, AFarPullTurnsToAnExistingPage)
             glide.push_back(viewport.pageTurnOffset);
     });
     pullAndRelease(-130);
-    ASSERT_TRUE(spinUntil([&] { return !turns.empty(); }, 3000));
+    glideFor(PageTurnSettler::kDurationMs);
     EXPECT_EQ(turns, std::vector<bool>{true});
     // Every frame moved towards the neighbour's resting place, and the last one reached it.
     ASSERT_GE(glide.size(), 3u);
@@ -146,7 +165,7 @@ TEST_F(PageTurnSettlerTest, AFarPullTurnsToAnExistingPage)
     EXPECT_TRUE(std::is_sorted(glide.begin(), glide.end(), std::greater<double>()));
     EXPECT_DOUBLE_EQ(glide.back(), goal);
     EXPECT_EQ(interactingAtTurn, std::vector<bool>{true}); // cleared only after the new page is in place
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(settledAfterAGlide());
     EXPECT_EQ(viewport.pageTurnOffset, 0);
     drainEvents();
     EXPECT_EQ(settles, 1); // clearing the flag started no second glide
@@ -156,12 +175,12 @@ TEST_F(PageTurnSettlerTest, AFarPullTurnsToAnExistingPage)
 TEST_F(PageTurnSettlerTest, BackwardTurnsAndTheLastPageSpringsBack)
 {
     pullAndRelease(130);
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(settledAfterAGlide());
     EXPECT_EQ(turns, std::vector<bool>{false});
 
     neighbourExists = false; // the last page: nothing to turn to
     pullAndRelease(-130);
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(settledAfterAGlide());
     EXPECT_EQ(turns, std::vector<bool>{false});
     EXPECT_EQ(viewport.pageTurnOffset, 0);
 }
@@ -180,11 +199,13 @@ TEST_F(PageTurnSettlerTest, NoSettlingWhileInteractingOrWithoutOverscroll)
 TEST_F(PageTurnSettlerTest, CancelStopsWhereItIs)
 {
     pullAndRelease(-150);
-    ASSERT_TRUE(spinUntil([&] { return viewport.pageTurnOffset < -160; }, 3000));
+    glideFor(PageTurnSettler::kDurationMs / 2);
+    ASSERT_LT(viewport.pageTurnOffset, -160) << "on its way to the next page";
     settler.cancel();
     const double stopped = viewport.pageTurnOffset;
     EXPECT_FALSE(settler.running());
-    spinUntil([] { return false; }, 400);
+    glideFor(PageTurnSettler::kDurationMs); // past where the glide would have ended
+    drainEvents();
     EXPECT_EQ(viewport.pageTurnOffset, stopped);
     EXPECT_TRUE(turns.empty());
     EXPECT_TRUE(viewport.interacting); // no further change at all
@@ -192,6 +213,7 @@ TEST_F(PageTurnSettlerTest, CancelStopsWhereItIs)
 
 TEST(PageTurnSettlerLifetimeTest, DestroyedDuringAGlideChangesNothingMore)
 {
+    ManualAnimationClock animations;
     InkViewport viewport;
     viewport.setViewSize(QSizeF(611, 900));
     bool turned = false;
@@ -201,10 +223,12 @@ TEST(PageTurnSettlerLifetimeTest, DestroyedDuringAGlideChangesNothingMore)
         settler.settleIfNeeded([](bool) { return std::optional<QSizeF>(QSizeF(595, 842)); },
                                [&](bool) { turned = true; });
         ASSERT_TRUE(settler.running());
+        animations.advanceBy(50);
+        ASSERT_LT(viewport.pageTurnOffset, -140) << "under way";
     }
     const double left = viewport.pageTurnOffset;
+    animations.advanceBy(PageTurnSettler::kDurationMs); // past where the glide would have ended
     drainEvents();
-    spinUntil([] { return false; }, 350);
     EXPECT_EQ(viewport.pageTurnOffset, left);
     EXPECT_FALSE(turned);
 }

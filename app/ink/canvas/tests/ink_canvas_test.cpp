@@ -246,7 +246,7 @@ TEST_F(InkCanvasTest, ControlWheelZoomsAboutTheCursorWithinLimits)
     EXPECT_NEAR(viewport.pageToView(under).x(), cursor.x(), 1e-6);
     EXPECT_NEAR(viewport.pageToView(under).y(), cursor.y(), 1e-6);
     EXPECT_TRUE(viewport.interacting);
-    EXPECT_TRUE(spinUntil([&] { return !viewport.interacting; }, 2000)) << "200 ms after the last wheel step";
+    EXPECT_TRUE(spinUntil([&] { return !viewport.interacting; })) << "200 ms after the last wheel step";
     for (int i = 0; i < 40; ++i)
         wheel(cursor, QPoint(0, 120), Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(viewport.zoom, 10);
@@ -386,7 +386,7 @@ TEST_F(InkCanvasTest, APenHeldStillSnapsItsStroke)
     tablet(QEvent::TabletPress, {100, 100}, 0.5, 1000);
     for (int i = 1; i <= 20; ++i)
         tablet(QEvent::TabletMove, QPointF(100 + 10 * i, 100 + (i % 2 ? 0.3 : -0.3)), 0.5, 1000 + 10 * i);
-    ASSERT_TRUE(spinUntil([&] { return controller->live.snappedKind.has_value(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return controller->live.snappedKind.has_value(); }));
     EXPECT_EQ(controller->live.snappedKind, InkShapeKind::line);
     const std::vector<InkPoint> snapped = *controller->live.points;
     tablet(QEvent::TabletMove, {250, 180}, 0.5, 1300); // after the snap the pen only lifts
@@ -399,7 +399,11 @@ TEST_F(InkCanvasTest, APenHeldStillSnapsItsStroke)
     tablet(QEvent::TabletPress, {100, 300}, 0.5, 2000);
     for (int i = 1; i <= 20; ++i)
         tablet(QEvent::TabletMove, QPointF(100 + 10 * i, 300), 0.5, 2000 + 10 * i);
-    QTest::qWait(700);
+    // The pen's rest ends now instead of after half a second, if it began at all.
+    auto* hold = canvas->findChild<QTimer*>(QStringLiteral("inkHoldTimer"));
+    ASSERT_NE(hold, nullptr);
+    fireTimer(*hold);
+    drainEvents();
     EXPECT_FALSE(controller->live.snappedKind.has_value());
     tablet(QEvent::TabletRelease, {300, 300}, 0, 3000, Qt::NoButton);
     EXPECT_EQ(controller->strokes()[1]->points.size(), 21);

@@ -147,7 +147,7 @@ TEST_F(InkToolbarTest, ANewToolIsAnnouncedUnderTheToolbarForAWhile)
     EXPECT_EQ(toolbar->toast()->title(), QString::fromUtf8("Text · Simple"));
     EXPECT_TRUE(toolbar->toolButton(InkTool::text)->isSelected());
     EXPECT_FALSE(toolbar->toolButton(InkTool::eraser)->isSelected());
-    ASSERT_TRUE(spinUntil([this] { return !toastShown(); }, 4000));
+    ASSERT_TRUE(spinUntil([this] { return !toastShown(); }, 10000));
     EXPECT_EQ(toolbar->toast()->title(), QString::fromUtf8("Text · Simple")); // kept after hiding
 }
 

@@ -58,9 +58,9 @@ TEST(ToolButtonTest, TheIconGrowsWhileSelected)
     EXPECT_EQ(button->iconScale(), 1.0);
     button->setSelected(true);
     EXPECT_TRUE(button->isChecked());
-    EXPECT_TRUE(testing::spinUntil([&] { return button->iconScale() == 1.12; }, 2000));
+    EXPECT_TRUE(testing::spinUntil([&] { return button->iconScale() == 1.12; }));
     button->setSelected(false);
-    EXPECT_TRUE(testing::spinUntil([&] { return button->iconScale() == 1.0; }, 2000));
+    EXPECT_TRUE(testing::spinUntil([&] { return button->iconScale() == 1.0; }));
     // A click reports; the owner decides the selected state.
     button->click();
     EXPECT_FALSE(button->isSelected());
