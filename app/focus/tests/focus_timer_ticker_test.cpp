@@ -276,7 +276,7 @@ TEST_F(FocusTimerTickerTest, RealTimersRunTheFirstTickThenThePeriodicOne)
     EXPECT_EQ(tickTimer()->timerType(), Qt::PreciseTimer);
     const int builds = builds_;
 
-    ASSERT_TRUE(spinUntil([&] { return controller_->advances == 2; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return controller_->advances == 2; }));
     EXPECT_EQ(ticker->ticking(), Ticking::everySecond);
     EXPECT_EQ(tickTimer()->interval(), 1000);
     EXPECT_EQ(builds_, builds + 1);
@@ -292,7 +292,10 @@ TEST_F(FocusTimerTickerTest, IdleOrPausedTimerDoesNotTickButStartRefreshesOnce)
         EXPECT_EQ(ticker->tickingEnd(), std::nullopt);
         EXPECT_GE(builds_, 1);
         EXPECT_EQ(lastState_, state);
-        spinUntil([] { return false; }, 60);
+        // No timer of the ticker is left to fire later.
+        for (QTimer* timer : ticker->findChildren<QTimer*>())
+            EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
+        drainEvents();
         EXPECT_EQ(controller_->advances, 1);
     }
 }
@@ -433,7 +436,7 @@ TEST_F(FocusTimerTickerTest, DestroyedWhileARefreshWaitsNeitherBuildsNorTicksNor
     controller_->onAdvance = [&] { controller_->publish(running(start.addSecs(300))); };
     controller_->gate.open();
     announce(Qt::ApplicationActive);
-    spinUntil([] { return false; }, 80); // past the 20 ms first tick
+    drainEvents(); // the tick timer went with the ticker, so nothing is due later either
     EXPECT_EQ(builds_, builds);
     EXPECT_EQ(controller_->advances, 1);
 }
