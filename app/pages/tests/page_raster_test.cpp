@@ -193,12 +193,12 @@ TEST_F(RasterTest, ExportWritesAReadablePdfAndReportsProgress)
     EXPECT_TRUE(bytes.contains("/Count 1 "));
     EXPECT_EQ(QDir(folder.path() + QStringLiteral("/out")).entryList(QDir::Files), QStringList{"Notes.pdf"});
     const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
-    if (!qpdf.isEmpty()) {
-        QProcess check;
-        check.start(qpdf, {QStringLiteral("--check"), destination});
-        ASSERT_TRUE(check.waitForFinished(60000));
-        EXPECT_EQ(check.exitCode(), 0);
-    }
+    if (qpdf.isEmpty())
+        GTEST_SKIP() << "qpdf is not installed: the checks above ran, the file's structure was not checked";
+    QProcess check;
+    check.start(qpdf, {QStringLiteral("--check"), destination});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0);
 }
 
 TEST_F(RasterTest, CancelAndFailureKeepWhatWasThereAndLeaveNothingOfTheirOwn)
