@@ -6,7 +6,7 @@
 // Page changes slide over 320 ms on an ease-out cubic curve, and jump at once while motion is
 // reduced (animationsDisabled).
 
-#include "app/shell/art/animation_clock.h"
+#include "app/ui/art/animation_clock.h"
 
 #include <QList>
 #include <QPointF>

@@ -237,10 +237,10 @@ TEST_F(ToolSettingsStoreTest, AnUnreadableTextIsReplacedByTheNextSave)
     for (const auto& c : cases) {
         prefs = {};
         prefs.values.insert(kToolSettingsKey, c.stored);
-        restore(20);
+        restore(60'000);
         settings.changeToolSettings([](InkToolSettings& s) { s.penWidth = 4; });
         settings.changeToolSettings([](InkToolSettings& s) { s.penWidth = 2.5; });
-        waitMs(60);
+        fireTimer(store->saveTimer());
         EXPECT_EQ(prefs.writes.size(), c.rewritten ? 1 : 0) << c.stored;
         store.reset();
     }
