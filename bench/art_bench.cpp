@@ -56,8 +56,8 @@ void BM_FeatureDemoLoop(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["worst_frame_ms"] = worst;
-    state.counters["frames"] = benchmark::Counter(double(kFramesPerLoop) * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["frames"] =
+        benchmark::Counter(double(kFramesPerLoop) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FeatureDemoLoop)->DenseRange(0, int(kOnboardingScenes.size()) - 1)->Unit(benchmark::kMillisecond);
 

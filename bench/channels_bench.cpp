@@ -13,7 +13,8 @@ void BM_ChannelRoundTrip(benchmark::State& state)
     brivane::Messenger messenger;
     brivane::MethodChannel host(messenger.hostEnd(), QStringLiteral("bench"));
     brivane::MethodChannel app(messenger.appEnd(), QStringLiteral("bench"));
-    host.setSyncMethodCallHandler([](const brivane::MethodCall& call) { return brivane::MethodResult::success(call.arguments); });
+    host.setSyncMethodCallHandler(
+        [](const brivane::MethodCall& call) { return brivane::MethodResult::success(call.arguments); });
     for (auto _ : state) {
         bool done = false;
         app.invokeMethod(QStringLiteral("echo"), 1, [&](const brivane::MethodResult&) { done = true; });

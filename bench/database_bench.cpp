@@ -19,10 +19,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <tuple>
-#include <utility>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -73,7 +73,8 @@ struct Setup {
     sqlite3* plain = nullptr;
     std::vector<StrokeInput> batch = strokes("b", "p1", kBatchStrokes, 0);
     std::vector<StrokeInput> pageStrokes = strokes("s", "p2", kPageStrokes, 0);
-    std::vector<StrokeInput> changed[2] = {strokes("s", "p2", kChangedStrokes, 7), strokes("s", "p2", kChangedStrokes, 9)};
+    std::vector<StrokeInput> changed[2] = {strokes("s", "p2", kChangedStrokes, 7),
+                                           strokes("s", "p2", kChangedStrokes, 9)};
 
     static std::shared_ptr<AppDatabase> openIn(const QString& folder)
     {
@@ -83,9 +84,10 @@ struct Setup {
     }
     static void seed(AppDatabase& db)
     {
-        for (const char* sql : {"INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Bench', 0, 0)",
-                                "INSERT INTO pages (id, notebook_id, page_index, background) VALUES ('p1', 'n1', 0, 'ruled')",
-                                "INSERT INTO pages (id, notebook_id, page_index, background) VALUES ('p2', 'n1', 1, 'ruled')"})
+        for (const char* sql :
+             {"INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Bench', 0, 0)",
+              "INSERT INTO pages (id, notebook_id, page_index, background) VALUES ('p1', 'n1', 0, 'ruled')",
+              "INSERT INTO pages (id, notebook_id, page_index, background) VALUES ('p2', 'n1', 1, 'ruled')"})
             testing::await(db.customStatement(sql, {}, {}));
     }
 
@@ -216,12 +218,14 @@ void clearBatch(bool typed)
 
 void BM_InsertStrokes_Typed(benchmark::State& state)
 {
-    timed(state, "insert_typed", [] { typedWrite(data().batch, InsertMode::insert); }, [] { clearBatch(true); });
+    timed(
+        state, "insert_typed", [] { typedWrite(data().batch, InsertMode::insert); }, [] { clearBatch(true); });
 }
 
 void BM_InsertStrokes_Plain(benchmark::State& state)
 {
-    timed(state, "insert_plain", [] { plainWrite(data().batch, kInsertSql); }, [] { clearBatch(false); });
+    timed(
+        state, "insert_plain", [] { plainWrite(data().batch, kInsertSql); }, [] { clearBatch(false); });
 }
 
 void BM_PageSave_Typed(benchmark::State& state)
@@ -230,7 +234,8 @@ void BM_PageSave_Typed(benchmark::State& state)
     if (!std::exchange(seeded, true))
         typedWrite(data().pageStrokes, InsertMode::insert);
     int round = 0;
-    timed(state, "save_typed", [&] { typedWrite(data().changed[round++ % 2], InsertMode::upsert); }, [] {});
+    timed(
+        state, "save_typed", [&] { typedWrite(data().changed[round++ % 2], InsertMode::upsert); }, [] {});
 }
 
 void BM_PageSave_Plain(benchmark::State& state)
@@ -239,13 +244,15 @@ void BM_PageSave_Plain(benchmark::State& state)
     if (!std::exchange(seeded, true))
         plainWrite(data().pageStrokes, kInsertSql);
     int round = 0;
-    timed(state, "save_plain", [&] { plainWrite(data().changed[round++ % 2], kUpsertSql); }, [] {});
+    timed(
+        state, "save_plain", [&] { plainWrite(data().changed[round++ % 2], kUpsertSql); }, [] {});
 }
 
 // One request there and back: the fixed cost of each call of the typed layer.
 void BM_RoundTrip_Typed(benchmark::State& state)
 {
-    timed(state, "round_trip", [] { testing::await(data().db->customSelect(QStringLiteral("SELECT 1"))); }, [] {});
+    timed(
+        state, "round_trip", [] { testing::await(data().db->customSelect(QStringLiteral("SELECT 1"))); }, [] {});
 }
 
 // The verdict: the median typed time over the median plain time of each pair (limit 1.25).
@@ -253,8 +260,7 @@ void BM_RoundTrip_Typed(benchmark::State& state)
 void BM_TypedOverPlain(benchmark::State& state)
 {
     auto& times = iterationTimes();
-    for (auto _ : state) {
-    }
+    for (auto _ : state) { }
     std::string failures;
     for (const auto& [label, typed, plain] : {std::tuple{"insert_ratio", "insert_typed", "insert_plain"},
                                               std::tuple{"page_save_ratio", "save_typed", "save_plain"}}) {
@@ -264,8 +270,9 @@ void BM_TypedOverPlain(benchmark::State& state)
         const double plainMs = median(times[plain]);
         const double ratio = typedMs / plainMs;
         state.counters[label] = ratio;
-        std::printf("%s: typed layer %.2f ms, plain sqlite3 %.2f ms (medians of %zu and %zu), ratio %.3f (limit 1.25)\n",
-                    label, typedMs, plainMs, times[typed].size(), times[plain].size(), ratio);
+        std::printf(
+            "%s: typed layer %.2f ms, plain sqlite3 %.2f ms (medians of %zu and %zu), ratio %.3f (limit 1.25)\n", label,
+            typedMs, plainMs, times[typed].size(), times[plain].size(), ratio);
         if (ratio > 1.25)
             failures += std::string(failures.empty() ? "" : ", ") + label;
     }

@@ -35,7 +35,8 @@ std::vector<InkStroke> makePage(int count)
         const double x0 = place(random), y0 = row(random);
         for (int j = 0; j < kPoints; ++j) {
             const double t = j / double(kPoints);
-            points.push_back(InkPoint{x0 + 30 * t, y0 + 4 * std::sin(t * 12), 0.4 + 0.3 * std::sin(t * 5), qint64(j * 8)});
+            points.push_back(
+                InkPoint{x0 + 30 * t, y0 + 4 * std::sin(t * 12), 0.4 + 0.3 * std::sin(t * 5), qint64(j * 8)});
         }
         InkStroke stroke;
         stroke.id = QString::number(s);

@@ -60,8 +60,8 @@ void send(QWidget* canvas, QEvent::Type type, QPointF at, qint64 ms)
 {
     const Qt::MouseButtons buttons = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
-    QTabletEvent event(type, pen(), at, canvas->mapToGlobal(at), 0.5 + 0.3 * std::sin(double(ms) / 40), 0, 0, 0, 0,
-                       0, Qt::NoModifier, button, buttons);
+    QTabletEvent event(type, pen(), at, canvas->mapToGlobal(at), 0.5 + 0.3 * std::sin(double(ms) / 40), 0, 0, 0, 0, 0,
+                       Qt::NoModifier, button, buttons);
     event.setTimestamp(quint64(ms));
     QApplication::sendEvent(canvas, &event);
 }

@@ -84,7 +84,8 @@ struct Pane {
 
     std::unique_ptr<AppLocalizations> texts = lookupAppTexts(u"en");
     InkToolSettings settings;
-    InkCanvasController controller{"page", std::make_shared<DiscardingInkStore>(), settings, [] {}, [](std::exception_ptr) {}};
+    InkCanvasController controller{"page", std::make_shared<DiscardingInkStore>(), settings, [] {},
+                                   [](std::exception_ptr) {}};
     InkViewport viewport;
     TextLayoutCache text;
     QImage frame{1200, 900, QImage::Format_ARGB32_Premultiplied};

@@ -91,16 +91,28 @@ void recognize(benchmark::State& state, const std::vector<QPointF>& points, InkS
     state.counters["points"] = double(points.size());
 }
 
-void BM_RecognizeCircle(benchmark::State& state) { recognize(state, circle(), InkShapeKind::circle); }
+void BM_RecognizeCircle(benchmark::State& state)
+{
+    recognize(state, circle(), InkShapeKind::circle);
+}
 BENCHMARK(BM_RecognizeCircle)->Unit(benchmark::kMicrosecond);
 
-void BM_RecognizeFreeformLoop(benchmark::State& state) { recognize(state, freeformLoop(), InkShapeKind::freeform); }
+void BM_RecognizeFreeformLoop(benchmark::State& state)
+{
+    recognize(state, freeformLoop(), InkShapeKind::freeform);
+}
 BENCHMARK(BM_RecognizeFreeformLoop)->Unit(benchmark::kMicrosecond);
 
-void BM_RecognizeStar(benchmark::State& state) { recognize(state, star(), InkShapeKind::star); }
+void BM_RecognizeStar(benchmark::State& state)
+{
+    recognize(state, star(), InkShapeKind::star);
+}
 BENCHMARK(BM_RecognizeStar)->Unit(benchmark::kMicrosecond);
 
-void BM_RecognizeLine(benchmark::State& state) { recognize(state, line(), InkShapeKind::line); }
+void BM_RecognizeLine(benchmark::State& state)
+{
+    recognize(state, line(), InkShapeKind::line);
+}
 BENCHMARK(BM_RecognizeLine)->Unit(benchmark::kMicrosecond);
 
 } // namespace

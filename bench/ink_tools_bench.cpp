@@ -28,7 +28,8 @@ using bench::DiscardingInkStore;
 
 std::vector<StrokePtr> makePage()
 {
-    return bench::handwritingPage(kStrokes, {.points = kPoints, .seed = 11, .amplitude = 5, .frequency = 14, .rightmost = 540});
+    return bench::handwritingPage(kStrokes,
+                                  {.points = kPoints, .seed = 11, .amplitude = 5, .frequency = 14, .rightmost = 540});
 }
 
 // The sweep: rows across the page, left to right, then the next row down; a row is

@@ -3,8 +3,8 @@
 // (loading, painting, writing the file) should add at most 30 % to the encoding.
 
 #include "app/core/app_database.h"
-#include "app/notebook/ink_points.h"
 #include "app/l10n/app_texts_lookup.h"
+#include "app/notebook/ink_points.h"
 #include "app/pages/pdf_export.h"
 #include "platform/testing/test_support.h"
 
@@ -42,22 +42,33 @@ struct ExportFixture {
         db = std::make_shared<AppDatabase>(openDatabaseConnection(
             DatabaseLocations{[path] { return path + QStringLiteral("/tmp"); }, [path] { return path; }}));
         service = PdfExportService{db, std::make_shared<PageContentStore>(db), std::make_shared<AssetStore>(db, path)};
-        testing::await(run(*db, QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n', 'N', 0, 0)"), {}));
+        testing::await(run(
+            *db, QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n', 'N', 0, 0)"),
+            {}));
         for (int p = 0; p < kPages; ++p) {
             const QString page = QStringLiteral("p%1").arg(p);
-            testing::await(run(*db, QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background) VALUES (?, 'n', ?, 'ruled')"),
-                               {page, qint64(p)}));
+            testing::await(
+                run(*db,
+                    QStringLiteral(
+                        "INSERT INTO pages (id, notebook_id, page_index, background) VALUES (?, 'n', ?, 'ruled')"),
+                    {page, qint64(p)}));
             for (int s = 0; s < kStrokesPerPage; ++s) {
                 std::vector<InkPoint> points;
                 for (int i = 0; i < 60; ++i)
                     points.push_back(InkPoint{70.0 + i * 8, 90.0 + s * 28 + 6 * std::sin(i * 0.5), 0.5, i * 8});
-                testing::await(run(*db, QStringLiteral("INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, "
-                                                       "points, pen_type, line_style) VALUES (?, ?, ?, 'pen', 4278190080, 2, ?, 'ballpoint', 'solid')"),
-                                   {page + QStringLiteral("-s%1").arg(s), page, qint64(s), encodeInkPoints(points)}));
+                testing::await(run(
+                    *db,
+                    QStringLiteral(
+                        "INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, "
+                        "points, pen_type, line_style) VALUES (?, ?, ?, 'pen', 4278190080, 2, ?, 'ballpoint', 'solid')"),
+                    {page + QStringLiteral("-s%1").arg(s), page, qint64(s), encodeInkPoints(points)}));
             }
-            testing::await(run(*db, QStringLiteral("INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb, bold) "
-                                                   "VALUES (?, ?, 70, 700, 400, 'Appunti della lezione', 'sans', 18, 4278190080, 0)"),
-                               {page + QStringLiteral("-t"), page}));
+            testing::await(
+                run(*db,
+                    QStringLiteral(
+                        "INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb, bold) "
+                        "VALUES (?, ?, 70, 700, 400, 'Appunti della lezione', 'sans', 18, 4278190080, 0)"),
+                    {page + QStringLiteral("-t"), page}));
         }
     }
     ~ExportFixture() { testing::await(db->close()); }

@@ -29,9 +29,9 @@ std::vector<std::unique_ptr<Provider<int>>> makeChain(int length)
     chain.reserve(length);
     for (int i = 0; i < length; ++i) {
         const Provider<int>* previous = i == 0 ? nullptr : chain.back().get();
-        chain.push_back(std::make_unique<Provider<int>>([previous](Ref& ref) {
-            return (previous ? ref.watch(*previous) : ref.watch(sourceProvider)) + 1;
-        }, KeepAlive::yes));
+        chain.push_back(std::make_unique<Provider<int>>(
+            [previous](Ref& ref) { return (previous ? ref.watch(*previous) : ref.watch(sourceProvider)) + 1; },
+            KeepAlive::yes));
     }
     return chain;
 }

@@ -47,7 +47,8 @@ MainWindow::MainWindow(Messenger& messenger, PluginRegistry& plugins, QWidget* p
 
 QString MainWindow::frameSettingsPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Brivane/window.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/Brivane/window.ini");
 }
 
 void MainWindow::saveFrame() const

@@ -36,8 +36,8 @@ bool fromPenDevice(const QPointingDevice* device)
     if (!device)
         return false;
     const auto type = device->pointerType();
-    return device->type() == QInputDevice::DeviceType::Stylus || device->type() == QInputDevice::DeviceType::Airbrush
-        || type == QPointingDevice::PointerType::Pen || type == QPointingDevice::PointerType::Eraser;
+    return device->type() == QInputDevice::DeviceType::Stylus || device->type() == QInputDevice::DeviceType::Airbrush ||
+        type == QPointingDevice::PointerType::Pen || type == QPointingDevice::PointerType::Eraser;
 }
 
 } // namespace
@@ -61,7 +61,8 @@ bool TabletMonitor::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() != Qt::LeftButton)
             break;
         const bool pen = penNear_ || fromPenDevice(mouse->pointingDevice());
-        MethodChannel(messenger_, QStringLiteral("varnelode/tablet")).invokeMethod(QStringLiteral("pointerDown"), pen, {});
+        MethodChannel(messenger_, QStringLiteral("varnelode/tablet"))
+            .invokeMethod(QStringLiteral("pointerDown"), pen, {});
         break;
     }
     default:

@@ -41,7 +41,7 @@ using Registration = std::function<void(const PluginRegistrar&)>;
 
 // A kind this desktop does not serve yet: its key is registered and nothing is published, so the
 // app finds no service, as on a platform without it.
-void unavailable(const PluginRegistrar&) {}
+void unavailable(const PluginRegistrar&) { }
 
 template <class Plugin, class... Args>
 Registration publish(Args... args)

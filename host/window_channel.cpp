@@ -43,7 +43,8 @@ WindowChannel::WindowChannel(MessengerEnd& messenger, QWidget* window)
                 return MethodResult::success(self.isFullScreen());
             if (call.method == u"setAppIcon") {
                 QPixmap pixmap;
-                if (call.arguments.typeId() == QMetaType::QByteArray && pixmap.loadFromData(call.arguments.toByteArray()))
+                if (call.arguments.typeId() == QMetaType::QByteArray &&
+                    pixmap.loadFromData(call.arguments.toByteArray()))
                     QApplication::setWindowIcon(QIcon(pixmap));
                 return MethodResult::success();
             }
@@ -81,7 +82,8 @@ bool WindowChannel::eventFilter(QObject* watched, QEvent* event)
             const bool was = change->oldState().testFlag(Qt::WindowFullScreen);
             const bool now = isFullScreen();
             if (was != now)
-                MethodChannel(messenger_, QString::fromLatin1(kName)).invokeMethod(QStringLiteral("fullScreenChanged"), now, {});
+                MethodChannel(messenger_, QString::fromLatin1(kName))
+                    .invokeMethod(QStringLiteral("fullScreenChanged"), now, {});
         }
     }
     return QObject::eventFilter(watched, event);

@@ -29,7 +29,8 @@ QCoro::Task<> UnavailableExportFileService::remove(QString)
     co_return;
 }
 
-DesktopExportFileService::DesktopExportFileService(AskSaveLocation ask) : ask_(std::move(ask))
+DesktopExportFileService::DesktopExportFileService(AskSaveLocation ask)
+    : ask_(std::move(ask))
 {
     if (!ask_)
         ask_ = askSaveLocationWithDialog;
@@ -70,8 +71,8 @@ QCoro::Task<> DesktopExportFileService::remove(QString destination)
 
 QCoro::Task<std::optional<QString>> askSaveLocationWithDialog(QString suggestedName, QString mimeType)
 {
-    FileDialogRequest request{.mode = FileDialogMode::save, .parent = QApplication::activeWindow(),
-                              .suggestedName = suggestedName};
+    FileDialogRequest request{
+        .mode = FileDialogMode::save, .parent = QApplication::activeWindow(), .suggestedName = suggestedName};
     const QMimeType mime = QMimeDatabase().mimeTypeForName(mimeType);
     if (mime.isValid() && !mime.preferredSuffix().isEmpty()) {
         request.nameFilters = {mime.filterString()};

@@ -63,7 +63,8 @@ QCoro::Task<QStringList> runFileDialog(FileDialogRequest request)
     // Read as the dialog accepts: it is deleted once it finishes. (`urlsSelected` would do only
     // for native dialogs; Qt's widget dialog never emits it.)
     auto chosen = std::make_shared<QStringList>();
-    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& files) { *chosen = files; });
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
+                     [chosen](const QStringList& files) { *chosen = files; });
     auto asking = awaitDialog(dialog);
     const int result = co_await asking;
     QStringList files;

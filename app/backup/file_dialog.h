@@ -25,12 +25,12 @@ enum class FileDialogMode {
 
 struct FileDialogRequest {
     FileDialogMode mode = FileDialogMode::openOne;
-    QWidget* parent = nullptr;      // the window it opens over
-    QString title = {};             // empty: the dialog's own
-    QStringList nameFilters = {};   // "Photos (*.png *.jpg)"; empty: every file
-    QString suggestedName = {};     // save: the name offered
-    QString defaultSuffix = {};     // save: added to a name typed without a suffix
-    QString startFolder = {};       // empty or missing: the last folder used, else documents
+    QWidget* parent = nullptr;    // the window it opens over
+    QString title = {};           // empty: the dialog's own
+    QStringList nameFilters = {}; // "Photos (*.png *.jpg)"; empty: every file
+    QString suggestedName = {};   // save: the name offered
+    QString defaultSuffix = {};   // save: added to a name typed without a suffix
+    QString startFolder = {};     // empty or missing: the last folder used, else documents
 };
 
 // The chosen files as absolute paths; an empty list when the student cancelled or the dialog

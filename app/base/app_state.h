@@ -28,19 +28,22 @@ class ProviderContainer;
 class SnackBarHost;
 
 // Theme mode: the stored "app.theme_mode" text; "dark" and "system" as named, else light.
-inline const Provider<std::optional<QString>> themeModeTextProvider{
-    [](Ref&) { return std::optional<QString>(); }, KeepAlive::yes, "themeModeText"};
+inline const Provider<std::optional<QString>> themeModeTextProvider{[](Ref&) { return std::optional<QString>(); },
+                                                                    KeepAlive::yes, "themeModeText"};
 
 class ThemeModeNotifier : public Notifier<ThemeMode> {
 public:
-    ThemeMode build(Ref& ref) override { return themeModeFromName(ref.watch(themeModeTextProvider).value_or(QString())); }
+    ThemeMode build(Ref& ref) override
+    {
+        return themeModeFromName(ref.watch(themeModeTextProvider).value_or(QString()));
+    }
     void setThemeMode(ThemeMode mode) { setState(mode); }
 };
 inline const NotifierProvider<ThemeModeNotifier> themeModeProvider{KeepAlive::yes, "themeMode"};
 
 // Chosen interface language: a member of supportedAppLocales, or none to follow the device.
-inline const Provider<std::optional<QString>> initialLocaleTextProvider{
-    [](Ref&) { return std::optional<QString>(); }, KeepAlive::yes, "initialLocaleText"};
+inline const Provider<std::optional<QString>> initialLocaleTextProvider{[](Ref&) { return std::optional<QString>(); },
+                                                                        KeepAlive::yes, "initialLocaleText"};
 
 // The supported locale whose language code equals the text ("fr"), else none.
 std::optional<QString> matchSupportedLocale(const std::optional<QString>& text);
@@ -50,7 +53,10 @@ QString resolveAppLocale(const std::optional<QString>& chosen, const QStringList
 
 class ChosenLocaleNotifier : public Notifier<std::optional<QString>> {
 public:
-    std::optional<QString> build(Ref& ref) override { return matchSupportedLocale(ref.watch(initialLocaleTextProvider)); }
+    std::optional<QString> build(Ref& ref) override
+    {
+        return matchSupportedLocale(ref.watch(initialLocaleTextProvider));
+    }
     void setChosenLocale(std::optional<QString> locale) { setState(matchSupportedLocale(locale)); }
 };
 inline const NotifierProvider<ChosenLocaleNotifier> chosenLocaleProvider{KeepAlive::yes, "chosenLocale"};
@@ -72,8 +78,8 @@ inline const NotifierProvider<NotificationsEnabledNotifier> notificationsEnabled
                                                                                          "notificationsEnabled"};
 
 // The shared-notebook presence switch: the stored value, else off.
-inline const Provider<std::optional<bool>> initialSharingPresenceProvider{
-    [](Ref&) { return std::optional<bool>(); }, KeepAlive::yes, "initialSharingPresence"};
+inline const Provider<std::optional<bool>> initialSharingPresenceProvider{[](Ref&) { return std::optional<bool>(); },
+                                                                          KeepAlive::yes, "initialSharingPresence"};
 class SharingPresenceNotifier : public Notifier<bool> {
 public:
     bool build(Ref& ref) override { return ref.watch(initialSharingPresenceProvider).value_or(false); }

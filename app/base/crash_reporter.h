@@ -28,7 +28,10 @@ CrashReporterOptions buildCrashReporterOptions();
 
 class CrashReportsUnavailable : public std::runtime_error {
 public:
-    explicit CrashReportsUnavailable(const QString& why) : std::runtime_error(why.toStdString()) {}
+    explicit CrashReportsUnavailable(const QString& why)
+        : std::runtime_error(why.toStdString())
+    {
+    }
 };
 
 // Whether the process-wide client is running (started after consent).

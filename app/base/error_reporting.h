@@ -31,7 +31,7 @@ public:
 };
 
 // The provider's default: the log record only.
-class LogOnlyErrorReporter final : public ErrorReporter {};
+class LogOnlyErrorReporter final : public ErrorReporter { };
 
 // Also captures the error with the running crash-report client, tagged "reason" = label.
 class CrashReportingErrorReporter final : public ErrorReporter {

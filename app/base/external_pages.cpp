@@ -1,7 +1,7 @@
 #include "app/base/external_pages.h"
 
-#include "app/l10n/app_texts_scope.h"
 #include "app/base/app_state.h"
+#include "app/l10n/app_texts_scope.h"
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/basic_services.h"
 #include "platform/widgets/snack_bar_host.h"
@@ -151,7 +151,7 @@ QUrl composeSupportMail(const QString& body, const QString& subject, const QStri
     if (address.isEmpty())
         return QUrl();
     const QString text = QStringLiteral("mailto:") + address + QStringLiteral("?subject=") + percentEncoded(subject) +
-                         QStringLiteral("&body=") + percentEncoded(body);
+        QStringLiteral("&body=") + percentEncoded(body);
     return QUrl(text, QUrl::StrictMode);
 }
 

@@ -40,8 +40,7 @@ QUrl guidePageUrl(GuideTopic topic, const QString& locale, bool desktop, const Q
 // https://HOST/brivane/PAGE/?lang=LANG
 QUrl legalDocumentUri(AppPage page, const QString& locale, const QString& host = websiteHost());
 // mailto:ADDRESS?subject=...&body=... with both parts percent-encoded as URI components.
-QUrl composeSupportMail(const QString& body, const QString& subject,
-                        const QString& address = supportEmailAddress());
+QUrl composeSupportMail(const QString& body, const QString& subject, const QString& address = supportEmailAddress());
 
 // Asks the platform's URL launcher to open the URL outside the app; false when it cannot.
 bool openExternalUrl(const QUrl& url);

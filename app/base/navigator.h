@@ -17,8 +17,8 @@
 
 namespace brivane {
 
-inline const Provider<std::shared_ptr<Router>> navigatorProvider{
-    [](Ref&) { return std::shared_ptr<Router>(); }, KeepAlive::yes, "navigator"};
+inline const Provider<std::shared_ptr<Router>> navigatorProvider{[](Ref&) { return std::shared_ptr<Router>(); },
+                                                                 KeepAlive::yes, "navigator"};
 
 // Pushes the location and forgets the page's result; nothing without a navigator.
 void pushDetached(std::shared_ptr<Router> navigator, QString location);

@@ -19,15 +19,21 @@ namespace brivane {
 
 class DateTexts {
 public:
-    explicit DateTexts(const AppLocalizations& texts) : locale_(texts.localeName()) {}
+    explicit DateTexts(const AppLocalizations& texts)
+        : locale_(texts.localeName())
+    {
+    }
     // For callers that only know the language code ("it", "en", ...).
-    explicit DateTexts(QString languageCode) : locale_(std::move(languageCode)) {}
+    explicit DateTexts(QString languageCode)
+        : locale_(std::move(languageCode))
+    {
+    }
 
     const QString& locale() const { return locale_; }
 
-    QString formatTimeOfDay(const QDateTime& at) const;  // "jm"
-    QString formatMediumDate(const QDateTime& at) const; // "yMMMd"
-    QString formatMonthDay(const QDateTime& at) const;   // "MMMd"
+    QString formatTimeOfDay(const QDateTime& at) const;       // "jm"
+    QString formatMediumDate(const QDateTime& at) const;      // "yMMMd"
+    QString formatMonthDay(const QDateTime& at) const;        // "MMMd"
     QString formatMonthDayWeekday(const QDateTime& at) const; // "MMMEd"
     // "MMMMEEEEd", or "yMMMMEEEEd" when a reference date in another calendar year is given.
     QString formatFullWeekdayDate(const QDateTime& at, bool capitalize = false,

@@ -70,7 +70,10 @@ void detail::resetTemporaryDirectoryFlagForTesting()
     temporaryDirectorySet = false;
 }
 
-AppDatabase::AppDatabase(std::shared_ptr<SqlConnection> connection) : SqlDatabase(std::move(connection)) {}
+AppDatabase::AppDatabase(std::shared_ptr<SqlConnection> connection)
+    : SqlDatabase(std::move(connection))
+{
+}
 
 std::vector<const SchemaEntity*> AppDatabase::listSchemaEntities() const
 {

@@ -35,7 +35,8 @@ void prepareDatabaseConnection(SqlMigrator& migrator, const OpeningDetails& deta
     if (details.versionNow >= 14)
         migrator.execute(QStringLiteral("INSERT OR REPLACE INTO shared_sync_flag (id, applying) VALUES (1, 0)"));
     if (details.versionNow >= 17) {
-        migrator.execute(QStringLiteral("INSERT OR IGNORE INTO planner_sync (id, enabled, applying, rev) VALUES (1, 0, 0, 0)"));
+        migrator.execute(
+            QStringLiteral("INSERT OR IGNORE INTO planner_sync (id, enabled, applying, rev) VALUES (1, 0, 0, 0)"));
         migrator.execute(QStringLiteral("UPDATE planner_sync SET applying = 0"));
     }
 }

@@ -19,7 +19,8 @@ namespace brivane {
 // The top-level JSON object of the text; an empty object for any other value or bad JSON.
 inline nlohmann::ordered_json tryDecodeJsonObject(const QString& text)
 {
-    nlohmann::ordered_json json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
+    nlohmann::ordered_json json =
+        nlohmann::ordered_json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded() || !json.is_object())
         return nlohmann::ordered_json::object();
     return json;

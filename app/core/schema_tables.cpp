@@ -93,22 +93,22 @@ std::vector<TableDef> buildTables()
                                      req("entity", K::text), req("entity_id", K::text), req("op", K::text)},
                                     {"seq"}),
                               false));
-    t.push_back(plain("planner_events", "PlannerEventRow", "PlannerEventsCompanion",
-                      {req("id", K::text), req("title", K::text), req("kind", K::text),
-                       ref(opt("subject_id", K::text), "subjects", setNull), req("start_at", K::dateTime),
-                       req("end_at", K::dateTime), req("all_day", K::boolean, "0"), opt("location", K::text),
-                       opt("notes", K::text), req("repeat_weekly", K::boolean, "0"), opt("repeat_until", K::dateTime),
-                       opt("skipped_days", K::text), opt("reminder_minutes", K::integer),
-                       req("created_at", K::dateTime)},
-                      {"id"}));
-    t.push_back(plain("planner_tasks", "PlannerTaskRow", "PlannerTasksCompanion",
-                      {req("id", K::text), req("title", K::text), opt("notes", K::text),
-                       ref(opt("subject_id", K::text), "subjects", setNull),
-                       ref(opt("event_id", K::text), "planner_events", setNull), opt("due_at", K::dateTime),
-                       req("due_has_time", K::boolean, "0"), req("priority", K::text, "'normal'"),
-                       req("done", K::boolean, "0"), opt("completed_at", K::dateTime),
-                       opt("reminder_minutes", K::integer), req("created_at", K::dateTime)},
-                      {"id"}));
+    t.push_back(
+        plain("planner_events", "PlannerEventRow", "PlannerEventsCompanion",
+              {req("id", K::text), req("title", K::text), req("kind", K::text),
+               ref(opt("subject_id", K::text), "subjects", setNull), req("start_at", K::dateTime),
+               req("end_at", K::dateTime), req("all_day", K::boolean, "0"), opt("location", K::text),
+               opt("notes", K::text), req("repeat_weekly", K::boolean, "0"), opt("repeat_until", K::dateTime),
+               opt("skipped_days", K::text), opt("reminder_minutes", K::integer), req("created_at", K::dateTime)},
+              {"id"}));
+    t.push_back(
+        plain("planner_tasks", "PlannerTaskRow", "PlannerTasksCompanion",
+              {req("id", K::text), req("title", K::text), opt("notes", K::text),
+               ref(opt("subject_id", K::text), "subjects", setNull),
+               ref(opt("event_id", K::text), "planner_events", setNull), opt("due_at", K::dateTime),
+               req("due_has_time", K::boolean, "0"), req("priority", K::text, "'normal'"), req("done", K::boolean, "0"),
+               opt("completed_at", K::dateTime), opt("reminder_minutes", K::integer), req("created_at", K::dateTime)},
+              {"id"}));
     t.push_back(plain("focus_sessions", "FocusSessionRow", "FocusSessionsCompanion",
                       {req("id", K::text), req("kind", K::text), ref(opt("subject_id", K::text), "subjects", setNull),
                        ref(opt("task_id", K::text), "planner_tasks", setNull), req("started_at", K::dateTime),
@@ -123,24 +123,24 @@ std::vector<TableDef> buildTables()
                        req("created_at", K::dateTime), req("updated_at", K::dateTime), opt("cover", K::text),
                        ref(opt("cover_asset_id", K::text), "assets", setNull)},
                       {"id"}));
-    t.push_back(plain("pages", "PageRow", "PagesCompanion",
-                      {req("id", K::text), ref(req("notebook_id", K::text), "notebooks", cascade),
-                       req("page_index", K::integer), req("background", K::text),
-                       ref(opt("background_asset_id", K::text), "assets", setNull),
-                       opt("background_page_number", K::integer), req("width", K::real, "595.0"),
-                       req("height", K::real, "842.0")},
-                      {"id"}));
-    t.push_back(plain("tags", "TagRow", "TagsCompanion", {req("id", K::text), constrained(req("name", K::text), "UNIQUE")},
-                      {"id"}));
-    t.push_back(plain("notebook_tags", "NotebookTagRow", "NotebookTagsCompanion",
-                      {ref(req("notebook_id", K::text), "notebooks", cascade), ref(req("tag_id", K::text), "tags", cascade)},
-                      {"notebook_id", "tag_id"}));
-    t.push_back(plain("strokes", "StrokeRow", "StrokesCompanion",
-                      {req("id", K::text), ref(req("page_id", K::text), "pages", cascade), req("z_index", K::integer),
-                       req("tool", K::text), req("color_argb", K::integer), req("base_width", K::real),
-                       req("points", K::bytes), req("pen_type", K::text, "'fountain'"),
-                       req("line_style", K::text, "'solid'")},
-                      {"id"}));
+    t.push_back(plain(
+        "pages", "PageRow", "PagesCompanion",
+        {req("id", K::text), ref(req("notebook_id", K::text), "notebooks", cascade), req("page_index", K::integer),
+         req("background", K::text), ref(opt("background_asset_id", K::text), "assets", setNull),
+         opt("background_page_number", K::integer), req("width", K::real, "595.0"), req("height", K::real, "842.0")},
+        {"id"}));
+    t.push_back(plain("tags", "TagRow", "TagsCompanion",
+                      {req("id", K::text), constrained(req("name", K::text), "UNIQUE")}, {"id"}));
+    t.push_back(
+        plain("notebook_tags", "NotebookTagRow", "NotebookTagsCompanion",
+              {ref(req("notebook_id", K::text), "notebooks", cascade), ref(req("tag_id", K::text), "tags", cascade)},
+              {"notebook_id", "tag_id"}));
+    t.push_back(
+        plain("strokes", "StrokeRow", "StrokesCompanion",
+              {req("id", K::text), ref(req("page_id", K::text), "pages", cascade), req("z_index", K::integer),
+               req("tool", K::text), req("color_argb", K::integer), req("base_width", K::real), req("points", K::bytes),
+               req("pen_type", K::text, "'fountain'"), req("line_style", K::text, "'solid'")},
+              {"id"}));
     t.push_back(plain("recordings", "RecordingRow", "RecordingsCompanion",
                       {req("id", K::text), req("title", K::text), req("created_at", K::dateTime),
                        req("duration_ms", K::integer, "0"), req("status", K::text),
@@ -190,16 +190,16 @@ std::vector<TableDef> buildTables()
                        req("token", K::text), req("role", K::text), req("my_name", K::text),
                        req("rev", K::integer, "0"), opt("last_sync_at", K::dateTime), opt("last_error", K::text)},
                       {"notebook_id"}));
-    t.push_back(keyedOnColumn(plain("shared_outbox", "SharedOutboxRow", "SharedOutboxCompanion",
-                                    {constrained(req("seq", K::integer), "PRIMARY KEY AUTOINCREMENT"),
-                                     req("notebook_id", K::text), req("entity", K::text), req("entity_id", K::text),
-                                     opt("page_id", K::text), req("op", K::text)},
-                                    {"seq"}),
-                              true));
+    t.push_back(keyedOnColumn(
+        plain("shared_outbox", "SharedOutboxRow", "SharedOutboxCompanion",
+              {constrained(req("seq", K::integer), "PRIMARY KEY AUTOINCREMENT"), req("notebook_id", K::text),
+               req("entity", K::text), req("entity_id", K::text), opt("page_id", K::text), req("op", K::text)},
+              {"seq"}),
+        true));
     t.push_back(plain("shared_comments", "SharedCommentRow", "SharedCommentsCompanion",
                       {req("id", K::text), ref(req("notebook_id", K::text), "notebooks", cascade),
-                       req("page_id", K::text), req("member_id", K::text), req("author", K::text),
-                       req("body", K::text), req("created_at", K::dateTime), req("seen", K::boolean, "1")},
+                       req("page_id", K::text), req("member_id", K::text), req("author", K::text), req("body", K::text),
+                       req("created_at", K::dateTime), req("seen", K::boolean, "1")},
                       {"id"}));
     t.push_back(plain("shared_blocked", "SharedBlockedRow", nullptr,
                       {ref(req("notebook_id", K::text), "notebooks", cascade), req("member_id", K::text)},

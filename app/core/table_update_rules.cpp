@@ -18,7 +18,8 @@ std::vector<TableUpdateRule> deriveTableUpdateRules(const std::vector<SchemaEnti
                 rules.push_back({QString::fromUtf8(key.table), UpdateKind::delete_, {{child, result}}});
             }
         } else if (entity.kind == SchemaEntityKind::trigger) {
-            rules.push_back({QString::fromUtf8(entity.onTable), entity.event,
+            rules.push_back({QString::fromUtf8(entity.onTable),
+                             entity.event,
                              {{QString::fromUtf8(entity.writesTable), UpdateKind::insert}}});
         }
     }

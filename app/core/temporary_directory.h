@@ -17,9 +17,7 @@ namespace brivane {
 using TemporaryDirectory = std::function<QString()>;
 
 inline const Provider<TemporaryDirectory> temporaryDirectoryProvider{
-    [](Ref&) -> TemporaryDirectory {
-        return [] { return appTemporaryDirectory(); };
-    },
-    KeepAlive::yes, "temporaryDirectory"};
+    [](Ref&) -> TemporaryDirectory { return [] { return appTemporaryDirectory(); }; }, KeepAlive::yes,
+    "temporaryDirectory"};
 
 } // namespace brivane

@@ -1,8 +1,8 @@
 #include "app/focus/focus_timer_ticker.h"
 
-#include "app/focus/focus_timer_controller.h"
 #include "app/base/app_clock.h"
 #include "app/base/error_reporting.h"
+#include "app/focus/focus_timer_controller.h"
 #include "platform/async/task_chain.h"
 
 #include <QGuiApplication>
@@ -164,8 +164,9 @@ void startFocusTimerTicker(FocusTimerTicker& ticker)
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app && !ticker.lifecycle_) {
         FocusTimerTicker* self = &ticker;
-        ticker.lifecycle_ = QObject::connect(app, &QGuiApplication::applicationStateChanged, self,
-                                             [self](Qt::ApplicationState state) { self->onApplicationStateChanged(state); });
+        ticker.lifecycle_ =
+            QObject::connect(app, &QGuiApplication::applicationStateChanged, self,
+                             [self](Qt::ApplicationState state) { self->onApplicationStateChanged(state); });
     }
     ticker.startRefresh();
 }

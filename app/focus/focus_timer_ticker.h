@@ -44,8 +44,8 @@ class ProviderContainer;
 
 class FocusTimerTicker final : public QWidget {
 public:
-    using Builder = std::function<QWidget*(QWidget* context, QWidget* current, const FocusTimerState& state,
-                                           const QDateTime& now)>;
+    using Builder =
+        std::function<QWidget*(QWidget* context, QWidget* current, const FocusTimerState& state, const QDateTime& now)>;
 
     // Where the ticks stand: none while the timer is idle or paused, a one-shot timer up to the
     // first tick of a phase, then a periodic one of one second.

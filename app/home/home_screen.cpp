@@ -1,7 +1,9 @@
 #include "app/home/home_screen.h"
 
-#include "app/l10n/app_texts_scope.h"
 #include "app/base/app_clock.h"
+#include "app/base/navigator.h"
+#include "app/home/home_texts.h"
+#include "app/l10n/app_texts_scope.h"
 #include "app/ui/art/decoration_views.h"
 #include "app/ui/art/landscape_painter.h"
 #include "app/ui/components/controls.h"
@@ -10,8 +12,6 @@
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/search_pill.h"
 #include "app/ui/components/surfaces.h"
-#include "app/home/home_texts.h"
-#include "app/base/navigator.h"
 #include "app/ui/fitted_text.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -221,13 +221,15 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
     ProviderContainer* scope = &container_;
     auto* search = new SearchPill(SearchPill::Form::button, QString(), content_);
     search->setObjectName(QStringLiteral("home-search"));
-    connect(search, &QAbstractButton::clicked, this, [scope] { pushDetached(scope->read(navigatorProvider), QStringLiteral("/search")); });
+    connect(search, &QAbstractButton::clicked, this,
+            [scope] { pushDetached(scope->read(navigatorProvider), QStringLiteral("/search")); });
     search_ = search;
     auto* reminders = new HeaderIconButton(QString(), content_);
     reminders->setObjectName(QStringLiteral("home-reminders"));
     reminders_ = reminders;
     auto* profile = new ProfileButton(content_);
-    connect(profile, &QAbstractButton::clicked, this, [scope] { pushDetached(scope->read(navigatorProvider), QStringLiteral("/settings")); });
+    connect(profile, &QAbstractButton::clicked, this,
+            [scope] { pushDetached(scope->read(navigatorProvider), QStringLiteral("/settings")); });
     profile_ = profile;
 
     auto* quoteCard = new DailyQuoteCard(content_);
@@ -235,11 +237,10 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
     quote_ = quoteCard->quote();
 
     const auto cardTo = [this, scope](QWidget* card, QString location) {
-        connect(static_cast<QAbstractButton*>(card), &QAbstractButton::clicked, this,
-                [scope, location] {
-                    if (auto navigator = scope->read(navigatorProvider))
-                        navigator->go(location);
-                });
+        connect(static_cast<QAbstractButton*>(card), &QAbstractButton::clicked, this, [scope, location] {
+            if (auto navigator = scope->read(navigatorProvider))
+                navigator->go(location);
+        });
     };
     plannerCard_ = new HomeCard(QStringLiteral("home-planner"), 0xE2B9, AppTint::sky, content_);
     cardTo(plannerCard_, QStringLiteral("/planner"));
@@ -332,9 +333,9 @@ void HomeScreen::arrange()
         greetingFont.setPointSizeF(greetingFont.pointSizeF() * *scale);
     greeting_->setFont(greetingFont);
     greeting_->setWordWrap(!scale);
-    const int greetWidth = scale ? std::min(textWidth - sparkleRoom,
-                                            QFontMetrics(greetingFont).horizontalAdvance(greeting_->text()) + 2)
-                                 : textWidth - sparkleRoom;
+    const int greetWidth = scale
+        ? std::min(textWidth - sparkleRoom, QFontMetrics(greetingFont).horizontalAdvance(greeting_->text()) + 2)
+        : textWidth - sparkleRoom;
     const int greetHeight = scale ? QFontMetrics(greetingFont).height() : greeting_->heightForWidth(greetWidth);
     greeting_->setGeometry(left, greetY, greetWidth, greetHeight);
     const int sparkleSide = narrow ? 13 : 15;

@@ -16,7 +16,6 @@
 
 class QLabel;
 
-
 namespace brivane {
 
 class ProviderContainer;
@@ -25,7 +24,6 @@ class VariantText;
 enum class HomeLayout { narrow, medium, wide };
 HomeLayout homeLayoutFor(int width);
 bool homeHeaderStacked(QSize size);
-
 
 class HomeScreen : public TranslatedScreen {
     Q_OBJECT

@@ -77,11 +77,14 @@ QCoro::Task<> flushBacklog(std::shared_ptr<InkCanvasController::SaveQueue> queue
 
 } // namespace
 
-InkCanvasController::InkCanvasController(QString pageId, std::shared_ptr<InkPageStore> store,
-                                         InkToolSettings& settings, AfterSave afterSave, SaveError onSaveError,
-                                         AudioLinkSource audioLinkSource, IdGenerator ids)
-    : pageId_(std::move(pageId)), settings_(settings), audioLinkSource_(std::move(audioLinkSource)),
-      ids_(std::move(ids)), saves_(std::make_shared<SaveQueue>())
+InkCanvasController::InkCanvasController(QString pageId, std::shared_ptr<InkPageStore> store, InkToolSettings& settings,
+                                         AfterSave afterSave, SaveError onSaveError, AudioLinkSource audioLinkSource,
+                                         IdGenerator ids)
+    : pageId_(std::move(pageId))
+    , settings_(settings)
+    , audioLinkSource_(std::move(audioLinkSource))
+    , ids_(std::move(ids))
+    , saves_(std::make_shared<SaveQueue>())
 {
     if (!ids_)
         ids_ = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
@@ -114,7 +117,8 @@ void InkCanvasController::setLoadedContent(std::vector<StrokePtr> strokes, std::
         return;
     setCanvasStrokes(std::move(strokes));
     textBoxes_ = std::move(textBoxes);
-    std::stable_sort(images.begin(), images.end(), [](const ImagePtr& a, const ImagePtr& b) { return a->zIndex < b->zIndex; });
+    std::stable_sort(images.begin(), images.end(),
+                     [](const ImagePtr& a, const ImagePtr& b) { return a->zIndex < b->zIndex; });
     images_ = std::move(images);
     loaded_ = true;
     notifyListeners();
@@ -133,7 +137,8 @@ void InkCanvasController::applyInkEdit(const InkEdit& edit)
     textBoxes_ = replaced(textBoxes_, edit.textBoxesRemoved, edit.textBoxesAdded);
     if (edit.touchesImages()) {
         std::vector<ImagePtr> images = replaced(images_, edit.imagesRemoved, edit.imagesAdded);
-        std::stable_sort(images.begin(), images.end(), [](const ImagePtr& a, const ImagePtr& b) { return a->zIndex < b->zIndex; });
+        std::stable_sort(images.begin(), images.end(),
+                         [](const ImagePtr& a, const ImagePtr& b) { return a->zIndex < b->zIndex; });
         images_ = std::move(images);
     }
     notifyListeners();
@@ -175,7 +180,8 @@ void InkCanvasController::redoInkEdit()
 
 void InkCanvasController::setCanvasStrokes(std::vector<StrokePtr> strokes)
 {
-    std::stable_sort(strokes.begin(), strokes.end(), [](const StrokePtr& a, const StrokePtr& b) { return a->zIndex < b->zIndex; });
+    std::stable_sort(strokes.begin(), strokes.end(),
+                     [](const StrokePtr& a, const StrokePtr& b) { return a->zIndex < b->zIndex; });
     strokes_ = std::move(strokes);
     const QSet<QString> present = idsOf(strokes_);
     boundsCache_.removeIf([&present](const auto& entry) { return !present.contains(entry.key()); });
@@ -281,11 +287,12 @@ std::optional<InkEdit> InkCanvasController::takePendingTextEdit()
     return edit;
 }
 
-void InkCanvasController::setSelection(const std::vector<StrokePtr>& strokes,
-                                       const std::vector<TextBoxPtr>& textBoxes, const std::vector<ImagePtr>& images)
+void InkCanvasController::setSelection(const std::vector<StrokePtr>& strokes, const std::vector<TextBoxPtr>& textBoxes,
+                                       const std::vector<ImagePtr>& images)
 {
-    selection_ = InkSelection{idsOf(strokes), idsOf(textBoxes), idsOf(images),
-                              selectionBounds(strokes, textBoxes, images), QPointF(0, 0), 1.0};
+    selection_ = InkSelection{idsOf(strokes), idsOf(textBoxes),
+                              idsOf(images),  selectionBounds(strokes, textBoxes, images),
+                              QPointF(0, 0),  1.0};
     selectionMoving_ = false;
     notifyListeners();
     selectionNotifier_.notifyListeners();
@@ -334,9 +341,9 @@ void InkCanvasController::addImageElement(QString assetId, QSizeF pageSize, doub
         height = 0.5 * pageSize.height();
         width = ratio * height;
     }
-    auto image = std::make_shared<const PageImageElement>(PageImageElement{
-        newId(), pageId_, std::move(assetId), (pageSize.width() - width) / 2, (pageSize.height() - height) / 2, width,
-        height, nextImageZ()});
+    auto image = std::make_shared<const PageImageElement>(
+        PageImageElement{newId(), pageId_, std::move(assetId), (pageSize.width() - width) / 2,
+                         (pageSize.height() - height) / 2, width, height, nextImageZ()});
     settings_.setCurrentTool(InkTool::lasso);
     InkEdit edit;
     edit.imagesAdded.push_back(image);

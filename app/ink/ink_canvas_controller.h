@@ -10,11 +10,11 @@
 // Three channels repaint: the controller's own listeners (content or selection changed), the
 // overlay notifier (the live stroke, eraser circle, lasso path) and the selection notifier.
 
-#include "app/notebook/open_page.h"
+#include "app/ink/shapes/shape_recognition.h"
 #include "app/notebook/ink_edit.h"
 #include "app/notebook/ink_notifier.h"
 #include "app/notebook/ink_page_store.h"
-#include "app/ink/shapes/shape_recognition.h"
+#include "app/notebook/open_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -134,8 +134,8 @@ public:
 
     // Gesture state, changed by input handling; changes repaint through the overlay notifier.
     LiveStrokeState live;
-    std::vector<StrokePtr> erasedStrokes;     // removed so far by the eraser gesture
-    QHash<QString, StrokePtr> eraserPieces;  // pieces made so far by the partial eraser
+    std::vector<StrokePtr> erasedStrokes;   // removed so far by the eraser gesture
+    QHash<QString, StrokePtr> eraserPieces; // pieces made so far by the partial eraser
     InkEraserMode eraserMode = InkEraserMode::partial;
     std::vector<QPointF> lassoPoints;
     bool lassoErases = false;

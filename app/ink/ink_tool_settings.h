@@ -5,8 +5,8 @@
 // "ink.tool_settings", its members in a fixed order; the current tool, the input flags and the
 // ruler are never stored.
 
-#include "app/notebook/ink_notifier.h"
 #include "app/ink/ink_ruler.h"
+#include "app/notebook/ink_notifier.h"
 #include "app/notebook/ink_values.h"
 #include "app/settings/input_setup.h"
 

@@ -106,9 +106,9 @@ std::optional<NotebookViewState> viewStateFromJson(const nlohmann::ordered_json&
     if (!page || !page->is_number_integer())
         return std::nullopt;
     const bool fitsInt = page->is_number_unsigned()
-                             ? page->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
-                             : page->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                                   page->get<std::int64_t>() <= std::numeric_limits<int>::max();
+        ? page->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
+        : page->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+            page->get<std::int64_t>() <= std::numeric_limits<int>::max();
     if (!fitsInt)
         return std::nullopt;
     NotebookViewState state;
@@ -128,7 +128,9 @@ std::optional<NotebookViewState> parseViewState(const QString& text)
 }
 
 ViewStateSaver::ViewStateSaver(QString notebookId, const InkViewport& viewport, Writer writer, int delayMs)
-    : notebookId_(std::move(notebookId)), viewport_(viewport), writer_(std::move(writer))
+    : notebookId_(std::move(notebookId))
+    , viewport_(viewport)
+    , writer_(std::move(writer))
 {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer); // never before the quiet time is over

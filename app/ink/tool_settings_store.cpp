@@ -20,7 +20,9 @@ PreferenceWriter preferenceWriter(std::shared_ptr<PreferenceStore> store)
 
 ToolSettingsStore::ToolSettingsStore(InkToolSettings& settings, PreferenceReader reader, PreferenceWriter writer,
                                      int delayMs)
-    : settings_(settings), reader_(std::move(reader)), writer_(std::move(writer))
+    : settings_(settings)
+    , reader_(std::move(reader))
+    , writer_(std::move(writer))
 {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer); // never before the quiet time is over

@@ -69,22 +69,21 @@ std::unique_ptr<AppLocalizations> textsForLanguage(const QString& language)
 
 bool isCatalogueLanguage(const QString& language)
 {
-    static const QStringList kLanguages{
-        QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("fr"),
-        QStringLiteral("it"), QStringLiteral("pl"), QStringLiteral("pt"), QStringLiteral("ro")};
+    static const QStringList kLanguages{QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("es"),
+                                        QStringLiteral("fr"), QStringLiteral("it"), QStringLiteral("pl"),
+                                        QStringLiteral("pt"), QStringLiteral("ro")};
     return kLanguages.contains(language);
 }
 
 } // namespace
 
 UnsupportedAppLocale::UnsupportedAppLocale(const QString& localeText)
-    : std::runtime_error(
-        QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"%1\". The app "
-                       "only loads the languages of its text catalogue, so this points to a fault in "
-                       "how the catalogue was generated: please report it together with the "
-                       "catalogue generation set-up that was used.")
-            .arg(localeText)
-            .toStdString())
+    : std::runtime_error(QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"%1\". The app "
+                                        "only loads the languages of its text catalogue, so this points to a fault in "
+                                        "how the catalogue was generated: please report it together with the "
+                                        "catalogue generation set-up that was used.")
+                             .arg(localeText)
+                             .toStdString())
 {
 }
 
@@ -133,9 +132,9 @@ bool isSupportedAppLanguage(QStringView localeText)
 
 const QStringList& supportedAppLocales()
 {
-    static const QStringList kLocales{
-        QStringLiteral("it"), QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("fr"),
-        QStringLiteral("de"), QStringLiteral("pt"), QStringLiteral("ro"), QStringLiteral("pl")};
+    static const QStringList kLocales{QStringLiteral("it"), QStringLiteral("en"), QStringLiteral("es"),
+                                      QStringLiteral("fr"), QStringLiteral("de"), QStringLiteral("pt"),
+                                      QStringLiteral("ro"), QStringLiteral("pl")};
     return kLocales;
 }
 

@@ -11,7 +11,8 @@ namespace {
 class AppTextsHolder final : public QObject {
 public:
     AppTextsHolder(QWidget* scope, std::shared_ptr<const AppLocalizations> texts)
-        : QObject(scope), texts(std::move(texts))
+        : QObject(scope)
+        , texts(std::move(texts))
     {
     }
     std::shared_ptr<const AppLocalizations> texts;

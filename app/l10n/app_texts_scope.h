@@ -19,7 +19,9 @@ namespace brivane {
 class AppTextsNotInstalled : public std::logic_error {
 public:
     AppTextsNotInstalled()
-        : std::logic_error("appTextsOf: no text catalogue installed at or above this widget") {}
+        : std::logic_error("appTextsOf: no text catalogue installed at or above this widget")
+    {
+    }
 };
 
 // Makes `texts` the catalogue of `scope` and the widgets below it; it lives as long as the
@@ -34,6 +36,9 @@ const AppLocalizations& appTextsOf(const QWidget* context);
 const AppLocalizations* findAppTexts(const QWidget* context);
 
 // The same as appTextsOf, under the short name some screens use.
-inline const AppLocalizations& textsFor(const QWidget* context) { return appTextsOf(context); }
+inline const AppLocalizations& textsFor(const QWidget* context)
+{
+    return appTextsOf(context);
+}
 
 } // namespace brivane

@@ -7,9 +7,12 @@ namespace brivane {
 QString deviceKindMemberName(DeviceKind kind)
 {
     switch (kind) {
-    case DeviceKind::phone: return QStringLiteral("phone");
-    case DeviceKind::tablet: return QStringLiteral("tablet");
-    case DeviceKind::computer: return QStringLiteral("computer");
+    case DeviceKind::phone:
+        return QStringLiteral("phone");
+    case DeviceKind::tablet:
+        return QStringLiteral("tablet");
+    case DeviceKind::computer:
+        return QStringLiteral("computer");
     }
     return QStringLiteral("phone");
 }

@@ -9,12 +9,11 @@ namespace brivane {
 
 enum class RecordingStatus { recording, saved, transcribing, transcribed, failed };
 
-inline constexpr EnumNames<RecordingStatus, 5> recordingStatusNames{
-    {{{RecordingStatus::recording, "recording"},
-      {RecordingStatus::saved, "saved"},
-      {RecordingStatus::transcribing, "transcribing"},
-      {RecordingStatus::transcribed, "transcribed"},
-      {RecordingStatus::failed, "failed"}}},
-    RecordingStatus::saved};
+inline constexpr EnumNames<RecordingStatus, 5> recordingStatusNames{{{{RecordingStatus::recording, "recording"},
+                                                                      {RecordingStatus::saved, "saved"},
+                                                                      {RecordingStatus::transcribing, "transcribing"},
+                                                                      {RecordingStatus::transcribed, "transcribed"},
+                                                                      {RecordingStatus::failed, "failed"}}},
+                                                                    RecordingStatus::saved};
 
 } // namespace brivane

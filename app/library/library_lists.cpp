@@ -25,7 +25,10 @@ std::vector<FolderItem> readFolders(const SqlRows& rows)
 
 } // namespace
 
-FolderRepository::FolderRepository(std::shared_ptr<AppDatabase> database) : database_(std::move(database)) {}
+FolderRepository::FolderRepository(std::shared_ptr<AppDatabase> database)
+    : database_(std::move(database))
+{
+}
 
 Stream<std::vector<FolderItem>> FolderRepository::watchFolderList() const
 {

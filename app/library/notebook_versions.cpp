@@ -81,7 +81,6 @@ QCoro::Task<> deleteVersions(SqlExecutor& db, QStringList ids)
     co_await task;
 }
 
-
 // The snapshot steps; the clock and the id source are copies, so nothing here depends on the
 // service that started the transaction.
 QCoro::Task<std::optional<NotebookVersionSummary>> snapshotIn(SqlTransaction& tx, QString notebookId,
@@ -186,7 +185,9 @@ QString snapshotHash(const QByteArray& text)
 }
 
 NotebookVersionService::NotebookVersionService(std::shared_ptr<AppDatabase> database, Clock clock, IdGenerator ids)
-    : database_(std::move(database)), clock_(std::move(clock)), ids_(std::move(ids))
+    : database_(std::move(database))
+    , clock_(std::move(clock))
+    , ids_(std::move(ids))
 {
     if (!clock_)
         clock_ = [] { return QDateTime::currentDateTime(); };
@@ -205,7 +206,7 @@ QCoro::Task<std::optional<NotebookVersionSummary>> NotebookVersionService::snaps
 }
 
 QCoro::Task<std::optional<NotebookVersionSummary>> NotebookVersionService::snapshotNotebookIn(SqlTransaction& tx,
-                                                                                            QString notebookId) const
+                                                                                              QString notebookId) const
 {
     return snapshotIn(tx, std::move(notebookId), clock_, ids_);
 }

@@ -1,5 +1,6 @@
 #include "app/library/notebooks_body.h"
 
+#include "app/base/navigator.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/notebooks_screen.h"
 #include "app/pages/import/import_ports.h"
@@ -8,7 +9,6 @@
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/screen_header.h"
 #include "app/ui/components/surfaces.h"
-#include "app/base/navigator.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/async/task_chain.h"
@@ -66,8 +66,9 @@ SurfaceCard* folderTile(const FolderItem& folder, int items, const AppLocalizati
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(new ColorIconTile(kFolderGlyph, QColor::fromRgba(folder.colorArgb.value_or(kDefaultFolderColorArgb)), 40),
-                   0, Qt::AlignVCenter);
+    row->addWidget(
+        new ColorIconTile(kFolderGlyph, QColor::fromRgba(folder.colorArgb.value_or(kDefaultFolderColorArgb)), 40), 0,
+        Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     column->addStretch(1);
@@ -226,8 +227,8 @@ void NotebooksBody::present()
     const auto& notebooks = frame.notebooks;
     progress_->setVisible(notebooks.isLoading() && !notebooks.hasValue());
     if (notebooks.hasError()) {
-        message_ = new EmptyStateView(kAlertGlyph, texts->libraryLoadFailed(), texts->somethingWentWrongTryLater(),
-                                      content_);
+        message_ =
+            new EmptyStateView(kAlertGlyph, texts->libraryLoadFailed(), texts->somethingWentWrongTryLater(), content_);
     } else if (notebooks.hasValue()) {
         std::vector<const FolderItem*> folders;
         for (const FolderItem& folder : frame.folders)
@@ -239,10 +240,10 @@ void NotebooksBody::present()
                 here.push_back(&notebook);
 
         if (folders.empty() && here.empty()) {
-            message_ = folderId ? new EmptyStateView(kFolderGlyph, texts->libraryEmptyFolder(),
-                                                     texts->libraryEmptyFolderHint(), content_)
-                                : new EmptyStateView(kNotebookGlyph, texts->libraryNoNotebooks(),
-                                                     texts->libraryEmptyHint(), content_);
+            message_ = folderId
+                ? new EmptyStateView(kFolderGlyph, texts->libraryEmptyFolder(), texts->libraryEmptyFolderHint(),
+                                     content_)
+                : new EmptyStateView(kNotebookGlyph, texts->libraryNoNotebooks(), texts->libraryEmptyHint(), content_);
         }
         if (!folders.empty())
             sectionLabels_.append(sectionLabel(texts->libraryFolders(), palette, content_));
@@ -260,9 +261,8 @@ void NotebooksBody::present()
             const QString id = here[i]->id;
             SurfaceCard* tile = notebookTile(*here[i], int(i), palette);
             tile->setParent(content_);
-            connect(tile, &QAbstractButton::clicked, this, [this, id] {
-                screen_->container().read(notebookOpenerProvider)(screen_, id);
-            });
+            connect(tile, &QAbstractButton::clicked, this,
+                    [this, id] { screen_->container().read(notebookOpenerProvider)(screen_, id); });
             notebookTiles_.append(tile);
         }
     }
@@ -290,7 +290,8 @@ void NotebooksBody::arrange()
     const int right = compact ? 16 : 28;
     const int inner = width - left - right;
 
-    const int headerHeight = header_->hasHeightForWidth() ? header_->heightForWidth(width) : header_->sizeHint().height();
+    const int headerHeight =
+        header_->hasHeightForWidth() ? header_->heightForWidth(width) : header_->sizeHint().height();
     header_->setGeometry(0, 0, width, headerHeight);
     int y = headerHeight + 8;
 
@@ -317,7 +318,8 @@ void NotebooksBody::arrange()
         QWidget* title = sectionLabels_.value(label++);
         title->setGeometry(left, y, inner, title->sizeHint().height());
         y += title->sizeHint().height() + 12;
-        const int columns = std::max(1, (inner + kFolderGap + kFolderTileMaxWidth - 1) / (kFolderTileMaxWidth + kFolderGap));
+        const int columns =
+            std::max(1, (inner + kFolderGap + kFolderTileMaxWidth - 1) / (kFolderTileMaxWidth + kFolderGap));
         const int tileWidth = (inner - (columns - 1) * kFolderGap) / columns;
         for (qsizetype i = 0; i < folderTiles_.size(); ++i) {
             const int column = int(i % columns);

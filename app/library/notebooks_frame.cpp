@@ -7,8 +7,9 @@ namespace brivane {
 int directItemCount(const std::optional<QString>& folderId, const std::vector<FolderItem>& folders,
                     const std::vector<NotebookListEntry>& notebooks)
 {
-    const auto notebooksHere = std::count_if(notebooks.begin(), notebooks.end(),
-                                             [&](const NotebookListEntry& notebook) { return notebook.folderId == folderId; });
+    const auto notebooksHere =
+        std::count_if(notebooks.begin(), notebooks.end(),
+                      [&](const NotebookListEntry& notebook) { return notebook.folderId == folderId; });
     const auto foldersHere = std::count_if(folders.begin(), folders.end(),
                                            [&](const FolderItem& folder) { return folder.parentId == folderId; });
     return int(notebooksHere + foldersHere);

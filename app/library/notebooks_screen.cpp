@@ -1,12 +1,12 @@
 #include "app/library/notebooks_screen.h"
 
-#include "app/notebook/notebook_repository.h"
-#include "app/l10n/app_texts_scope.h"
-#include "app/library/notebooks_body.h"
-#include "app/pages/import/import_ports.h"
-#include "app/pages/import/page_inserts.h"
 #include "app/base/app_state.h"
 #include "app/base/error_reporting.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/library/notebooks_body.h"
+#include "app/notebook/notebook_repository.h"
+#include "app/pages/import/import_ports.h"
+#include "app/pages/import/page_inserts.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 
@@ -63,16 +63,18 @@ void NotebooksScreen::createNotebook()
 
     ProviderContainer* scope = &container_;
     QPointer<NotebooksScreen> self(this);
-    runDetached(createAndOpen(self, repository, folder, title, open), [scope, self, reporter](std::exception_ptr error) {
-        reporter->reportError(error, QString());
-        if (!self)
-            return;
-        self->creationEnded();
-        showAppMessage(scope, self, appTextsOf(self).somethingWentWrongTryLater());
-    });
+    runDetached(createAndOpen(self, repository, folder, title, open),
+                [scope, self, reporter](std::exception_ptr error) {
+                    reporter->reportError(error, QString());
+                    if (!self)
+                        return;
+                    self->creationEnded();
+                    showAppMessage(scope, self, appTextsOf(self).somethingWentWrongTryLater());
+                });
 }
 
-QCoro::Task<> NotebooksScreen::createAndOpen(QPointer<NotebooksScreen> screen, std::shared_ptr<NotebookRepository> repository,
+QCoro::Task<> NotebooksScreen::createAndOpen(QPointer<NotebooksScreen> screen,
+                                             std::shared_ptr<NotebookRepository> repository,
                                              std::optional<QString> folderId, QString title,
                                              std::function<void(QWidget*, const QString&)> open)
 {

@@ -14,9 +14,11 @@ QCoro::Task<> pdfTextIndexTimerPause(std::chrono::milliseconds duration)
     co_await sleeping;
 }
 
-PdfTextIndexJob::PdfTextIndexJob(std::shared_ptr<PdfTextIndexer> indexer,
-                                 std::shared_ptr<const ErrorReporter> reporter, PdfTextIndexPause pause)
-    : indexer_(std::move(indexer)), reporter_(std::move(reporter)), pause_(std::move(pause))
+PdfTextIndexJob::PdfTextIndexJob(std::shared_ptr<PdfTextIndexer> indexer, std::shared_ptr<const ErrorReporter> reporter,
+                                 PdfTextIndexPause pause)
+    : indexer_(std::move(indexer))
+    , reporter_(std::move(reporter))
+    , pause_(std::move(pause))
 {
 }
 

@@ -10,8 +10,8 @@
 //
 //   keepWhileAlive(root, container.listen(pdfTextIndexJobProvider, [](const auto&, const auto&) {}));
 
-#include "app/library/pdf_text_indexer.h"
 #include "app/base/error_reporting.h"
+#include "app/library/pdf_text_indexer.h"
 #include "platform/async/stream.h"
 
 #include <QCoro/QCoroTask>

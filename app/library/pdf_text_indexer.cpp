@@ -7,10 +7,10 @@ namespace brivane {
 
 namespace {
 
-const QString kPendingPagesSql = QStringLiteral(
-    "SELECT p.id AS page_id, p.background_asset_id AS asset_id, p.background_page_number AS page_number "
-    "FROM pages p LEFT JOIN pdf_page_texts t ON t.page_id = p.id "
-    "WHERE p.background = 'pdf' AND p.background_asset_id IS NOT NULL AND t.page_id IS NULL");
+const QString kPendingPagesSql =
+    QStringLiteral("SELECT p.id AS page_id, p.background_asset_id AS asset_id, p.background_page_number AS page_number "
+                   "FROM pages p LEFT JOIN pdf_page_texts t ON t.page_id = p.id "
+                   "WHERE p.background = 'pdf' AND p.background_asset_id IS NOT NULL AND t.page_id IS NULL");
 const QString kBatchOrderSql = QStringLiteral(" ORDER BY p.background_asset_id LIMIT ?");
 
 // The pending pages, without those of the skipped assets (bound, one parameter each), in
@@ -22,8 +22,8 @@ QString batchSql(qsizetype skippedCount)
         QStringList marks;
         for (qsizetype i = 0; i < skippedCount; ++i)
             marks.append(QStringLiteral("?"));
-        sql += QStringLiteral(" AND p.background_asset_id NOT IN (") + marks.join(QStringLiteral(", "))
-            + QLatin1Char(')');
+        sql +=
+            QStringLiteral(" AND p.background_asset_id NOT IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     return sql + kBatchOrderSql;
 }
@@ -84,7 +84,10 @@ QCoro::Task<PdfPageTexts> readTexts(std::shared_ptr<AssetStore> assets, PdfTextE
 
 } // namespace
 
-PdfTextIndexer::PdfTextIndexer(PdfTextIndexServices services) : services_(std::move(services)) {}
+PdfTextIndexer::PdfTextIndexer(PdfTextIndexServices services)
+    : services_(std::move(services))
+{
+}
 
 QCoro::Task<PdfTextBatchOutcome> PdfTextIndexer::indexNextPdfBatch(QStringList skippedAssets)
 {

@@ -47,7 +47,7 @@ private:
 };
 
 inline const Provider<std::shared_ptr<PdfTextIndexer>> pdfTextIndexerProvider{
-    [](Ref& ref) { return std::make_shared<PdfTextIndexer>(ref.watch(pdfTextIndexServicesProvider)); },
-    KeepAlive::yes, "pdfTextIndexer"};
+    [](Ref& ref) { return std::make_shared<PdfTextIndexer>(ref.watch(pdfTextIndexServicesProvider)); }, KeepAlive::yes,
+    "pdfTextIndexer"};
 
 } // namespace brivane

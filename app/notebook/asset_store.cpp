@@ -1,8 +1,8 @@
 #include "app/notebook/asset_store.h"
 
+#include "app/core/atomic_file_copy.h"
 #include "app/core/rows/rows.h"
 #include "app/core/rows/typed_writes.h"
-#include "app/core/atomic_file_copy.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -71,7 +71,10 @@ std::optional<QString> resolvePathUnderRoot(const QString& root, const QString& 
 }
 
 AssetStore::AssetStore(std::shared_ptr<AppDatabase> database, QString assetRoot, IdGenerator ids, Clock clock)
-    : database_(std::move(database)), root_(std::move(assetRoot)), ids_(std::move(ids)), clock_(std::move(clock))
+    : database_(std::move(database))
+    , root_(std::move(assetRoot))
+    , ids_(std::move(ids))
+    , clock_(std::move(clock))
 {
     if (!ids_)
         ids_ = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
@@ -93,8 +96,7 @@ QCoro::Task<StoredAsset> AssetStore::storeAsset(QString sourcePath, AssetKind ki
     if (!copied.ok)
         throw std::runtime_error(copied.error.toStdString());
 
-    AssetRow row{id, enumName(assetKindNames, kind), relativePath, fileName, copied.size,
-                 clock_()};
+    AssetRow row{id, enumName(assetKindNames, kind), relativePath, fileName, copied.size, clock_()};
     try {
         auto insert = insertRow(*database_, row);
         co_await insert;
@@ -122,11 +124,11 @@ QCoro::Task<int> AssetStore::purgeUnusedAssets() const
     // An asset is in use while a page, a cover, a stored version or a page photo names it. An
     // import stores its assets before the pages that use them: one stored in the last minutes
     // may be waiting for its pages, so it stays for a later clean-up.
-    static const QString unused = QStringLiteral(
-        "id NOT IN (SELECT background_asset_id FROM pages WHERE background_asset_id IS NOT NULL) "
-        "AND id NOT IN (SELECT cover_asset_id FROM notebooks WHERE cover_asset_id IS NOT NULL) "
-        "AND id NOT IN (SELECT asset_id FROM notebook_version_assets) "
-        "AND id NOT IN (SELECT asset_id FROM page_images) AND created_at < ?");
+    static const QString unused =
+        QStringLiteral("id NOT IN (SELECT background_asset_id FROM pages WHERE background_asset_id IS NOT NULL) "
+                       "AND id NOT IN (SELECT cover_asset_id FROM notebooks WHERE cover_asset_id IS NOT NULL) "
+                       "AND id NOT IN (SELECT asset_id FROM notebook_version_assets) "
+                       "AND id NOT IN (SELECT asset_id FROM page_images) AND created_at < ?");
     constexpr qint64 kImportGraceSeconds = 10 * 60;
     const qint64 storedBefore = clock_().toSecsSinceEpoch() - kImportGraceSeconds; // stored in seconds
     SqlArgs selectArgs{storedBefore};
@@ -162,7 +164,8 @@ QCoro::Task<int> AssetStore::purgeUnusedAssets() const
                 args.push_back(id);
             }
             args.push_back(storedBefore);
-            const QString sql = QStringLiteral("DELETE FROM assets WHERE id IN (%1) AND ").arg(marks.join(u',')) + unused;
+            const QString sql =
+                QStringLiteral("DELETE FROM assets WHERE id IN (%1) AND ").arg(marks.join(u',')) + unused;
             auto write = tx.customStatement(sql, args, {{QStringLiteral("assets"), UpdateKind::delete_}});
             co_await write;
         }

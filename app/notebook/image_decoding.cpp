@@ -19,14 +19,15 @@ bool looksLikeHeif(const QByteArray& head)
         return false;
     const QByteArray brand = head.mid(8, 4);
     return brand == "heic" || brand == "heix" || brand == "hevc" || brand == "heim" || brand == "heis" ||
-           brand == "mif1" || brand == "msf1" || brand == "avif";
+        brand == "mif1" || brand == "msf1" || brand == "avif";
 }
 
 std::optional<QImage> decodeHeif(const QByteArray& bytes)
 {
     std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
-    if (!context || heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()),
-                                                               nullptr).code != heif_error_Ok)
+    if (!context ||
+        heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr)
+                .code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle* rawHandle = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
@@ -54,7 +55,8 @@ TargetSizeRule targetWidthRule(int targetWidth)
     return [targetWidth](QSize natural) {
         if (targetWidth >= natural.width() || natural.width() <= 0)
             return natural;
-        return QSize(targetWidth, std::max(1, int(std::lround(double(natural.height()) * targetWidth / natural.width()))));
+        return QSize(targetWidth,
+                     std::max(1, int(std::lround(double(natural.height()) * targetWidth / natural.width()))));
     };
 }
 

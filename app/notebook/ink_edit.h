@@ -25,8 +25,8 @@ struct InkEdit {
     bool touchesImages() const { return !imagesAdded.empty() || !imagesRemoved.empty(); }
     bool isEmpty() const
     {
-        return strokesAdded.empty() && strokesRemoved.empty() && textBoxesAdded.empty() && textBoxesRemoved.empty()
-               && !touchesImages();
+        return strokesAdded.empty() && strokesRemoved.empty() && textBoxesAdded.empty() && textBoxesRemoved.empty() &&
+            !touchesImages();
     }
 };
 

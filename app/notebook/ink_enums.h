@@ -15,14 +15,13 @@ enum class InkTextFont { sans, serif, handwriting, print, mono, title };
 // A tool setting only; never stored with ink.
 enum class InkEraserMode { partial, stroke, lasso };
 
-inline constexpr EnumNames<InkTool, 6> inkToolNames{
-    {{{InkTool::pen, "pen"},
-      {InkTool::highlighter, "highlighter"},
-      {InkTool::eraser, "eraser"},
-      {InkTool::text, "text"},
-      {InkTool::lasso, "lasso"},
-      {InkTool::hand, "hand"}}},
-    InkTool::pen};
+inline constexpr EnumNames<InkTool, 6> inkToolNames{{{{InkTool::pen, "pen"},
+                                                      {InkTool::highlighter, "highlighter"},
+                                                      {InkTool::eraser, "eraser"},
+                                                      {InkTool::text, "text"},
+                                                      {InkTool::lasso, "lasso"},
+                                                      {InkTool::hand, "hand"}}},
+                                                    InkTool::pen};
 
 inline constexpr EnumNames<InkPenType, 3> inkPenTypeNames{
     {{{InkPenType::fountain, "fountain"}, {InkPenType::ballpoint, "ballpoint"}, {InkPenType::marker, "marker"}}},
@@ -32,14 +31,13 @@ inline constexpr EnumNames<InkLineStyle, 3> inkLineStyleNames{
     {{{InkLineStyle::solid, "solid"}, {InkLineStyle::dashed, "dashed"}, {InkLineStyle::dotted, "dotted"}}},
     InkLineStyle::solid};
 
-inline constexpr EnumNames<InkTextFont, 6> inkTextFontNames{
-    {{{InkTextFont::sans, "sans"},
-      {InkTextFont::serif, "serif"},
-      {InkTextFont::handwriting, "handwriting"},
-      {InkTextFont::print, "print"},
-      {InkTextFont::mono, "mono"},
-      {InkTextFont::title, "title"}}},
-    InkTextFont::sans};
+inline constexpr EnumNames<InkTextFont, 6> inkTextFontNames{{{{InkTextFont::sans, "sans"},
+                                                              {InkTextFont::serif, "serif"},
+                                                              {InkTextFont::handwriting, "handwriting"},
+                                                              {InkTextFont::print, "print"},
+                                                              {InkTextFont::mono, "mono"},
+                                                              {InkTextFont::title, "title"}}},
+                                                            InkTextFont::sans};
 
 inline constexpr EnumNames<InkEraserMode, 3> inkEraserModeNames{
     {{{InkEraserMode::partial, "partial"}, {InkEraserMode::stroke, "stroke"}, {InkEraserMode::lasso, "lasso"}}},

@@ -18,7 +18,10 @@ public:
         listeners_.emplace_back(++lastId_, std::move(listener));
         return lastId_;
     }
-    void removeListener(int id) { std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; }); }
+    void removeListener(int id)
+    {
+        std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+    }
     void notifyListeners()
     {
         const auto listeners = listeners_;

@@ -28,7 +28,10 @@ public:
 // The store over the app's database: the whole edit in one transaction.
 class SqlInkPageStore final : public InkPageStore {
 public:
-    explicit SqlInkPageStore(std::shared_ptr<SqlDatabase> database) : database_(std::move(database)) {}
+    explicit SqlInkPageStore(std::shared_ptr<SqlDatabase> database)
+        : database_(std::move(database))
+    {
+    }
 
     QCoro::Task<> persistPageChanges(QString pageId, InkEdit edit) override;
 

@@ -37,12 +37,12 @@ void storeU32(uchar* at, quint32 value)
 // Two points per step with 256-bit registers: a 32-byte load, two float-to-double widenings,
 // the times moved into place zero-extended, one 32-byte store per point.
 __attribute__((target("avx2"))) bool decodePointsAvx2(const uchar* source, InkPoint* target, qsizetype count,
-                                                       qsizetype& done)
+                                                      qsizetype& done)
 {
-    const __m256i exponentMask = _mm256_setr_epi32(0x7f800000, 0x7f800000, 0x7f800000, 0, 0x7f800000, 0x7f800000,
-                                                   0x7f800000, 0);
-    const __m256i allOnes = _mm256_setr_epi32(0x7f800000, 0x7f800000, 0x7f800000, 1, 0x7f800000, 0x7f800000,
-                                              0x7f800000, 1); // never matches a time
+    const __m256i exponentMask =
+        _mm256_setr_epi32(0x7f800000, 0x7f800000, 0x7f800000, 0, 0x7f800000, 0x7f800000, 0x7f800000, 0);
+    const __m256i allOnes = _mm256_setr_epi32(0x7f800000, 0x7f800000, 0x7f800000, 1, 0x7f800000, 0x7f800000, 0x7f800000,
+                                              1); // never matches a time
     __m256i special = _mm256_setzero_si256();
     auto* out = reinterpret_cast<double*>(target);
     qsizetype i = 0;
@@ -51,7 +51,7 @@ __attribute__((target("avx2"))) bool decodePointsAvx2(const uchar* source, InkPo
         const __m256 values = _mm256_castsi256_ps(raw);
         const __m256d first = _mm256_cvtps_pd(_mm256_castps256_ps128(values));
         const __m256d second = _mm256_cvtps_pd(_mm256_extractf128_ps(values, 1));
-        const __m256i times = _mm256_srli_epi64(raw, 32); // 64-bit lane 1: time 0, lane 3: time 1
+        const __m256i times = _mm256_srli_epi64(raw, 32);                // 64-bit lane 1: time 0, lane 3: time 1
         const __m256i firstTime = _mm256_permute4x64_epi64(times, 0x40); // lane 1 into lane 3
         _mm256_storeu_pd(out + 4 * i, _mm256_blend_pd(first, _mm256_castsi256_pd(firstTime), 0x8));
         _mm256_storeu_pd(out + 4 * i + 4, _mm256_blend_pd(second, _mm256_castsi256_pd(times), 0x8));

@@ -40,7 +40,11 @@ static_assert(std::is_trivially_default_constructible_v<InkPoint>);
 // A blob that is not in the format: "Unsupported ink format version N" or "Truncated ink data".
 class InkFormatException : public std::runtime_error {
 public:
-    explicit InkFormatException(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit InkFormatException(const QString& message)
+        : std::runtime_error(message.toStdString())
+        , message_(message)
+    {
+    }
     const QString& message() const { return message_; }
 
 private:
@@ -51,7 +55,10 @@ private:
 class InkPoints {
 public:
     InkPoints() = default;
-    InkPoints(std::initializer_list<InkPoint> points) : InkPoints(std::span<const InkPoint>(points.begin(), points.size())) {}
+    InkPoints(std::initializer_list<InkPoint> points)
+        : InkPoints(std::span<const InkPoint>(points.begin(), points.size()))
+    {
+    }
     explicit InkPoints(std::span<const InkPoint> points);
 
     qsizetype size() const { return size_; }

@@ -56,19 +56,22 @@ std::optional<StrokeAudioRow> strokeAudioRowOf(const InkStroke& stroke)
 
 PageTextRow textBoxToRow(const PageTextBox& box)
 {
-    return PageTextRow{box.id,   box.pageId, box.x, box.y, box.width, box.body, enumName(inkTextFontNames, box.font),
-                       box.fontSize, box.colorArgb, box.bold};
+    return PageTextRow{
+        box.id,       box.pageId,    box.x,   box.y, box.width, box.body, enumName(inkTextFontNames, box.font),
+        box.fontSize, box.colorArgb, box.bold};
 }
 
 PageTextBox textBoxFromRow(const PageTextRow& row)
 {
-    return PageTextBox{row.id,   row.pageId, row.x, row.y, row.width, row.body, enumFromName(inkTextFontNames, row.font),
-                       row.fontSize, row.colorArgb, row.bold};
+    return PageTextBox{
+        row.id,       row.pageId,    row.x,   row.y, row.width, row.body, enumFromName(inkTextFontNames, row.font),
+        row.fontSize, row.colorArgb, row.bold};
 }
 
 PageImageRow imageToRow(const PageImageElement& image)
 {
-    return PageImageRow{image.id, image.pageId, image.assetId, image.x, image.y, image.width, image.height, image.zIndex};
+    return PageImageRow{image.id, image.pageId, image.assetId, image.x,
+                        image.y,  image.width,  image.height,  image.zIndex};
 }
 
 PageImageElement imageFromRow(const PageImageRow& row)
@@ -92,8 +95,8 @@ PageTextBox copyTextBox(const PageTextBox& box, const TextBoxChanges& changes)
 
 bool textBoxesEqual(const PageTextBox& a, const PageTextBox& b)
 {
-    return a.id == b.id && a.x == b.x && a.y == b.y && a.width == b.width && a.body == b.body && a.font == b.font
-           && a.fontSize == b.fontSize && a.colorArgb == b.colorArgb && a.bold == b.bold;
+    return a.id == b.id && a.x == b.x && a.y == b.y && a.width == b.width && a.body == b.body && a.font == b.font &&
+        a.fontSize == b.fontSize && a.colorArgb == b.colorArgb && a.bold == b.bold;
 }
 
 } // namespace brivane

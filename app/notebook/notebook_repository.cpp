@@ -98,8 +98,8 @@ QCoro::Task<bool> deletePageIn(SqlTransaction& tx, QString pageId)
     SqlArgs later{page.notebookId, page.pageIndex};
     TableUpdates updates{{QStringLiteral("pages"), UpdateKind::update}};
     auto renumber = tx.customStatement(
-        QStringLiteral("UPDATE pages SET page_index = page_index - 1 WHERE notebook_id = ? AND page_index > ?"),
-        later, updates);
+        QStringLiteral("UPDATE pages SET page_index = page_index - 1 WHERE notebook_id = ? AND page_index > ?"), later,
+        updates);
     co_await renumber;
     auto touch = touchNotebookOn(tx, page.notebookId);
     co_await touch;
@@ -109,7 +109,9 @@ QCoro::Task<bool> deletePageIn(SqlTransaction& tx, QString pageId)
 } // namespace
 
 NotebookRepository::NotebookRepository(std::shared_ptr<AppDatabase> database, IdGenerator ids, Clock clock)
-    : database_(std::move(database)), ids_(std::move(ids)), clock_(std::move(clock))
+    : database_(std::move(database))
+    , ids_(std::move(ids))
+    , clock_(std::move(clock))
 {
     if (!ids_)
         ids_ = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
@@ -178,8 +180,8 @@ Stream<std::vector<NotebookListEntry>> watchNotebooksWithTags(AppDatabase& datab
 
 NotebookSummary notebookSummaryOf(const NotebookRow& row)
 {
-    return NotebookSummary{row.id, row.title, row.createdAt, row.updatedAt, row.folderId, {}, row.cover,
-                           row.coverAssetId};
+    return NotebookSummary{row.id,       row.title, row.createdAt, row.updatedAt,
+                           row.folderId, {},        row.cover,     row.coverAssetId};
 }
 
 } // namespace brivane

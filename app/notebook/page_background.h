@@ -24,20 +24,19 @@ enum class PageBackground {
     image,
 };
 
-inline constexpr EnumNames<PageBackground, 13> pageBackgroundNames{
-    {{{PageBackground::blank, "blank"},
-      {PageBackground::ruled, "ruled"},
-      {PageBackground::grid, "grid"},
-      {PageBackground::graph, "graph"},
-      {PageBackground::dotted, "dotted"},
-      {PageBackground::plannerDaily, "plannerDaily"},
-      {PageBackground::plannerWeekly, "plannerWeekly"},
-      {PageBackground::calendarMonth, "calendarMonth"},
-      {PageBackground::timetable, "timetable"},
-      {PageBackground::cornell, "cornell"},
-      {PageBackground::todo, "todo"},
-      {PageBackground::pdf, "pdf"},
-      {PageBackground::image, "image"}}},
-    PageBackground::blank};
+inline constexpr EnumNames<PageBackground, 13> pageBackgroundNames{{{{PageBackground::blank, "blank"},
+                                                                     {PageBackground::ruled, "ruled"},
+                                                                     {PageBackground::grid, "grid"},
+                                                                     {PageBackground::graph, "graph"},
+                                                                     {PageBackground::dotted, "dotted"},
+                                                                     {PageBackground::plannerDaily, "plannerDaily"},
+                                                                     {PageBackground::plannerWeekly, "plannerWeekly"},
+                                                                     {PageBackground::calendarMonth, "calendarMonth"},
+                                                                     {PageBackground::timetable, "timetable"},
+                                                                     {PageBackground::cornell, "cornell"},
+                                                                     {PageBackground::todo, "todo"},
+                                                                     {PageBackground::pdf, "pdf"},
+                                                                     {PageBackground::image, "image"}}},
+                                                                   PageBackground::blank};
 
 } // namespace brivane

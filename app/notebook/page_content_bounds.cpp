@@ -32,8 +32,7 @@ QRectF textBoxBounds(const PageTextBox& box)
 } // namespace
 
 std::optional<QRectF> pageContentBounds(const NotebookPage& page, const std::vector<StrokePtr>& strokes,
-                                        const std::vector<TextBoxPtr>& textBoxes,
-                                        const std::vector<ImagePtr>& images)
+                                        const std::vector<TextBoxPtr>& textBoxes, const std::vector<ImagePtr>& images)
 {
     std::optional<QRectF> bounds;
     // QRectF::united skips empty rectangles, but a stroke without points counts at the origin.
@@ -56,8 +55,8 @@ std::optional<QRectF> pageContentBounds(const NotebookPage& page, const std::vec
         addRect(image->rect());
     if (!bounds)
         return std::nullopt;
-    const QRectF padded = bounds->adjusted(-kContentBoundsPadding, -kContentBoundsPadding, kContentBoundsPadding,
-                                           kContentBoundsPadding);
+    const QRectF padded =
+        bounds->adjusted(-kContentBoundsPadding, -kContentBoundsPadding, kContentBoundsPadding, kContentBoundsPadding);
     const QPointF topLeft(std::max(padded.left(), 0.0), std::max(padded.top(), 0.0));
     const QPointF bottomRight(std::min(padded.right(), page.width), std::min(padded.bottom(), page.height));
     if (bottomRight.x() - topLeft.x() <= 0 || bottomRight.y() - topLeft.y() <= 0)

@@ -18,7 +18,6 @@ inline constexpr double kContentBoundsPadding = 16;
 // None for an empty page and for content that lies wholly outside the page. A text box counts
 // at least 24 points wide.
 std::optional<QRectF> pageContentBounds(const NotebookPage& page, const std::vector<StrokePtr>& strokes,
-                                        const std::vector<TextBoxPtr>& textBoxes,
-                                        const std::vector<ImagePtr>& images);
+                                        const std::vector<TextBoxPtr>& textBoxes, const std::vector<ImagePtr>& images);
 
 } // namespace brivane

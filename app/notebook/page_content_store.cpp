@@ -7,7 +7,8 @@
 namespace brivane {
 
 PageContentStore::PageContentStore(std::shared_ptr<AppDatabase> database)
-    : database_(std::move(database)), writer_(database_)
+    : database_(std::move(database))
+    , writer_(database_)
 {
 }
 

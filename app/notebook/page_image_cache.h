@@ -31,7 +31,10 @@ class PageImageCache : public InkNotifier, public std::enable_shared_from_this<P
 public:
     using Resolver = std::function<QCoro::Task<std::optional<QString>>(QString assetId)>;
 
-    explicit PageImageCache(Resolver resolver) : resolver_(std::move(resolver)) {}
+    explicit PageImageCache(Resolver resolver)
+        : resolver_(std::move(resolver))
+    {
+    }
 
     // The decoded photo, or none (starting its load when none is under way); never waits.
     std::optional<QImage> pageImageFor(const QString& assetId);

@@ -6,13 +6,9 @@ namespace brivane {
 
 NotebookPage pageFromRow(const PageRow& row)
 {
-    return NotebookPage{row.id,
-                        row.pageIndex,
-                        pageBackgroundByName(row.background),
-                        row.backgroundAssetId,
-                        row.backgroundPageNumber,
-                        row.width,
-                        row.height};
+    return NotebookPage{
+        row.id,    row.pageIndex, pageBackgroundByName(row.background), row.backgroundAssetId, row.backgroundPageNumber,
+        row.width, row.height};
 }
 
 PageBackground pageBackgroundByName(const std::optional<QString>& name)
@@ -55,12 +51,18 @@ QCoro::Task<QHash<QString, QString>> loadPdfPageTexts(std::shared_ptr<PdfPageTex
 QString pageReadFailureName(PageReadFailure failure)
 {
     switch (failure) {
-    case PageReadFailure::notConfigured: return QStringLiteral("notConfigured");
-    case PageReadFailure::offline: return QStringLiteral("offline");
-    case PageReadFailure::quota: return QStringLiteral("quota");
-    case PageReadFailure::busy: return QStringLiteral("busy");
-    case PageReadFailure::blocked: return QStringLiteral("blocked");
-    case PageReadFailure::invalidResponse: return QStringLiteral("invalidResponse");
+    case PageReadFailure::notConfigured:
+        return QStringLiteral("notConfigured");
+    case PageReadFailure::offline:
+        return QStringLiteral("offline");
+    case PageReadFailure::quota:
+        return QStringLiteral("quota");
+    case PageReadFailure::busy:
+        return QStringLiteral("busy");
+    case PageReadFailure::blocked:
+        return QStringLiteral("blocked");
+    case PageReadFailure::invalidResponse:
+        return QStringLiteral("invalidResponse");
     }
     return {};
 }
@@ -68,8 +70,8 @@ QString pageReadFailureName(PageReadFailure failure)
 PageReadException::PageReadException(PageReadFailure failure)
     : std::runtime_error(
           (QStringLiteral("PageReadException(PageReadFailure.") + pageReadFailureName(failure) + QLatin1Char(')'))
-              .toStdString()),
-      failure_(failure)
+              .toStdString())
+    , failure_(failure)
 {
 }
 

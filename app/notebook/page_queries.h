@@ -25,7 +25,10 @@ QCoro::Task<std::vector<NotebookPage>> loadNotebookPages(std::shared_ptr<AppData
 // The extracted texts of PDF pages, in pdf_page_texts.
 class PdfPageTextStore {
 public:
-    explicit PdfPageTextStore(std::shared_ptr<AppDatabase> database) : database_(std::move(database)) {}
+    explicit PdfPageTextStore(std::shared_ptr<AppDatabase> database)
+        : database_(std::move(database))
+    {
+    }
     AppDatabase& database() const { return *database_; }
     std::shared_ptr<AppDatabase> databasePointer() const { return database_; }
 

@@ -33,7 +33,11 @@ QFont labelFont(double size, bool bold)
 // Collects the shapes of one template with the primitives every template shares.
 class ShapeList {
 public:
-    ShapeList(QSizeF size) : w_(size.width()), h_(size.height()) {}
+    ShapeList(QSizeF size)
+        : w_(size.width())
+        , h_(size.height())
+    {
+    }
 
     std::vector<TemplateShape> shapes;
     double w() const { return w_; }
@@ -219,7 +223,7 @@ std::map<PictureKey, std::shared_ptr<const QPicture>>& templatePictureCache()
 bool isDrawnTemplate(PageBackground background)
 {
     return background != PageBackground::blank && background != PageBackground::pdf &&
-           background != PageBackground::image;
+        background != PageBackground::image;
 }
 
 } // namespace

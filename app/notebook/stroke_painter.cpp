@@ -1,6 +1,5 @@
 #include "app/notebook/stroke_painter.h"
 
-
 #include <QPainterPath>
 #include <QtMath>
 
@@ -35,7 +34,8 @@ QPainterPath smoothedPath(std::span<const InkPoint> points)
 // A flattened contour measured by arc length.
 class MeasuredContour {
 public:
-    explicit MeasuredContour(const QPolygonF& polygon) : points_(polygon)
+    explicit MeasuredContour(const QPolygonF& polygon)
+        : points_(polygon)
     {
         lengths_.reserve(size_t(polygon.size()));
         double total = 0;
@@ -156,7 +156,8 @@ void paintPenStroke(QPainter& painter, const InkStroke& stroke)
     }
     case InkPenType::fountain:
         if (stroke.lineStyle == InkLineStyle::solid && stroke.points.size() >= 3) {
-            paintVariableWidthStroke(painter, stroke.points, color, strokeWidthFactors(stroke.points), stroke.baseWidth);
+            paintVariableWidthStroke(painter, stroke.points, color, strokeWidthFactors(stroke.points),
+                                     stroke.baseWidth);
             return;
         }
         [[fallthrough]];
@@ -236,8 +237,8 @@ std::vector<double> strokeWidthFactors(std::span<const InkPoint> points)
     if (points.empty())
         return factors;
     const double firstPressure = points.front().pressure;
-    const bool pressureVaries
-        = std::any_of(points.begin(), points.end(), [&](const InkPoint& p) { return p.pressure != firstPressure; });
+    const bool pressureVaries =
+        std::any_of(points.begin(), points.end(), [&](const InkPoint& p) { return p.pressure != firstPressure; });
     if (pressureVaries) {
         for (const InkPoint& p : points)
             factors.push_back(p.pressure);

@@ -16,7 +16,6 @@
 
 namespace brivane {
 
-
 // 1.5 x baseWidth for pen strokes (the fountain pen's widest line), baseWidth for the rest.
 double strokeExtentWidth(const InkStroke& stroke);
 // The points' bounding box inflated by half the extent width; an empty rectangle at (0, 0)

@@ -22,9 +22,9 @@ namespace brivane {
 struct TextBoxTextStyle {
     QColor color;
     double size = 18;
-    int weight = 400;         // 700 when bold
-    double lineHeight = 22.5; // 1.25 x size
-    QString family;           // "Nunito", "Lora", "Caveat", "PatrickHand", "JetBrainsMono", "DMSerifDisplay"
+    int weight = 400;                   // 700 when bold
+    double lineHeight = 22.5;           // 1.25 x size
+    QString family;                     // "Nunito", "Lora", "Caveat", "PatrickHand", "JetBrainsMono", "DMSerifDisplay"
     std::optional<int> weightVariation; // the "wght" axis value, for variable families only
 
     QFont font() const;

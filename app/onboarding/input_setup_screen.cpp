@@ -1,15 +1,15 @@
 #include "app/onboarding/input_setup_screen.h"
 
-#include "app/l10n/app_texts_scope.h"
 #include "app/base/app_state.h"
+#include "app/base/error_reporting.h"
+#include "app/base/navigator.h"
+#include "app/l10n/app_texts_scope.h"
 #include "app/ui/art/animated_marks.h"
+#include "app/ui/components/component_support.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
-#include "app/ui/components/component_support.h"
 #include "app/ui/components/surfaces.h"
-#include "app/base/error_reporting.h"
-#include "app/base/navigator.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
@@ -182,7 +182,7 @@ public:
     QSize minimumSizeHint() const override { return QSize(200, 0); }
 
 protected:
-    void nextCheckState() override {} // the screen decides the selection
+    void nextCheckState() override { } // the screen decides the selection
 
 private:
     InputSetup mode_;

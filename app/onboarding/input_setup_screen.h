@@ -8,9 +8,9 @@
 #include "app/base/tablet_pen.h"
 #include "app/settings/input_setup.h"
 
+#include "app/ui/translated_screen.h"
 #include <QCoro/QCoroTask>
 #include <QPointF>
-#include "app/ui/translated_screen.h"
 
 #include <QWidget>
 

@@ -94,9 +94,9 @@ void InputTryPad::tabletEvent(QTabletEvent* event)
 {
     if (event->type() == QEvent::TabletPress) {
         const bool eraser = event->pointerType() == QPointingDevice::PointerType::Eraser;
-        pointerDown(PointerSample{eraser ? PointerKind::invertedStylus : PointerKind::stylus, event->pressure(), 0.0,
-                                  1.0},
-                    event->position());
+        pointerDown(
+            PointerSample{eraser ? PointerKind::invertedStylus : PointerKind::stylus, event->pressure(), 0.0, 1.0},
+            event->position());
     } else if (event->type() == QEvent::TabletMove && (event->buttons() & Qt::LeftButton)) {
         extend(event->position(), event->pressure());
     }

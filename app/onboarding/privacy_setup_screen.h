@@ -7,8 +7,8 @@
 
 #include "app/settings/privacy_settings.h"
 
-#include <QCoro/QCoroTask>
 #include "app/ui/translated_screen.h"
+#include <QCoro/QCoroTask>
 
 #include <QWidget>
 
@@ -30,8 +30,7 @@ class ThemedButton;
 class PrivacySetupScreen : public TranslatedScreen {
     Q_OBJECT
 public:
-    PrivacySetupScreen(ProviderContainer& container, std::function<QString()> startLocation,
-                       QWidget* parent = nullptr);
+    PrivacySetupScreen(ProviderContainer& container, std::function<QString()> startLocation, QWidget* parent = nullptr);
 
     bool underAgePageShown() const { return underAge_; }
     bool busy() const { return busy_; }

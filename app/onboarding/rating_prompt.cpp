@@ -67,7 +67,7 @@ QCoro::Task<> RatingPrompter::maybeAskForRating()
     constexpr qint64 kWeekMs = 7LL * 24 * 3600 * 1000;
     constexpr qint64 kSpacingMs = 120LL * 24 * 3600 * 1000;
     const bool due = successes > 2 && firstUse && firstUse->msecsTo(now) >= kWeekMs && asks < 3 &&
-                     (!lastAsked || lastAsked->msecsTo(now) >= kSpacingMs);
+        (!lastAsked || lastAsked->msecsTo(now) >= kSpacingMs);
     if (!due)
         co_return;
     // Recorded before the request, so an interrupted request still counts as an ask.

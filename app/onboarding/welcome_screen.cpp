@@ -1,13 +1,13 @@
 #include "app/onboarding/welcome_screen.h"
 
+#include "app/base/app_state.h"
+#include "app/base/error_reporting.h"
+#include "app/base/navigator.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/settings/preference_store_provider.h"
-#include "app/base/app_state.h"
 #include "app/ui/art/animated_marks.h"
 #include "app/ui/art/animation_clock.h"
 #include "app/ui/components/label_style.h"
-#include "app/base/error_reporting.h"
-#include "app/base/navigator.h"
 #include "app/ui/swipe_pager.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
@@ -16,11 +16,11 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QVariantAnimation>
 
@@ -101,33 +101,53 @@ std::vector<WelcomePage> welcomePagesFor(InputSetup setup)
     std::vector<WelcomePage> pages;
     pages.push_back({[](T t) { return t.welcomeTitle(); }, [](T t) { return t.welcomeSubtitle(); }, std::nullopt, {}});
     if (setup == InputSetup::keyboard) {
-        pages.push_back({[](T t) { return t.welcomeKeyboardTitle(); }, [](T t) { return t.welcomeKeyboardBody(); },
-                         OnboardingScene::keyboard, {}});
+        pages.push_back({[](T t) { return t.welcomeKeyboardTitle(); },
+                         [](T t) { return t.welcomeKeyboardBody(); },
+                         OnboardingScene::keyboard,
+                         {}});
     } else {
-        pages.push_back({[](T t) { return t.welcomeWriteTitle(); }, [](T t) { return t.welcomeWriteBody(); },
-                         OnboardingScene::write, {}});
-        pages.push_back({[](T t) { return t.welcomeScribbleTitle(); }, [](T t) { return t.welcomeScribbleBody(); },
-                         OnboardingScene::scribble,
-                         {[](T t) { return t.welcomeScribbleOverWriting(); },
-                          [](T t) { return t.welcomeScribbleOnEmpty(); }}});
+        pages.push_back({[](T t) { return t.welcomeWriteTitle(); },
+                         [](T t) { return t.welcomeWriteBody(); },
+                         OnboardingScene::write,
+                         {}});
+        pages.push_back(
+            {[](T t) { return t.welcomeScribbleTitle(); },
+             [](T t) { return t.welcomeScribbleBody(); },
+             OnboardingScene::scribble,
+             {[](T t) { return t.welcomeScribbleOverWriting(); }, [](T t) { return t.welcomeScribbleOnEmpty(); }}});
         pages.push_back({[](T t) { return t.onboardingTourRulerTitle(); },
-                         [](T t) { return t.onboardingTourRulerMouse(); }, OnboardingScene::ruler, {}});
+                         [](T t) { return t.onboardingTourRulerMouse(); },
+                         OnboardingScene::ruler,
+                         {}});
     }
     pages.push_back({[](T t) { return t.onboardingTourHighlighterTitle(); },
-                     [](T t) { return t.onboardingTourHighlighterBody(); }, OnboardingScene::highlight, {}});
-    pages.push_back({[](T t) { return t.welcomeMoveTitle(); }, [](T t) { return t.welcomeMoveBodyMouse(); },
-                     OnboardingScene::move, {}});
-    pages.push_back({[](T t) { return t.welcomeSplitTitle(); }, [](T t) { return t.welcomeSplitBody(); },
-                     OnboardingScene::split, {}});
-    pages.push_back({[](T t) { return t.welcomeSharedTitle(); }, [](T t) { return t.welcomeSharedBody(); },
+                     [](T t) { return t.onboardingTourHighlighterBody(); },
+                     OnboardingScene::highlight,
+                     {}});
+    pages.push_back({[](T t) { return t.welcomeMoveTitle(); },
+                     [](T t) { return t.welcomeMoveBodyMouse(); },
+                     OnboardingScene::move,
+                     {}});
+    pages.push_back({[](T t) { return t.welcomeSplitTitle(); },
+                     [](T t) { return t.welcomeSplitBody(); },
+                     OnboardingScene::split,
+                     {}});
+    pages.push_back({[](T t) { return t.welcomeSharedTitle(); },
+                     [](T t) { return t.welcomeSharedBody(); },
                      OnboardingScene::shared,
                      {[](T t) { return t.welcomeSharedYou(); }, [](T t) { return t.welcomeSharedSampleName(); }}});
-    pages.push_back({[](T t) { return t.welcomeRecordTitle(); }, [](T t) { return t.welcomeRecordBody(); },
-                     OnboardingScene::record, {}});
-    pages.push_back({[](T t) { return t.welcomePlanTitle(); }, [](T t) { return t.welcomePlanBody(); },
-                     OnboardingScene::planner, {}});
-    pages.push_back({[](T t) { return t.welcomeStudyTitle(); }, [](T t) { return t.welcomeStudyBody(); },
-                     OnboardingScene::study, {}});
+    pages.push_back({[](T t) { return t.welcomeRecordTitle(); },
+                     [](T t) { return t.welcomeRecordBody(); },
+                     OnboardingScene::record,
+                     {}});
+    pages.push_back({[](T t) { return t.welcomePlanTitle(); },
+                     [](T t) { return t.welcomePlanBody(); },
+                     OnboardingScene::planner,
+                     {}});
+    pages.push_back({[](T t) { return t.welcomeStudyTitle(); },
+                     [](T t) { return t.welcomeStudyBody(); },
+                     OnboardingScene::study,
+                     {}});
     return pages;
 }
 

@@ -8,8 +8,8 @@
 #include "app/settings/input_setup.h"
 #include "app/ui/art/feature_demo.h"
 
-#include <QCoro/QCoroTask>
 #include "app/ui/translated_screen.h"
+#include <QCoro/QCoroTask>
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "app/pages/page_raster.h"
 
-#include "app/notebook/stroke_painter.h"
-#include "app/notebook/text_box_layout.h"
 #include "app/notebook/image_decoding.h"
 #include "app/notebook/page_templates.h"
+#include "app/notebook/stroke_painter.h"
+#include "app/notebook/text_box_layout.h"
 #include "app/pages/pdf/pdf_engine.h"
 
 #include <QBuffer>
@@ -40,8 +40,7 @@ int roundHalfAway(double value)
 
 QCoro::Task<std::optional<QImage>> decodePageBackground(PageRaster& raster, NotebookPage page, int w, int h)
 {
-    if (!page.backgroundAssetId ||
-        (page.background != PageBackground::image && page.background != PageBackground::pdf))
+    if (!page.backgroundAssetId || (page.background != PageBackground::image && page.background != PageBackground::pdf))
         co_return std::nullopt;
     const QString assetId = *page.backgroundAssetId;
     auto resolving = raster.assets().resolveAssetPath(assetId);
@@ -70,7 +69,8 @@ QCoro::Task<QByteArray> JpegEncoder::encodeRgbaToJpeg(QByteArray rgba, int width
 }
 
 PageRaster::PageRaster(std::shared_ptr<const AssetStore> assets, std::shared_ptr<const JpegEncoder> encoder)
-    : assets_(std::move(assets)), encoder_(std::move(encoder))
+    : assets_(std::move(assets))
+    , encoder_(std::move(encoder))
 {
 }
 
@@ -116,9 +116,9 @@ RasterGeometry rasterGeometry(const NotebookPage& page, double scale, std::optio
 
 QCoro::Task<std::optional<PagePixels>> paintPagePixels(PageRaster& raster, NotebookPage page,
                                                        std::vector<StrokePtr> strokes,
-                                                       std::vector<TextBoxPtr> textBoxes,
-                                                       std::vector<ImagePtr> images, double scale,
-                                                       std::optional<QRectF> crop, const AppLocalizations* texts)
+                                                       std::vector<TextBoxPtr> textBoxes, std::vector<ImagePtr> images,
+                                                       double scale, std::optional<QRectF> crop,
+                                                       const AppLocalizations* texts)
 {
     const RasterGeometry g = rasterGeometry(page, scale, crop);
     auto decodingBackground = decodePageBackground(raster, page, g.width, g.height);

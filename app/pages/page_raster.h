@@ -9,9 +9,9 @@
 //   auto page = co_await rasterizePage(raster, page, strokes, boxes, images, 85, 150.0 / 72, {}, &texts);
 //   raster.closeRenderedDocuments();
 
-#include "app/notebook/ink_values.h"
 #include "app/l10n/app_localizations.h"
 #include "app/notebook/asset_store.h"
+#include "app/notebook/ink_values.h"
 #include "app/notebook/notebook_page.h"
 
 #include <QByteArray>
@@ -83,9 +83,9 @@ struct PagePixels {
 // Paints the page (every step of rasterizePage but the encoding); none without pixel data.
 QCoro::Task<std::optional<PagePixels>> paintPagePixels(PageRaster& raster, NotebookPage page,
                                                        std::vector<StrokePtr> strokes,
-                                                       std::vector<TextBoxPtr> textBoxes,
-                                                       std::vector<ImagePtr> images, double scale,
-                                                       std::optional<QRectF> crop, const AppLocalizations* texts);
+                                                       std::vector<TextBoxPtr> textBoxes, std::vector<ImagePtr> images,
+                                                       double scale, std::optional<QRectF> crop,
+                                                       const AppLocalizations* texts);
 
 // The page as JPEG, or none when no pixels could be read back. Missing or broken assets leave
 // their element out; encoder failures pass on.
@@ -93,7 +93,6 @@ QCoro::Task<std::optional<RasterizedPage>> rasterizePage(PageRaster& raster, Not
                                                          std::vector<StrokePtr> strokes,
                                                          std::vector<TextBoxPtr> textBoxes,
                                                          std::vector<ImagePtr> images, int quality, double scale,
-                                                         std::optional<QRectF> crop,
-                                                         const AppLocalizations* texts);
+                                                         std::optional<QRectF> crop, const AppLocalizations* texts);
 
 } // namespace brivane

@@ -26,7 +26,8 @@ struct PageLoads {
 
 PageLoads startLoads(const PageContentStore& content, const QString& pageId)
 {
-    return PageLoads{content.loadPageStrokes(pageId), content.loadPageTextBoxes(pageId), content.loadPageImages(pageId)};
+    return PageLoads{content.loadPageStrokes(pageId), content.loadPageTextBoxes(pageId),
+                     content.loadPageImages(pageId)};
 }
 
 } // namespace
@@ -99,8 +100,8 @@ QCoro::Task<> writeNotebookPdf(PdfExportService service, PdfCancelCheck cancelle
             }
             PagePixels size{QByteArray(), pixels->width, pixels->height};
             pending.push_back(Pending{service.encoder->encodeRgbaToJpeg(std::move(pixels->rgba), pixels->width,
-                                                                      pixels->height, service.quality),
-                                    std::move(size), page});
+                                                                        pixels->height, service.quality),
+                                      std::move(size), page});
         }
         while (!pending.empty()) {
             auto next = writePending();
@@ -146,8 +147,8 @@ QCoro::Task<> exportPdfToFile(PdfExportService service, PdfCancelCheck cancelled
                               std::optional<QSet<qint64>> selection)
 {
     const QString folder = QFileInfo(destination).absolutePath();
-    const QString temporary =
-        folder + QStringLiteral("/export-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".pdf");
+    const QString temporary = folder + QStringLiteral("/export-") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+        QStringLiteral(".pdf");
     std::exception_ptr failure;
     try {
         auto writing = writeNotebookPdf(std::move(service), std::move(cancelled), texts, std::move(notebookId),

@@ -1,12 +1,12 @@
 #include "app/pages/pdf_export_flow.h"
 
 #include "app/backup/export_file_service.h"
-#include "app/core/temporary_directory.h"
-#include "app/notebook/open_page.h"
-#include "app/l10n/app_texts_scope.h"
-#include "app/pages/export_file_name.h"
 #include "app/base/app_state.h"
 #include "app/base/error_reporting.h"
+#include "app/core/temporary_directory.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/notebook/open_page.h"
+#include "app/pages/export_file_name.h"
 #include "app/ui/theme/app_fonts.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
@@ -131,10 +131,9 @@ QCoro::Task<> exportNotebookPdf(QWidget* screen, ProviderContainer* scope, QStri
     bool cancelled = false;
     try {
         temporary = temporaryDirectory() + QStringLiteral("/export-") +
-                    QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".pdf");
+            QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".pdf");
         auto writing = writeNotebookPdf(
-            service, [&dialog] { return dialog && dialog->cancelRequested(); }, &texts, notebookId, temporary,
-            title,
+            service, [&dialog] { return dialog && dialog->cancelRequested(); }, &texts, notebookId, temporary, title,
             [&dialog](int done, int total) {
                 if (dialog)
                     dialog->setProgress(done, total);

@@ -55,16 +55,15 @@ void writePdfStream(PdfWriter& writer, int number, const QByteArray& dictionary,
     writePdfBytes(writer, "\nendstream\nendobj\n");
 }
 
-void writePdfImagePage(PdfWriter& writer, const QByteArray& jpeg, int pixelHeight, int pixelWidth,
-                       double pageHeight, double pageWidth)
+void writePdfImagePage(PdfWriter& writer, const QByteArray& jpeg, int pixelHeight, int pixelWidth, double pageHeight,
+                       double pageWidth)
 {
     const int m = int(writer.offsets.size());
     const QByteArray w = formatPdfNumber(pageWidth);
     const QByteArray h = formatPdfNumber(pageHeight);
     writePdfObject(writer, m + 1,
                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h + "] /Resources << /XObject << /Im0 " +
-                       pdfObjectRef(m + 3) + " >> /ProcSet [/PDF /ImageC] >> /Contents " + pdfObjectRef(m + 2) +
-                       " >>");
+                       pdfObjectRef(m + 3) + " >> /ProcSet [/PDF /ImageC] >> /Contents " + pdfObjectRef(m + 2) + " >>");
     const QByteArray content = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q";
     writePdfStream(writer, m + 2, "<< /Length " + QByteArray::number(content.size()) + " >>", content);
     writePdfStream(writer, m + 3,
@@ -90,15 +89,15 @@ void finishPdfFile(PdfWriter& writer, const QDateTime& creationTime, const QStri
                        "<< /Type /Pages /Kids [" + kids + "] /Count " +
                            QByteArray::number(qsizetype(writer.pageObjectNumbers.size())) + " >>");
         writePdfObject(writer, 3,
-                       "<< /Title " + pdfTextString(title) + " /Producer (Brivane) /CreationDate (D:" +
-                           pdfDate(creationTime) + ") >>");
+                       "<< /Title " + pdfTextString(title) +
+                           " /Producer (Brivane) /CreationDate (D:" + pdfDate(creationTime) + ") >>");
         const qint64 xrefOffset = writer.position;
         const QByteArray size = QByteArray::number(qsizetype(writer.offsets.size()) + 1);
         QByteArray table = "xref\n0 " + size + "\n0000000000 65535 f \n";
         for (const qint64 offset : writer.offsets)
             table += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
         table += "trailer\n<< /Size " + size + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
-                 QByteArray::number(xrefOffset) + "\n%%EOF\n";
+            QByteArray::number(xrefOffset) + "\n%%EOF\n";
         writePdfBytes(writer, table);
     } catch (...) {
         abortPdfFile(writer);
@@ -145,7 +144,7 @@ QByteArray pdfDate(const QDateTime& time)
     const QTime t = utc.time();
     auto two = [](int n) { return QByteArray::number(n).rightJustified(2, '0'); };
     return QByteArray::number(d.year()) + two(d.month()) + two(d.day()) + two(t.hour()) + two(t.minute()) +
-           two(t.second()) + "Z";
+        two(t.second()) + "Z";
 }
 
 QByteArray pdfObjectRef(int number)

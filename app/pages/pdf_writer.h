@@ -23,7 +23,10 @@ namespace brivane {
 // A file the writer could not create or write, with the platform's error text.
 class PdfFileError : public std::runtime_error {
 public:
-    explicit PdfFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit PdfFileError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
 };
 
 struct PdfWriter {
@@ -36,8 +39,8 @@ struct PdfWriter {
 // Creates (or empties) the file and writes the 15-byte header. Throws PdfFileError.
 PdfWriter startPdfFile(const QString& path);
 // Appends one page of `jpeg` (pixel size w x h) on a page of width x height points.
-void writePdfImagePage(PdfWriter& writer, const QByteArray& jpeg, int pixelHeight, int pixelWidth,
-                       double pageHeight, double pageWidth);
+void writePdfImagePage(PdfWriter& writer, const QByteArray& jpeg, int pixelHeight, int pixelWidth, double pageHeight,
+                       double pageWidth);
 // Writes objects 1-3, the cross-reference table and the trailer; closes the file in any case.
 void finishPdfFile(PdfWriter& writer, const QDateTime& creationTime, const QString& title);
 // Closes the file unfinished; deleting it is the caller's work.

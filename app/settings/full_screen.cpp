@@ -1,7 +1,7 @@
 #include "app/settings/full_screen.h"
 
-#include "app/settings/preference_store_provider.h"
 #include "app/base/error_reporting.h"
+#include "app/settings/preference_store_provider.h"
 #include "platform/async/task_chain.h"
 #include "platform/channels/method_channel.h"
 
@@ -17,7 +17,10 @@ const QString kWindowChannel = QStringLiteral("varnelode/window");
 // Control+Command+F on a key press (not a repeat) toggles full screen and is consumed.
 class FullScreenShortcut : public QObject {
 public:
-    explicit FullScreenShortcut(std::function<void()> toggle) : toggle_(std::move(toggle)) {}
+    explicit FullScreenShortcut(std::function<void()> toggle)
+        : toggle_(std::move(toggle))
+    {
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -55,7 +58,10 @@ QCoro::Task<> requestFullScreen(bool on)
     }
 }
 
-FullScreenNotifier::FullScreenNotifier() : alive_(std::make_shared<bool>(true)) {}
+FullScreenNotifier::FullScreenNotifier()
+    : alive_(std::make_shared<bool>(true))
+{
+}
 
 FullScreenNotifier::~FullScreenNotifier()
 {

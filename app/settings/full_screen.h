@@ -19,8 +19,8 @@ namespace brivane {
 inline constexpr bool kDefaultFullScreen = false;
 
 // The stored "display.full_screen" value read at start.
-inline const Provider<std::optional<bool>> initialFullScreenProvider{
-    [](Ref&) { return std::optional<bool>(); }, KeepAlive::yes, "initialFullScreen"};
+inline const Provider<std::optional<bool>> initialFullScreenProvider{[](Ref&) { return std::optional<bool>(); },
+                                                                     KeepAlive::yes, "initialFullScreen"};
 
 // Asks the window to enter or leave full screen ("setFullScreen" on "varnelode/window");
 // errors are ignored.

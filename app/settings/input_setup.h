@@ -30,8 +30,8 @@ InputSetup effectiveInputSetup(const std::optional<InputSetup>& chosen);
 
 inline const Provider<std::optional<InputSetup>> initialInputSetupProvider{
     [](Ref&) { return std::optional<InputSetup>(); }, KeepAlive::yes, "initialInputSetup"};
-inline const Provider<InputSetupSet> initialProvenInputsProvider{
-    [](Ref&) { return InputSetupSet{}; }, KeepAlive::yes, "initialProvenInputs"};
+inline const Provider<InputSetupSet> initialProvenInputsProvider{[](Ref&) { return InputSetupSet{}; }, KeepAlive::yes,
+                                                                 "initialProvenInputs"};
 
 class InputSetupNotifier : public Notifier<std::optional<InputSetup>> {
 public:

@@ -19,7 +19,10 @@ class PreferencesBackend;
 
 class PreferenceStoreUnavailable : public std::runtime_error {
 public:
-    PreferenceStoreUnavailable() : std::runtime_error("no preferences service on this platform") {}
+    PreferenceStoreUnavailable()
+        : std::runtime_error("no preferences service on this platform")
+    {
+    }
 };
 
 class PreferenceStore {

@@ -1,7 +1,7 @@
 #include "app/settings/privacy_settings.h"
 
-#include "app/settings/preference_store_provider.h"
 #include "app/base/app_clock.h"
+#include "app/settings/preference_store_provider.h"
 
 namespace brivane {
 

@@ -59,11 +59,11 @@ private:
 inline const NotifierProvider<AgeBandNotifier> ageBandProvider{KeepAlive::yes, "ageBand"};
 
 // The crash-report answer read at start: true, false, or none when never asked.
-inline const Provider<std::optional<bool>> crashReportAnswerProvider{
-    [](Ref&) { return std::optional<bool>(); }, KeepAlive::yes, "crashReportAnswer"};
+inline const Provider<std::optional<bool>> crashReportAnswerProvider{[](Ref&) { return std::optional<bool>(); },
+                                                                     KeepAlive::yes, "crashReportAnswer"};
 // The reporter's options; an unconfigured reporter unless start-up supplies the build's.
-inline const Provider<CrashReporterOptions> crashReporterOptionsProvider{
-    [](Ref&) { return CrashReporterOptions{}; }, KeepAlive::yes, "crashReporterOptions"};
+inline const Provider<CrashReporterOptions> crashReporterOptionsProvider{[](Ref&) { return CrashReporterOptions{}; },
+                                                                         KeepAlive::yes, "crashReporterOptions"};
 
 class CrashReportConsentNotifier : public Notifier<bool> {
 public:

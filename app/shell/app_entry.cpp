@@ -1,8 +1,8 @@
 #include "app/shell/app_entry.h"
 
+#include "app/base/error_reporting.h"
 #include "app/settings/preference_store.h"
 #include "app/shell/app_main.h"
-#include "app/base/error_reporting.h"
 #include "platform/async/task_chain.h"
 #include "platform/engine/engine.h"
 

@@ -1,10 +1,10 @@
 #include "app/shell/app_main.h"
 
-#include "app/focus/notification_service.h"
 #include "app/base/crash_reporter.h"
+#include "app/base/error_reporting.h"
+#include "app/focus/notification_service.h"
 #include "app/settings/preference_store.h"
 #include "app/shell/bootstrap.h"
-#include "app/base/error_reporting.h"
 #include "app/shell/startup_values.h"
 #include "app/ui/theme/app_fonts.h"
 #include "platform/engine/engine.h"
@@ -27,7 +27,10 @@ std::shared_ptr<AppRestartHook>& hookSlot()
 
 class NotificationsUnavailable : public std::runtime_error {
 public:
-    NotificationsUnavailable() : std::runtime_error("no local-notification service on this platform") {}
+    NotificationsUnavailable()
+        : std::runtime_error("no local-notification service on this platform")
+    {
+    }
 };
 
 } // namespace
@@ -124,9 +127,8 @@ QCoro::Task<> runApp(EngineView* view, std::shared_ptr<PreferenceStore> store)
         if (auto hook = weakHook->lock())
             co_await hook->restartApp();
     };
-    auto hook = std::make_shared<AppRestartHook>([notifications, restart, store] {
-        return bootstrapApp(notifications, restart, store);
-    });
+    auto hook = std::make_shared<AppRestartHook>(
+        [notifications, restart, store] { return bootstrapApp(notifications, restart, store); });
     *weakHook = hook;
     hookSlot() = hook;
 

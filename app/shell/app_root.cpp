@@ -1,10 +1,10 @@
 #include "app/shell/app_root.h"
 
+#include "app/base/app_state.h"
 #include "app/focus/notification_service.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/pdf_text_index_job.h"
-#include "app/base/app_state.h"
 #include "app/settings/full_screen.h"
 #include "app/shell/routes.h"
 #include "platform/async/task_chain.h"
@@ -14,12 +14,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -34,11 +34,12 @@ AppRoot::AppRoot(ProviderContainer& container, QWidget* parent)
     setAutoFillBackground(true);
     keepServicesAlive();
 
-    keepWhileAlive(this, container_.listen(
-                             themeModeProvider, [this](const auto&, ThemeMode mode) { applyTheme(mode); }, true));
-    keepWhileAlive(this, container_.listen(
-                             appLocaleProvider, [this](const auto&, const QString& locale) { applyLocale(locale); },
-                             true));
+    keepWhileAlive(this,
+                   container_.listen(
+                       themeModeProvider, [this](const auto&, ThemeMode mode) { applyTheme(mode); }, true));
+    keepWhileAlive(this,
+                   container_.listen(
+                       appLocaleProvider, [this](const auto&, const QString& locale) { applyLocale(locale); }, true));
 
     router_ = container_.read(appRouterProvider);
     view_ = new RouterView(*router_, this);
@@ -187,7 +188,7 @@ bool AppRoot::isBackRequest(const QEvent* event)
     const auto* key = static_cast<const QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     return (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) || key->key() == Qt::Key_Back ||
-           (key->key() == Qt::Key_Left && modifiers == Qt::AltModifier);
+        (key->key() == Qt::Key_Left && modifiers == Qt::AltModifier);
 }
 
 bool AppRoot::backRequestApplies(QObject* watched) const

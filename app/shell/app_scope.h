@@ -17,8 +17,8 @@ namespace brivane {
 
 // The container of the scope it is read in, for code that builds screens (the router's page
 // builders hand it to the screens they make).
-inline const Provider<ProviderContainer*> appContainerProvider{
-    [](Ref&) -> ProviderContainer* { return nullptr; }, KeepAlive::yes, "appContainer"};
+inline const Provider<ProviderContainer*> appContainerProvider{[](Ref&) -> ProviderContainer* { return nullptr; },
+                                                               KeepAlive::yes, "appContainer"};
 
 class AppScope : public QWidget {
     Q_OBJECT

@@ -1,13 +1,13 @@
 #include "app/shell/bootstrap.h"
 
 #include "app/backup/export_file_service.h"
+#include "app/base/app_state.h"
+#include "app/base/crash_reporter.h"
+#include "app/base/error_reporting.h"
 #include "app/core/database_closes.h"
 #include "app/focus/notification_service.h"
-#include "app/base/crash_reporter.h"
-#include "app/settings/preference_store_provider.h"
-#include "app/base/app_state.h"
-#include "app/base/error_reporting.h"
 #include "app/settings/full_screen.h"
+#include "app/settings/preference_store_provider.h"
 #include "platform/channels/method_channel.h"
 
 namespace brivane {
@@ -91,15 +91,16 @@ BootstrapSteps BootstrapSteps::standard()
 {
     BootstrapSteps steps;
     steps.awaitPendingCloses = [] { return awaitPendingDatabaseCloses(); };
-    steps.applyPendingRestore = [](std::shared_ptr<PreferenceStore> store) { return brivane::applyPendingRestore(std::move(store)); };
+    steps.applyPendingRestore = [](std::shared_ptr<PreferenceStore> store) {
+        return brivane::applyPendingRestore(std::move(store));
+    };
     steps.readTotalMemory = [] { return brivane::readTotalMemory(); };
     steps.requestFullScreen = [](bool on) { return brivane::requestFullScreen(on); };
     return steps;
 }
 
 QCoro::Task<std::unique_ptr<AppScope>> bootstrapApp(std::shared_ptr<NotificationService> notifications,
-                                                    RestartFunction restart,
-                                                    std::shared_ptr<PreferenceStore> store,
+                                                    RestartFunction restart, std::shared_ptr<PreferenceStore> store,
                                                     BootstrapSteps steps)
 {
     // 1. The database of an earlier scope is closed before a restore may touch its files.

@@ -54,8 +54,7 @@ struct BootstrapSteps {
 
 // Builds a new app scope (not yet shown). Throws only what fails outside the guarded steps.
 QCoro::Task<std::unique_ptr<AppScope>> bootstrapApp(std::shared_ptr<NotificationService> notifications,
-                                                    RestartFunction restart,
-                                                    std::shared_ptr<PreferenceStore> store,
+                                                    RestartFunction restart, std::shared_ptr<PreferenceStore> store,
                                                     BootstrapSteps steps = BootstrapSteps::standard());
 
 } // namespace brivane

@@ -1,9 +1,9 @@
 #include "app/shell/navigation_tiles.h"
 
-#include "app/ui/components/fit_text.h"
+#include "app/shell/section_scaffold.h"
 #include "app/ui/components/card_styles.h"
 #include "app/ui/components/component_support.h"
-#include "app/shell/section_scaffold.h"
+#include "app/ui/components/fit_text.h"
 #include "app/ui/fitted_text.h"
 #include "app/ui/theme/app_theme.h"
 

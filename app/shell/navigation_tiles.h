@@ -38,7 +38,7 @@ public:
 protected:
     NavigationTileButton(const NavigationItem& item, int fadeMs, QWidget* parent);
     void keyPressEvent(QKeyEvent* event) override;
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
     QString glyph_;
     components::ToggleTransition* selection_;

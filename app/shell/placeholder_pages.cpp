@@ -9,9 +9,9 @@
 #include "platform/widgets/toolkit_labels.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QToolButton>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace brivane {

@@ -29,8 +29,7 @@ QCoro::Task<> AppRestartHook::restartApp()
     co_await root->restart();
 }
 
-RestartableRoot::RestartableRoot(std::shared_ptr<AppRestartHook> hook, std::unique_ptr<AppScope> first,
-                                 QWidget* parent)
+RestartableRoot::RestartableRoot(std::shared_ptr<AppRestartHook> hook, std::unique_ptr<AppScope> first, QWidget* parent)
     : QWidget(parent)
     , hook_(std::move(hook))
     , stack_(new QStackedLayout(this))
@@ -39,7 +38,8 @@ RestartableRoot::RestartableRoot(std::shared_ptr<AppRestartHook> hook, std::uniq
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(placeholder_);
     hook_->root_ = this;
-    connect(this, &RestartableRoot::quitRequested, qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    connect(
+        this, &RestartableRoot::quitRequested, qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     if (first)
         showScope(std::move(first));
     else

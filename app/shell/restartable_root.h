@@ -26,7 +26,10 @@ class RestartableRoot;
 class AppRestartHook {
 public:
     using ScopeFactory = std::function<QCoro::Task<std::unique_ptr<AppScope>>()>;
-    explicit AppRestartHook(ScopeFactory factory) : factory_(std::move(factory)) {}
+    explicit AppRestartHook(ScopeFactory factory)
+        : factory_(std::move(factory))
+    {
+    }
 
     // Restarts the mounted root; does nothing when none is mounted.
     QCoro::Task<> restartApp();
@@ -44,8 +47,7 @@ class RestartableRoot : public QWidget {
     Q_OBJECT
 public:
     // Records itself in the hook and shows `first` (the error view when it is null).
-    RestartableRoot(std::shared_ptr<AppRestartHook> hook, std::unique_ptr<AppScope> first,
-                    QWidget* parent = nullptr);
+    RestartableRoot(std::shared_ptr<AppRestartHook> hook, std::unique_ptr<AppScope> first, QWidget* parent = nullptr);
     // Leaves the hook, only when it still points here.
     ~RestartableRoot() override;
 

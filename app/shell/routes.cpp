@@ -1,16 +1,16 @@
 #include "app/shell/routes.h"
 
-#include "app/editor/screen/notebook_screen.h"
-#include "app/library/notebooks_screen.h"
-#include "app/settings/privacy_settings.h"
-#include "app/shell/app_scope.h"
 #include "app/base/app_state.h"
-#include "app/shell/placeholder_pages.h"
+#include "app/editor/screen/notebook_screen.h"
 #include "app/home/home_screen.h"
+#include "app/library/notebooks_screen.h"
 #include "app/onboarding/input_setup_screen.h"
 #include "app/onboarding/privacy_setup_screen.h"
-#include "app/shell/section_scaffold.h"
 #include "app/onboarding/welcome_screen.h"
+#include "app/settings/privacy_settings.h"
+#include "app/shell/app_scope.h"
+#include "app/shell/placeholder_pages.h"
+#include "app/shell/section_scaffold.h"
 #include "platform/async/task_chain.h"
 
 #include <stdexcept>
@@ -107,21 +107,27 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
         ShellBranch{{Route{S("/home"), [scope](const RouteState&) -> QWidget* { return new HomeScreen(*scope); }}}},
         ShellBranch{{Route{S("/notebooks"),
                            [scope](const RouteState&) -> QWidget* { return new NotebooksScreen(*scope, std::nullopt); },
-                           {Route{S("folder/:folderId"), [scope](const RouteState& state) -> QWidget* {
-                                      return new NotebooksScreen(*scope, state.pathParameter(QStringLiteral("folderId")));
+                           {Route{S("folder/:folderId"),
+                                  [scope](const RouteState& state) -> QWidget* {
+                                      return new NotebooksScreen(*scope,
+                                                                 state.pathParameter(QStringLiteral("folderId")));
                                   }}}}}},
-        ShellBranch{{placeholder(
-            S("/planner"), [](const AppLocalizations& t) { return t.navPlanner(); },
-            {placeholder(S("tasks"), [](const AppLocalizations& t) { return t.plannerTasks(); }, {}, PageIdentity::path,
-                         S("/planner/tasks"), scope),
-             placeholder(S("exams"), [](const AppLocalizations& t) { return t.plannerExams(); }, {}, PageIdentity::path,
-                         S("/planner/exams"), scope),
-             placeholder(S("timetable"), [](const AppLocalizations& t) { return t.plannerTimetableTitle(); }, {},
-                         PageIdentity::path, S("/planner/timetable"), scope)})}},
+        ShellBranch{
+            {placeholder(S("/planner"), [](const AppLocalizations& t) { return t.navPlanner(); },
+                         {placeholder(
+                              S("tasks"), [](const AppLocalizations& t) { return t.plannerTasks(); }, {},
+                              PageIdentity::path, S("/planner/tasks"), scope),
+                          placeholder(
+                              S("exams"), [](const AppLocalizations& t) { return t.plannerExams(); }, {},
+                              PageIdentity::path, S("/planner/exams"), scope),
+                          placeholder(
+                              S("timetable"), [](const AppLocalizations& t) { return t.plannerTimetableTitle(); }, {},
+                              PageIdentity::path, S("/planner/timetable"), scope)})}},
         ShellBranch{{placeholder(S("/recorder"), [](const AppLocalizations& t) { return t.lectures(); })}},
         ShellBranch{{placeholder(S("/ai"), [](const AppLocalizations& t) { return t.studyHubTitle(); },
-                                 {placeholder(S("all"), [](const AppLocalizations& t) { return t.studyHubAllRequests(); },
-                                              {}, PageIdentity::path, S("/ai/all"), scope)})}},
+                                 {placeholder(
+                                     S("all"), [](const AppLocalizations& t) { return t.studyHubAllRequests(); }, {},
+                                     PageIdentity::path, S("/ai/all"), scope)})}},
     };
 
     std::vector<RouteEntry> routes;
@@ -133,39 +139,51 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                   return new WelcomeScreen(*scope, state.queryParameter(u"again") == u"1");
                               }});
     routes.emplace_back(std::move(shell));
-    routes.emplace_back(pushedPlaceholder(scope, S("/recording/live"), [](const AppLocalizations& t) { return t.lectureRecording(); }));
-    routes.emplace_back(pushedPlaceholder(scope, S("/recording/:recordingId"),
-                                    [](const AppLocalizations& t) { return t.lectureRecording(); },
-                                    PageIdentity::location));
-    routes.emplace_back(pushedPlaceholder(scope, S("/study/new"), [](const AppLocalizations& t) { return t.studyHubNewRequest(); }));
-    routes.emplace_back(pushedPlaceholder(scope, S("/study/ask"), [](const AppLocalizations& t) { return t.studyAskQuestion(); }));
-    routes.emplace_back(pushedPlaceholder(scope, S("/study/oral"), [](const AppLocalizations& t) { return t.studyOralStart(); }));
-    routes.emplace_back(pushedPlaceholder(scope, S("/study/:docId"), [](const AppLocalizations& t) { return t.studyHubTitle(); }));
+    routes.emplace_back(
+        pushedPlaceholder(scope, S("/recording/live"), [](const AppLocalizations& t) { return t.lectureRecording(); }));
+    routes.emplace_back(pushedPlaceholder(
+        scope, S("/recording/:recordingId"), [](const AppLocalizations& t) { return t.lectureRecording(); },
+        PageIdentity::location));
+    routes.emplace_back(
+        pushedPlaceholder(scope, S("/study/new"), [](const AppLocalizations& t) { return t.studyHubNewRequest(); }));
+    routes.emplace_back(
+        pushedPlaceholder(scope, S("/study/ask"), [](const AppLocalizations& t) { return t.studyAskQuestion(); }));
+    routes.emplace_back(
+        pushedPlaceholder(scope, S("/study/oral"), [](const AppLocalizations& t) { return t.studyOralStart(); }));
+    routes.emplace_back(
+        pushedPlaceholder(scope, S("/study/:docId"), [](const AppLocalizations& t) { return t.studyHubTitle(); }));
     routes.emplace_back(pushedPlaceholder(scope, S("/sharing/:notebookId/history"),
-                                    [](const AppLocalizations& t) { return t.sharingChangeHistory(); }));
+                                          [](const AppLocalizations& t) { return t.sharingChangeHistory(); }));
     routes.emplace_back(pushedPlaceholder(scope, S("/sharing/:notebookId"),
-                                    [](const AppLocalizations& t) { return t.sharingSharedNotebook(); }));
+                                          [](const AppLocalizations& t) { return t.sharingSharedNotebook(); }));
     routes.emplace_back(pushedPlaceholder(scope, S("/notebook-versions/:notebookId"), appName));
     routes.emplace_back(Route{S("/notebook/:notebookId"),
                               [scope](const RouteState& state) -> QWidget* {
-                                  return new NotebookScreen(*scope, notebookScreenConfigFromRoute(
-                                                                        state.pathParameter(QStringLiteral("notebookId")).value_or(QString()),
-                                                                        state.queryParameter(u"page").value_or(QString()),
-                                                                        state.queryParameter(u"recording").value_or(QString())));
+                                  return new NotebookScreen(
+                                      *scope,
+                                      notebookScreenConfigFromRoute(
+                                          state.pathParameter(QStringLiteral("notebookId")).value_or(QString()),
+                                          state.queryParameter(u"page").value_or(QString()),
+                                          state.queryParameter(u"recording").value_or(QString())));
                               },
-                              {}, PageIdentity::location});
-    routes.emplace_back(pushedPlaceholder(scope, S("/focus"), [](const AppLocalizations& t) { return t.focusPhaseStudy(); }));
-    routes.emplace_back(pushedPlaceholder(scope, S("/settings"), [](const AppLocalizations& t) { return t.settingsTitle(); }));
-    routes.emplace_back(pushedPlaceholder(scope, S("/search"), [](const AppLocalizations& t) { return t.searchButton(); }));
+                              {},
+                              PageIdentity::location});
+    routes.emplace_back(
+        pushedPlaceholder(scope, S("/focus"), [](const AppLocalizations& t) { return t.focusPhaseStudy(); }));
+    routes.emplace_back(
+        pushedPlaceholder(scope, S("/settings"), [](const AppLocalizations& t) { return t.settingsTitle(); }));
+    routes.emplace_back(
+        pushedPlaceholder(scope, S("/search"), [](const AppLocalizations& t) { return t.searchButton(); }));
     routes.emplace_back(pushedPlaceholder(scope, S("/settings/auto-backup"),
-                                    [](const AppLocalizations& t) { return t.backupAutomaticBackup(); }));
+                                          [](const AppLocalizations& t) { return t.backupAutomaticBackup(); }));
     routes.emplace_back(pushedPlaceholder(scope, S("/settings/drive-backup"),
-                                    [](const AppLocalizations& t) { return t.backupDestinationDrive(); }));
-    routes.emplace_back(pushedPlaceholder(scope, S("/settings/data"), [](const AppLocalizations& t) { return t.backupTitle(); }));
+                                          [](const AppLocalizations& t) { return t.backupDestinationDrive(); }));
+    routes.emplace_back(
+        pushedPlaceholder(scope, S("/settings/data"), [](const AppLocalizations& t) { return t.backupTitle(); }));
     routes.emplace_back(pushedPlaceholder(scope, S("/settings/account"),
-                                    [](const AppLocalizations& t) { return t.accountSectionTitle(); }));
+                                          [](const AppLocalizations& t) { return t.accountSectionTitle(); }));
     routes.emplace_back(pushedPlaceholder(scope, S("/settings/language"),
-                                    [](const AppLocalizations& t) { return t.settingsLanguage(); }));
+                                          [](const AppLocalizations& t) { return t.settingsLanguage(); }));
     return routes;
 }
 

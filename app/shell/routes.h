@@ -23,8 +23,8 @@ inline const QString kPrivacySetupLocation = QStringLiteral("/privacy-setup");
 inline const Provider<QString> homeRouteProvider{[](Ref&) { return QStringLiteral("/home"); }, KeepAlive::yes,
                                                  "homeRoute"};
 // True while no input setup is chosen (this desktop build always offers the choice).
-inline const Provider<bool> needsInputSetupProvider{
-    [](Ref& ref) { return !ref.watch(inputSetupProvider).has_value(); }, KeepAlive::no, "needsInputSetup"};
+inline const Provider<bool> needsInputSetupProvider{[](Ref& ref) { return !ref.watch(inputSetupProvider).has_value(); },
+                                                    KeepAlive::no, "needsInputSetup"};
 
 // Where the app goes once an age band is stored: "/input" while input setup is needed, else
 // the home route when the welcome pages were seen, else "/welcome".

@@ -1,6 +1,8 @@
 #include "app/shell/section_scaffold.h"
 
 #include "app/l10n/app_texts_scope.h"
+#include "app/shell/navigation_tiles.h"
+#include "app/shell/section_rail.h"
 #include "app/ui/art/animated_marks.h"
 #include "app/ui/art/decoration_views.h"
 #include "app/ui/components/icon_tiles.h"
@@ -8,8 +10,6 @@
 #include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_subscription.h"
 #include "platform/router/router.h"
-#include "app/shell/navigation_tiles.h"
-#include "app/shell/section_rail.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -271,8 +271,8 @@ void SectionScaffold::applyForm(bool force)
     const SectionFrameForm form = sectionFrameFormFor(width());
     // Rebuilding the rail replays its brand mark, so only a change of what it holds does.
     const CompactRailLayout compact = compactRailLayout(height());
-    const int key = static_cast<int>(form) * 8 + (expandedRailLayout(height()).waveHeight > 0 ? 4 : 0)
-                    + (compact.brandMark ? 2 : 0) + (compact.sprout ? 1 : 0);
+    const int key = static_cast<int>(form) * 8 + (expandedRailLayout(height()).waveHeight > 0 ? 4 : 0) +
+        (compact.brandMark ? 2 : 0) + (compact.sprout ? 1 : 0);
     const bool changed = force || key != layoutKey_;
     form_ = form;
     layoutKey_ = key;

@@ -1,7 +1,7 @@
 #include "app/shell/startup_error_view.h"
 
-#include "app/l10n/app_texts_lookup.h"
 #include "app/base/app_state.h"
+#include "app/l10n/app_texts_lookup.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/widgets/themed_button.h"

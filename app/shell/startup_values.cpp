@@ -24,11 +24,20 @@ QString defaultSpeechModelFor(const std::optional<qint64>& totalMemory)
 
 QCoro::Task<StartupValues> readStartupPreferences(std::shared_ptr<PreferenceStore> store)
 {
-    static constexpr std::array<const char*, 14> keys = {
-        "onboarding.seen",      "privacy.age_band",       "planner.sync_choice",     "privacy.age_band_changed",
-        "sharing.presence",     "input.setup",            "input.proven",            "app.locale",
-        "app.theme_mode",       "notifications.enabled",  "telemetry.crash_reports", "display.full_screen",
-        "transcription.light_model", "recordings.lock"};
+    static constexpr std::array<const char*, 14> keys = {"onboarding.seen",
+                                                         "privacy.age_band",
+                                                         "planner.sync_choice",
+                                                         "privacy.age_band_changed",
+                                                         "sharing.presence",
+                                                         "input.setup",
+                                                         "input.proven",
+                                                         "app.locale",
+                                                         "app.theme_mode",
+                                                         "notifications.enabled",
+                                                         "telemetry.crash_reports",
+                                                         "display.full_screen",
+                                                         "transcription.light_model",
+                                                         "recordings.lock"};
     std::array<std::optional<QString>, keys.size()> texts;
     size_t read = 0;
     try {

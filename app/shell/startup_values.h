@@ -21,20 +21,20 @@ namespace brivane {
 class PreferenceStore;
 
 struct StartupValues {
-    bool onboardingSeen = false;                 // "onboarding.seen"
-    std::optional<AgeBand> ageBand;              // "privacy.age_band"
-    std::optional<bool> plannerSyncChoice;       // "planner.sync_choice"
-    std::optional<QDateTime> ageBandChangedAt;   // "privacy.age_band_changed"
-    std::optional<bool> sharingPresence;         // "sharing.presence"
-    std::optional<InputSetup> inputSetup;        // "input.setup"
-    InputSetupSet provenInputs;                  // "input.proven"
-    std::optional<QString> localeText;           // "app.locale"
-    std::optional<QString> themeModeText;        // "app.theme_mode"
-    std::optional<bool> notificationsEnabled;    // "notifications.enabled"
-    std::optional<bool> crashReportAnswer;       // "telemetry.crash_reports"
-    std::optional<bool> fullScreen;              // "display.full_screen"
-    bool lightTranscriptionModel = false;        // "transcription.light_model"
-    bool recordingsLock = false;                 // "recordings.lock"
+    bool onboardingSeen = false;               // "onboarding.seen"
+    std::optional<AgeBand> ageBand;            // "privacy.age_band"
+    std::optional<bool> plannerSyncChoice;     // "planner.sync_choice"
+    std::optional<QDateTime> ageBandChangedAt; // "privacy.age_band_changed"
+    std::optional<bool> sharingPresence;       // "sharing.presence"
+    std::optional<InputSetup> inputSetup;      // "input.setup"
+    InputSetupSet provenInputs;                // "input.proven"
+    std::optional<QString> localeText;         // "app.locale"
+    std::optional<QString> themeModeText;      // "app.theme_mode"
+    std::optional<bool> notificationsEnabled;  // "notifications.enabled"
+    std::optional<bool> crashReportAnswer;     // "telemetry.crash_reports"
+    std::optional<bool> fullScreen;            // "display.full_screen"
+    bool lightTranscriptionModel = false;      // "transcription.light_model"
+    bool recordingsLock = false;               // "recordings.lock"
     // Not preferences: the device memory in bytes and the outcome of the staged restore.
     std::optional<qint64> totalMemory;
     std::optional<RestoreOutcome> restoreOutcome;

@@ -14,10 +14,10 @@
 namespace brivane {
 
 struct StudyHubHeaderLayout {
-    int searchPillWidth = 240;      // 330 from 1000 of window width
-    bool guideButton = false;       // from 400
-    std::optional<int> deskWidth;   // from 900: 0.4 x width clamped to 300..410
-    int minimumHeight = 0;          // 196 with the illustration
+    int searchPillWidth = 240;    // 330 from 1000 of window width
+    bool guideButton = false;     // from 400
+    std::optional<int> deskWidth; // from 900: 0.4 x width clamped to 300..410
+    int minimumHeight = 0;        // 196 with the illustration
 };
 StudyHubHeaderLayout studyHubHeaderLayout(int windowWidth);
 

@@ -34,7 +34,11 @@ public:
     using Signal = void (N::*)();
 
     NotifierListener(QObject* context, Signal signal, std::function<void()> onChange)
-        : context_(context), signal_(signal), onChange_(std::move(onChange)) {}
+        : context_(context)
+        , signal_(signal)
+        , onChange_(std::move(onChange))
+    {
+    }
     ~NotifierListener() { QObject::disconnect(connection_); }
     NotifierListener(const NotifierListener&) = delete;
     NotifierListener& operator=(const NotifierListener&) = delete;
@@ -76,7 +80,11 @@ public:
 
     private:
         friend class RenderGeneration;
-        Ticket(std::weak_ptr<quint64> counter, quint64 value) : counter_(std::move(counter)), value_(value) {}
+        Ticket(std::weak_ptr<quint64> counter, quint64 value)
+            : counter_(std::move(counter))
+            , value_(value)
+        {
+        }
         std::weak_ptr<quint64> counter_;
         quint64 value_ = 0;
     };

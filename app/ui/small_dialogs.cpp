@@ -91,7 +91,8 @@ NameInputDialog::NameInputDialog(const QString& title, const QString& initial, c
     setTitle(title);
     setContent(field_, contentWidth);
     const AppLocalizations* texts = parent ? findAppTexts(parent) : nullptr;
-    addAction(cancelLabel(texts), ThemedButton::Kind::text, QDialog::Rejected)->setObjectName(QStringLiteral("dialogCancel"));
+    addAction(cancelLabel(texts), ThemedButton::Kind::text, QDialog::Rejected)
+        ->setObjectName(QStringLiteral("dialogCancel"));
     // Enter in the field presses this default button, so both close with the field's text.
     save_ = addAction(texts ? texts->save() : QStringLiteral("Save"), ThemedButton::Kind::filled, [this] {
         answer_ = field_->text();
@@ -170,7 +171,8 @@ FolderDialog::FolderDialog(const QString& title, std::optional<FolderDraft> fold
     styleLabel(label, captionTextStyle(palette));
     styleLabel(caption, smallTextStyle(palette));
 
-    addAction(cancelLabel(texts), ThemedButton::Kind::text, QDialog::Rejected)->setObjectName(QStringLiteral("dialogCancel"));
+    addAction(cancelLabel(texts), ThemedButton::Kind::text, QDialog::Rejected)
+        ->setObjectName(QStringLiteral("dialogCancel"));
     const QString confirm = texts ? (folder ? texts->save() : texts->create())
                                   : (folder ? QStringLiteral("Save") : QStringLiteral("Create"));
     confirm_ = addAction(confirm, ThemedButton::Kind::filled, [this] { submit(); });

@@ -31,7 +31,8 @@ SwipePager::SwipePager(QWidget* parent)
     setObjectName(QStringLiteral("swipePager"));
     slide_->setDuration(kSlideMs);
     slide_->setEasingCurve(kEaseOutCubic.easingCurve());
-    connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { moveTo(value.toDouble()); });
+    connect(slide_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { moveTo(value.toDouble()); });
     scrollSettle_->setSingleShot(true);
     scrollSettle_->setInterval(kScrollSettleMs);
     connect(scrollSettle_, &QTimer::timeout, this, [this] { slideTo(pageAfterGesture(0), true); });
@@ -237,8 +238,8 @@ void SwipePager::wheelEvent(QWheelEvent* event)
     }
     const QPoint pixels = event->pixelDelta();
     const QPoint angle = event->angleDelta();
-    const bool sideways = !pixels.isNull() ? std::abs(pixels.x()) > std::abs(pixels.y())
-                                           : std::abs(angle.x()) > std::abs(angle.y());
+    const bool sideways =
+        !pixels.isNull() ? std::abs(pixels.x()) > std::abs(pixels.y()) : std::abs(angle.x()) > std::abs(angle.y());
     if (!sideways || pages_.isEmpty()) {
         event->ignore();
         return;

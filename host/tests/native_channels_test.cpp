@@ -48,21 +48,24 @@ class TabletMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MethodChannel(messenger.appEnd(), QStringLiteral("varnelode/tablet")).setSyncMethodCallHandler([this](const MethodCall& call) {
-            if (call.method == u"pointerDown")
-                reports.push_back(call.arguments.toBool());
-            return MethodResult::success();
-        });
+        MethodChannel(messenger.appEnd(), QStringLiteral("varnelode/tablet"))
+            .setSyncMethodCallHandler([this](const MethodCall& call) {
+                if (call.method == u"pointerDown")
+                    reports.push_back(call.arguments.toBool());
+                return MethodResult::success();
+            });
         window.resize(200, 200);
     }
 
     void proximity(QEvent::Type type, QPointingDevice::PointerType pointer)
     {
-        QTabletEvent event(type, &pen(pointer), QPointF(), QPointF(), 0, 0, 0, 0, 0, 0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+        QTabletEvent event(type, &pen(pointer), QPointF(), QPointF(), 0, 0, 0, 0, 0, 0, Qt::NoModifier, Qt::NoButton,
+                           Qt::NoButton);
         monitor.eventFilter(QCoreApplication::instance(), &event);
     }
 
-    void press(const QPointingDevice* device = QPointingDevice::primaryPointingDevice(), Qt::MouseButton button = Qt::LeftButton)
+    void press(const QPointingDevice* device = QPointingDevice::primaryPointingDevice(),
+               Qt::MouseButton button = Qt::LeftButton)
     {
         QMouseEvent event(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), QPointF(10, 10), button, button,
                           Qt::NoModifier, device);
@@ -113,8 +116,8 @@ TEST_F(TabletMonitorTest, OnlyLeftPressesOnWindowsAreReported)
 {
     press(QPointingDevice::primaryPointingDevice(), Qt::RightButton);
     QObject notAWindow;
-    QMouseEvent event(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     EXPECT_FALSE(monitor.eventFilter(&notAWindow, &event)) << "events pass through unchanged";
     EXPECT_TRUE(collect().empty());
 }
@@ -126,11 +129,11 @@ namespace {
 TEST_F(TabletMonitorTest, InstalledOnTheApplicationSeesEventsSentThroughIt)
 {
     QCoreApplication::instance()->installEventFilter(&monitor);
-    QTabletEvent enter(QEvent::TabletEnterProximity, &pen(QPointingDevice::PointerType::Pen), QPointF(), QPointF(), 0, 0, 0,
-                       0, 0, 0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+    QTabletEvent enter(QEvent::TabletEnterProximity, &pen(QPointingDevice::PointerType::Pen), QPointF(), QPointF(), 0,
+                       0, 0, 0, 0, 0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &enter);
-    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &click);
     QCoreApplication::instance()->removeEventFilter(&monitor);
     EXPECT_TRUE(monitor.penNear());

@@ -15,14 +15,16 @@ TEST(Plugins, RegisteredOnceInTheFixedOrder)
     Messenger messenger;
     PluginRegistry registry(messenger.hostEnd());
     registerGeneratedPlugins(registry);
-    const QStringList expected{
-        QStringLiteral("AudioSessionPlugin"), QStringLiteral("ConnectivityPlugin"), QStringLiteral("DeviceInfoPlugin"),
-        QStringLiteral("FilePickerPlugin"), QStringLiteral("FileSelectorPlugin"), QStringLiteral("LocalNotificationsPlugin"),
-        QStringLiteral("DeviceTimeZonePlugin"), QStringLiteral("TextToSpeechPlugin"), QStringLiteral("GoogleSignInPlugin"),
-        QStringLiteral("InAppReviewPlugin"), QStringLiteral("AudioPlayerPlugin"), QStringLiteral("LocalAuthPlugin"),
-        QStringLiteral("PackageInfoPlugin"), QStringLiteral("PdfRendererPlugin"), QStringLiteral("AudioRecorderPlugin"),
-        QStringLiteral("CrashReportsPlugin"), QStringLiteral("SharePlugin"), QStringLiteral("PreferencesPlugin"),
-        QStringLiteral("UrlLauncherPlugin")};
+    const QStringList expected{QStringLiteral("AudioSessionPlugin"),   QStringLiteral("ConnectivityPlugin"),
+                               QStringLiteral("DeviceInfoPlugin"),     QStringLiteral("FilePickerPlugin"),
+                               QStringLiteral("FileSelectorPlugin"),   QStringLiteral("LocalNotificationsPlugin"),
+                               QStringLiteral("DeviceTimeZonePlugin"), QStringLiteral("TextToSpeechPlugin"),
+                               QStringLiteral("GoogleSignInPlugin"),   QStringLiteral("InAppReviewPlugin"),
+                               QStringLiteral("AudioPlayerPlugin"),    QStringLiteral("LocalAuthPlugin"),
+                               QStringLiteral("PackageInfoPlugin"),    QStringLiteral("PdfRendererPlugin"),
+                               QStringLiteral("AudioRecorderPlugin"),  QStringLiteral("CrashReportsPlugin"),
+                               QStringLiteral("SharePlugin"),          QStringLiteral("PreferencesPlugin"),
+                               QStringLiteral("UrlLauncherPlugin")};
     EXPECT_EQ(registry.keys(), expected);
     EXPECT_EQ(generatedPluginKeys(), expected);
 

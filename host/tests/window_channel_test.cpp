@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QWidget>
 
@@ -21,11 +21,12 @@ protected:
         window = new QWidget;
         window->resize(400, 600);
         channel = WindowChannel::registerChannel(messenger.hostEnd(), window);
-        MethodChannel(messenger.appEnd(), QStringLiteral("varnelode/window")).setSyncMethodCallHandler([this](const MethodCall& call) {
-            if (call.method == u"fullScreenChanged")
-                changes.push_back(call.arguments.toBool());
-            return MethodResult::success();
-        });
+        MethodChannel(messenger.appEnd(), QStringLiteral("varnelode/window"))
+            .setSyncMethodCallHandler([this](const MethodCall& call) {
+                if (call.method == u"fullScreenChanged")
+                    changes.push_back(call.arguments.toBool());
+                return MethodResult::success();
+            });
     }
     void TearDown() override { delete window; }
 

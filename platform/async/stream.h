@@ -22,8 +22,14 @@ namespace brivane {
 class StreamSubscription {
 public:
     StreamSubscription() = default;
-    explicit StreamSubscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
-    StreamSubscription(StreamSubscription&& other) noexcept : cancel_(std::exchange(other.cancel_, {})) {}
+    explicit StreamSubscription(std::function<void()> cancel)
+        : cancel_(std::move(cancel))
+    {
+    }
+    StreamSubscription(StreamSubscription&& other) noexcept
+        : cancel_(std::exchange(other.cancel_, {}))
+    {
+    }
     StreamSubscription& operator=(StreamSubscription&& other) noexcept
     {
         if (this != &other) {
@@ -112,7 +118,10 @@ public:
 private:
     template <class U>
     friend class Stream;
-    explicit StreamSink(std::shared_ptr<detail::StreamListenerState<T>> state) : state_(std::move(state)) {}
+    explicit StreamSink(std::shared_ptr<detail::StreamListenerState<T>> state)
+        : state_(std::move(state))
+    {
+    }
     std::shared_ptr<detail::StreamListenerState<T>> state_;
 };
 
@@ -125,7 +134,10 @@ public:
 
     // A stream that ends at once.
     Stream() = default;
-    explicit Stream(Producer producer) : producer_(std::make_shared<Producer>(std::move(producer))) {}
+    explicit Stream(Producer producer)
+        : producer_(std::make_shared<Producer>(std::move(producer)))
+    {
+    }
 
     static Stream value(T v)
     {
@@ -187,8 +199,7 @@ public:
                     }
                     sink.addError(failure);
                 },
-                [sink](std::exception_ptr e) { sink.addError(e); },
-                [sink] { sink.close(); }));
+                [sink](std::exception_ptr e) { sink.addError(e); }, [sink] { sink.close(); }));
             return std::function<void()>([sub] { sub->cancel(); });
         });
     }
@@ -202,7 +213,10 @@ private:
 template <class T>
 class StreamController {
 public:
-    StreamController() : state_(std::make_shared<State>()) {}
+    StreamController()
+        : state_(std::make_shared<State>())
+    {
+    }
     StreamController(const StreamController&) = delete;
     StreamController& operator=(const StreamController&) = delete;
     ~StreamController() { close(); }

@@ -1,8 +1,8 @@
 #include "task_chain.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMetaObject>
-#include <QCoreApplication>
 
 namespace brivane {
 
@@ -16,7 +16,8 @@ TaskChain::Release::~Release()
     // chain never nests resumptions on the stack.
     std::coroutine_handle<> next = state->waiting.front();
     state->waiting.pop_front();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
 }
 
 namespace detail {

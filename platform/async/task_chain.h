@@ -24,7 +24,10 @@ namespace brivane {
 
 class TaskChain {
 public:
-    TaskChain() : state_(std::make_shared<State>()) {}
+    TaskChain()
+        : state_(std::make_shared<State>())
+    {
+    }
 
     // Runs `step` after every step added before it has finished; completes with its result.
     template <class Step>
@@ -61,7 +64,7 @@ private:
             return true;
         }
         void await_suspend(std::coroutine_handle<> handle) { state->waiting.push_back(handle); }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
     // Hands the chain to the next waiting step when the current one ends, also by an exception.
     struct Release {
@@ -73,7 +76,10 @@ private:
 
 class StillShown {
 public:
-    explicit StillShown(const QObject* widget) : guard_(widget) {}
+    explicit StillShown(const QObject* widget)
+        : guard_(widget)
+    {
+    }
     explicit operator bool() const { return !guard_.isNull(); }
 
 private:

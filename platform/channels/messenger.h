@@ -33,7 +33,10 @@ public:
 private:
     friend class MessengerEnd;
     struct State;
-    explicit Reply(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    explicit Reply(std::shared_ptr<State> state)
+        : state_(std::move(state))
+    {
+    }
     std::shared_ptr<State> state_;
 };
 

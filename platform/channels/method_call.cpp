@@ -30,8 +30,7 @@ PlatformException::PlatformException(PlatformError error)
 MissingPluginException::MissingPluginException(QString channel, QString method)
     : channel_(std::move(channel))
     , method_(std::move(method))
-    , what_(QString("No implementation found for method " + method_ + " on channel " + channel_)
-                .toStdString())
+    , what_(QString("No implementation found for method " + method_ + " on channel " + channel_).toStdString())
 {
 }
 

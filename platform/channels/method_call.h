@@ -38,7 +38,10 @@ public:
     const PlatformError& error() const { return error_; }
 
 private:
-    MethodResult(Kind kind) : kind_(kind) {}
+    MethodResult(Kind kind)
+        : kind_(kind)
+    {
+    }
     Kind kind_;
     QVariant value_;
     PlatformError error_;

@@ -86,9 +86,8 @@ void MethodChannel::setSyncMethodCallHandler(SyncHandler handler) const
         end_->setMessageHandler(name_, {});
         return;
     }
-    end_->setMessageHandler(name_, [handler = std::move(handler)](const MethodCall& call, Reply reply) {
-        reply(handler(call));
-    });
+    end_->setMessageHandler(
+        name_, [handler = std::move(handler)](const MethodCall& call, Reply reply) { reply(handler(call)); });
 }
 
 } // namespace brivane

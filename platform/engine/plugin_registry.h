@@ -29,7 +29,11 @@ class PluginRegistry;
 class PluginRegistrar {
 public:
     PluginRegistrar(PluginRegistry& registry, QString key, MessengerEnd& messenger)
-        : registry_(registry), key_(std::move(key)), messenger_(messenger) {}
+        : registry_(registry)
+        , key_(std::move(key))
+        , messenger_(messenger)
+    {
+    }
 
     const QString& key() const { return key_; }
     MessengerEnd& messenger() const { return messenger_; }

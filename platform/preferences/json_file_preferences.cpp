@@ -42,7 +42,8 @@ JsonFilePreferences::JsonFilePreferences(QString path)
 
 QString JsonFilePreferences::defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Brivane/preferences.json");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/Brivane/preferences.json");
 }
 
 std::optional<QString> JsonFilePreferences::read(const QString& key)

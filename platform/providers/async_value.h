@@ -96,8 +96,7 @@ public:
         return loading();
     }
 
-    friend bool operator==(const AsyncValue& a, const AsyncValue& b)
-        requires std::equality_comparable<T>
+    friend bool operator==(const AsyncValue& a, const AsyncValue& b) requires std::equality_comparable<T>
     {
         return a.loading_ == b.loading_ && a.error_ == b.error_ && a.value_ == b.value_;
     }

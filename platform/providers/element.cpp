@@ -55,8 +55,8 @@ Scheduler& ElementBase::scheduler() const
 void ElementBase::ensureFresh()
 {
     if (building_) {
-        throw ProviderCycleError("provider " + provider_->debugName().toStdString()
-                                 + " depends on itself (read while its body runs)");
+        throw ProviderCycleError("provider " + provider_->debugName().toStdString() +
+                                 " depends on itself (read while its body runs)");
     }
     if (dirty_)
         rebuild();
@@ -109,8 +109,8 @@ void ElementBase::addDisposer(std::function<void()> callback)
 
 void ElementBase::removeListener(const ListenerBase* listener)
 {
-    auto it = std::find_if(listeners_.begin(), listeners_.end(),
-                           [listener](const auto& l) { return l.get() == listener; });
+    auto it =
+        std::find_if(listeners_.begin(), listeners_.end(), [listener](const auto& l) { return l.get() == listener; });
     if (it == listeners_.end())
         return;
     (*it)->active = false;
@@ -206,14 +206,14 @@ std::shared_ptr<detail::ElementBase> Ref::current(const char* operation, bool bu
 {
     auto element = alive();
     if (!element->isCurrent(generation_)) {
-        throw ProviderDisposedError(std::string("ref.") + operation + " of "
-                                    + element->provider().debugName().toStdString()
-                                    + " was called after the run it belongs to ended");
+        throw ProviderDisposedError(std::string("ref.") + operation + " of " +
+                                    element->provider().debugName().toStdString() +
+                                    " was called after the run it belongs to ended");
     }
     if (building && !element->isBuilding(generation_)) {
-        throw std::logic_error(std::string("ref.") + operation + " of "
-                               + element->provider().debugName().toStdString()
-                               + " is only allowed while the body runs; use ref.read");
+        throw std::logic_error(std::string("ref.") + operation + " of " +
+                               element->provider().debugName().toStdString() +
+                               " is only allowed while the body runs; use ref.read");
     }
     return element;
 }

@@ -49,7 +49,7 @@ public:
 
 protected:
     virtual void build() = 0;
-    virtual void unmount() {}
+    virtual void unmount() { }
     void beginBuild();
     void endBuild();
     bool builtBefore() const { return built_; }

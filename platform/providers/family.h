@@ -23,7 +23,11 @@ public:
     using Body = typename P::template FamilyBody<Key>;
 
     explicit Family(Body body, KeepAlive keepAlive = KeepAlive::no, const char* name = nullptr)
-        : body_(std::move(body)), keepAlive_(keepAlive), name_(name) {}
+        : body_(std::move(body))
+        , keepAlive_(keepAlive)
+        , name_(name)
+    {
+    }
 
     const P& operator()(const Key& key) const
     {
@@ -47,7 +51,8 @@ public:
 private:
     struct Member : P {
         Member(const Family& family, const Key& k)
-            : P(P::bindKey(family.body_, k), family.keepAlive_, family.name_), key(k)
+            : P(P::bindKey(family.body_, k), family.keepAlive_, family.name_)
+            , key(k)
         {
             this->joinFamily(&family);
         }

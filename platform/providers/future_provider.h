@@ -37,7 +37,10 @@ public:
     }
 
     explicit FutureProvider(Body body, KeepAlive keepAlive = KeepAlive::no, const char* name = nullptr)
-        : TypedProvider<AsyncValue<T>>(keepAlive, name), body_(std::move(body)) {}
+        : TypedProvider<AsyncValue<T>>(keepAlive, name)
+        , body_(std::move(body))
+    {
+    }
 
     // Data at once.
     Override overrideWithValue(T value) const
@@ -46,7 +49,8 @@ public:
     }
     Override overrideWith(Body body) const
     {
-        return Override::forProvider(*this, std::make_shared<FutureProvider>(std::move(body), this->keepAlive(), this->name()));
+        return Override::forProvider(
+            *this, std::make_shared<FutureProvider>(std::move(body), this->keepAlive(), this->name()));
     }
 
     const Body& body() const { return body_; }
@@ -64,7 +68,10 @@ namespace detail {
 template <class T>
 class FutureElement final : public Element<AsyncValue<T>> {
 public:
-    explicit FutureElement(const FutureProvider<T>& source) : source_(source) {}
+    explicit FutureElement(const FutureProvider<T>& source)
+        : source_(source)
+    {
+    }
 
 private:
     AsyncValue<T> buildValue(Ref& ref) override

@@ -21,7 +21,10 @@ namespace brivane {
 template <class N>
 class NotifierOf {
 public:
-    explicit NotifierOf(const NotifierProvider<N>& provider) : provider_(provider) {}
+    explicit NotifierOf(const NotifierProvider<N>& provider)
+        : provider_(provider)
+    {
+    }
     const NotifierProvider<N>& provider() const { return provider_; }
 
 private:
@@ -43,16 +46,22 @@ public:
     }
 
     explicit NotifierProvider(KeepAlive keepAlive = KeepAlive::no, const char* name = nullptr)
-        : NotifierProvider([] { return std::make_shared<N>(); }, keepAlive, name) {}
+        : NotifierProvider([] { return std::make_shared<N>(); }, keepAlive, name)
+    {
+    }
     explicit NotifierProvider(Factory factory, KeepAlive keepAlive = KeepAlive::no, const char* name = nullptr)
-        : TypedProvider<State>(keepAlive, name), factory_(std::move(factory)) {}
+        : TypedProvider<State>(keepAlive, name)
+        , factory_(std::move(factory))
+    {
+    }
 
     const NotifierOf<N>& notifier() const { return handle_; }
 
     // A different notifier object (a subclass of N, a fake).
     Override overrideWithNotifier(Factory factory) const
     {
-        return Override::forProvider(*this, std::make_shared<NotifierProvider>(std::move(factory), this->keepAlive(), this->name()));
+        return Override::forProvider(
+            *this, std::make_shared<NotifierProvider>(std::move(factory), this->keepAlive(), this->name()));
     }
     // The usual notifier, starting from `initial` instead of running build().
     Override overrideWithState(State initial) const
@@ -81,7 +90,10 @@ template <class N>
 class NotifierElement final : public Element<typename N::StateType> {
 public:
     using State = typename N::StateType;
-    explicit NotifierElement(const NotifierProvider<N>& source) : source_(source) {}
+    explicit NotifierElement(const NotifierProvider<N>& source)
+        : source_(source)
+    {
+    }
 
     std::shared_ptr<N> notifier()
     {

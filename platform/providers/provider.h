@@ -28,7 +28,10 @@ public:
     }
 
     explicit Provider(Body body, KeepAlive keepAlive = KeepAlive::no, const char* name = nullptr)
-        : TypedProvider<T>(keepAlive, name), body_(std::move(body)) {}
+        : TypedProvider<T>(keepAlive, name)
+        , body_(std::move(body))
+    {
+    }
 
     Override overrideWithValue(T value) const
     {
@@ -36,7 +39,8 @@ public:
     }
     Override overrideWith(Body body) const
     {
-        return Override::forProvider(*this, std::make_shared<Provider>(std::move(body), this->keepAlive(), this->name()));
+        return Override::forProvider(*this,
+                                     std::make_shared<Provider>(std::move(body), this->keepAlive(), this->name()));
     }
 
     const Body& body() const { return body_; }
@@ -54,7 +58,10 @@ namespace detail {
 template <class T>
 class ValueElement final : public Element<T> {
 public:
-    explicit ValueElement(const Provider<T>& source) : source_(source) {}
+    explicit ValueElement(const Provider<T>& source)
+        : source_(source)
+    {
+    }
 
 private:
     T buildValue(Ref& ref) override { return source_.body()(ref); }

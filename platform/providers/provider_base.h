@@ -52,7 +52,11 @@ protected:
 // values by the descriptor's address.
 class ProviderBase {
 public:
-    ProviderBase(KeepAlive keepAlive, const char* name) : keepAlive_(keepAlive), name_(name) {}
+    ProviderBase(KeepAlive keepAlive, const char* name)
+        : keepAlive_(keepAlive)
+        , name_(name)
+    {
+    }
     ProviderBase(const ProviderBase&) = delete;
     ProviderBase& operator=(const ProviderBase&) = delete;
     virtual ~ProviderBase() = default;

@@ -150,8 +150,8 @@ detail::ElementBase& ProviderContainer::localElement(const ProviderBase& provide
     if (auto it = elements_.find(&provider); it != elements_.end())
         return *it->second;
     if (closing_) {
-        throw ProviderDisposedError("provider " + provider.debugName().toStdString()
-                                    + " was read while its container was being disposed");
+        throw ProviderDisposedError("provider " + provider.debugName().toStdString() +
+                                    " was read while its container was being disposed");
     }
     std::shared_ptr<const ProviderBase> substitute;
     if (auto it = overrides_.find(&provider); it != overrides_.end())
@@ -222,7 +222,10 @@ namespace {
 class SubscriptionHolder : public QObject {
 public:
     SubscriptionHolder(QObject* owner, ProviderSubscription subscription)
-        : QObject(owner), subscription_(std::move(subscription)) {}
+        : QObject(owner)
+        , subscription_(std::move(subscription))
+    {
+    }
 
 private:
     ProviderSubscription subscription_;

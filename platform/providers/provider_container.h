@@ -18,8 +18,8 @@
 // in the nearest ancestor that overrides it, else in the root — even when its body watches
 // something the child overrides. Destroy children before their parent. One thread only.
 
-#include "platform/providers/typed_element.h"
 #include "platform/providers/provider_subscription.h"
+#include "platform/providers/typed_element.h"
 
 #include <unordered_map>
 #include <vector>

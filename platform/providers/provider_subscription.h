@@ -29,7 +29,10 @@ public:
 private:
     friend class ProviderContainer;
     ProviderSubscription(std::weak_ptr<detail::ElementBase> element, std::weak_ptr<detail::ListenerBase> listener)
-        : element_(std::move(element)), listener_(std::move(listener)) {}
+        : element_(std::move(element))
+        , listener_(std::move(listener))
+    {
+    }
 
     std::weak_ptr<detail::ElementBase> element_;
     std::weak_ptr<detail::ListenerBase> listener_;

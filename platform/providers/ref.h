@@ -50,7 +50,10 @@ public:
 private:
     friend class detail::ElementBase;
     Ref(std::weak_ptr<detail::ElementBase> element, std::uint64_t generation)
-        : element_(std::move(element)), generation_(generation) {}
+        : element_(std::move(element))
+        , generation_(generation)
+    {
+    }
 
     // The element while it exists; throws ProviderDisposedError after.
     std::shared_ptr<detail::ElementBase> alive() const;

@@ -32,7 +32,10 @@ public:
     }
 
     explicit StreamProvider(Body body, KeepAlive keepAlive = KeepAlive::no, const char* name = nullptr)
-        : TypedProvider<AsyncValue<T>>(keepAlive, name), body_(std::move(body)) {}
+        : TypedProvider<AsyncValue<T>>(keepAlive, name)
+        , body_(std::move(body))
+    {
+    }
 
     // A stream of the single event `value`.
     Override overrideWithValue(T value) const
@@ -41,7 +44,8 @@ public:
     }
     Override overrideWith(Body body) const
     {
-        return Override::forProvider(*this, std::make_shared<StreamProvider>(std::move(body), this->keepAlive(), this->name()));
+        return Override::forProvider(
+            *this, std::make_shared<StreamProvider>(std::move(body), this->keepAlive(), this->name()));
     }
 
     const Body& body() const { return body_; }
@@ -59,7 +63,10 @@ namespace detail {
 template <class T>
 class StreamElement final : public Element<AsyncValue<T>> {
 public:
-    explicit StreamElement(const StreamProvider<T>& source) : source_(source) {}
+    explicit StreamElement(const StreamProvider<T>& source)
+        : source_(source)
+    {
+    }
 
 private:
     AsyncValue<T> buildValue(Ref& ref) override

@@ -14,7 +14,10 @@ namespace brivane::detail {
 
 template <class T>
 struct TypedListener final : ListenerBase {
-    explicit TypedListener(ProviderListener<T> f) : call(std::move(f)) {}
+    explicit TypedListener(ProviderListener<T> f)
+        : call(std::move(f))
+    {
+    }
     ProviderListener<T> call;
 };
 

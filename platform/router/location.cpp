@@ -15,7 +15,8 @@ QString decode(QStringView text)
     QByteArray bytes;
     bytes.reserve(raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '%' && i + 2 < raw.size() && std::isxdigit(uchar(raw[i + 1])) && std::isxdigit(uchar(raw[i + 2]))) {
+        if (raw[i] == '%' && i + 2 < raw.size() && std::isxdigit(uchar(raw[i + 1])) &&
+            std::isxdigit(uchar(raw[i + 2]))) {
             bytes.append(char(QByteArray(raw.constData() + i + 1, 2).toInt(nullptr, 16)));
             i += 2;
         } else {

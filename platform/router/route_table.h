@@ -24,9 +24,9 @@ class Router;
 // A page under another in a matched chain (the parent of a child route) is told only the part
 // it matched, without the query.
 struct RouteState {
-    Location location;   // the location this page shows
-    QString matchedPath; // the part this page's route matched: "/notebooks/folder/f1"
-    QString pattern;     // the full pattern of that route: "/notebooks/folder/:folderId"
+    Location location;                     // the location this page shows
+    QString matchedPath;                   // the part this page's route matched: "/notebooks/folder/f1"
+    QString pattern;                       // the full pattern of that route: "/notebooks/folder/:folderId"
     QMap<QString, QString> pathParameters; // decoded, down to this page's route
 
     QString locationText() const { return location.toString(); }

@@ -121,8 +121,8 @@ Router::Resolution Router::resolve(const QString& text) const
     for (;;) {
         r.match = matchLocation(config_.routes, r.location);
         if (config_.redirect) {
-            const RouteState asked = r.match ? r.match->states.back()
-                                             : RouteState{r.location, r.location.path(), {}, {}};
+            const RouteState asked =
+                r.match ? r.match->states.back() : RouteState{r.location, r.location.path(), {}, {}};
             if (const auto target = config_.redirect(asked)) {
                 const Location next = Location::parse(*target);
                 // A redirect to where we already are is no redirect at all.
@@ -141,8 +141,8 @@ Router::Resolution Router::resolve(const QString& text) const
             }
         }
         if (!r.match)
-            r.error = RouterError{RouterErrorKind::notFound, text,
-                                  QStringLiteral("no route for ") + r.location.toString()};
+            r.error =
+                RouterError{RouterErrorKind::notFound, text, QStringLiteral("no route for ") + r.location.toString()};
         return r;
     }
 }
@@ -277,8 +277,8 @@ bool Router::canPop() const
     const auto& pages = configuration_.pages;
     if (pages.size() > 1)
         return true;
-    return !pages.empty() && pages.back().isShell() && pages.back().currentBranch >= 0
-        && pages.back().branches[pages.back().currentBranch].size() > 1;
+    return !pages.empty() && pages.back().isShell() && pages.back().currentBranch >= 0 &&
+        pages.back().branches[pages.back().currentBranch].size() > 1;
 }
 
 bool Router::pop(QVariant result)

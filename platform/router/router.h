@@ -16,14 +16,14 @@ namespace brivane {
 
 // One page of a stack. A shell page holds its branches' stacks; an error page holds the error.
 struct PageEntry {
-    quint64 id = 0;         // unique for the router's lifetime; a kept page keeps it
-    QString key;            // identity key, unique within its stack
+    quint64 id = 0; // unique for the router's lifetime; a kept page keeps it
+    QString key;    // identity key, unique within its stack
     const Route* route = nullptr;
     const ShellRoute* shell = nullptr;
     RouteState state;
     std::optional<RouterError> error;
-    int currentBranch = -1;                        // shell pages only
-    std::vector<std::vector<PageEntry>> branches;  // shell pages only; empty stack: not visited
+    int currentBranch = -1;                       // shell pages only
+    std::vector<std::vector<PageEntry>> branches; // shell pages only; empty stack: not visited
 
     bool isShell() const { return shell != nullptr; }
 };

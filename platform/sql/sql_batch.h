@@ -13,7 +13,10 @@ namespace brivane {
 
 class SqlBatch {
 public:
-    explicit SqlBatch(const std::set<QString>* referencedTables = nullptr) : referenced_(referencedTables) {}
+    explicit SqlBatch(const std::set<QString>* referencedTables = nullptr)
+        : referenced_(referencedTables)
+    {
+    }
 
     void insert(const TableDef& table, ColumnValues values, InsertMode mode = InsertMode::insert);
     void update(const TableDef& table, ColumnValues values, const QString& where, SqlArgs whereArgs = {});

@@ -18,7 +18,9 @@ QString sqliteTemporaryDirectory()
     return sqlite3_temp_directory ? QString::fromUtf8(sqlite3_temp_directory) : QString();
 }
 
-SqlConnection::SqlConnection(Opener opener) : opener_(std::move(opener)), replyTarget_(std::make_unique<QObject>())
+SqlConnection::SqlConnection(Opener opener)
+    : opener_(std::move(opener))
+    , replyTarget_(std::make_unique<QObject>())
 {
 }
 
@@ -88,9 +90,10 @@ QCoro::Task<> SqlConnection::close()
                     worker->wait(); // the loop ends right after this job
                     std::exception_ptr error;
                     if (rc != SQLITE_OK) {
-                        error = std::make_exception_ptr(SqlException(
-                            SqlFailure::sqlite, QStringLiteral("Closing the database failed: %1")
-                                                    .arg(QString::fromUtf8(sqlite3_errstr(rc))), rc));
+                        error = std::make_exception_ptr(SqlException(SqlFailure::sqlite,
+                                                                     QStringLiteral("Closing the database failed: %1")
+                                                                         .arg(QString::fromUtf8(sqlite3_errstr(rc))),
+                                                                     rc));
                     }
                     completion->complete(error);
                 });

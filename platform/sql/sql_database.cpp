@@ -27,8 +27,8 @@ void runStatementsAtomically(SqlWorkerContext& context, const std::vector<SqlSta
 
 QCoro::Task<SqlRows> selectRows(std::shared_ptr<SqlConnection> connection, QString sql, SqlArgs args, SqlJobTag tag)
 {
-    std::function<SqlRows(SqlWorkerContext&)> job = [sql = std::move(sql), args = std::move(args)](
-                                                         SqlWorkerContext& context) { return context.select(sql, args); };
+    std::function<SqlRows(SqlWorkerContext&)> job =
+        [sql = std::move(sql), args = std::move(args)](SqlWorkerContext& context) { return context.select(sql, args); };
     auto task = connection->call<SqlRows>(std::move(job), tag);
     co_return co_await task;
 }
@@ -36,8 +36,10 @@ QCoro::Task<SqlRows> selectRows(std::shared_ptr<SqlConnection> connection, QStri
 QCoro::Task<SqlExecResult> executeStatement(std::shared_ptr<SqlConnection> connection, QString sql, SqlArgs args,
                                             SqlJobTag tag)
 {
-    std::function<SqlExecResult(SqlWorkerContext&)> job =
-        [sql = std::move(sql), args = std::move(args)](SqlWorkerContext& context) { return context.execute(sql, args); };
+    std::function<SqlExecResult(SqlWorkerContext&)> job = [sql = std::move(sql),
+                                                           args = std::move(args)](SqlWorkerContext& context) {
+        return context.execute(sql, args);
+    };
     auto task = connection->call<SqlExecResult>(std::move(job), tag);
     co_return co_await task;
 }
@@ -91,7 +93,9 @@ QCoro::Task<SqlExecResult> SqlExecutor::deleteWhere(const TableDef& table, QStri
 
 SqlTransaction::SqlTransaction(std::shared_ptr<detail::SqlDatabaseCore> core, quint64 owner,
                                const std::set<QString>* referenced)
-    : core_(std::move(core)), owner_(owner), referenced_(referenced)
+    : core_(std::move(core))
+    , owner_(owner)
+    , referenced_(referenced)
 {
 }
 
@@ -123,7 +127,8 @@ QCoro::Task<> SqlTransaction::batch(std::function<void(SqlBatch&)> build)
 
 // --- SqlDatabase ---------------------------------------------------------------------------
 
-SqlDatabase::SqlDatabase(std::shared_ptr<SqlConnection> connection) : core_(std::make_shared<detail::SqlDatabaseCore>())
+SqlDatabase::SqlDatabase(std::shared_ptr<SqlConnection> connection)
+    : core_(std::make_shared<detail::SqlDatabaseCore>())
 {
     core_->connection = std::move(connection);
 }

@@ -52,7 +52,8 @@ public:
 
     QCoro::Task<SqlRows> customSelect(QString sql) { return customSelect(std::move(sql), SqlArgs{}); }
     QCoro::Task<SqlExecResult> insert(const TableDef& table, ColumnValues values, InsertMode mode = InsertMode::insert);
-    QCoro::Task<SqlExecResult> update(const TableDef& table, ColumnValues values, QString where, SqlArgs whereArgs = {});
+    QCoro::Task<SqlExecResult> update(const TableDef& table, ColumnValues values, QString where,
+                                      SqlArgs whereArgs = {});
     QCoro::Task<SqlExecResult> deleteWhere(const TableDef& table, QString where, SqlArgs whereArgs = {});
 
 protected:

@@ -21,7 +21,12 @@ enum class SqlFailure {
 class SqlException : public std::runtime_error {
 public:
     SqlException(SqlFailure kind, const QString& message, int code = 0)
-        : std::runtime_error(message.toStdString()), kind_(kind), code_(code), message_(message) {}
+        : std::runtime_error(message.toStdString())
+        , kind_(kind)
+        , code_(code)
+        , message_(message)
+    {
+    }
 
     SqlFailure kind() const { return kind_; }
     // SQLite's extended result code, 0 when the failure did not come from SQLite.

@@ -18,7 +18,10 @@ class SqlWorkerContext;
 // Worker-side access to the connection while the schema is checked.
 class SqlMigrator {
 public:
-    explicit SqlMigrator(SqlWorkerContext& context) : context_(context) {}
+    explicit SqlMigrator(SqlWorkerContext& context)
+        : context_(context)
+    {
+    }
 
     SqlExecResult execute(const QString& sql, const SqlArgs& args = {});
     SqlRows select(const QString& sql, const SqlArgs& args = {});

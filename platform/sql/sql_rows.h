@@ -25,14 +25,21 @@ public:
 
 private:
     friend class SqlRows;
-    SqlRow(const SqlRows* rows, int index) : rows_(rows), index_(index) {}
+    SqlRow(const SqlRows* rows, int index)
+        : rows_(rows)
+        , index_(index)
+    {
+    }
     const SqlRows* rows_;
     int index_;
 };
 
 class SqlRows {
 public:
-    SqlRows() : data_(std::make_shared<Data>()) {}
+    SqlRows()
+        : data_(std::make_shared<Data>())
+    {
+    }
     SqlRows(QStringList columns, std::vector<SqlValue> values);
 
     const QStringList& columns() const { return data_->columns; }
@@ -48,9 +55,17 @@ public:
 
     class const_iterator {
     public:
-        const_iterator(const SqlRows* rows, int index) : rows_(rows), index_(index) {}
+        const_iterator(const SqlRows* rows, int index)
+            : rows_(rows)
+            , index_(index)
+        {
+        }
         SqlRow operator*() const { return rows_->row(index_); }
-        const_iterator& operator++() { ++index_; return *this; }
+        const_iterator& operator++()
+        {
+            ++index_;
+            return *this;
+        }
         bool operator!=(const const_iterator& other) const { return index_ != other.index_; }
         bool operator==(const const_iterator& other) const { return index_ == other.index_; }
 
@@ -74,8 +89,8 @@ private:
 
 // The outcome of a statement that writes.
 struct SqlExecResult {
-    qint64 changes = 0;          // rows changed by the statement itself (sqlite3_changes)
-    qint64 lastInsertRowId = 0;  // rowid of the last inserted row on the connection
+    qint64 changes = 0;         // rows changed by the statement itself (sqlite3_changes)
+    qint64 lastInsertRowId = 0; // rowid of the last inserted row on the connection
 };
 
 } // namespace brivane

@@ -112,7 +112,8 @@ QString createTableSql(const TableDef& table)
             keys << quoted(key);
         parts << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
     }
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);").arg(quoted(table.name), parts.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);")
+        .arg(quoted(table.name), parts.join(QStringLiteral(", ")));
 }
 
 QString createEntitySql(const SchemaEntity& entity)
@@ -150,7 +151,8 @@ SqlStatement insertStatement(const TableDef& table, ColumnValues values, InsertM
     if (mode == InsertMode::insertOrReplace && referenced.count(name)) {
         throw SqlException(SqlFailure::misuse,
                            QStringLiteral("INSERT OR REPLACE on %1 would delete the rows that reference it; "
-                                          "use an upsert").arg(name));
+                                          "use an upsert")
+                               .arg(name));
     }
     SqlStatement statement;
     QString& sql = statement.sql;
@@ -191,7 +193,8 @@ SqlStatement insertStatement(const TableDef& table, ColumnValues values, InsertM
                 sets << QStringLiteral("%1 = excluded.%1").arg(quoted(value.column));
         }
         sql += QStringLiteral(" ON CONFLICT (%1) ").arg(keys.join(QStringLiteral(", ")));
-        sql += sets.isEmpty() ? QStringLiteral("DO NOTHING") : QLatin1String("DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+        sql += sets.isEmpty() ? QStringLiteral("DO NOTHING")
+                              : QLatin1String("DO UPDATE SET ") + sets.join(QStringLiteral(", "));
     }
     // A replace deletes the old row first, which counts as a delete for the watchers.
     statement.updates.insert({name, UpdateKind::insert});

@@ -31,8 +31,8 @@ struct ColumnDef {
     const char* name;
     ColumnKind kind;
     bool nullable = false;
-    const char* defaultSql = nullptr;  // the DEFAULT expression ("0", "'fountain'", "595.0")
-    const char* constraint = nullptr;  // extra constraint text ("UNIQUE", "PRIMARY KEY AUTOINCREMENT")
+    const char* defaultSql = nullptr; // the DEFAULT expression ("0", "'fountain'", "595.0")
+    const char* constraint = nullptr; // extra constraint text ("UNIQUE", "PRIMARY KEY AUTOINCREMENT")
     ForeignKey references = {};
 };
 
@@ -40,14 +40,14 @@ enum class TableKind { plain, fullText };
 
 struct TableDef {
     const char* name;
-    const char* rowClass;           // the row class generated for the table
-    const char* companion;          // its companion, or null when it has none
+    const char* rowClass;  // the row class generated for the table
+    const char* companion; // its companion, or null when it has none
     TableKind kind;
-    std::vector<ColumnDef> columns; // in CREATE TABLE order
+    std::vector<ColumnDef> columns;      // in CREATE TABLE order
     std::vector<const char*> primaryKey; // the key columns, in order (empty for full-text tables)
-    bool keyOnColumn = false;       // the key is declared in a column's constraint, not at the end
-    bool aliasable = true;          // whether the table makes an "excluded" copy for upserts
-    const char* module = nullptr;   // full-text tables: the module text after USING
+    bool keyOnColumn = false;            // the key is declared in a column's constraint, not at the end
+    bool aliasable = true;               // whether the table makes an "excluded" copy for upserts
+    const char* module = nullptr;        // full-text tables: the module text after USING
     // Row code: whether typed writes of the table run an integrity check (tables written only
     // by triggers and the app's own SQL have none), and whether row JSON keys are the SQL column
     // names instead of the field names.
@@ -86,7 +86,11 @@ std::set<QString> referencedTables(const std::vector<const SchemaEntity*>& entit
 
 // One column value of a typed write.
 struct ColumnValue {
-    ColumnValue(const char* column, SqlValue value) : column(column), value(std::move(value)) {}
+    ColumnValue(const char* column, SqlValue value)
+        : column(column)
+        , value(std::move(value))
+    {
+    }
     const char* column;
     SqlValue value;
 };

@@ -20,16 +20,37 @@ public:
     enum class Type { null, integer, real, text, blob };
 
     SqlValue() = default;
-    SqlValue(std::nullptr_t) {}
-    SqlValue(bool value) : value_(qint64(value ? 1 : 0)) {}
+    SqlValue(std::nullptr_t) { }
+    SqlValue(bool value)
+        : value_(qint64(value ? 1 : 0))
+    {
+    }
     template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
-    SqlValue(I value) : value_(qint64(value)) {}
+    SqlValue(I value)
+        : value_(qint64(value))
+    {
+    }
     template <class F, std::enable_if_t<std::is_floating_point_v<F>, int> = 0>
-    SqlValue(F value) : value_(double(value)) {}
-    SqlValue(QString value) : value_(std::move(value)) {}
-    SqlValue(const char* utf8) : value_(QString::fromUtf8(utf8)) {}
-    SqlValue(QByteArray value) : value_(std::move(value)) {}
-    SqlValue(const QDateTime& value) : value_(secondsOf(value)) {}
+    SqlValue(F value)
+        : value_(double(value))
+    {
+    }
+    SqlValue(QString value)
+        : value_(std::move(value))
+    {
+    }
+    SqlValue(const char* utf8)
+        : value_(QString::fromUtf8(utf8))
+    {
+    }
+    SqlValue(QByteArray value)
+        : value_(std::move(value))
+    {
+    }
+    SqlValue(const QDateTime& value)
+        : value_(secondsOf(value))
+    {
+    }
     template <class T>
     SqlValue(const std::optional<T>& value)
     {

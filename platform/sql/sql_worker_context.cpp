@@ -46,7 +46,9 @@ SqlValue columnValue(sqlite3_stmt* statement, int column)
 
 SqlWorkerContext::SqlWorkerContext(SqlOpenOptions options, std::optional<SqlSchemaPlan> plan,
                                    std::function<void(std::function<void()>)> reply)
-    : options_(std::move(options)), plan_(std::move(plan)), reply_(std::move(reply))
+    : options_(std::move(options))
+    , plan_(std::move(plan))
+    , reply_(std::move(reply))
 {
 }
 
@@ -141,8 +143,8 @@ sqlite3_stmt* SqlWorkerContext::prepare(const QString& sql)
     }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &statement, nullptr);
+    const int rc =
+        sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     if (rc != SQLITE_OK)
         fail(rc, sql);
     if (!statement) // only a comment or white space
@@ -157,9 +159,11 @@ void SqlWorkerContext::bind(sqlite3_stmt* statement, const SqlArgs& args)
 {
     const int expected = sqlite3_bind_parameter_count(statement);
     if (expected != int(args.size())) {
-        throw SqlException(SqlFailure::misuse, QStringLiteral("The statement takes %1 arguments, %2 given: %3")
-                                                   .arg(expected).arg(args.size())
-                                                   .arg(QString::fromUtf8(sqlite3_sql(statement))));
+        throw SqlException(SqlFailure::misuse,
+                           QStringLiteral("The statement takes %1 arguments, %2 given: %3")
+                               .arg(expected)
+                               .arg(args.size())
+                               .arg(QString::fromUtf8(sqlite3_sql(statement))));
     }
     for (int i = 0; i < int(args.size()); ++i) {
         const SqlValue& value = args[size_t(i)];
@@ -176,8 +180,8 @@ void SqlWorkerContext::bind(sqlite3_stmt* statement, const SqlArgs& args)
             break;
         case SqlValue::Type::text: {
             const QByteArray utf8 = value.text().toUtf8();
-            rc = sqlite3_bind_text64(statement, i + 1, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(statement, i + 1, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
             break;
         }
         case SqlValue::Type::blob: {
@@ -222,8 +226,7 @@ SqlExecResult SqlWorkerContext::execute(const QString& sql, const SqlArgs& args)
     const StatementReset reset{statement};
     bind(statement, args);
     int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) { }
     if (rc != SQLITE_DONE)
         fail(rc, sql);
     return {sqlite3_changes64(db_), sqlite3_last_insert_rowid(db_)};
@@ -237,7 +240,8 @@ void SqlWorkerContext::executeOnce(const QString& sql)
     if (rc != SQLITE_OK) {
         const QString detail = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(message);
-        throw SqlException(SqlFailure::sqlite, QStringLiteral("%1 (%2)").arg(detail, sql), sqlite3_extended_errcode(db_));
+        throw SqlException(SqlFailure::sqlite, QStringLiteral("%1 (%2)").arg(detail, sql),
+                           sqlite3_extended_errcode(db_));
     }
 }
 
@@ -321,9 +325,9 @@ namespace {
 
 [[noreturn]] void refuseDowngrade(int from, int to)
 {
-    throw SqlException(SqlFailure::migration,
-                       QStringLiteral("Cannot migrate from version %1 to %2: migration steps can only upgrade")
-                           .arg(from).arg(to));
+    throw SqlException(
+        SqlFailure::migration,
+        QStringLiteral("Cannot migrate from version %1 to %2: migration steps can only upgrade").arg(from).arg(to));
 }
 
 } // namespace

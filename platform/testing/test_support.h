@@ -3,9 +3,9 @@
 // Helpers for tests that drive asynchronous code: run a task or the event loop to completion,
 // fire a timer now, and move Qt's animations on a clock of the test's own.
 
-#include <QCoro/QCoroTask>
 #include <QAnimationDriver>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>

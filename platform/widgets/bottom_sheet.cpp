@@ -150,9 +150,9 @@ QRect ModalBottomSheet::sheetRect() const
     if (!window)
         return {};
     const int width = std::min(window->width(), kMaxWidth);
-    const int contentHeight = content_ ? std::max(content_->sizeHint().height(),
-                                                  content_->hasHeightForWidth() ? content_->heightForWidth(width) : 0)
-                                       : 0;
+    const int contentHeight = content_
+        ? std::max(content_->sizeHint().height(), content_->hasHeightForWidth() ? content_->heightForWidth(width) : 0)
+        : 0;
     const int height = std::min(kHandleArea + contentHeight + kBottomPadding, window->height() * 9 / 16);
     const int y = window->height() - static_cast<int>(height * shown_);
     return QRect((window->width() - width) / 2, y, width, height);

@@ -106,9 +106,9 @@ void ChipButton::paintEvent(QPaintEvent*)
     const WidgetStyle& style = widgetStyleOf(this);
     const double t = selection_->value();
     const auto mix = [t](const QColor& off, const QColor& on) {
-        return QColor::fromRgbF(off.redF() + (on.redF() - off.redF()) * t, off.greenF() + (on.greenF() - off.greenF()) * t,
-                                off.blueF() + (on.blueF() - off.blueF()) * t,
-                                off.alphaF() + (on.alphaF() - off.alphaF()) * t);
+        return QColor::fromRgbF(
+            off.redF() + (on.redF() - off.redF()) * t, off.greenF() + (on.greenF() - off.greenF()) * t,
+            off.blueF() + (on.blueF() - off.blueF()) * t, off.alphaF() + (on.alphaF() - off.alphaF()) * t);
     };
     QColor fill = mix(style.surface, style.primary);
     QColor border = mix(style.fieldLine, style.primary);

@@ -101,7 +101,8 @@ void FloatingActionButton::paintEvent(QPaintEvent*)
     const QFont font = style.textFont(kLabelPixels, 600);
     const QFontMetricsF metrics(font);
     const double iconWidth = glyph_.isEmpty() ? 0 : kIconPixels + kIconGap;
-    const double textWidth = std::min(metrics.horizontalAdvance(text()), box.width() - 2 * kExtendedPadding - iconWidth);
+    const double textWidth =
+        std::min(metrics.horizontalAdvance(text()), box.width() - 2 * kExtendedPadding - iconWidth);
     double x = box.x() + (box.width() - iconWidth - textWidth) / 2;
     if (!glyph_.isEmpty()) {
         painter.setFont(style.iconFont(kIconPixels));

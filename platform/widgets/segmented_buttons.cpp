@@ -213,8 +213,10 @@ void SegmentedButtons::paintEvent(QPaintEvent*)
             painter.drawRoundedRect(QRectF(box).adjusted(4, 4, -4, -4), 14, 14);
         }
         const Segment& segment = segments_[i];
-        const double iconWidth = segment.iconGlyph.isEmpty() ? 0 : kIconPixels + (segment.label.isEmpty() ? 0 : kIconGap);
-        const double textWidth = std::min<double>(metrics.horizontalAdvance(segment.label), box.width() - 2 * kPaddingX - iconWidth);
+        const double iconWidth =
+            segment.iconGlyph.isEmpty() ? 0 : kIconPixels + (segment.label.isEmpty() ? 0 : kIconGap);
+        const double textWidth =
+            std::min<double>(metrics.horizontalAdvance(segment.label), box.width() - 2 * kPaddingX - iconWidth);
         double x = box.x() + (box.width() - iconWidth - textWidth) / 2;
         painter.setPen(ink);
         if (!segment.iconGlyph.isEmpty()) {

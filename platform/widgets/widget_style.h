@@ -19,12 +19,12 @@ struct WidgetStyle {
     bool dark = false;
     // Surfaces and lines.
     QColor background{0xF5, 0xF5, 0xF5};
-    QColor surface{0xFF, 0xFF, 0xFF};    // cards, dialogs, sheets, chips
-    QColor line{0xE0, 0xE0, 0xE0};       // card borders, dividers
-    QColor fieldLine{0xD0, 0xD0, 0xD0};  // borders of chips, outlined and segmented buttons
+    QColor surface{0xFF, 0xFF, 0xFF};      // cards, dialogs, sheets, chips
+    QColor line{0xE0, 0xE0, 0xE0};         // card borders, dividers
+    QColor fieldLine{0xD0, 0xD0, 0xD0};    // borders of chips, outlined and segmented buttons
     QColor controlMuted{0xC8, 0xC8, 0xC8}; // sheet drag handle
-    QColor shadow{0, 0, 0};              // shadow base; alpha applied where used
-    QColor scrim{0, 0, 0, 0x8A};         // behind modal dialogs and sheets
+    QColor shadow{0, 0, 0};                // shadow base; alpha applied where used
+    QColor scrim{0, 0, 0, 0x8A};           // behind modal dialogs and sheets
     // Text.
     QColor title{0x20, 0x20, 0x20};
     QColor secondaryText{0x55, 0x55, 0x55};
@@ -69,8 +69,8 @@ QFont fontWithPixelSize(const QString& family, double pixels, int weight = 400);
 
 // A soft shadow under a rounded rectangle, approximated with stacked translucent outlines:
 // `color` carries the shadow's alpha, `blur` how far it spreads.
-void paintSoftShadow(QPainter& painter, const QRectF& rect, double radius, const QColor& color,
-                     QPointF offset, double blur);
+void paintSoftShadow(QPainter& painter, const QRectF& rect, double radius, const QColor& color, QPointF offset,
+                     double blur);
 
 // A floating surface (dialog card, snack bar): its soft shadow, then the rounded rectangle filled
 // with `fill`. `shadow` carries the shadow's alpha.

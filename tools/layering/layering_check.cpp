@@ -21,7 +21,8 @@ struct ModuleDecl {
 using Graph = std::map<std::string, ModuleDecl>;
 using Violations = std::vector<LayeringViolation>;
 
-std::string trim(std::string_view s) {
+std::string trim(std::string_view s)
+{
     const auto begin = s.find_first_not_of(" \t\r");
     if (begin == std::string_view::npos) {
         return {};
@@ -29,7 +30,8 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(begin, s.find_last_not_of(" \t\r") - begin + 1));
 }
 
-std::optional<std::vector<std::string>> readLines(const fs::path &path) {
+std::optional<std::vector<std::string>> readLines(const fs::path& path)
+{
     std::ifstream in(path);
     if (!in) {
         return std::nullopt;
@@ -41,15 +43,17 @@ std::optional<std::vector<std::string>> readLines(const fs::path &path) {
     return lines;
 }
 
-std::string join(const std::vector<std::string> &parts, std::string_view separator) {
+std::string join(const std::vector<std::string>& parts, std::string_view separator)
+{
     std::string out;
-    for (const auto &part : parts) {
+    for (const auto& part : parts) {
         out += (out.empty() ? "" : std::string(separator)) + part;
     }
     return out;
 }
 
-Graph readGraph(const std::vector<std::string> &lines, const std::string &file, Violations &out) {
+Graph readGraph(const std::vector<std::string>& lines, const std::string& file, Violations& out)
+{
     Graph graph;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::istringstream words(lines[i]);
@@ -71,18 +75,16 @@ Graph readGraph(const std::vector<std::string> &lines, const std::string &file, 
     return graph;
 }
 
-void checkGraph(const Graph &graph, const std::string &rootModule, const std::string &file,
-                Violations &out) {
-    for (const auto &[name, decl] : graph) {
-        for (const auto &dep : decl.deps) {
+void checkGraph(const Graph& graph, const std::string& rootModule, const std::string& file, Violations& out)
+{
+    for (const auto& [name, decl] : graph) {
+        for (const auto& dep : decl.deps) {
             if (dep == rootModule) {
-                out.push_back({file, decl.line,
-                               "module " + name + " may not depend on the composition root " +
-                                   rootModule});
+                out.push_back(
+                    {file, decl.line, "module " + name + " may not depend on the composition root " + rootModule});
             } else if (!graph.contains(dep)) {
-                out.push_back({file, decl.line,
-                               "module " + name + " lists " + dep +
-                                   ", which is not a declared module"});
+                out.push_back(
+                    {file, decl.line, "module " + name + " lists " + dep + ", which is not a declared module"});
             }
         }
     }
@@ -92,10 +94,10 @@ void checkGraph(const Graph &graph, const std::string &rootModule, const std::st
     enum class Mark { New, OnStack, Done };
     std::map<std::string, Mark> marks;
     std::vector<std::string> stack;
-    std::function<void(const std::string &)> visit = [&](const std::string &name) {
+    std::function<void(const std::string&)> visit = [&](const std::string& name) {
         marks[name] = Mark::OnStack;
         stack.push_back(name);
-        for (const auto &dep : graph.at(name).deps) {
+        for (const auto& dep : graph.at(name).deps) {
             if (!graph.contains(dep)) {
                 continue;
             }
@@ -103,8 +105,7 @@ void checkGraph(const Graph &graph, const std::string &rootModule, const std::st
                 std::vector<std::string> cycle(std::ranges::find(stack, dep), stack.end());
                 std::ranges::rotate(cycle, std::ranges::min_element(cycle));
                 out.push_back({file, graph.at(cycle.front()).line,
-                               "dependency cycle: " + join(cycle, " -> ") + " -> " +
-                                   cycle.front()});
+                               "dependency cycle: " + join(cycle, " -> ") + " -> " + cycle.front()});
             } else if (marks[dep] == Mark::New) {
                 visit(dep);
             }
@@ -112,21 +113,22 @@ void checkGraph(const Graph &graph, const std::string &rootModule, const std::st
         stack.pop_back();
         marks[name] = Mark::Done;
     };
-    for (const auto &[name, decl] : graph) {
+    for (const auto& [name, decl] : graph) {
         if (marks[name] == Mark::New) {
             visit(name);
         }
     }
 }
 
-std::vector<fs::path> sourcesUnder(const fs::path &dir) {
+std::vector<fs::path> sourcesUnder(const fs::path& dir)
+{
     std::vector<fs::path> files;
     std::error_code error;
     if (!fs::is_directory(dir, error)) {
         return files;
     }
-    for (auto it = fs::recursive_directory_iterator(dir, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(dir, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
         const auto extension = it->path().extension();
         if (it->is_regular_file(error) && (extension == ".h" || extension == ".cpp")) {
             files.push_back(it->path());
@@ -137,7 +139,8 @@ std::vector<fs::path> sourcesUnder(const fs::path &dir) {
 }
 
 // The spelled name of an #include "..." directive, if the line is one.
-std::optional<std::string> quotedInclude(std::string_view line) {
+std::optional<std::string> quotedInclude(std::string_view line)
+{
     auto at = line.find_first_not_of(" \t");
     if (at == std::string_view::npos || line[at] != '#') {
         return std::nullopt;
@@ -160,8 +163,8 @@ std::optional<std::string> quotedInclude(std::string_view line) {
 // The included file relative to the root, when it lies in app/. Full paths are taken as
 // spelled; relative ones count only when they name a file that exists (generated files such
 // as .moc do not, and cannot belong to another module).
-std::optional<fs::path> resolveInclude(const fs::path &root, const fs::path &includerDir,
-                                       const std::string &spelled) {
+std::optional<fs::path> resolveInclude(const fs::path& root, const fs::path& includerDir, const std::string& spelled)
+{
     if (spelled.starts_with("app/")) {
         return fs::path(spelled).lexically_normal();
     }
@@ -177,7 +180,8 @@ std::optional<fs::path> resolveInclude(const fs::path &root, const fs::path &inc
 }
 
 // The module of a root-relative path: "app/<module>/...", never a file directly in app/.
-std::optional<std::string> moduleOf(const fs::path &relative) {
+std::optional<std::string> moduleOf(const fs::path& relative)
+{
     auto part = relative.begin();
     if (part == relative.end() || *part != "app" || ++part == relative.end()) {
         return std::nullopt;
@@ -189,17 +193,18 @@ std::optional<std::string> moduleOf(const fs::path &relative) {
     return module;
 }
 
-bool isInternal(const fs::path &relative) {
+bool isInternal(const fs::path& relative)
+{
     const auto folder = relative.parent_path();
     return std::distance(folder.begin(), folder.end()) > 2 &&
-           std::find(std::next(folder.begin(), 2), folder.end(), fs::path("internal")) !=
-               folder.end();
+        std::find(std::next(folder.begin(), 2), folder.end(), fs::path("internal")) != folder.end();
 }
 
-std::vector<std::string> tableCells(const std::string &row) {
+std::vector<std::string> tableCells(const std::string& row)
+{
     std::vector<std::string> cells;
     std::string_view rest(row);
-    rest.remove_prefix(1);  // the leading '|'
+    rest.remove_prefix(1); // the leading '|'
     while (!rest.empty()) {
         const auto bar = rest.find('|');
         cells.push_back(trim(rest.substr(0, bar)));
@@ -214,7 +219,8 @@ std::vector<std::string> tableCells(const std::string &row) {
     return cells;
 }
 
-std::string unquoteName(const std::string &cell) {
+std::string unquoteName(const std::string& cell)
+{
     auto name = trim(cell);
     if (name.size() >= 2 && name.front() == '`' && name.back() == '`') {
         name = trim(std::string_view(name).substr(1, name.size() - 2));
@@ -222,10 +228,10 @@ std::string unquoteName(const std::string &cell) {
     return name;
 }
 
-void checkDoc(const std::vector<std::string> &lines, const std::string &file, const Graph &graph,
-              Violations &out) {
-    const auto heading = std::ranges::find_if(
-        lines, [](const std::string &line) { return trim(line) == "## Module graph"; });
+void checkDoc(const std::vector<std::string>& lines, const std::string& file, const Graph& graph, Violations& out)
+{
+    const auto heading =
+        std::ranges::find_if(lines, [](const std::string& line) { return trim(line) == "## Module graph"; });
     if (heading == lines.end()) {
         out.push_back({file, 0, "no \"## Module graph\" section"});
         return;
@@ -256,7 +262,7 @@ void checkDoc(const std::vector<std::string> &lines, const std::string &file, co
             continue;
         }
         if (text.find_first_not_of("|-: ") == std::string::npos) {
-            continue;  // the separator row
+            continue; // the separator row
         }
         const auto name = cells.empty() ? std::string() : unquoteName(cells[0]);
         if (rows.contains(name)) {
@@ -276,47 +282,42 @@ void checkDoc(const std::vector<std::string> &lines, const std::string &file, co
         rows.emplace(name, std::move(row));
     }
     if (!inTable) {
-        out.push_back(
-            {file, headingLine, "the module graph section has no | module | may use | table"});
+        out.push_back({file, headingLine, "the module graph section has no | module | may use | table"});
         return;
     }
 
-    for (const auto &[name, row] : rows) {
+    for (const auto& [name, row] : rows) {
         const auto declared = graph.find(name);
         if (declared == graph.end()) {
-            out.push_back({file, row.line,
-                           "the module graph table lists " + name +
-                               ", which is not a declared module"});
+            out.push_back(
+                {file, row.line, "the module graph table lists " + name + ", which is not a declared module"});
             continue;
         }
-        const std::set<std::string> deps(declared->second.deps.begin(),
-                                         declared->second.deps.end());
-        for (const auto &dep : deps) {
+        const std::set<std::string> deps(declared->second.deps.begin(), declared->second.deps.end());
+        for (const auto& dep : deps) {
             if (!row.deps.contains(dep)) {
-                out.push_back({file, row.line,
-                               "the row of " + name + " lacks " + dep + ", which is in its DEPS"});
+                out.push_back({file, row.line, "the row of " + name + " lacks " + dep + ", which is in its DEPS"});
             }
         }
-        for (const auto &dep : row.deps) {
+        for (const auto& dep : row.deps) {
             if (!deps.contains(dep)) {
-                out.push_back({file, row.line,
-                               "the row of " + name + " lists " + dep +
-                                   ", which is not in its DEPS"});
+                out.push_back({file, row.line, "the row of " + name + " lists " + dep + ", which is not in its DEPS"});
             }
         }
     }
-    for (const auto &[name, decl] : graph) {
+    for (const auto& [name, decl] : graph) {
         if (!rows.contains(name)) {
             out.push_back({file, headingLine, "the module graph table does not list " + name});
         }
     }
 }
 
-}  // namespace
+} // namespace
 
-LayeringResult checkLayering(const LayeringInput &input) {
+LayeringResult checkLayering(const LayeringInput& input)
+{
     LayeringResult result;
-    auto &out = result.violations;
+    auto& out = result.violations;
     const auto graphFile = input.graphFile.string();
     const auto graphLines = readLines(input.graphFile);
     if (!graphLines) {
@@ -329,16 +330,16 @@ LayeringResult checkLayering(const LayeringInput &input) {
 
     auto root = fs::absolute(input.sourceRoot).lexically_normal();
     if (root.filename().empty()) {
-        root = root.parent_path();  // "dir/" normalises with an empty last part
+        root = root.parent_path(); // "dir/" normalises with an empty last part
     }
-    const auto checkSources = [&](const fs::path &dir, bool isPlatform) {
+    const auto checkSources = [&](const fs::path& dir, bool isPlatform) {
         std::set<std::string> undeclared;
-        for (const auto &path : sourcesUnder(dir)) {
+        for (const auto& path : sourcesUnder(dir)) {
             const auto relative = path.lexically_relative(root);
             const auto file = relative.generic_string();
             const auto from = isPlatform ? std::optional<std::string>() : moduleOf(relative);
             if (!isPlatform && !from) {
-                continue;  // a file directly in app/ belongs to no module
+                continue; // a file directly in app/ belongs to no module
             }
             const auto declared = from ? graph.find(*from) : graph.end();
             if (from && declared == graph.end()) {
@@ -347,8 +348,7 @@ LayeringResult checkLayering(const LayeringInput &input) {
             const auto lines = readLines(path).value_or(std::vector<std::string>{});
             for (size_t i = 0; i < lines.size(); ++i) {
                 const auto spelled = quotedInclude(lines[i]);
-                const auto target =
-                    spelled ? resolveInclude(root, path.parent_path(), *spelled) : std::nullopt;
+                const auto target = spelled ? resolveInclude(root, path.parent_path(), *spelled) : std::nullopt;
                 const auto to = target ? moduleOf(*target) : std::nullopt;
                 if (!to) {
                     continue;
@@ -367,20 +367,17 @@ LayeringResult checkLayering(const LayeringInput &input) {
                 // includes have no DEPS to be measured against.
                 if (declared != graph.end() &&
                     std::ranges::find(declared->second.deps, *to) == declared->second.deps.end()) {
-                    out.push_back({file, line,
-                                   "app/" + *from + " may not include app/" + *to +
-                                       " (not in its DEPS)"});
+                    out.push_back({file, line, "app/" + *from + " may not include app/" + *to + " (not in its DEPS)"});
                 }
                 if (isInternal(*target)) {
-                    out.push_back({file, line,
-                                   "app/" + *from + " may not include " + targetName +
-                                       " (internal to app/" + *to + ")"});
+                    out.push_back(
+                        {file, line,
+                         "app/" + *from + " may not include " + targetName + " (internal to app/" + *to + ")"});
                 }
             }
         }
-        for (const auto &name : undeclared) {
-            out.push_back({"app/" + name, 0,
-                           "app/" + name + " holds sources but is not a declared module"});
+        for (const auto& name : undeclared) {
+            out.push_back({"app/" + name, 0, "app/" + name + " holds sources but is not a declared module"});
         }
     };
     checkSources(root / "app", false);
@@ -394,4 +391,4 @@ LayeringResult checkLayering(const LayeringInput &input) {
     return result;
 }
 
-}  // namespace brivane
+} // namespace brivane

@@ -23,15 +23,15 @@ struct LayeringViolation {
     int line = 0;
     std::string message;
 
-    bool operator==(const LayeringViolation &) const = default;
+    bool operator==(const LayeringViolation&) const = default;
 };
 
 struct LayeringResult {
     std::vector<LayeringViolation> violations;
-    int modules = 0;   // declared modules
-    int includes = 0;  // includes that resolved into app/ and were checked
+    int modules = 0;  // declared modules
+    int includes = 0; // includes that resolved into app/ and were checked
 };
 
-LayeringResult checkLayering(const LayeringInput &input);
+LayeringResult checkLayering(const LayeringInput& input);
 
-}  // namespace brivane
+} // namespace brivane

@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-int main(int argc, char **argv) {
-    std::map<std::string, std::string> options{
-        {"--root", ""}, {"--graph", ""}, {"--doc", ""}, {"--root-module", ""}};
+int main(int argc, char** argv)
+{
+    std::map<std::string, std::string> options{{"--root", ""}, {"--graph", ""}, {"--doc", ""}, {"--root-module", ""}};
     bool usable = true;
     for (int i = 1; i < argc; i += 2) {
         const auto option = options.find(argv[i]);
@@ -19,12 +19,11 @@ int main(int argc, char **argv) {
         }
         option->second = argv[i + 1];
     }
-    for (const auto &[name, value] : options) {
+    for (const auto& [name, value] : options) {
         usable = usable && !value.empty();
     }
     if (!usable) {
-        std::cerr << "usage: " << argv[0]
-                  << " --root DIR --graph FILE --doc FILE --root-module NAME\n";
+        std::cerr << "usage: " << argv[0] << " --root DIR --graph FILE --doc FILE --root-module NAME\n";
         return 2;
     }
 
@@ -32,7 +31,7 @@ int main(int argc, char **argv) {
                                                 .graphFile = options["--graph"],
                                                 .docFile = options["--doc"],
                                                 .rootModule = options["--root-module"]});
-    for (const auto &violation : result.violations) {
+    for (const auto& violation : result.violations) {
         std::cout << violation.file;
         if (violation.line > 0) {
             std::cout << ':' << violation.line;

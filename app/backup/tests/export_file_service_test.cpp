@@ -24,9 +24,8 @@ TEST(DesktopExportFiles, RemoveTouchesOnlyWhatItWroteOnAFreePath)
         file.write(bytes);
     }
     QString next;
-    DesktopExportFileService service([&next](QString, QString) -> QCoro::Task<std::optional<QString>> {
-        co_return next;
-    });
+    DesktopExportFileService service(
+        [&next](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return next; });
     next = existing;
     ASSERT_EQ(await(service.create(QStringLiteral("x.pdf"), QStringLiteral("application/pdf"))), existing);
     await(service.remove(existing));
@@ -48,8 +47,9 @@ TEST(DesktopExportFiles, RemoveTouchesOnlyWhatItWroteOnAFreePath)
     await(service.write(existing, finished)); // the student chose to replace it
     await(service.remove(existing));
     EXPECT_TRUE(QFile::exists(existing));
-    EXPECT_THROW(await(service.write(dir.path() + QStringLiteral("/y.pdf"), dir.path() + QStringLiteral("/missing.pdf"))),
-                 std::runtime_error);
+    EXPECT_THROW(
+        await(service.write(dir.path() + QStringLiteral("/y.pdf"), dir.path() + QStringLiteral("/missing.pdf"))),
+        std::runtime_error);
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/y.pdf")));
 }
 

@@ -130,10 +130,14 @@ TEST_F(FileDialogTest, GivesThePathTypedIntoTheDialog)
         QString chosen;
     };
     const std::vector<Case> cases{
-        {"one existing file", {.mode = FileDialogMode::openOne, .nameFilters = {QStringLiteral("(*.pdf *.PDF)")}},
-         notes, notes},
+        {"one existing file",
+         {.mode = FileDialogMode::openOne, .nameFilters = {QStringLiteral("(*.pdf *.PDF)")}},
+         notes,
+         notes},
         {"many files, one typed", {.mode = FileDialogMode::openMany}, photo, photo},
-        {"a new file to save", {.mode = FileDialogMode::save}, dir.filePath(QStringLiteral("out.pdf")),
+        {"a new file to save",
+         {.mode = FileDialogMode::save},
+         dir.filePath(QStringLiteral("out.pdf")),
          dir.filePath(QStringLiteral("out.pdf"))},
         {"a bare name saves in the start folder with the default suffix",
          {.mode = FileDialogMode::save,
@@ -141,7 +145,8 @@ TEST_F(FileDialogTest, GivesThePathTypedIntoTheDialog)
           .suggestedName = QStringLiteral("Physics.pdf"),
           .defaultSuffix = QStringLiteral("pdf"),
           .startFolder = dir.path()},
-         QStringLiteral("Lab report"), dir.filePath(QStringLiteral("Lab report.pdf"))},
+         QStringLiteral("Lab report"),
+         dir.filePath(QStringLiteral("Lab report.pdf"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,7 +160,8 @@ TEST_F(FileDialogTest, CancellingOrLosingTheDialogGivesNothing)
 {
     const QString notes = writeFile(QStringLiteral("notes.pdf"));
     const std::vector<std::pair<const char*, std::function<void(QFileDialog*)>>> ends{
-        {"cancelled after typing", [notes](QFileDialog* dialog) {
+        {"cancelled after typing",
+         [notes](QFileDialog* dialog) {
              fileNameEdit(dialog)->setText(notes);
              pressKey(dialog, Qt::Key_Escape);
          }},

@@ -66,7 +66,8 @@ bool SnapshotColumn::autoIncrement() const
     return QLatin1String(constraint).contains(QLatin1String("AUTOINCREMENT"));
 }
 
-SnapshotTable::SnapshotTable(const SnapshotTableDef& def, int version) : def_(&def)
+SnapshotTable::SnapshotTable(const SnapshotTableDef& def, int version)
+    : def_(&def)
 {
     for (const auto& column : def.columns) {
         if (column.addedIn <= version)
@@ -83,7 +84,8 @@ const SnapshotColumn* SnapshotTable::column(QStringView name) const
     return nullptr;
 }
 
-SchemaSnapshot::SchemaSnapshot(int version) : version_(version)
+SchemaSnapshot::SchemaSnapshot(int version)
+    : version_(version)
 {
     if (version < kFirstSnapshotVersion || version > kLastSnapshotVersion)
         throw std::invalid_argument("no schema snapshot of version " + std::to_string(version));
@@ -118,8 +120,8 @@ std::vector<SnapshotEntity> SchemaSnapshot::entities() const
     for (const auto& def : snapshotTableDefs()) {
         if (def.createdIn > version_)
             continue;
-        const auto kind = def.kind == SnapshotTableKind::fullText ? SnapshotEntityKind::fullTextTable
-                                                                  : SnapshotEntityKind::table;
+        const auto kind =
+            def.kind == SnapshotTableKind::fullText ? SnapshotEntityKind::fullTextTable : SnapshotEntityKind::table;
         result.push_back(SnapshotEntity{kind, def.name, &def, nullptr});
     }
     for (const auto wanted : {SnapshotEntityKind::index, SnapshotEntityKind::trigger}) {

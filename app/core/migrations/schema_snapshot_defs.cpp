@@ -231,12 +231,14 @@ const std::vector<SnapshotTableDef>& snapshotTableDefs()
                   {"body", T::text, "NOT NULL"},
               },
               "PRIMARY KEY(page_id)"),
-        fullText("transcript_fts", 12, "content",
-                 "fts5(content, content='transcript_segments', content_rowid='rowid', tokenize='unicode61 remove_diacritics 2')"),
+        fullText(
+            "transcript_fts", 12, "content",
+            "fts5(content, content='transcript_segments', content_rowid='rowid', tokenize='unicode61 remove_diacritics 2')"),
         fullText("page_text_fts", 12, "body",
                  "fts5(body, content='page_texts', content_rowid='rowid', tokenize='unicode61 remove_diacritics 2')"),
-        fullText("pdf_text_fts", 12, "body",
-                 "fts5(body, content='pdf_page_texts', content_rowid='rowid', tokenize='unicode61 remove_diacritics 2')"),
+        fullText(
+            "pdf_text_fts", 12, "body",
+            "fts5(body, content='pdf_page_texts', content_rowid='rowid', tokenize='unicode61 remove_diacritics 2')"),
         table("notebook_versions", 13,
               {
                   {"id", T::text, "NOT NULL"},
@@ -319,8 +321,9 @@ const std::vector<SnapshotTableDef>& snapshotTableDefs()
                   {"version", T::integer, "NOT NULL"},
               },
               nullptr),
-        fullText("ink_text_fts", 15, "body",
-                 "fts5(body, content='ink_page_texts', content_rowid='rowid', tokenize='unicode61 remove_diacritics 2')"),
+        fullText(
+            "ink_text_fts", 15, "body",
+            "fts5(body, content='ink_page_texts', content_rowid='rowid', tokenize='unicode61 remove_diacritics 2')"),
         table("planner_sync", 17,
               {
                   {"id", T::integer, "NOT NULL"},
@@ -357,80 +360,109 @@ const std::vector<SnapshotTableDef>& snapshotTableDefs()
 // step creates it. The two indexes of version 1 exist before any step.
 const std::vector<SnapshotStatementDef>& snapshotStatementDefs()
 {
-    static const std::vector<SnapshotStatementDef> statements = {
-        index("pages_by_notebook", "pages", 1,
-              R"sql(CREATE INDEX pages_by_notebook ON pages (notebook_id, page_index))sql"),
-        index("strokes_by_page", "strokes", 1,
-              R"sql(CREATE INDEX strokes_by_page ON strokes (page_id, z_index))sql"),
-        index("planner_events_by_start", "planner_events", 5,
-              R"sql(CREATE INDEX planner_events_by_start ON planner_events (start_at))sql"),
-        index("stroke_audio_by_recording", "stroke_audio", 9,
-              R"sql(CREATE INDEX stroke_audio_by_recording ON stroke_audio (recording_id))sql"),
-        index("page_texts_by_page", "page_texts", 11,
-              R"sql(CREATE INDEX page_texts_by_page ON page_texts (page_id))sql"),
-        index("notebook_versions_by_notebook", "notebook_versions", 13,
-              R"sql(CREATE INDEX notebook_versions_by_notebook ON notebook_versions (notebook_id))sql"),
-        index("shared_outbox_by_notebook", "shared_outbox", 14,
-              R"sql(CREATE INDEX shared_outbox_by_notebook ON shared_outbox (notebook_id))sql"),
-        index("shared_comments_by_page", "shared_comments", 14,
-              R"sql(CREATE INDEX shared_comments_by_page ON shared_comments (notebook_id, page_id))sql"),
-        trigger("shared_pages_insert", "pages", 14,
-                R"sql(CREATE TRIGGER shared_pages_insert AFTER INSERT ON pages WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 AND EXISTS (SELECT 1 FROM shared_links WHERE notebook_id = new.notebook_id) BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) VALUES (new.notebook_id, 'page', new.id, new.id, 'upsert');END)sql"),
-        trigger("shared_pages_update", "pages", 14,
-                R"sql(CREATE TRIGGER shared_pages_update AFTER UPDATE ON pages WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 AND EXISTS (SELECT 1 FROM shared_links WHERE notebook_id = new.notebook_id) BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) VALUES (new.notebook_id, 'page', new.id, new.id, 'upsert');END)sql"),
-        trigger("shared_pages_delete", "pages", 14,
-                R"sql(CREATE TRIGGER shared_pages_delete AFTER DELETE ON pages WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 AND EXISTS (SELECT 1 FROM shared_links WHERE notebook_id = old.notebook_id) BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) VALUES (old.notebook_id, 'page', old.id, old.id, 'delete');END)sql"),
-        trigger("shared_strokes_insert", "strokes", 14,
-                R"sql(CREATE TRIGGER shared_strokes_insert AFTER INSERT ON strokes WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'stroke', new.id, new.page_id, 'upsert' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = new.page_id;END)sql"),
-        trigger("shared_strokes_update", "strokes", 14,
-                R"sql(CREATE TRIGGER shared_strokes_update AFTER UPDATE ON strokes WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'stroke', new.id, new.page_id, 'upsert' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = new.page_id;END)sql"),
-        trigger("shared_strokes_delete", "strokes", 14,
-                R"sql(CREATE TRIGGER shared_strokes_delete AFTER DELETE ON strokes WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'stroke', old.id, old.page_id, 'delete' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = old.page_id;END)sql"),
-        trigger("shared_texts_insert", "page_texts", 14,
-                R"sql(CREATE TRIGGER shared_texts_insert AFTER INSERT ON page_texts WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'text', new.id, new.page_id, 'upsert' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = new.page_id;END)sql"),
-        trigger("shared_texts_update", "page_texts", 14,
-                R"sql(CREATE TRIGGER shared_texts_update AFTER UPDATE ON page_texts WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'text', new.id, new.page_id, 'upsert' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = new.page_id;END)sql"),
-        trigger("shared_texts_delete", "page_texts", 14,
-                R"sql(CREATE TRIGGER shared_texts_delete AFTER DELETE ON page_texts WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'text', old.id, old.page_id, 'delete' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = old.page_id;END)sql"),
-        trigger("shared_notebook_title", "notebooks", 14,
-                R"sql(CREATE TRIGGER shared_notebook_title AFTER UPDATE OF title ON notebooks WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 AND EXISTS (SELECT 1 FROM shared_links WHERE notebook_id = new.id) BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) VALUES (new.id, 'notebook', new.id, NULL, 'upsert');END)sql"),
-        trigger("ink_changes_insert", "strokes", 15,
-                R"sql(CREATE TRIGGER ink_changes_insert AFTER INSERT ON strokes WHEN new.tool = 'pen' BEGIN INSERT INTO ink_changes (page_id, version) VALUES (new.page_id, 1) ON CONFLICT (page_id) DO UPDATE SET version = version + 1;END)sql"),
-        trigger("ink_changes_update", "strokes", 15,
-                R"sql(CREATE TRIGGER ink_changes_update AFTER UPDATE ON strokes WHEN old.tool = 'pen' OR new.tool = 'pen' BEGIN INSERT INTO ink_changes (page_id, version) VALUES (new.page_id, 1) ON CONFLICT (page_id) DO UPDATE SET version = version + 1;END)sql"),
-        trigger("ink_changes_delete", "strokes", 15,
-                R"sql(CREATE TRIGGER ink_changes_delete AFTER DELETE ON strokes WHEN old.tool = 'pen' BEGIN INSERT INTO ink_changes (page_id, version) VALUES (old.page_id, 1) ON CONFLICT (page_id) DO UPDATE SET version = version + 1;END)sql"),
-        trigger("planner_subjects_insert", "subjects", 17,
-                R"sql(CREATE TRIGGER planner_subjects_insert AFTER INSERT ON subjects WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('subject', new.id, 'upsert');END)sql"),
-        trigger("planner_subjects_update", "subjects", 17,
-                R"sql(CREATE TRIGGER planner_subjects_update AFTER UPDATE ON subjects WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('subject', new.id, 'upsert');END)sql"),
-        trigger("planner_subjects_delete", "subjects", 17,
-                R"sql(CREATE TRIGGER planner_subjects_delete AFTER DELETE ON subjects WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('subject', old.id, 'delete');END)sql"),
-        trigger("planner_events_insert", "planner_events", 17,
-                R"sql(CREATE TRIGGER planner_events_insert AFTER INSERT ON planner_events WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('event', new.id, 'upsert');END)sql"),
-        trigger("planner_events_update", "planner_events", 17,
-                R"sql(CREATE TRIGGER planner_events_update AFTER UPDATE ON planner_events WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('event', new.id, 'upsert');END)sql"),
-        trigger("planner_events_delete", "planner_events", 17,
-                R"sql(CREATE TRIGGER planner_events_delete AFTER DELETE ON planner_events WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('event', old.id, 'delete');END)sql"),
-        trigger("planner_tasks_insert", "planner_tasks", 17,
-                R"sql(CREATE TRIGGER planner_tasks_insert AFTER INSERT ON planner_tasks WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('task', new.id, 'upsert');END)sql"),
-        trigger("planner_tasks_update", "planner_tasks", 17,
-                R"sql(CREATE TRIGGER planner_tasks_update AFTER UPDATE ON planner_tasks WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('task', new.id, 'upsert');END)sql"),
-        trigger("planner_tasks_delete", "planner_tasks", 17,
-                R"sql(CREATE TRIGGER planner_tasks_delete AFTER DELETE ON planner_tasks WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('task', old.id, 'delete');END)sql"),
-        trigger("planner_focus_insert", "focus_sessions", 17,
-                R"sql(CREATE TRIGGER planner_focus_insert AFTER INSERT ON focus_sessions WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('focus', new.id, 'upsert');END)sql"),
-        trigger("planner_focus_update", "focus_sessions", 17,
-                R"sql(CREATE TRIGGER planner_focus_update AFTER UPDATE ON focus_sessions WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('focus', new.id, 'upsert');END)sql"),
-        trigger("planner_focus_delete", "focus_sessions", 17,
-                R"sql(CREATE TRIGGER planner_focus_delete AFTER DELETE ON focus_sessions WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('focus', old.id, 'delete');END)sql"),
-        trigger("shared_images_insert", "page_images", 18,
-                R"sql(CREATE TRIGGER shared_images_insert AFTER INSERT ON page_images WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'image', new.id, new.page_id, 'upsert' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = new.page_id;END)sql"),
-        trigger("shared_images_update", "page_images", 18,
-                R"sql(CREATE TRIGGER shared_images_update AFTER UPDATE ON page_images WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'image', new.id, new.page_id, 'upsert' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = new.page_id;END)sql"),
-        trigger("shared_images_delete", "page_images", 18,
-                R"sql(CREATE TRIGGER shared_images_delete AFTER DELETE ON page_images WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'image', old.id, old.page_id, 'delete' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = old.page_id;END)sql"),
-    };
+    static const std::vector<SnapshotStatementDef>
+        statements =
+            {
+                index("pages_by_notebook", "pages", 1,
+                      R"sql(CREATE INDEX pages_by_notebook ON pages (notebook_id, page_index))sql"),
+                index("strokes_by_page", "strokes", 1,
+                      R"sql(CREATE INDEX strokes_by_page ON strokes (page_id, z_index))sql"),
+                index("planner_events_by_start", "planner_events", 5,
+                      R"sql(CREATE INDEX planner_events_by_start ON planner_events (start_at))sql"),
+                index("stroke_audio_by_recording", "stroke_audio", 9,
+                      R"sql(CREATE INDEX stroke_audio_by_recording ON stroke_audio (recording_id))sql"),
+                index("page_texts_by_page", "page_texts", 11,
+                      R"sql(CREATE INDEX page_texts_by_page ON page_texts (page_id))sql"),
+                index("notebook_versions_by_notebook", "notebook_versions", 13,
+                      R"sql(CREATE INDEX notebook_versions_by_notebook ON notebook_versions (notebook_id))sql"),
+                index("shared_outbox_by_notebook", "shared_outbox", 14,
+                      R"sql(CREATE INDEX shared_outbox_by_notebook ON shared_outbox (notebook_id))sql"),
+                index("shared_comments_by_page", "shared_comments", 14,
+                      R"sql(CREATE INDEX shared_comments_by_page ON shared_comments (notebook_id, page_id))sql"),
+                trigger(
+                    "shared_pages_insert", "pages", 14,
+                    R"sql(CREATE TRIGGER shared_pages_insert AFTER INSERT ON pages WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 AND EXISTS (SELECT 1 FROM shared_links WHERE notebook_id = new.notebook_id) BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) VALUES (new.notebook_id, 'page', new.id, new.id, 'upsert');END)sql"),
+                trigger(
+                    "shared_pages_update", "pages", 14,
+                    R"sql(CREATE TRIGGER shared_pages_update AFTER UPDATE ON pages WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 AND EXISTS (SELECT 1 FROM shared_links WHERE notebook_id = new.notebook_id) BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) VALUES (new.notebook_id, 'page', new.id, new.id, 'upsert');END)sql"),
+                trigger(
+                    "shared_pages_delete", "pages", 14,
+                    R"sql(CREATE TRIGGER shared_pages_delete AFTER DELETE ON pages WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 AND EXISTS (SELECT 1 FROM shared_links WHERE notebook_id = old.notebook_id) BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) VALUES (old.notebook_id, 'page', old.id, old.id, 'delete');END)sql"),
+                trigger(
+                    "shared_strokes_insert", "strokes", 14,
+                    R"sql(CREATE TRIGGER shared_strokes_insert AFTER INSERT ON strokes WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'stroke', new.id, new.page_id, 'upsert' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = new.page_id;END)sql"),
+                trigger(
+                    "shared_strokes_update", "strokes", 14,
+                    R"sql(CREATE TRIGGER shared_strokes_update AFTER UPDATE ON strokes WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'stroke', new.id, new.page_id, 'upsert' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = new.page_id;END)sql"),
+                trigger(
+                    "shared_strokes_delete", "strokes", 14,
+                    R"sql(CREATE TRIGGER shared_strokes_delete AFTER DELETE ON strokes WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'stroke', old.id, old.page_id, 'delete' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = old.page_id;END)sql"),
+                trigger(
+                    "shared_texts_insert", "page_texts", 14,
+                    R"sql(CREATE TRIGGER shared_texts_insert AFTER INSERT ON page_texts WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'text', new.id, new.page_id, 'upsert' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = new.page_id;END)sql"),
+                trigger(
+                    "shared_texts_update", "page_texts", 14,
+                    R"sql(CREATE TRIGGER shared_texts_update AFTER UPDATE ON page_texts WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'text', new.id, new.page_id, 'upsert' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = new.page_id;END)sql"),
+                trigger(
+                    "shared_texts_delete", "page_texts", 14,
+                    R"sql(CREATE TRIGGER shared_texts_delete AFTER DELETE ON page_texts WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'text', old.id, old.page_id, 'delete' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = old.page_id;END)sql"),
+                trigger(
+                    "shared_notebook_title", "notebooks", 14,
+                    R"sql(CREATE TRIGGER shared_notebook_title AFTER UPDATE OF title ON notebooks WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 AND EXISTS (SELECT 1 FROM shared_links WHERE notebook_id = new.id) BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) VALUES (new.id, 'notebook', new.id, NULL, 'upsert');END)sql"),
+                trigger(
+                    "ink_changes_insert", "strokes", 15,
+                    R"sql(CREATE TRIGGER ink_changes_insert AFTER INSERT ON strokes WHEN new.tool = 'pen' BEGIN INSERT INTO ink_changes (page_id, version) VALUES (new.page_id, 1) ON CONFLICT (page_id) DO UPDATE SET version = version + 1;END)sql"),
+                trigger(
+                    "ink_changes_update",
+                    "strokes", 15, R"sql(CREATE TRIGGER ink_changes_update AFTER UPDATE ON strokes WHEN old.tool = 'pen' OR new.tool = 'pen' BEGIN INSERT INTO ink_changes (page_id, version) VALUES (new.page_id, 1) ON CONFLICT (page_id) DO UPDATE SET version = version + 1;END)sql"),
+                trigger(
+                    "ink_changes_delete", "strokes", 15,
+                    R"sql(CREATE TRIGGER ink_changes_delete AFTER DELETE ON strokes WHEN old.tool = 'pen' BEGIN INSERT INTO ink_changes (page_id, version) VALUES (old.page_id, 1) ON CONFLICT (page_id) DO UPDATE SET version = version + 1;END)sql"),
+                trigger(
+                    "planner_subjects_insert", "subjects", 17,
+                    R"sql(CREATE TRIGGER planner_subjects_insert AFTER INSERT ON subjects WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('subject', new.id, 'upsert');END)sql"),
+                trigger(
+                    "planner_subjects_update", "subjects", 17,
+                    R"sql(CREATE TRIGGER planner_subjects_update AFTER UPDATE ON subjects WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('subject', new.id, 'upsert');END)sql"),
+                trigger(
+                    "planner_subjects_delete", "subjects", 17,
+                    R"sql(CREATE TRIGGER planner_subjects_delete AFTER DELETE ON subjects WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('subject', old.id, 'delete');END)sql"),
+                trigger(
+                    "planner_events_insert", "planner_events", 17,
+                    R"sql(CREATE TRIGGER planner_events_insert AFTER INSERT ON planner_events WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('event', new.id, 'upsert');END)sql"),
+                trigger(
+                    "planner_events_update", "planner_events", 17,
+                    R"sql(CREATE TRIGGER planner_events_update AFTER UPDATE ON planner_events WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('event', new.id, 'upsert');END)sql"),
+                trigger(
+                    "planner_events_delete", "planner_events", 17,
+                    R"sql(CREATE TRIGGER planner_events_delete AFTER DELETE ON planner_events WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('event', old.id, 'delete');END)sql"),
+                trigger(
+                    "planner_tasks_insert", "planner_tasks", 17,
+                    R"sql(CREATE TRIGGER planner_tasks_insert AFTER INSERT ON planner_tasks WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('task', new.id, 'upsert');END)sql"),
+                trigger(
+                    "planner_tasks_update", "planner_tasks", 17, R"sql(CREATE TRIGGER planner_tasks_update AFTER UPDATE ON planner_tasks WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('task', new.id, 'upsert');END)sql"),
+                trigger(
+                    "planner_tasks_delete", "planner_tasks", 17,
+                    R"sql(CREATE TRIGGER planner_tasks_delete AFTER DELETE ON planner_tasks WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('task', old.id, 'delete');END)sql"),
+                trigger(
+                    "planner_focus_insert", "focus_sessions", 17,
+                    R"sql(CREATE TRIGGER planner_focus_insert AFTER INSERT ON focus_sessions WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('focus', new.id, 'upsert');END)sql"),
+                trigger(
+                    "planner_focus_update", "focus_sessions", 17,
+                    R"sql(CREATE TRIGGER planner_focus_update AFTER UPDATE ON focus_sessions WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('focus', new.id, 'upsert');END)sql"),
+                trigger(
+                    "planner_focus_delete", "focus_sessions", 17,
+                    R"sql(CREATE TRIGGER planner_focus_delete AFTER DELETE ON focus_sessions WHEN EXISTS (SELECT 1 FROM planner_sync WHERE id = 1 AND enabled = 1 AND applying = 0) BEGIN INSERT INTO planner_outbox (entity, entity_id, op) VALUES ('focus', old.id, 'delete');END)sql"),
+                trigger(
+                    "shared_images_insert", "page_images", 18,
+                    R"sql(CREATE TRIGGER shared_images_insert AFTER INSERT ON page_images WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'image', new.id, new.page_id, 'upsert' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = new.page_id;END)sql"),
+                trigger(
+                    "shared_images_update", "page_images", 18,
+                    R"sql(CREATE TRIGGER shared_images_update AFTER UPDATE ON page_images WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'image', new.id, new.page_id, 'upsert' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = new.page_id;END)sql"),
+                trigger(
+                    "shared_images_delete", "page_images", 18,
+                    R"sql(CREATE TRIGGER shared_images_delete AFTER DELETE ON page_images WHEN (SELECT applying FROM shared_sync_flag WHERE id = 1) = 0 BEGIN INSERT INTO shared_outbox (notebook_id, entity, entity_id, page_id, op) SELECT p.notebook_id, 'image', old.id, old.page_id, 'delete' FROM pages AS p JOIN shared_links AS s ON s.notebook_id = p.notebook_id WHERE p.id = old.page_id;END)sql"),
+            };
     return statements;
 }
 

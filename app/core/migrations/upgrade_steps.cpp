@@ -8,7 +8,9 @@ namespace brivane {
 
 SnapshotMigrator::SnapshotMigrator(SqlMigrator& migrator, const SchemaSnapshot& snapshot,
                                    const std::vector<SchemaEntity>& currentSchema)
-    : migrator_(migrator), snapshot_(snapshot), currentSchema_(currentSchema)
+    : migrator_(migrator)
+    , snapshot_(snapshot)
+    , currentSchema_(currentSchema)
 {
 }
 
@@ -53,9 +55,9 @@ const SnapshotColumn& addedColumnByName(const SnapshotTable& table, QStringView 
     if (!column)
         throw SqlException(SqlFailure::misuse, QStringLiteral("Table %1 has no column %2").arg(table.name(), name));
     if (column->type != expected) {
-        throw SqlException(SqlFailure::misuse, QStringLiteral("Column %1.%2 is %3, not %4")
-                                                   .arg(table.name(), name, snapshotTypeSql(column->type),
-                                                        snapshotTypeSql(expected)));
+        throw SqlException(SqlFailure::misuse,
+                           QStringLiteral("Column %1.%2 is %3, not %4")
+                               .arg(table.name(), name, snapshotTypeSql(column->type), snapshotTypeSql(expected)));
     }
     return *column;
 }
@@ -167,13 +169,14 @@ void migrateToV13(SnapshotMigrator& m)
 
 void migrateToV14(SnapshotMigrator& m)
 {
-    createTables(m, {"shared_links", "shared_outbox", "shared_comments", "shared_blocked", "shared_assets",
-                     "shared_sync_flag"});
+    createTables(
+        m, {"shared_links", "shared_outbox", "shared_comments", "shared_blocked", "shared_assets", "shared_sync_flag"});
     m.createIndex(u"shared_outbox_by_notebook");
     m.createIndex(u"shared_comments_by_page");
-    createTriggers(m, {"shared_pages_insert", "shared_pages_update", "shared_pages_delete", "shared_strokes_insert",
-                       "shared_strokes_update", "shared_strokes_delete", "shared_texts_insert", "shared_texts_update",
-                       "shared_texts_delete", "shared_notebook_title"});
+    createTriggers(m,
+                   {"shared_pages_insert", "shared_pages_update", "shared_pages_delete", "shared_strokes_insert",
+                    "shared_strokes_update", "shared_strokes_delete", "shared_texts_insert", "shared_texts_update",
+                    "shared_texts_delete", "shared_notebook_title"});
 }
 
 void migrateToV15(SnapshotMigrator& m)
@@ -195,10 +198,11 @@ void migrateToV16(SnapshotMigrator& m)
 void migrateToV17(SnapshotMigrator& m)
 {
     createTables(m, {"planner_sync", "planner_outbox"});
-    createTriggers(m, {"planner_subjects_insert", "planner_subjects_update", "planner_subjects_delete",
-                       "planner_events_insert", "planner_events_update", "planner_events_delete",
-                       "planner_tasks_insert", "planner_tasks_update", "planner_tasks_delete",
-                       "planner_focus_insert", "planner_focus_update", "planner_focus_delete"});
+    createTriggers(m,
+                   {"planner_subjects_insert", "planner_subjects_update", "planner_subjects_delete",
+                    "planner_events_insert", "planner_events_update", "planner_events_delete", "planner_tasks_insert",
+                    "planner_tasks_update", "planner_tasks_delete", "planner_focus_insert", "planner_focus_update",
+                    "planner_focus_delete"});
 }
 
 void migrateToV18(SnapshotMigrator& m)

@@ -104,8 +104,8 @@ RowFieldValue decodeCommon(const RowJson& json, ColumnKind kind, bool lenient)
             if (!json.is_string())
                 typeError(json, "Base64 text");
             const QByteArray text = QByteArray::fromStdString(json.get<std::string>());
-            auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding |
-                                                                     QByteArray::AbortOnBase64DecodingErrors);
+            auto decoded = QByteArray::fromBase64Encoding(
+                text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
             if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
                 fail(RowJsonFailure::format, QStringLiteral("%1 is not Base64").arg(QString::fromLatin1(text)));
             return std::move(decoded.decoded);
@@ -179,8 +179,8 @@ const RowJson& jsonEntry(const RowJson& object, const char* key)
     return it == object.end() ? null : *it;
 }
 
-RowFieldValue decodeEntry(const ValueSerializer& serializer, const RowJson& object, const char* key,
-                          ColumnKind kind, bool nullable)
+RowFieldValue decodeEntry(const ValueSerializer& serializer, const RowJson& object, const char* key, ColumnKind kind,
+                          bool nullable)
 {
     const RowJson& entry = jsonEntry(object, key);
     try {

@@ -31,7 +31,11 @@ enum class RowJsonFailure { type, format, range };
 class RowJsonException : public std::runtime_error {
 public:
     RowJsonException(RowJsonFailure kind, const QString& message)
-        : std::runtime_error(message.toStdString()), kind_(kind), message_(message) {}
+        : std::runtime_error(message.toStdString())
+        , kind_(kind)
+        , message_(message)
+    {
+    }
     RowJsonFailure kind() const { return kind_; }
     const QString& message() const { return message_; }
 
@@ -85,8 +89,8 @@ RowFieldValue fieldValue(const std::optional<T>& value)
 
 // The entry under `key` (null when absent); a `json` that is no object is a type error.
 const RowJson& jsonEntry(const RowJson& object, const char* key);
-RowFieldValue decodeEntry(const ValueSerializer& serializer, const RowJson& object, const char* key,
-                          ColumnKind kind, bool nullable);
+RowFieldValue decodeEntry(const ValueSerializer& serializer, const RowJson& object, const char* key, ColumnKind kind,
+                          bool nullable);
 
 template <class T>
 T decodeRequired(const ValueSerializer& serializer, const RowJson& object, const char* key, ColumnKind kind)

@@ -129,10 +129,10 @@ void RowReader::failNull(std::u16string_view column) const
 
 void RowReader::failValue(std::u16string_view column, const SqlValue& value) const
 {
-    throw RowReadException(RowReadFailure::badValue,
-                           QStringLiteral("%1: the column %2 holds %3, which does not convert")
-                               .arg(QLatin1String(rowClass_), QStringView(column.data(), qsizetype(column.size())),
-                                    value.debugText()));
+    throw RowReadException(
+        RowReadFailure::badValue,
+        QStringLiteral("%1: the column %2 holds %3, which does not convert")
+            .arg(QLatin1String(rowClass_), QStringView(column.data(), qsizetype(column.size())), value.debugText()));
 }
 
 void appendValueText(QString& out, const QString& value)
@@ -174,8 +174,8 @@ void appendValueText(QString& out, const QDateTime& value)
     const QDateTime local = value.toLocalTime();
     const QDate date = local.date();
     const QTime time = local.time();
-    out += QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(), date.month(), date.day(),
-                             time.hour(), time.minute(), time.second(), time.msec());
+    out += QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(), date.month(), date.day(), time.hour(),
+                             time.minute(), time.second(), time.msec());
 }
 
 void appendValueText(QString& out, const QByteArray& value)
@@ -230,9 +230,9 @@ QString VerificationOutcome::describe() const
     QStringList parts;
     for (const auto& failure : failures) {
         parts << QLatin1String(failure.field) + QLatin1String(": ") +
-                     (failure.reason == IntegrityReason::requiredValueMissing
-                          ? QLatin1String("required value missing")
-                          : QLatin1String("null given for a NOT NULL column"));
+                (failure.reason == IntegrityReason::requiredValueMissing
+                     ? QLatin1String("required value missing")
+                     : QLatin1String("null given for a NOT NULL column"));
     }
     return parts.join(QStringLiteral("; "));
 }
@@ -242,7 +242,7 @@ bool requiredWhenInserting(const TableDef& table, const ColumnDef& column)
     if (column.nullable || column.defaultSql)
         return false;
     const bool rowIdKey = table.primaryKey.size() == 1 && std::strcmp(table.primaryKey[0], column.name) == 0 &&
-                          column.kind == ColumnKind::integer;
+        column.kind == ColumnKind::integer;
     return !rowIdKey;
 }
 

@@ -27,7 +27,11 @@ enum class RowReadFailure { nullValue, badValue };
 class RowReadException : public std::runtime_error {
 public:
     RowReadException(RowReadFailure kind, const QString& message)
-        : std::runtime_error(message.toStdString()), kind_(kind), message_(message) {}
+        : std::runtime_error(message.toStdString())
+        , kind_(kind)
+        , message_(message)
+    {
+    }
     RowReadFailure kind() const { return kind_; }
     const QString& message() const { return message_; }
 
@@ -55,7 +59,11 @@ bool readSqlValue(const SqlValue& value, QByteArray& out);
 class RowReader {
 public:
     RowReader(const SqlRow& row, QStringView prefix, const char* rowClass)
-        : row_(row), prefix_(prefix), rowClass_(rowClass) {}
+        : row_(row)
+        , prefix_(prefix)
+        , rowClass_(rowClass)
+    {
+    }
 
     template <class T>
     T required(std::u16string_view column) const

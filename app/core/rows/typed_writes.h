@@ -20,10 +20,17 @@ namespace brivane {
 
 // A row value or a companion of one table.
 template <class W>
-concept TypedWrite = requires(const W& value) {
-    { W::table() } -> std::same_as<const TableDef&>;
-    { value.toColumnValues() } -> std::same_as<ColumnValues>;
-    { value.toString() } -> std::same_as<QString>;
+concept TypedWrite = requires(const W& value)
+{
+    {
+        W::table()
+        } -> std::same_as<const TableDef&>;
+    {
+        value.toColumnValues()
+        } -> std::same_as<ColumnValues>;
+    {
+        value.toString()
+        } -> std::same_as<QString>;
 };
 
 // Throws the invalid-data error when the table's check fails (tables without a check pass).

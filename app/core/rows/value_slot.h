@@ -23,9 +23,12 @@ public:
 
     // Present with `value` (anything T can be made from: a QString or std::nullopt for
     // std::optional<QString>).
-    template <class U, std::enable_if_t<std::is_constructible_v<T, U&&> &&
-                                            !std::is_same_v<std::decay_t<U>, Value>, int> = 0>
-    Value(U&& value) : value_(std::in_place, std::forward<U>(value)) {}
+    template <class U,
+              std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, Value>, int> = 0>
+    Value(U&& value)
+        : value_(std::in_place, std::forward<U>(value))
+    {
+    }
 
     bool present() const { return value_.has_value(); }
     // The value of a present slot (undefined for an absent one).

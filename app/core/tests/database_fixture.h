@@ -112,9 +112,12 @@ protected:
     // A notebook "n1" with pages "p1" and "p2", the usual starting point.
     void addNotebookWithPages()
     {
-        exec(QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Physics', 0, 0)"));
-        exec(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background) VALUES ('p1', 'n1', 0, 'ruled')"));
-        exec(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background) VALUES ('p2', 'n1', 1, 'ruled')"));
+        exec(
+            QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Physics', 0, 0)"));
+        exec(QStringLiteral(
+            "INSERT INTO pages (id, notebook_id, page_index, background) VALUES ('p1', 'n1', 0, 'ruled')"));
+        exec(QStringLiteral(
+            "INSERT INTO pages (id, notebook_id, page_index, background) VALUES ('p2', 'n1', 1, 'ruled')"));
     }
     void addStroke(const QString& id, const QString& page, const QString& tool = QStringLiteral("pen"))
     {

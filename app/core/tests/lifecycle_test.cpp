@@ -38,7 +38,10 @@ TEST_F(LifecycleTest, NothingOpensUntilTheFirstStatementWhichWaitsForTheOpening)
 {
     int asked = 0;
     DatabaseLocations locations = locationsIn(folder.path());
-    locations.dataDirectory = [&, inner = locations.dataDirectory] { ++asked; return inner(); };
+    locations.dataDirectory = [&, inner = locations.dataDirectory] {
+        ++asked;
+        return inner();
+    };
     auto db = std::make_shared<AppDatabase>(openDatabaseConnection(locations));
     drainEvents();
     EXPECT_EQ(asked, 0);
@@ -59,7 +62,7 @@ TEST_F(LifecycleTest, StandardLocationsAreTheAppFolders)
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     EXPECT_EQ(data, qEnvironmentVariable("XDG_DATA_HOME") + "/Brivane");
     EXPECT_EQ(appTemporaryDirectory(), qEnvironmentVariable("XDG_CACHE_HOME") + "/Brivane/tmp");
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(appTemporaryDirectory().toLocal8Bit().constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
@@ -139,7 +142,8 @@ TEST_F(LifecycleTest, InterruptedCreateLeavesAFileThatTheNextOpeningCreates)
     }
     // Nothing of the half-done create stayed, and the version was not written.
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(raw, "SELECT (SELECT count(*) FROM sqlite_master), (SELECT user_version FROM pragma_user_version)",
+    sqlite3_prepare_v2(raw,
+                       "SELECT (SELECT count(*) FROM sqlite_master), (SELECT user_version FROM pragma_user_version)",
                        -1, &statement, nullptr);
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(statement, 0), 1);
@@ -170,8 +174,8 @@ TEST_F(LifecycleTest, CloseEndsWatchersFinishesTheWorkerAndRefusesLaterStatement
 {
     auto db = std::make_shared<AppDatabase>(openDatabaseConnection(locationsIn(folder.path())));
     bool ended = false;
-    auto subscription = db->watchRows("SELECT count(*) FROM folders", {}, {"folders"}).listen([](const SqlRows&) {}, {},
-                                                                                             [&] { ended = true; });
+    auto subscription = db->watchRows("SELECT count(*) FROM folders", {}, {"folders"})
+                            .listen([](const SqlRows&) {}, {}, [&] { ended = true; });
     // A transaction that is running when the close starts still completes.
     auto transaction = db->transaction([](SqlTransaction& tx) -> QCoro::Task<> {
         co_await run(tx, "INSERT INTO folders (id, name, created_at) VALUES ('f', 'x', 0)");
@@ -191,7 +195,8 @@ TEST_F(LifecycleTest, CloseEndsWatchersFinishesTheWorkerAndRefusesLaterStatement
     // The handle is really gone: the file can be taken exclusively and replaced.
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &raw), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE; SELECT count(*) FROM folders; COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE; SELECT count(*) FROM folders; COMMIT", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(raw);
     EXPECT_TRUE(QFile::rename(path(), path() + ".old"));
 }
@@ -199,7 +204,11 @@ TEST_F(LifecycleTest, CloseEndsWatchersFinishesTheWorkerAndRefusesLaterStatement
 // Points the app's data folder at this test's own folder for the provider's standard location.
 class ScopedDataHome {
 public:
-    explicit ScopedDataHome(const QString& path) : saved_(qgetenv("XDG_DATA_HOME")) { qputenv("XDG_DATA_HOME", path.toUtf8()); }
+    explicit ScopedDataHome(const QString& path)
+        : saved_(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", path.toUtf8());
+    }
     ~ScopedDataHome() { qputenv("XDG_DATA_HOME", saved_); }
 
 private:

@@ -21,38 +21,76 @@ struct Rule {
 
 // The rules in their listed order.
 const std::vector<Rule> kRules = {
-    {D, "folders", D, "folders"}, {D, "folders", U, "subjects"},
-    {I, "subjects", I, "planner_outbox"}, {U, "subjects", I, "planner_outbox"}, {D, "subjects", I, "planner_outbox"},
+    {D, "folders", D, "folders"},
+    {D, "folders", U, "subjects"},
+    {I, "subjects", I, "planner_outbox"},
+    {U, "subjects", I, "planner_outbox"},
+    {D, "subjects", I, "planner_outbox"},
     {D, "subjects", U, "planner_events"},
-    {I, "planner_events", I, "planner_outbox"}, {U, "planner_events", I, "planner_outbox"}, {D, "planner_events", I, "planner_outbox"},
-    {D, "subjects", U, "planner_tasks"}, {D, "planner_events", U, "planner_tasks"},
-    {I, "planner_tasks", I, "planner_outbox"}, {U, "planner_tasks", I, "planner_outbox"}, {D, "planner_tasks", I, "planner_outbox"},
-    {D, "subjects", U, "focus_sessions"}, {D, "planner_tasks", U, "focus_sessions"},
-    {I, "focus_sessions", I, "planner_outbox"}, {U, "focus_sessions", I, "planner_outbox"}, {D, "focus_sessions", I, "planner_outbox"},
-    {D, "folders", U, "notebooks"}, {D, "assets", U, "notebooks"},
-    {D, "notebooks", D, "pages"}, {D, "assets", U, "pages"},
-    {D, "notebooks", D, "notebook_tags"}, {D, "tags", D, "notebook_tags"},
+    {I, "planner_events", I, "planner_outbox"},
+    {U, "planner_events", I, "planner_outbox"},
+    {D, "planner_events", I, "planner_outbox"},
+    {D, "subjects", U, "planner_tasks"},
+    {D, "planner_events", U, "planner_tasks"},
+    {I, "planner_tasks", I, "planner_outbox"},
+    {U, "planner_tasks", I, "planner_outbox"},
+    {D, "planner_tasks", I, "planner_outbox"},
+    {D, "subjects", U, "focus_sessions"},
+    {D, "planner_tasks", U, "focus_sessions"},
+    {I, "focus_sessions", I, "planner_outbox"},
+    {U, "focus_sessions", I, "planner_outbox"},
+    {D, "focus_sessions", I, "planner_outbox"},
+    {D, "folders", U, "notebooks"},
+    {D, "assets", U, "notebooks"},
+    {D, "notebooks", D, "pages"},
+    {D, "assets", U, "pages"},
+    {D, "notebooks", D, "notebook_tags"},
+    {D, "tags", D, "notebook_tags"},
     {D, "pages", D, "strokes"},
     {D, "notebooks", U, "recordings"},
-    {D, "recordings", D, "recording_segments"}, {D, "recordings", D, "recording_marks"},
+    {D, "recordings", D, "recording_segments"},
+    {D, "recordings", D, "recording_marks"},
     {D, "recordings", D, "transcript_segments"},
-    {D, "strokes", D, "stroke_audio"}, {D, "recordings", D, "stroke_audio"},
-    {D, "pages", D, "page_texts"}, {D, "pages", D, "pdf_page_texts"}, {D, "pages", D, "ink_page_texts"},
-    {D, "notebooks", D, "notebook_versions"}, {D, "notebook_versions", D, "notebook_version_assets"},
-    {D, "notebooks", D, "shared_links"}, {D, "notebooks", D, "shared_comments"}, {D, "notebooks", D, "shared_blocked"},
+    {D, "strokes", D, "stroke_audio"},
+    {D, "recordings", D, "stroke_audio"},
+    {D, "pages", D, "page_texts"},
+    {D, "pages", D, "pdf_page_texts"},
+    {D, "pages", D, "ink_page_texts"},
+    {D, "notebooks", D, "notebook_versions"},
+    {D, "notebook_versions", D, "notebook_version_assets"},
+    {D, "notebooks", D, "shared_links"},
+    {D, "notebooks", D, "shared_comments"},
+    {D, "notebooks", D, "shared_blocked"},
     {D, "notebooks", D, "shared_assets"},
     {D, "pages", D, "page_images"},
-    {I, "pages", I, "shared_outbox"}, {U, "pages", I, "shared_outbox"}, {D, "pages", I, "shared_outbox"},
-    {I, "strokes", I, "shared_outbox"}, {U, "strokes", I, "shared_outbox"}, {D, "strokes", I, "shared_outbox"},
-    {I, "page_texts", I, "shared_outbox"}, {U, "page_texts", I, "shared_outbox"}, {D, "page_texts", I, "shared_outbox"},
+    {I, "pages", I, "shared_outbox"},
+    {U, "pages", I, "shared_outbox"},
+    {D, "pages", I, "shared_outbox"},
+    {I, "strokes", I, "shared_outbox"},
+    {U, "strokes", I, "shared_outbox"},
+    {D, "strokes", I, "shared_outbox"},
+    {I, "page_texts", I, "shared_outbox"},
+    {U, "page_texts", I, "shared_outbox"},
+    {D, "page_texts", I, "shared_outbox"},
     {U, "notebooks", I, "shared_outbox"},
-    {I, "page_images", I, "shared_outbox"}, {U, "page_images", I, "shared_outbox"}, {D, "page_images", I, "shared_outbox"},
-    {I, "transcript_segments", I, "transcript_fts"}, {D, "transcript_segments", I, "transcript_fts"},
+    {I, "page_images", I, "shared_outbox"},
+    {U, "page_images", I, "shared_outbox"},
+    {D, "page_images", I, "shared_outbox"},
+    {I, "transcript_segments", I, "transcript_fts"},
+    {D, "transcript_segments", I, "transcript_fts"},
     {U, "transcript_segments", I, "transcript_fts"},
-    {I, "page_texts", I, "page_text_fts"}, {D, "page_texts", I, "page_text_fts"}, {U, "page_texts", I, "page_text_fts"},
-    {I, "pdf_page_texts", I, "pdf_text_fts"}, {D, "pdf_page_texts", I, "pdf_text_fts"}, {U, "pdf_page_texts", I, "pdf_text_fts"},
-    {I, "ink_page_texts", I, "ink_text_fts"}, {D, "ink_page_texts", I, "ink_text_fts"}, {U, "ink_page_texts", I, "ink_text_fts"},
-    {I, "strokes", I, "ink_changes"}, {U, "strokes", I, "ink_changes"}, {D, "strokes", I, "ink_changes"},
+    {I, "page_texts", I, "page_text_fts"},
+    {D, "page_texts", I, "page_text_fts"},
+    {U, "page_texts", I, "page_text_fts"},
+    {I, "pdf_page_texts", I, "pdf_text_fts"},
+    {D, "pdf_page_texts", I, "pdf_text_fts"},
+    {U, "pdf_page_texts", I, "pdf_text_fts"},
+    {I, "ink_page_texts", I, "ink_text_fts"},
+    {D, "ink_page_texts", I, "ink_text_fts"},
+    {U, "ink_page_texts", I, "ink_text_fts"},
+    {I, "strokes", I, "ink_changes"},
+    {U, "strokes", I, "ink_changes"},
+    {D, "strokes", I, "ink_changes"},
 };
 
 TEST(TableUpdateRulesTest, TheSchemaGivesTheSeventyRulesInOrder)
@@ -86,22 +124,42 @@ TEST(TableUpdateRulesTest, WideningReachesEverythingSqliteWritesAndNothingElse)
     };
     const std::vector<Case> cases = {
         {{"notebooks", D},
-         updatesOf({{D, "notebooks"}, {D, "pages"}, {D, "notebook_tags"}, {D, "notebook_versions"},
-                    {D, "notebook_version_assets"}, {D, "shared_links"}, {D, "shared_comments"}, {D, "shared_blocked"},
-                    {D, "shared_assets"}, {D, "strokes"}, {D, "stroke_audio"}, {D, "page_texts"}, {D, "pdf_page_texts"},
-                    {D, "ink_page_texts"}, {D, "page_images"}, {U, "recordings"}, {I, "shared_outbox"},
-                    {I, "page_text_fts"}, {I, "pdf_text_fts"}, {I, "ink_text_fts"}, {I, "ink_changes"}})},
+         updatesOf({{D, "notebooks"},
+                    {D, "pages"},
+                    {D, "notebook_tags"},
+                    {D, "notebook_versions"},
+                    {D, "notebook_version_assets"},
+                    {D, "shared_links"},
+                    {D, "shared_comments"},
+                    {D, "shared_blocked"},
+                    {D, "shared_assets"},
+                    {D, "strokes"},
+                    {D, "stroke_audio"},
+                    {D, "page_texts"},
+                    {D, "pdf_page_texts"},
+                    {D, "ink_page_texts"},
+                    {D, "page_images"},
+                    {U, "recordings"},
+                    {I, "shared_outbox"},
+                    {I, "page_text_fts"},
+                    {I, "pdf_text_fts"},
+                    {I, "ink_text_fts"},
+                    {I, "ink_changes"}})},
         {{"folders", D},
          updatesOf({{D, "folders"}, {U, "subjects"}, {U, "notebooks"}, {I, "planner_outbox"}, {I, "shared_outbox"}})},
         {{"strokes", I}, updatesOf({{I, "strokes"}, {I, "shared_outbox"}, {I, "ink_changes"}})},
         {{"recordings", D},
-         updatesOf({{D, "recordings"}, {D, "recording_segments"}, {D, "recording_marks"}, {D, "transcript_segments"},
-                    {D, "stroke_audio"}, {I, "transcript_fts"}})},
+         updatesOf({{D, "recordings"},
+                    {D, "recording_segments"},
+                    {D, "recording_marks"},
+                    {D, "transcript_segments"},
+                    {D, "stroke_audio"},
+                    {I, "transcript_fts"}})},
         {{"ink_changes", D}, updatesOf({{D, "ink_changes"}})},
         {{"assets", D}, updatesOf({{D, "assets"}, {U, "notebooks"}, {U, "pages"}, {I, "shared_outbox"}})},
         {{"pages", U}, updatesOf({{U, "pages"}, {I, "shared_outbox"}})},
         // An update without a kind matches every rule of its table.
-        {{"page_images", std::nullopt}, updatesOf({{I, "shared_outbox"}}) },
+        {{"page_images", std::nullopt}, updatesOf({{I, "shared_outbox"}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.write.table.toStdString());
@@ -113,7 +171,8 @@ TEST(TableUpdateRulesTest, WideningReachesEverythingSqliteWritesAndNothingElse)
 
 // Counts emissions of one watched count(*) query.
 struct Watcher {
-    Watcher(AppDatabase& db, const QString& sql, std::set<QString> tables) : db(db)
+    Watcher(AppDatabase& db, const QString& sql, std::set<QString> tables)
+        : db(db)
     {
         std::function<qint64(const SqlRows&)> reader = [](const SqlRows& rows) { return rows.at(0, 0).toInteger(); };
         subscription = db.watch<qint64>(sql, {}, std::move(tables), reader).listen([this](const qint64& v) {
@@ -133,7 +192,8 @@ using WatchTest = DatabaseTest;
 TEST_F(WatchTest, WatchedQueriesRerunAfterWritesThatReachTheirTables)
 {
     addNotebookWithPages();
-    exec("INSERT INTO shared_links (notebook_id, member_id, token, role, my_name) VALUES ('n1', 'me', 't', 'owner', 'Ann')");
+    exec(
+        "INSERT INTO shared_links (notebook_id, member_id, token, role, my_name) VALUES ('n1', 'me', 't', 'owner', 'Ann')");
     Watcher strokes(*db, "SELECT count(*) FROM strokes", {"strokes"});
     Watcher outbox(*db, "SELECT count(*) FROM shared_outbox", {"shared_outbox"});
     Watcher tags(*db, "SELECT count(*) FROM tags", {"tags"});
@@ -141,8 +201,9 @@ TEST_F(WatchTest, WatchedQueriesRerunAfterWritesThatReachTheirTables)
     EXPECT_EQ(strokes.values, std::vector<qint64>{0});
 
     // Direct write; the outbox learns of it through the trigger rule.
-    exec("INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) VALUES ('s1', 'p1', 0, 'pen', 0, 1, x'')",
-         {}, {{"strokes", I}});
+    exec(
+        "INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) VALUES ('s1', 'p1', 0, 'pen', 0, 1, x'')",
+        {}, {{"strokes", I}});
     strokes.settle();
     EXPECT_EQ(strokes.values, (std::vector<qint64>{0, 1}));
     EXPECT_EQ(outbox.values, (std::vector<qint64>{0, 1}));
@@ -170,8 +231,14 @@ TEST_F(WatchTest, BatchesAndTransactionsNotifyOnceAfterTheyCommit)
     const TableDef& table = db->table("strokes");
     await(db->batch([&](SqlBatch& batch) {
         for (int i = 0; i < 50; ++i) {
-            batch.insert(table, {{"id", QString::number(i)}, {"page_id", "p1"}, {"z_index", i}, {"tool", "pen"},
-                                 {"color_argb", 0}, {"base_width", 1.0}, {"points", QByteArray()}});
+            batch.insert(table,
+                         {{"id", QString::number(i)},
+                          {"page_id", "p1"},
+                          {"z_index", i},
+                          {"tool", "pen"},
+                          {"color_argb", 0},
+                          {"base_width", 1.0},
+                          {"points", QByteArray()}});
         }
     }));
     strokes.settle();
@@ -203,7 +270,8 @@ TEST_F(WatchTest, RawCleanUpRefreshesOnlyItsOwnWatchers)
     Watcher progress(*db, "SELECT count(*) FROM ink_changes JOIN pages ON pages.id = ink_changes.page_id",
                      {"strokes", "ink_changes", "pages", "ink_page_texts"});
     Watcher pages(*db, "SELECT count(*) FROM pages", {"pages"});
-    ASSERT_TRUE(spinUntil([&] { return !changes.values.empty() && !progress.values.empty() && !pages.values.empty(); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return !changes.values.empty() && !progress.values.empty() && !pages.values.empty(); }));
     exec("DELETE FROM pages WHERE id = 'p1'", {}, {{"pages", D}});
     changes.settle();
     EXPECT_EQ(changes.values, (std::vector<qint64>{1, 1})); // the page's pen strokes reach ink_changes

@@ -35,8 +35,8 @@ protected:
 
 struct FtsCase {
     const char* fts;
-    const char* insert;  // writes "la città" with rowid source row 'x'
-    const char* update;  // changes the text to "il mare"
+    const char* insert; // writes "la città" with rowid source row 'x'
+    const char* update; // changes the text to "il mare"
     const char* remove;
 };
 
@@ -44,9 +44,11 @@ TEST_F(TriggersTest, FullTextTablesFollowTheirSourcesIgnoringAccents)
 {
     exec("INSERT INTO recordings (id, title, created_at, status) VALUES ('r1', 'Lecture', 0, 'saved')");
     const std::vector<FtsCase> cases = {
-        {"transcript_fts", "INSERT INTO transcript_segments (recording_id, start_ms, end_ms, content) VALUES ('r1', 0, 1, 'la città')",
+        {"transcript_fts",
+         "INSERT INTO transcript_segments (recording_id, start_ms, end_ms, content) VALUES ('r1', 0, 1, 'la città')",
          "UPDATE transcript_segments SET content = 'il mare'", "DELETE FROM transcript_segments"},
-        {"page_text_fts", "INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb) VALUES ('x', 'p1', 0, 0, 1, 'la città', 'sans', 1, 0)",
+        {"page_text_fts",
+         "INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb) VALUES ('x', 'p1', 0, 0, 1, 'la città', 'sans', 1, 0)",
          "UPDATE page_texts SET body = 'il mare'", "DELETE FROM page_texts"},
         {"pdf_text_fts", "INSERT INTO pdf_page_texts (page_id, body) VALUES ('p1', 'la città')",
          "UPDATE pdf_page_texts SET body = 'il mare'", "DELETE FROM pdf_page_texts"},
@@ -76,7 +78,8 @@ TEST_F(TriggersTest, ReplacedTranscriptSegmentLeavesTheIndexThroughItsDeleteTrig
 {
     exec("INSERT INTO recordings (id, title, created_at, status) VALUES ('r1', 'Lecture', 0, 'saved')");
     exec("INSERT INTO transcript_segments (recording_id, start_ms, end_ms, content) VALUES ('r1', 0, 1, 'vecchio')");
-    exec("INSERT OR REPLACE INTO transcript_segments (recording_id, start_ms, end_ms, content) VALUES ('r1', 0, 1, 'nuovo')");
+    exec(
+        "INSERT OR REPLACE INTO transcript_segments (recording_id, start_ms, end_ms, content) VALUES ('r1', 0, 1, 'nuovo')");
     EXPECT_EQ(count("transcript_fts", "transcript_fts MATCH 'vecchio'"), 0);
     EXPECT_EQ(count("transcript_fts", "transcript_fts MATCH 'nuovo'"), 1);
     EXPECT_NO_THROW(exec("INSERT INTO transcript_fts (transcript_fts) VALUES ('integrity-check')"));
@@ -90,17 +93,21 @@ TEST_F(TriggersTest, PenStrokeChangesAreCountedPerPage)
         qint64 p2;
     };
     const std::vector<Step> steps = {
-        {"INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) VALUES ('a', 'p1', 0, 'pen', 0, 1, x'')", 1, 0},
-        {"INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) VALUES ('b', 'p1', 1, 'pen', 0, 1, x'')", 2, 0},
+        {"INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) VALUES ('a', 'p1', 0, 'pen', 0, 1, x'')",
+         1, 0},
+        {"INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) VALUES ('b', 'p1', 1, 'pen', 0, 1, x'')",
+         2, 0},
         {"DELETE FROM strokes WHERE id = 'b'", 3, 0},
-        {"INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) VALUES ('h', 'p1', 2, 'highlighter', 0, 1, x'')", 3, 0},
+        {"INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) VALUES ('h', 'p1', 2, 'highlighter', 0, 1, x'')",
+         3, 0},
         {"UPDATE strokes SET color_argb = 5 WHERE id = 'h'", 3, 0},
         {"UPDATE strokes SET tool = 'highlighter' WHERE id = 'a'", 4, 0},
         {"UPDATE strokes SET tool = 'pen' WHERE id = 'a'", 5, 0},
         {"UPDATE strokes SET page_id = 'p2' WHERE id = 'a'", 5, 1},
         {"DELETE FROM strokes WHERE id = 'h'", 5, 1},
         // A replace deletes (counted) and inserts (counted) the pen stroke.
-        {"INSERT OR REPLACE INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) VALUES ('a', 'p2', 0, 'pen', 0, 1, x'')", 5, 3},
+        {"INSERT OR REPLACE INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) VALUES ('a', 'p2', 0, 'pen', 0, 1, x'')",
+         5, 3},
         // Deleting the page counts its pen strokes and leaves the row behind.
         {"DELETE FROM pages WHERE id = 'p2'", 5, 4},
     };
@@ -135,8 +142,10 @@ TEST_F(TriggersTest, PlannerOutboxQueuesOnlyWhileSyncIsOnAndNothingIsApplied)
     // Each planner table has its word; a subject's delete first clears its references, whose
     // updates are queued before the subject's own delete.
     exec("INSERT INTO subjects (id, name, color_argb, created_at) VALUES ('s', 'Math', 0, 0)");
-    exec("INSERT INTO planner_events (id, title, kind, subject_id, start_at, end_at, created_at) VALUES ('e', 'x', 'exam', 's', 0, 0, 0)");
-    exec("INSERT INTO focus_sessions (id, kind, subject_id, started_at, planned_seconds, actual_seconds) VALUES ('f', 'free', 's', 0, 1, 1)");
+    exec(
+        "INSERT INTO planner_events (id, title, kind, subject_id, start_at, end_at, created_at) VALUES ('e', 'x', 'exam', 's', 0, 0, 0)");
+    exec(
+        "INSERT INTO focus_sessions (id, kind, subject_id, started_at, planned_seconds, actual_seconds) VALUES ('f', 'free', 's', 0, 1, 1)");
     exec("DELETE FROM subjects WHERE id = 's'");
     QStringList queued = plannerOutbox();
     ASSERT_EQ(queued.size(), 6);
@@ -158,17 +167,21 @@ TEST_F(TriggersTest, SharedOutboxQueuesChangesOfSharedNotebooksUnlessApplying)
     addStroke("s0", "p1");
     EXPECT_TRUE(sharedOutbox().isEmpty()); // not shared yet
 
-    exec("INSERT INTO shared_links (notebook_id, member_id, token, role, my_name) VALUES ('n1', 'me', 't', 'owner', 'Ann')");
+    exec(
+        "INSERT INTO shared_links (notebook_id, member_id, token, role, my_name) VALUES ('n1', 'me', 't', 'owner', 'Ann')");
     addStroke("s1", "p1");
-    exec("INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb) VALUES ('t1', 'p1', 0, 0, 1, 'b', 'sans', 1, 0)");
-    exec("INSERT INTO page_images (id, page_id, asset_id, x, y, width, height, z_index) VALUES ('i1', 'p2', 'a', 0, 0, 1, 1, 0)");
+    exec(
+        "INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb) VALUES ('t1', 'p1', 0, 0, 1, 'b', 'sans', 1, 0)");
+    exec(
+        "INSERT INTO page_images (id, page_id, asset_id, x, y, width, height, z_index) VALUES ('i1', 'p2', 'a', 0, 0, 1, 1, 0)");
     exec("UPDATE pages SET page_index = page_index + 1");
-    exec("UPDATE notebooks SET title = title");         // same title: still queued
-    exec("UPDATE notebooks SET updated_at = 5");        // not the title: nothing
+    exec("UPDATE notebooks SET title = title");  // same title: still queued
+    exec("UPDATE notebooks SET updated_at = 5"); // not the title: nothing
     exec("DELETE FROM page_texts WHERE id = 't1'");
-    EXPECT_EQ(sharedOutbox(), QStringList({"n1|stroke|s1|p1|upsert", "n1|text|t1|p1|upsert", "n1|image|i1|p2|upsert",
-                                           "n1|page|p1|p1|upsert", "n1|page|p2|p2|upsert", "n1|notebook|n1|NULL|upsert",
-                                           "n1|text|t1|p1|delete"}));
+    EXPECT_EQ(
+        sharedOutbox(),
+        QStringList({"n1|stroke|s1|p1|upsert", "n1|text|t1|p1|upsert", "n1|image|i1|p2|upsert", "n1|page|p1|p1|upsert",
+                     "n1|page|p2|p2|upsert", "n1|notebook|n1|NULL|upsert", "n1|text|t1|p1|delete"}));
     exec("DELETE FROM shared_outbox");
 
     // Deleting a page queues only the page's own delete: its elements find no page row any more.
@@ -188,14 +201,17 @@ TEST_F(TriggersTest, SharedOutboxQueuesChangesOfSharedNotebooksUnlessApplying)
 TEST_F(TriggersTest, OutboxSequenceNumbersAreNeverReused)
 {
     exec("UPDATE planner_sync SET enabled = 1 WHERE id = 1");
-    exec("INSERT INTO shared_links (notebook_id, member_id, token, role, my_name) VALUES ('n1', 'me', 't', 'owner', 'Ann')");
+    exec(
+        "INSERT INTO shared_links (notebook_id, member_id, token, role, my_name) VALUES ('n1', 'me', 't', 'owner', 'Ann')");
     for (const char* table : {"planner_outbox", "shared_outbox"}) {
         SCOPED_TRACE(table);
         const auto queueOne = [&] {
             if (QString(table) == "planner_outbox")
-                exec("INSERT INTO subjects (id, name, color_argb, created_at) VALUES (lower(hex(randomblob(8))), 'x', 0, 0)");
+                exec(
+                    "INSERT INTO subjects (id, name, color_argb, created_at) VALUES (lower(hex(randomblob(8))), 'x', 0, 0)");
             else
-                exec("INSERT INTO shared_outbox (notebook_id, entity, entity_id, op) VALUES ('other', 'comment', 'c', 'upsert')");
+                exec(
+                    "INSERT INTO shared_outbox (notebook_id, entity, entity_id, op) VALUES ('other', 'comment', 'c', 'upsert')");
         };
         queueOne();
         queueOne();

@@ -7,7 +7,9 @@ namespace brivane {
 
 PageBackgroundLayer::PageBackgroundLayer(ProviderContainer* scope, NotebookPage page, InkViewport* viewport,
                                          QWidget* screen)
-    : page_(std::move(page)), viewport_(viewport), screen_(screen)
+    : page_(std::move(page))
+    , viewport_(viewport)
+    , screen_(screen)
 {
     checkTimer_.setSingleShot(true);
     checkTimer_.setInterval(0);
@@ -26,7 +28,9 @@ PageBackgroundLayer::PageBackgroundLayer(ProviderContainer* scope, NotebookPage 
         sourceStatus_ = Status::loading;
         source_ = scope->listen(
             assetPdfDocumentProvider(assetId),
-            [this](const auto&, const AsyncValue<std::shared_ptr<const PdfDocumentHandle>>& next) { applyDocument(next); },
+            [this](const auto&, const AsyncValue<std::shared_ptr<const PdfDocumentHandle>>& next) {
+                applyDocument(next);
+            },
             true);
     } else if (page_.background == PageBackground::image) {
         sourceStatus_ = Status::loading;

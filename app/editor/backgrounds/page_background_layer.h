@@ -13,8 +13,8 @@
 //   inputs.pageImageNotifier = &layer;
 //   new PageBackgroundPlaceholder(&layer, canvas);             // spinner or "File not available"
 
-#include "app/notebook/ink_notifier.h"
 #include "app/ink/ink_viewport.h"
+#include "app/notebook/ink_notifier.h"
 #include "app/notebook/notebook_page.h"
 #include "app/pages/pdf/page_layer_renders.h"
 #include "platform/providers/provider_container.h"

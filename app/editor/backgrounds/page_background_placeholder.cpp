@@ -17,7 +17,8 @@ constexpr int kSpinArcDegrees = 270;
 } // namespace
 
 PageBackgroundPlaceholder::PageBackgroundPlaceholder(PageBackgroundLayer* layer, QWidget* parent)
-    : QWidget(parent), layer_(layer)
+    : QWidget(parent)
+    , layer_(layer)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);

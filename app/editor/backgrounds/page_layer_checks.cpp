@@ -35,8 +35,8 @@ double pageLongerSide(const InkViewport& viewport)
 // first layout the fit scale means nothing, and a render for it would be thrown away.
 bool measurable(const InkViewport& viewport)
 {
-    return pageLongerSide(viewport) > 0 && viewport.pageSize.width() > 0 && viewport.pageSize.height() > 0
-           && viewport.viewSize.width() > 0 && viewport.viewSize.height() > 0;
+    return pageLongerSide(viewport) > 0 && viewport.pageSize.width() > 0 && viewport.pageSize.height() > 0 &&
+        viewport.viewSize.width() > 0 && viewport.viewSize.height() > 0;
 }
 
 template <class Layer>
@@ -48,8 +48,8 @@ void notifyChanged(const Layer& layer)
 
 } // namespace
 
-PhotoRenderSizes photoRenderSizes(std::optional<int> naturalLongerSide, double dpr, double fit,
-                                  double pageLongerSide, double scale)
+PhotoRenderSizes photoRenderSizes(std::optional<int> naturalLongerSide, double dpr, double fit, double pageLongerSide,
+                                  double scale)
 {
     PhotoRenderSizes sizes;
     sizes.base = pixelSide(fit * pageLongerSide * dpr, naturalLongerSide, kPhotoBaseSideLimit);
@@ -108,7 +108,8 @@ void checkPdfLayer(const std::shared_ptr<PdfLayerRenders>& layer, const InkViewp
     if (!layer || layer->disposed || !measurable(viewport))
         return;
     const QSizeF page = viewport.pageSize;
-    const PdfRenderScales scales = pdfRenderScales(dpr, viewport.pageFitScale(), pageLongerSide(viewport), viewport.zoom);
+    const PdfRenderScales scales =
+        pdfRenderScales(dpr, viewport.pageFitScale(), pageLongerSide(viewport), viewport.zoom);
 
     const bool baseHeld = layer->base.stored && layer->base.stored->scale == scales.base;
     const bool baseAsked = layer->base.pending && layer->base.pending->scale == scales.base;

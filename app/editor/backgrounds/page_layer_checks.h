@@ -27,16 +27,16 @@ inline constexpr double kPdfBaseSideLimit = 4096;  // pixels on the page's longe
 inline constexpr double kDetailThreshold = 1.25;
 
 struct PhotoRenderSizes {
-    int base = 1;               // longer side of the base decode
-    std::optional<int> detail;  // longer side of the detail decode, when one is wanted
+    int base = 1;              // longer side of the base decode
+    std::optional<int> detail; // longer side of the detail decode, when one is wanted
     bool operator==(const PhotoRenderSizes&) const = default;
 };
 
 // The photo sizes for a page whose longer side is `pageLongerSide` points, fitted at `fit` and
 // shown at `scale` (fit x zoom) on a screen of `dpr`. Never above the photo's natural longer
 // side when it is known; the detail, when wanted, is the photo at full resolution up to 4096.
-PhotoRenderSizes photoRenderSizes(std::optional<int> naturalLongerSide, double dpr, double fit,
-                                  double pageLongerSide, double scale);
+PhotoRenderSizes photoRenderSizes(std::optional<int> naturalLongerSide, double dpr, double fit, double pageLongerSide,
+                                  double scale);
 
 struct PdfRenderScales {
     double base = 1;   // pixels per point of the whole-page render

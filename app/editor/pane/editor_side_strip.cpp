@@ -13,9 +13,9 @@ namespace {
 // The strip steps through pages from top to bottom, as the page turn does.
 constexpr char32_t kChevronUp = 0xE070;
 constexpr char32_t kChevronDown = 0xE06D;
-constexpr char32_t kNewPage = 0xE0CA;   // file-plus-2
-constexpr char32_t kTrash = 0xE18E;     // trash-2
-constexpr char32_t kMore = 0xE0B7;      // ellipsis-vertical
+constexpr char32_t kNewPage = 0xE0CA; // file-plus-2
+constexpr char32_t kTrash = 0xE18E;   // trash-2
+constexpr char32_t kMore = 0xE0B7;    // ellipsis-vertical
 constexpr int kButton = 40;
 constexpr int kGlyph = 20;
 

@@ -31,14 +31,15 @@ QRectF neighbourPageRect(const InkViewport& viewport, QSizeF pageSize, bool next
     const QSizeF size = pageSize * scale;
     const double x = InkViewport::clampPan(viewport.pan.x(), size.width(), viewport.viewSize.width());
     const QRectF current = viewport.pageRectInView();
-    const double y = next ? current.bottom() + NeighbourPagePeek::kGap
-                          : current.top() - NeighbourPagePeek::kGap - size.height();
+    const double y =
+        next ? current.bottom() + NeighbourPagePeek::kGap : current.top() - NeighbourPagePeek::kGap - size.height();
     return QRectF(QPointF(x, y), size);
 }
 
 // --- NeighbourPageSheet ---
 
-NeighbourPageSheet::NeighbourPageSheet(QWidget* parent) : QWidget(parent)
+NeighbourPageSheet::NeighbourPageSheet(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* shadow = new components::SoftShadowEffect(this);
@@ -49,9 +50,9 @@ NeighbourPageSheet::NeighbourPageSheet(QWidget* parent) : QWidget(parent)
 
 void NeighbourPageSheet::setPage(std::optional<NotebookPage> page, ProviderContainer* scope)
 {
-    const bool sameBackground = page && page_ && page->background == page_->background
-                                && page->backgroundAssetId == page_->backgroundAssetId
-                                && page->backgroundPageNumber == page_->backgroundPageNumber;
+    const bool sameBackground = page && page_ && page->background == page_->background &&
+        page->backgroundAssetId == page_->backgroundAssetId &&
+        page->backgroundPageNumber == page_->backgroundPageNumber;
     page_ = std::move(page);
     if (!sameBackground || scope != scope_) {
         scope_ = scope;
@@ -107,7 +108,10 @@ void NeighbourPageSheet::paintEvent(QPaintEvent*)
 // --- NeighbourPagePeek ---
 
 NeighbourPagePeek::NeighbourPagePeek(InkViewport* viewport, QWidget* parent)
-    : QWidget(parent), viewport_(viewport), previous_(new NeighbourPageSheet(this)), next_(new NeighbourPageSheet(this))
+    : QWidget(parent)
+    , viewport_(viewport)
+    , previous_(new NeighbourPageSheet(this))
+    , next_(new NeighbourPageSheet(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);

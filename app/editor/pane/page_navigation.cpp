@@ -85,7 +85,9 @@ void refreshPageStepRow(const QWidget* owner, const PageStepRow& row, int index,
 
 // --- PageNavigationBar ---
 
-PageNavigationBar::PageNavigationBar(QWidget* parent) : QWidget(parent), pill_(new pane::PillSurface(this))
+PageNavigationBar::PageNavigationBar(QWidget* parent)
+    : QWidget(parent)
+    , pill_(new pane::PillSurface(this))
 {
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
@@ -169,7 +171,8 @@ void PageNavigationBar::changeEvent(QEvent* event)
 
 // --- CompactPageNavigation ---
 
-CompactPageNavigation::CompactPageNavigation(QWidget* parent) : QWidget(parent)
+CompactPageNavigation::CompactPageNavigation(QWidget* parent)
+    : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 4);
@@ -271,7 +274,9 @@ void PaneHeader::changeEvent(QEvent* event)
 // --- FloatingBar ---
 
 FloatingBar::FloatingBar(QList<QWidget*> controls, QWidget* parent)
-    : QWidget(parent), pill_(new pane::PillSurface(this)), row_(new QHBoxLayout(pill_))
+    : QWidget(parent)
+    , pill_(new pane::PillSurface(this))
+    , row_(new QHBoxLayout(pill_))
 {
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 4, 0, 8);

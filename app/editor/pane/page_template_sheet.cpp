@@ -42,7 +42,8 @@ int previewHeight()
 class TemplateSheetContent : public QWidget {
 public:
     TemplateSheetContent(const QString& title, std::optional<PageBackground> selected)
-        : title_(new QLabel(title, this)), picker_(new PageTemplatePicker(selected))
+        : title_(new QLabel(title, this))
+        , picker_(new PageTemplatePicker(selected))
     {
         const AppTheme& theme = appThemeOrLight(this);
         title_->setFont(theme.text.titleMedium.font());
@@ -93,19 +94,32 @@ const std::array<PageBackground, 11>& drawnPageTemplates()
 QString pageTemplateName(const AppLocalizations& texts, PageBackground background)
 {
     switch (background) {
-    case PageBackground::blank: return texts.pagesTemplateBlank();
-    case PageBackground::ruled: return texts.pagesTemplateRuled();
-    case PageBackground::grid: return texts.pagesTemplateGrid();
-    case PageBackground::graph: return texts.pagesTemplateGraphPaper();
-    case PageBackground::dotted: return texts.pagesTemplateDotted();
-    case PageBackground::plannerDaily: return texts.pagesTemplateDailyPlanner();
-    case PageBackground::plannerWeekly: return texts.pagesTemplateWeeklyPlanner();
-    case PageBackground::calendarMonth: return texts.pagesTemplateMonthlyCalendar();
-    case PageBackground::timetable: return texts.pagesTemplateClassTimetable();
-    case PageBackground::cornell: return texts.pagesTemplateCornell();
-    case PageBackground::todo: return texts.pagesTemplateTodoList();
-    case PageBackground::pdf: return texts.pagesTemplatePdf();
-    case PageBackground::image: return texts.pagesTemplateImage();
+    case PageBackground::blank:
+        return texts.pagesTemplateBlank();
+    case PageBackground::ruled:
+        return texts.pagesTemplateRuled();
+    case PageBackground::grid:
+        return texts.pagesTemplateGrid();
+    case PageBackground::graph:
+        return texts.pagesTemplateGraphPaper();
+    case PageBackground::dotted:
+        return texts.pagesTemplateDotted();
+    case PageBackground::plannerDaily:
+        return texts.pagesTemplateDailyPlanner();
+    case PageBackground::plannerWeekly:
+        return texts.pagesTemplateWeeklyPlanner();
+    case PageBackground::calendarMonth:
+        return texts.pagesTemplateMonthlyCalendar();
+    case PageBackground::timetable:
+        return texts.pagesTemplateClassTimetable();
+    case PageBackground::cornell:
+        return texts.pagesTemplateCornell();
+    case PageBackground::todo:
+        return texts.pagesTemplateTodoList();
+    case PageBackground::pdf:
+        return texts.pagesTemplatePdf();
+    case PageBackground::image:
+        return texts.pagesTemplateImage();
     }
     return texts.pagesTemplateBlank();
 }
@@ -113,7 +127,8 @@ QString pageTemplateName(const AppLocalizations& texts, PageBackground backgroun
 // --- PageTemplateTile ---
 
 PageTemplateTile::PageTemplateTile(PageBackground background, QWidget* parent)
-    : QAbstractButton(parent), background_(background)
+    : QAbstractButton(parent)
+    , background_(background)
 {
     setCheckable(true);
     setAttribute(Qt::WA_Hover);
@@ -136,7 +151,8 @@ void PageTemplateTile::setSelected(bool selected)
 
 QSize PageTemplateTile::sizeHint() const
 {
-    const int nameHeight = static_cast<int>(std::ceil(QFontMetricsF(fontWithPixelSize(fonts::figtree, kNamePixels)).height()));
+    const int nameHeight =
+        static_cast<int>(std::ceil(QFontMetricsF(fontWithPixelSize(fonts::figtree, kNamePixels)).height()));
     return {kPreviewWidth + 2 * kTilePadding, previewHeight() + 2 * kTilePadding + kNameGap + nameHeight};
 }
 
@@ -179,14 +195,15 @@ void PageTemplateTile::paintEvent(QPaintEvent*)
     painter.setFont(font);
     painter.setPen(selected ? theme.scheme.primary : theme.scheme.onSurface);
     const QRectF nameBox(0, preview.bottom() + kTilePadding + kNameGap, width(), height() - preview.bottom());
-    const QString name = QFontMetricsF(font).elidedText(pageTemplateName(*texts, background_), Qt::ElideRight,
-                                                        nameBox.width());
+    const QString name =
+        QFontMetricsF(font).elidedText(pageTemplateName(*texts, background_), Qt::ElideRight, nameBox.width());
     painter.drawText(nameBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, name);
 }
 
 // --- PageTemplatePicker ---
 
-PageTemplatePicker::PageTemplatePicker(std::optional<PageBackground> selected, QWidget* parent) : QWidget(parent)
+PageTemplatePicker::PageTemplatePicker(std::optional<PageBackground> selected, QWidget* parent)
+    : QWidget(parent)
 {
     auto* flow = new FlowLayout(this, kSpacing, kSpacing);
     flow->setContentsMargins(0, 0, 0, 0);

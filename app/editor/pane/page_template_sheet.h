@@ -44,7 +44,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void nextCheckState() override {} // the picker decides what is selected
+    void nextCheckState() override { } // the picker decides what is selected
 
 private:
     PageBackground background_;

@@ -40,7 +40,10 @@ double slopOf(const QMouseEvent& event)
 // increase/decrease actions that step the ratio by 5 %.
 class DividerAccessible : public QAccessibleWidget {
 public:
-    explicit DividerAccessible(SplitViewDivider* divider) : QAccessibleWidget(divider, QAccessible::Slider) {}
+    explicit DividerAccessible(SplitViewDivider* divider)
+        : QAccessibleWidget(divider, QAccessible::Slider)
+    {
+    }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -72,8 +75,7 @@ private:
 
 QAccessibleInterface* dividerAccessibleFactory(const QString& className, QObject* object)
 {
-    if (className == QLatin1String(SplitViewDivider::staticMetaObject.className()) && object
-        && object->isWidgetType())
+    if (className == QLatin1String(SplitViewDivider::staticMetaObject.className()) && object && object->isWidgetType())
         return new DividerAccessible(static_cast<SplitViewDivider*>(object));
     return nullptr;
 }
@@ -103,7 +105,10 @@ std::pair<int, int> splitFlexes(double ratio)
 }
 
 SplitViewDivider::SplitViewDivider(Qt::Orientation axis, QWidget* parent)
-    : QWidget(parent), axis_(axis), animation_(new QVariantAnimation(this)), tooltip_(new QTimer(this))
+    : QWidget(parent)
+    , axis_(axis)
+    , animation_(new QVariantAnimation(this))
+    , tooltip_(new QTimer(this))
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(dividerAccessibleFactory);

@@ -1,8 +1,8 @@
 #include "app/editor/screen/editor_pane_ports.h"
 
+#include "app/base/app_state.h"
 #include "app/core/enum_names.h"
 #include "app/l10n/app_texts_scope.h"
-#include "app/base/app_state.h"
 
 namespace brivane {
 
@@ -20,10 +20,9 @@ QCoro::Task<> setPageBackground(std::shared_ptr<AppDatabase> database, QString p
     // page-text sheet of a page that no longer has that PDF page under it.
     auto task = database->transaction([pageId, name](SqlTransaction& tx) -> QCoro::Task<> {
         SqlArgs update{name, pageId};
-        auto write = tx.customStatement(
-            QStringLiteral("UPDATE pages SET background = ?, background_asset_id = NULL, "
-                           "background_page_number = NULL WHERE id = ?"),
-            update, {{QStringLiteral("pages"), UpdateKind::update}});
+        auto write = tx.customStatement(QStringLiteral("UPDATE pages SET background = ?, background_asset_id = NULL, "
+                                                       "background_page_number = NULL WHERE id = ?"),
+                                        update, {{QStringLiteral("pages"), UpdateKind::update}});
         co_await write;
         SqlArgs byPage{pageId};
         auto remove = tx.customStatement(QStringLiteral("DELETE FROM pdf_page_texts WHERE page_id = ?"), byPage,

@@ -28,7 +28,7 @@ class ProviderContainer;
 // notebook without one is editable.
 using NotebookEditRights = QHash<QString, bool>;
 inline const Provider<NotebookEditRights> notebookEditRightsProvider{[](Ref&) { return NotebookEditRights{}; },
-                                                                       KeepAlive::yes, "notebookEditRights"};
+                                                                     KeepAlive::yes, "notebookEditRights"};
 inline bool notebookEditable(const NotebookEditRights& rights, const QString& notebookId)
 {
     return rights.value(notebookId, true);
@@ -36,15 +36,15 @@ inline bool notebookEditable(const NotebookEditRights& rights, const QString& no
 
 // Notebook id -> the link of the recording running now, so new strokes point into it.
 using StrokeAudioLinkSource = std::function<std::optional<StrokeAudioLink>(const QString& notebookId)>;
-inline const Provider<StrokeAudioLinkSource> strokeAudioLinkSourceProvider{
-    [](Ref&) { return StrokeAudioLinkSource{}; }, KeepAlive::yes, "strokeAudioLinkSource"};
+inline const Provider<StrokeAudioLinkSource> strokeAudioLinkSourceProvider{[](Ref&) { return StrokeAudioLinkSource{}; },
+                                                                           KeepAlive::yes, "strokeAudioLinkSource"};
 
 // Reads the text of a notebook's pages with the online AI and stores it. The default tells the
 // student that this version has no AI reading.
 using NotebookAiReader = std::function<QCoro::Task<>(QWidget* screen, ProviderContainer* scope, QString notebookId)>;
 QCoro::Task<> aiReadingUnavailable(QWidget* screen, ProviderContainer* scope, QString notebookId);
-inline const Provider<NotebookAiReader> notebookAiReaderProvider{[](Ref&) { return NotebookAiReader(aiReadingUnavailable); },
-                                                                  KeepAlive::yes, "notebookAiReader"};
+inline const Provider<NotebookAiReader> notebookAiReaderProvider{
+    [](Ref&) { return NotebookAiReader(aiReadingUnavailable); }, KeepAlive::yes, "notebookAiReader"};
 
 // Gives the page a drawn template: background set, its PDF or photo asset and page number
 // cleared, and the text extracted from its former PDF page removed, in one transaction.

@@ -1,24 +1,24 @@
 #include "app/editor/screen/notebook_editor_pane.h"
 
+#include "app/base/app_state.h"
+#include "app/base/navigator.h"
+#include "app/base/tablet_pen.h"
 #include "app/editor/backgrounds/page_background_layer.h"
 #include "app/editor/backgrounds/page_background_placeholder.h"
-#include "app/ink/canvas/ink_canvas.h"
+#include "app/editor/pane/delete_page_dialog.h"
 #include "app/editor/pane/editor_side_strip.h"
 #include "app/editor/pane/neighbour_page_peek.h"
-#include "app/editor/pane/delete_page_dialog.h"
 #include "app/editor/pane/page_navigation.h"
 #include "app/editor/pane/page_template_sheet.h"
 #include "app/editor/screen/editor_pane_ports.h"
 #include "app/editor/screen/notebook_editor_session.h"
+#include "app/ink/canvas/ink_canvas.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/notebook/asset_store.h"
-#include "app/pages/import/import_flows.h"
 #include "app/notebook/page_image_cache.h"
+#include "app/pages/import/import_flows.h"
 #include "app/pages/pdf/page_text_sheet.h"
 #include "app/pages/pdf_export_flow.h"
-#include "app/base/app_state.h"
-#include "app/base/navigator.h"
-#include "app/base/tablet_pen.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
@@ -79,7 +79,8 @@ struct NotebookEditorPane::State {
 };
 
 NotebookEditorPane::NotebookEditorPane(NotebookEditorPaneConfig config, QWidget* parent)
-    : QWidget(parent), state_(std::make_unique<State>())
+    : QWidget(parent)
+    , state_(std::make_unique<State>())
 {
     State& s = *state_;
     s.config = std::move(config);
@@ -130,9 +131,9 @@ NotebookEditorPane::NotebookEditorPane(NotebookEditorPaneConfig config, QWidget*
     s.peek->setAttribute(Qt::WA_TransparentForMouseEvents);
     s.peek->setThumbnailScope(s.config.scope);
 
-    s.session = std::make_unique<NotebookEditorSession>(NotebookEditorSessionConfig{
-        s.config.scope, s.config.notebookId, s.config.settings, s.config.paneState, s.config.initialPage,
-        s.config.playback});
+    s.session = std::make_unique<NotebookEditorSession>(
+        NotebookEditorSessionConfig{s.config.scope, s.config.notebookId, s.config.settings, s.config.paneState,
+                                    s.config.initialPage, s.config.playback});
     NotebookEditorSession& session = *s.session;
     session.changed = [this] { render(); };
     session.titleChanged = [this](const QString& title) { state_->paneHeader->setTitle(title); };
@@ -285,8 +286,8 @@ void NotebookEditorPane::showCanvas(const NotebookPage& page, InkCanvasControlle
     inputs.playback = s.config.playback;
     inputs.tabletPen = s.config.scope ? s.config.scope->read(tabletPenStateProvider) : nullptr;
     auto background = isDocumentPage(page.background)
-                          ? std::make_unique<PageBackgroundLayer>(s.config.scope, page, inputs.viewport, this)
-                          : nullptr;
+        ? std::make_unique<PageBackgroundLayer>(s.config.scope, page, inputs.viewport, this)
+        : nullptr;
     if (background) {
         PageBackgroundLayer* layer = background.get();
         inputs.pageImageRasters = [layer] { return layer->rasters(); };
@@ -345,7 +346,7 @@ void NotebookEditorPane::relayout()
     const NotebookPage& page = pages[size_t(shownPage)];
     InkViewport& viewport = s.config.paneState->viewport();
     viewport.setPageSize(QSizeF(page.width, page.height));
-    viewport.setPageNeighbours(shownPage < count - 1, shownPage > 0);
+    viewport.setPageNeighbours(shownPage<count - 1, shownPage> 0);
     if (const std::optional<bool> top = s.session->takePendingEdgeJump())
         viewport.jumpToPageEdge(*top);
     std::optional<NotebookPage> previous;
@@ -440,20 +441,25 @@ void NotebookEditorPane::fillPageMenu(QMenu& menu, bool withDelete)
             self->setCurrentPage(int(index), true);
     };
     menu.addAction(t.pagesNewPageOtherType(), this, [this] { runDetached(chooseAndAddPage()); });
-    menu.addAction(t.pagesAddFromDocument(), this, [target, jump] { runDetached(addPagesAndShow(target(), true, jump)); });
+    menu.addAction(t.pagesAddFromDocument(), this,
+                   [target, jump] { runDetached(addPagesAndShow(target(), true, jump)); });
     menu.addAction(t.pagesInsertPhotoOnPage(), this, [this, target, self] {
         const auto shown = currentPage();
         if (!shown)
             return;
-        runDetached(insertPhotoOnPage(target(), QSizeF(shown->width, shown->height), [self]() -> OpenPage* {
-            return self ? self->controller() : nullptr;
-        }));
+        runDetached(insertPhotoOnPage(target(), QSizeF(shown->width, shown->height),
+                                      [self]() -> OpenPage* { return self ? self->controller() : nullptr; }));
     });
-    menu.addAction(t.pagesAddFromPhotos(), this, [target, jump] { runDetached(addPagesAndShow(target(), false, jump)); });
+    menu.addAction(t.pagesAddFromPhotos(), this,
+                   [target, jump] { runDetached(addPagesAndShow(target(), false, jump)); });
     menu.addSeparator();
     menu.addAction(t.pagesExportAsPdf(), this, [this, scope] {
         const NotebookEditorSession& session = *state_->session;
-        EditorExport editor{this, controller(), state_->config.notebookId, session.title(), int(session.pages().size()),
+        EditorExport editor{this,
+                            controller(),
+                            state_->config.notebookId,
+                            session.title(),
+                            int(session.pages().size()),
                             session.shownPage()};
         runDetached(exportFromEditor(editor, scope));
     });

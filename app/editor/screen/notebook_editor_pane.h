@@ -38,7 +38,7 @@ struct NotebookEditorPaneConfig {
     std::optional<int> initialPage;         // opens there and ignores the stored view
     PlaybackBinding* playback = nullptr;    // follows a lecture replay; nothing is edited
     bool active = true;
-    std::function<void()> close;    // only in split view
+    std::function<void()> close; // only in split view
 };
 
 class NotebookEditorPane : public QWidget {

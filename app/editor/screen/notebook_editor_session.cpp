@@ -60,7 +60,8 @@ struct NotebookEditorSession::State {
 };
 
 NotebookEditorSession::NotebookEditorSession(NotebookEditorSessionConfig config, QObject* parent)
-    : QObject(parent), state_(std::make_unique<State>())
+    : QObject(parent)
+    , state_(std::make_unique<State>())
 {
     State& s = *state_;
     s.config = std::move(config);
@@ -82,9 +83,8 @@ void NotebookEditorSession::start()
 
     // The editor's start: where it was left, which shared pages change, who has it open.
     s.saver = std::make_unique<ViewStateSaver>(
-        s.config.notebookId, paneState.viewport(), [store = s.viewStateStore](QString key, QString value) {
-            store->writeRaw(std::move(key), std::move(value));
-        });
+        s.config.notebookId, paneState.viewport(),
+        [store = s.viewStateStore](QString key, QString value) { store->writeRaw(std::move(key), std::move(value)); });
     s.settler = new PageTurnSettler(&paneState.viewport(), this);
     QPointer<NotebookEditorSession> self(this);
     auto remote = scope.read(remotePageChangesProvider);
@@ -114,29 +114,35 @@ void NotebookEditorSession::start()
                 self->setCurrentPage(int(found - st.pages.begin()));
         });
 
-    keepWhileAlive(this, scope.listen(notebookPagesProvider(s.config.notebookId),
-                                      [this](const auto&, const AsyncValue<std::vector<NotebookPage>>& next) {
-                                          if (next.hasValue()) {
-                                              state_->pages = next.value();
-                                              state_->pagesKnown = true;
-                                          }
-                                          refresh();
-                                      },
-                                      true));
-    keepWhileAlive(this, scope.listen(notebookSummaryProvider(s.config.notebookId),
-                                      [this](const auto&, const AsyncValue<std::optional<NotebookSummary>>& next) {
-                                          const auto summary = next.valueOr(std::nullopt);
-                                          state_->title = summary ? summary->title : QString();
-                                          if (titleChanged)
-                                              titleChanged(state_->title);
-                                      },
-                                      true));
-    keepWhileAlive(this, scope.listen(notebookEditRightsProvider,
-                                      [this](const auto&, const NotebookEditRights& rights) {
-                                          state_->readOnly = !notebookEditable(rights, notebookId());
-                                          refresh();
-                                      },
-                                      true));
+    keepWhileAlive(this,
+                   scope.listen(
+                       notebookPagesProvider(s.config.notebookId),
+                       [this](const auto&, const AsyncValue<std::vector<NotebookPage>>& next) {
+                           if (next.hasValue()) {
+                               state_->pages = next.value();
+                               state_->pagesKnown = true;
+                           }
+                           refresh();
+                       },
+                       true));
+    keepWhileAlive(this,
+                   scope.listen(
+                       notebookSummaryProvider(s.config.notebookId),
+                       [this](const auto&, const AsyncValue<std::optional<NotebookSummary>>& next) {
+                           const auto summary = next.valueOr(std::nullopt);
+                           state_->title = summary ? summary->title : QString();
+                           if (titleChanged)
+                               titleChanged(state_->title);
+                       },
+                       true));
+    keepWhileAlive(this,
+                   scope.listen(
+                       notebookEditRightsProvider,
+                       [this](const auto&, const NotebookEditRights& rights) {
+                           state_->readOnly = !notebookEditable(rights, notebookId());
+                           refresh();
+                       },
+                       true));
     s.readOnly = !notebookEditable(scope.read(notebookEditRightsProvider), s.config.notebookId);
     runDetached(readStoredView());
     refresh();
@@ -181,7 +187,8 @@ NotebookEditorSession::~NotebookEditorSession()
             }
         }
     };
-    runDetached(closing(s.controller, s.versionService, s.config.notebookId, s.contentChanged, s.config.playback != nullptr));
+    runDetached(
+        closing(s.controller, s.versionService, s.config.notebookId, s.contentChanged, s.config.playback != nullptr));
 }
 
 const QString& NotebookEditorSession::notebookId() const
@@ -434,13 +441,15 @@ QCoro::Task<> NotebookEditorSession::deletePage(QString pageId, int index)
     if (!deleted)
         co_return;
     // The page may have been the last user of its PDF or photo; nobody waits for the clean-up.
-    runDetached([](std::shared_ptr<AssetStore> store) -> QCoro::Task<> {
-        auto purge = store->purgeUnusedAssets();
-        co_await purge;
-    }(assets), [reporter](std::exception_ptr error) {
-        if (reporter)
-            reporter->reportError(error, QStringLiteral("asset_cleanup"));
-    });
+    runDetached(
+        [](std::shared_ptr<AssetStore> store) -> QCoro::Task<> {
+            auto purge = store->purgeUnusedAssets();
+            co_await purge;
+        }(assets),
+        [reporter](std::exception_ptr error) {
+            if (reporter)
+                reporter->reportError(error, QStringLiteral("asset_cleanup"));
+        });
     if (self)
         self->setCurrentPage(std::clamp(index, 0, std::max(0, count - 2)));
 }

@@ -7,8 +7,8 @@
 // viewport; the controller belongs to the pane's session.
 
 #include "app/ink/ink_canvas_controller.h"
-#include "app/notebook/ink_notifier.h"
 #include "app/ink/ink_viewport.h"
+#include "app/notebook/ink_notifier.h"
 
 #include <QPointer>
 #include <QString>
@@ -22,7 +22,10 @@ namespace brivane {
 
 class NotebookPaneState : public InkNotifier {
 public:
-    explicit NotebookPaneState(QString notebookId) : notebookId_(std::move(notebookId)) {}
+    explicit NotebookPaneState(QString notebookId)
+        : notebookId_(std::move(notebookId))
+    {
+    }
 
     const QString& notebookId() const { return notebookId_; }
     InkViewport& viewport() { return viewport_; }

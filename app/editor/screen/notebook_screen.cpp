@@ -1,23 +1,23 @@
 #include "app/editor/screen/notebook_screen.h"
 
+#include "app/base/external_pages.h"
+#include "app/base/navigator.h"
 #include "app/core/app_database_provider.h"
-#include "app/notebook/notebook_repository.h"
+#include "app/editor/pane/split_view_divider.h"
+#include "app/editor/screen/editor_pane_ports.h"
 #include "app/editor/wiring/editor_shortcuts.h"
 #include "app/editor/wiring/pencil_actions.h"
 #include "app/editor/wiring/playback_links.h"
-#include "app/editor/pane/split_view_divider.h"
 #include "app/ink/playback_binding.h"
-#include "app/editor/screen/editor_pane_ports.h"
 #include "app/ink/tool_settings_store.h"
 #include "app/ink/toolbar/ink_toolbar.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/notebook/notebook_repository.h"
 #include "app/pages/import/split_notebook_chooser.h"
 #include "app/settings/input_setup.h"
 #include "app/settings/preference_store_provider.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/screen_header.h"
-#include "app/base/external_pages.h"
-#include "app/base/navigator.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
@@ -46,7 +46,10 @@ namespace {
 class PanesArea : public QWidget {
 public:
     explicit PanesArea(std::function<void()> onResize, QWidget* parent)
-        : QWidget(parent), onResize_(std::move(onResize)) {}
+        : QWidget(parent)
+        , onResize_(std::move(onResize))
+    {
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override { onResize_(); }
@@ -103,7 +106,8 @@ NotebookScreenConfig notebookScreenConfigFromRoute(const QString& notebookId, co
 }
 
 NotebookScreen::NotebookScreen(ProviderContainer& scope, NotebookScreenConfig config, QWidget* parent)
-    : QWidget(parent), state_(std::make_unique<State>())
+    : QWidget(parent)
+    , state_(std::make_unique<State>())
 {
     State& s = *state_;
     s.scope = &scope;
@@ -122,9 +126,8 @@ NotebookScreen::NotebookScreen(ProviderContainer& scope, NotebookScreenConfig co
     });
     s.header->setLeading(s.back);
     s.help = appBarButton(glyphText(0xe8fd), QString(), s.header); // help_outline
-    connect(s.help, &QToolButton::clicked, this, [this] {
-        runDetached(openGuidePage(this, state_->scope, GuideTopic::editor));
-    });
+    connect(s.help, &QToolButton::clicked, this,
+            [this] { runDetached(openGuidePage(this, state_->scope, GuideTopic::editor)); });
     s.sideBySide = appBarButton(glyphText(0xe949), QString(), s.header); // vertical_split
     connect(s.sideBySide, &QToolButton::clicked, this, [this] {
         QPointer<NotebookScreen> self(this);
@@ -170,11 +173,13 @@ NotebookScreen::NotebookScreen(ProviderContainer& scope, NotebookScreenConfig co
                 setPlaybackLinks(*screen->state_->playback, std::move(links));
         }(self, scope.read(appDatabaseProvider), s.config.notebookId, *s.config.recordingId));
     }
-    keepWhileAlive(this, scope.listen(inputSetupProvider,
-                                      [this](const auto&, const std::optional<InputSetup>& setup) {
-                                          state_->settings.applyInputSetup(effectiveInputSetup(setup));
-                                      },
-                                      true));
+    keepWhileAlive(this,
+                   scope.listen(
+                       inputSetupProvider,
+                       [this](const auto&, const std::optional<InputSetup>& setup) {
+                           state_->settings.applyInputSetup(effectiveInputSetup(setup));
+                       },
+                       true));
     s.settings.applyInputSetup(effectiveInputSetup(scope.read(inputSetupProvider)));
     runDetached(s.settingsStore->restoreToolSettings());
     qApp->installEventFilter(this);
@@ -188,7 +193,8 @@ NotebookScreen::NotebookScreen(ProviderContainer& scope, NotebookScreenConfig co
             });
         }
     }
-    keepWhileAlive(this, scope.listen(notebookEditRightsProvider, [this](const auto&, const auto&) { refreshChrome(); }));
+    keepWhileAlive(this,
+                   scope.listen(notebookEditRightsProvider, [this](const auto&, const auto&) { refreshChrome(); }));
     rebuildPanes();
 }
 
@@ -474,7 +480,8 @@ bool NotebookScreen::editorShortcutsActive() const
     if (!isVisible() || s.playback)
         return false;
     // A dialog, menu or sheet over the editor takes the keys for itself.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || ModalBottomSheet::anyOpenOver(window()))
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+        ModalBottomSheet::anyOpenOver(window()))
         return false;
     const QString activeId = s.openNotebooks.value(activePane());
     return notebookEditable(s.scope->read(notebookEditRightsProvider), activeId);
@@ -512,14 +519,14 @@ bool NotebookScreen::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     const int active = activePane();
     NotebookPaneState* paneState = s.paneStates[s.openNotebooks.value(active)].get();
-    EditorKeyContext context{&s.settings,
-                             [paneState] { return paneState ? paneState->controller() : nullptr; },
-                             [paneState] { return paneState ? &paneState->viewport() : nullptr; },
-                             [paneState](int delta) {
-                                 if (paneState && paneState->stepPage)
-                                     paneState->stepPage(delta);
-                             },
-                             [paneState] { return editorTextInputActive(paneState ? paneState->controller() : nullptr); }};
+    EditorKeyContext context{
+        &s.settings, [paneState] { return paneState ? paneState->controller() : nullptr; },
+        [paneState] { return paneState ? &paneState->viewport() : nullptr; },
+        [paneState](int delta) {
+            if (paneState && paneState->stepPage)
+                paneState->stepPage(delta);
+        },
+        [paneState] { return editorTextInputActive(paneState ? paneState->controller() : nullptr); }};
     return handleEditorKey(context, *key);
 }
 

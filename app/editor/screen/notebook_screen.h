@@ -8,8 +8,8 @@
 // shortcuts and stylus actions while it is the screen on top, and, opened from a lecture
 // recording, shows the notebook following the replay.
 
-#include "app/ink/ink_tool_settings.h"
 #include "app/editor/screen/notebook_editor_pane.h"
+#include "app/ink/ink_tool_settings.h"
 
 #include <QWidget>
 

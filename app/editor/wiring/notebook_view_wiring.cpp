@@ -89,14 +89,14 @@ QCoro::Task<std::optional<NotebookViewState>> readViewState(std::shared_ptr<Note
 bool remoteChangeNeedsReload(const RemotePageChange& change, const QString& notebookId,
                              const InkCanvasController* controller)
 {
-    return controller && !controller->disposed() && change.notebookId == notebookId
-           && change.pageIds.contains(controller->pageId());
+    return controller && !controller->disposed() && change.notebookId == notebookId &&
+        change.pageIds.contains(controller->pageId());
 }
 
 bool strokesLookEqual(const InkStroke& a, const InkStroke& b)
 {
-    if (a.zIndex != b.zIndex || a.tool != b.tool || a.colorArgb != b.colorArgb || a.baseWidth != b.baseWidth
-        || a.penType != b.penType || a.lineStyle != b.lineStyle || a.points.size() != b.points.size())
+    if (a.zIndex != b.zIndex || a.tool != b.tool || a.colorArgb != b.colorArgb || a.baseWidth != b.baseWidth ||
+        a.penType != b.penType || a.lineStyle != b.lineStyle || a.points.size() != b.points.size())
         return false;
     for (qsizetype i = 0; i < a.points.size(); ++i) {
         const InkPoint& p = a.points[i];
@@ -110,7 +110,9 @@ bool strokesLookEqual(const InkStroke& a, const InkStroke& b)
 QCoro::Task<> reloadPageContent(InkCanvasController* controller, std::shared_ptr<const PageContentStore> store)
 {
     // Not owned: the caller keeps the object alive, disposal is what stops the reload.
-    ControllerResolver resolve = [controller] { return std::shared_ptr<InkCanvasController>(std::shared_ptr<void>(), controller); };
+    ControllerResolver resolve = [controller] {
+        return std::shared_ptr<InkCanvasController>(std::shared_ptr<void>(), controller);
+    };
     return reloadResolved(std::move(resolve), std::move(store));
 }
 

@@ -51,7 +51,9 @@ double pageTurnTarget(const InkViewport& viewport, QSizeF neighbourSize, bool fo
 }
 
 PageTurnSettler::PageTurnSettler(InkViewport* viewport, QObject* parent)
-    : QObject(parent), viewport_(viewport), animation_(new QVariantAnimation(this))
+    : QObject(parent)
+    , viewport_(viewport)
+    , animation_(new QVariantAnimation(this))
 {
     animation_->setDuration(kDurationMs);
     animation_->setEasingCurve(kEaseOutCubic.easingCurve());

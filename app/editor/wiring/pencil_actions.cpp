@@ -71,12 +71,18 @@ QIcon toolIcon(const QWidget* context, const InkToolSettings& settings, InkTool 
 QString pencilActionName(PencilAction action)
 {
     switch (action) {
-    case PencilAction::ignore: return QStringLiteral("PencilAction.ignore");
-    case PencilAction::switchEraser: return QStringLiteral("PencilAction.switchEraser");
-    case PencilAction::switchPrevious: return QStringLiteral("PencilAction.switchPrevious");
-    case PencilAction::showColorPalette: return QStringLiteral("PencilAction.showColorPalette");
-    case PencilAction::showInkAttributes: return QStringLiteral("PencilAction.showInkAttributes");
-    case PencilAction::showContextualPalette: return QStringLiteral("PencilAction.showContextualPalette");
+    case PencilAction::ignore:
+        return QStringLiteral("PencilAction.ignore");
+    case PencilAction::switchEraser:
+        return QStringLiteral("PencilAction.switchEraser");
+    case PencilAction::switchPrevious:
+        return QStringLiteral("PencilAction.switchPrevious");
+    case PencilAction::showColorPalette:
+        return QStringLiteral("PencilAction.showColorPalette");
+    case PencilAction::showInkAttributes:
+        return QStringLiteral("PencilAction.showInkAttributes");
+    case PencilAction::showContextualPalette:
+        return QStringLiteral("PencilAction.showContextualPalette");
     }
     return {};
 }

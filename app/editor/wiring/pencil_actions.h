@@ -26,7 +26,14 @@ class QWidget;
 namespace brivane {
 
 // The stylus's preferred actions; the ones other than `ignore` are acted upon.
-enum class PencilAction { ignore, switchEraser, switchPrevious, showColorPalette, showInkAttributes, showContextualPalette };
+enum class PencilAction {
+    ignore,
+    switchEraser,
+    switchPrevious,
+    showColorPalette,
+    showInkAttributes,
+    showContextualPalette
+};
 QString pencilActionName(PencilAction action); // "PencilAction.switchEraser"
 
 struct PencilEvent {

@@ -25,7 +25,8 @@ QCoro::Task<std::vector<PlaybackLink>> loadPlaybackLinks(std::shared_ptr<AppData
 void setPlaybackLinks(PlaybackBinding& binding, std::vector<PlaybackLink> links)
 {
     // The search needs ascending offsets; a stable sort keeps the query's order of equal ones.
-    std::stable_sort(links.begin(), links.end(), [](const PlaybackLink& a, const PlaybackLink& b) { return a.at < b.at; });
+    std::stable_sort(links.begin(), links.end(),
+                     [](const PlaybackLink& a, const PlaybackLink& b) { return a.at < b.at; });
     binding.links = std::move(links);
     binding.passedCount = upperBoundByTime(binding, binding.position);
     binding.notifyListeners();

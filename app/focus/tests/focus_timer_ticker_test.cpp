@@ -1,7 +1,7 @@
-#include "app/focus/focus_timer_controller.h"
-#include "app/focus/focus_timer_ticker.h"
 #include "app/base/app_clock.h"
 #include "app/base/error_reporting.h"
+#include "app/focus/focus_timer_controller.h"
+#include "app/focus/focus_timer_ticker.h"
 #include "platform/providers/providers.h"
 #include "platform/testing/test_support.h"
 
@@ -53,7 +53,7 @@ public:
             Gate& gate;
             bool await_ready() const noexcept { return gate.open_; }
             void await_suspend(std::coroutine_handle<> handle) { gate.waiting_.push_back(handle); }
-            void await_resume() const noexcept {}
+            void await_resume() const noexcept { }
         };
         return Awaiter{*this};
     }
@@ -77,7 +77,10 @@ private:
 // finish a phase.
 class FakeFocusTimerController final : public FocusTimerController {
 public:
-    explicit FakeFocusTimerController(FocusTimerState initial) : initial_(std::move(initial)) {}
+    explicit FakeFocusTimerController(FocusTimerState initial)
+        : initial_(std::move(initial))
+    {
+    }
 
     FocusTimerState build(Ref&) override { return initial_; }
     QCoro::Task<> advanceFocusTimerToNow() override
@@ -171,13 +174,15 @@ protected:
             appClockProvider.overrideWithValue(AppClock([clock] { return *clock; })),
             errorReporterProvider.overrideWithValue(std::shared_ptr<const ErrorReporter>(reporter_)),
         });
-        ticker_ = new FocusTimerTicker(*container_, [this](QWidget* context, QWidget* current,
-                                                           const FocusTimerState& state, const QDateTime& now) {
-            ++builds_;
-            lastState_ = state;
-            lastNow_ = now;
-            return current ? current : new QLabel(context);
-        }, window_.get());
+        ticker_ = new FocusTimerTicker(
+            *container_,
+            [this](QWidget* context, QWidget* current, const FocusTimerState& state, const QDateTime& now) {
+                ++builds_;
+                lastState_ = state;
+                lastNow_ = now;
+                return current ? current : new QLabel(context);
+            },
+            window_.get());
         ticker_->show();
         return ticker_.data();
     }
@@ -443,7 +448,8 @@ TEST_F(FocusTimerTickerTest, DestroyedWhileARefreshWaitsNeitherBuildsNorTicksNor
 
 TEST_F(FocusTimerTickerTest, FailedAdvanceEndsItsRefreshWithoutABuildAndIsReported)
 {
-    FocusTimerTicker* ticker = makeTicker(running(start.addSecs(30)), [](FakeFocusTimerController& c) { c.failures = 1; });
+    FocusTimerTicker* ticker =
+        makeTicker(running(start.addSecs(30)), [](FakeFocusTimerController& c) { c.failures = 1; });
     drainEvents();
     EXPECT_EQ(builds_, 1); // the first build only
     ASSERT_EQ(reporter_->labels->size(), 1u);
@@ -464,16 +470,18 @@ TEST_F(FocusTimerTickerTest, BuilderKeepsItsContentOrReplacesIt)
 
     int calls = 0;
     std::vector<QWidget*> currents;
-    auto* ticker = new FocusTimerTicker(*container_, [&](QWidget* context, QWidget* current,
-                                                         const FocusTimerState&, const QDateTime&) -> QWidget* {
-        currents.push_back(current);
-        ++calls;
-        if (calls == 2)
-            return current; // updated in place
-        if (calls == 4)
-            return nullptr;
-        return new QLabel(QString::number(calls), context);
-    }, window_.get());
+    auto* ticker = new FocusTimerTicker(
+        *container_,
+        [&](QWidget* context, QWidget* current, const FocusTimerState&, const QDateTime&) -> QWidget* {
+            currents.push_back(current);
+            ++calls;
+            if (calls == 2)
+                return current; // updated in place
+            if (calls == 4)
+                return nullptr;
+            return new QLabel(QString::number(calls), context);
+        },
+        window_.get());
     ticker_ = ticker;
     ticker->show();
     drainEvents();

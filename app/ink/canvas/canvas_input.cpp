@@ -64,8 +64,8 @@ InkPointerAction routePointer(const PointerRoute& route)
     case InkPointerKind::mouse:
         if (route.spaceHeld || otherButton)
             return InkPointerAction::navigate;
-        if ((action == InkPointerAction::draw || action == InkPointerAction::erase) && !route.mouseDraws
-            && !route.looksLikePen)
+        if ((action == InkPointerAction::draw || action == InkPointerAction::erase) && !route.mouseDraws &&
+            !route.looksLikePen)
             return InkPointerAction::navigate;
         return action;
     case InkPointerKind::stylus:

@@ -33,10 +33,10 @@ inline constexpr int kMiddleButton = 4;
 struct CanvasPointerEvent {
     int pointerId = 0;
     InkPointerKind kind = InkPointerKind::mouse;
-    QPointF position;          // view (widget) coordinates
-    int buttons = 0;           // the bits above
-    double pressure = 0;       // as reported, normally 0..1
-    double pressureMin = 0;    // the device's pressure range; equal ends: no real pressure
+    QPointF position;       // view (widget) coordinates
+    int buttons = 0;        // the bits above
+    double pressure = 0;    // as reported, normally 0..1
+    double pressureMin = 0; // the device's pressure range; equal ends: no real pressure
     double pressureMax = 0;
     std::chrono::microseconds time{0};
 };
@@ -51,7 +51,7 @@ struct PointerRoute {
     bool mouseDraws = false;
     bool spaceHeld = false;
     bool looksLikePen = false;
-    bool penActive = false;     // a stylus or inverted stylus is the active pointer
+    bool penActive = false; // a stylus or inverted stylus is the active pointer
     InkTool tool = InkTool::pen;
 };
 

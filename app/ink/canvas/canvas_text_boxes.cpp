@@ -46,8 +46,8 @@ TextBoxPtr textBoxAt(const InkCanvasController& c, QPointF pagePoint, double tol
 {
     for (const TextBoxPtr& box : c.textBoxes()) {
         const QRectF r = textBoxRect(c, box).adjusted(-tolerance, -tolerance, tolerance, tolerance);
-        if (pagePoint.x() >= r.left() && pagePoint.x() < r.right() && pagePoint.y() >= r.top()
-            && pagePoint.y() < r.bottom())
+        if (pagePoint.x() >= r.left() && pagePoint.x() < r.right() && pagePoint.y() >= r.top() &&
+            pagePoint.y() < r.bottom())
             return box;
     }
     return nullptr;

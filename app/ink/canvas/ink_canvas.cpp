@@ -28,14 +28,16 @@ namespace {
 InkCanvasColors colorsOf(const QWidget* widget)
 {
     const AppColorScheme& scheme = appThemeOrLight(widget).scheme;
-    return InkCanvasColors{scheme.primary,           scheme.error,  scheme.onSurface, scheme.surface,
-                           scheme.surfaceContainerLowest, scheme.outline};
+    return InkCanvasColors{
+        scheme.primary, scheme.error, scheme.onSurface, scheme.surface, scheme.surfaceContainerLowest, scheme.outline};
 }
 
 } // namespace
 
 InkCanvas::InkCanvas(InkCanvasInputs inputs, QWidget* parent)
-    : QWidget(parent), state_(std::make_unique<State>(*this)), inputs_(std::move(inputs))
+    : QWidget(parent)
+    , state_(std::make_unique<State>(*this))
+    , inputs_(std::move(inputs))
 {
     setAttribute(Qt::WA_AcceptTouchEvents);
     setMouseTracking(true);
@@ -269,7 +271,7 @@ void InkCanvas::applyBottomInset(double inset)
 
 void InkCanvas::paintEvent(QPaintEvent* event)
 {
-    state_->visibleRuler(); // a ruler shown for the first time is placed on this page
+    state_->visibleRuler();                                   // a ruler shown for the first time is placed on this page
     state_->layers->setDevicePixelRatio(devicePixelRatioF()); // the window may have moved screens
     QPainter painter(this);
     state_->layers->paint(painter, event->rect());

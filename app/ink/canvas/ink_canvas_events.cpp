@@ -82,8 +82,8 @@ bool InkCanvas::touchEvent(QTouchEvent* event)
     const QPointingDevice* device = event->pointingDevice();
     if (device && device->type() == QInputDevice::DeviceType::TouchPad)
         return false; // trackpad fingers arrive as wheel and gesture events
-    if (event->type() == QEvent::TouchBegin && !event->points().isEmpty()
-        && s.onOverlay(event->points().first().position()))
+    if (event->type() == QEvent::TouchBegin && !event->points().isEmpty() &&
+        s.onOverlay(event->points().first().position()))
         return false; // left to the editor or the bar, as the mouse presses Qt makes of it
     const std::chrono::microseconds time = timeOf(event);
     auto pointerFor = [time](const QEventPoint& point) {
@@ -163,8 +163,8 @@ void InkCanvas::tabletEvent(QTabletEvent* event)
     State& s = *state_;
     event->accept(); // no mouse events are made of it
     const InkPointerKind kind = event->pointerType() == QPointingDevice::PointerType::Eraser
-                                    ? InkPointerKind::invertedStylus
-                                    : InkPointerKind::stylus;
+        ? InkPointerKind::invertedStylus
+        : InkPointerKind::stylus;
     const CanvasPointerEvent pointer = pointerOf(event, kPenPointerId, kind, event->pressure());
     switch (event->type()) {
     case QEvent::TabletPress:

@@ -19,9 +19,9 @@ namespace brivane {
 namespace {
 
 constexpr int kHoldMs = 500;
-constexpr double kHoldSlop = 6;          // view pixels the pen may wander while holding still
-constexpr double kTextTapSlop = 20;      // view pixels between press and release of a text tap
-constexpr double kRulerEdgeReach = 18;   // view pixels from a ruler edge that make a stroke follow it
+constexpr double kHoldSlop = 6;        // view pixels the pen may wander while holding still
+constexpr double kTextTapSlop = 20;    // view pixels between press and release of a text tap
+constexpr double kRulerEdgeReach = 18; // view pixels from a ruler edge that make a stroke follow it
 constexpr std::chrono::microseconds kDoubleTapTimeout{300'000};
 constexpr double kDoubleTapSlop = 40;
 constexpr int kWheelWindowMs = 200;
@@ -338,8 +338,8 @@ void InkCanvas::State::handleCanvasTap(int pointerCount, QPointF position, std::
     }
     if (editable() && settings().tool == InkTool::text)
         handleTextTap(c, settings(), viewport(), position);
-    const bool doubleTap = lastTap && time - lastTap->time <= kDoubleTapTimeout
-                           && QLineF(lastTap->position, position).length() <= kDoubleTapSlop;
+    const bool doubleTap = lastTap && time - lastTap->time <= kDoubleTapTimeout &&
+        QLineF(lastTap->position, position).length() <= kDoubleTapSlop;
     if (!doubleTap) {
         lastTap = LastTap{time, position};
         return;

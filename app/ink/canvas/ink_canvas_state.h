@@ -8,9 +8,9 @@
 #include "app/ink/canvas/ink_canvas.h"
 #include "app/ink/canvas/touch_gesture_tracker.h"
 #include "app/ink/layers/ink_canvas_layers.h"
-#include "app/notebook/text_box_layout.h"
 #include "app/ink/tools/ink_lasso.h"
 #include "app/ink/tools/ink_ruler_tool.h"
+#include "app/notebook/text_box_layout.h"
 
 #include <QPointer>
 #include <QSet>
@@ -27,7 +27,10 @@ inline constexpr int kPenPointerId = -2;
 inline constexpr int kTouchPointerIdBase = 1000;
 
 struct InkCanvas::State {
-    explicit State(InkCanvas& owner) : canvas(owner) {}
+    explicit State(InkCanvas& owner)
+        : canvas(owner)
+    {
+    }
 
     InkCanvas& canvas;
     InkCanvasController& controller() const { return *canvas.inputs_.controller; }

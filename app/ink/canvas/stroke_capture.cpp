@@ -34,8 +34,7 @@ void beginStroke(InkCanvasController& c, const InkToolSettings& settings, QPoint
     c.overlayNotifier().notifyListeners();
 }
 
-void appendStrokePoint(InkCanvasController& c, QPointF pagePoint, std::chrono::microseconds eventTime,
-                       double pressure)
+void appendStrokePoint(InkCanvasController& c, QPointF pagePoint, std::chrono::microseconds eventTime, double pressure)
 {
     LiveStrokeState& live = c.live;
     if (!live.points || live.snappedKind)

@@ -31,8 +31,7 @@ void beginStroke(InkCanvasController& c, const InkToolSettings& settings, QPoint
 
 // Adds a sample; nothing without a live stroke, after a snap, or closer than 0.01 page points
 // to the last sample.
-void appendStrokePoint(InkCanvasController& c, QPointF pagePoint, std::chrono::microseconds eventTime,
-                       double pressure);
+void appendStrokePoint(InkCanvasController& c, QPointF pagePoint, std::chrono::microseconds eventTime, double pressure);
 
 // Replaces the live points by the recognised shape's, at the mean pressure with times spread
 // evenly up to the last sample's. False without a live stroke, once snapped, or when nothing

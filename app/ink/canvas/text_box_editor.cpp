@@ -1,8 +1,8 @@
 #include "app/ink/canvas/text_box_editor.h"
 
 #include "app/ink/canvas/canvas_text_boxes.h"
-#include "app/notebook/text_box_layout.h"
 #include "app/l10n/app_localizations.h"
+#include "app/notebook/text_box_layout.h"
 #include "app/ui/theme/app_fonts.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -74,7 +74,9 @@ protected:
 // A drag area: each step of the drag moves the box by the pointer's movement.
 class TextBoxEditor::MoveHandle : public QWidget {
 public:
-    MoveHandle(TextBoxEditor* editor, QWidget* parent) : QWidget(parent), editor_(editor)
+    MoveHandle(TextBoxEditor* editor, QWidget* parent)
+        : QWidget(parent)
+        , editor_(editor)
     {
         setFixedSize(40, 40);
         setCursor(Qt::SizeAllCursor);
@@ -111,7 +113,10 @@ private:
 };
 
 TextBoxEditor::TextBoxEditor(InkCanvasController& controller, InkViewport& viewport, QString boxId, QWidget* parent)
-    : QWidget(parent), controller_(controller), viewport_(viewport), boxId_(std::move(boxId))
+    : QWidget(parent)
+    , controller_(controller)
+    , viewport_(viewport)
+    , boxId_(std::move(boxId))
 {
     setObjectName(QStringLiteral("inkTextBoxEditor"));
     auto* toolbar = new ToolbarSurface(this);
@@ -233,8 +238,8 @@ void TextBoxEditor::relayout()
     field_->setFixedWidth(fieldWidth);
     field_->document()->setTextWidth(fieldWidth);
     const double lineHeight = textBoxTextStyle(*box).lineHeight * scale;
-    const int fieldHeight =
-        std::max(1, int(std::ceil(std::max(lineHeight, field_->document()->documentLayout()->documentSize().height()))));
+    const int fieldHeight = std::max(
+        1, int(std::ceil(std::max(lineHeight, field_->document()->documentLayout()->documentSize().height()))));
     field_->setFixedHeight(fieldHeight);
     const int toolbarHeight = int(kTextToolbarHeight);
     const int width = std::max(fieldWidth, toolbar_->width()) + 2;

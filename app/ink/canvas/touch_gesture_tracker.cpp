@@ -9,7 +9,8 @@
 namespace brivane {
 
 TouchGestureTracker::TouchGestureTracker(InkViewport& viewport, TapHandler onTap)
-    : viewport_(viewport), onTap_(std::move(onTap))
+    : viewport_(viewport)
+    , onTap_(std::move(onTap))
 {
 }
 

@@ -23,7 +23,7 @@ namespace brivane {
 
 class TouchGestureTracker {
 public:
-    static constexpr double kSlop = 18;                                     // view pixels
+    static constexpr double kSlop = 18; // view pixels
     static constexpr std::chrono::microseconds kTapTimeout{300'000};
 
     using TapHandler = std::function<void(int pointerCount, QPointF position, std::chrono::microseconds time)>;

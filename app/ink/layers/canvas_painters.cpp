@@ -3,9 +3,9 @@
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_viewport.h"
 #include "app/ink/layers/ink_layer_raster.h"
-#include "app/notebook/stroke_painter.h"
 #include "app/notebook/page_image_cache.h"
 #include "app/notebook/page_templates.h"
+#include "app/notebook/stroke_painter.h"
 #include "app/ui/theme/app_palette.h"
 
 #include <QLineF>
@@ -42,18 +42,18 @@ void drawImagePart(QPainter& painter, const QImage& image, const QRectF& target,
     // Two spare pixels on each side keep the filter's edge out of sight.
     const QRect source = QRectF((area.left() - target.left()) * sx - 2, (area.top() - target.top()) * sy - 2,
                                 area.width() * sx + 4, area.height() * sy + 4)
-                             .toAlignedRect()
-                         & image.rect();
+                             .toAlignedRect() &
+        image.rect();
     if (source.isEmpty())
         return;
-    const QRectF destination(target.left() + source.left() / sx, target.top() + source.top() / sy,
-                             source.width() / sx, source.height() / sy);
+    const QRectF destination(target.left() + source.left() / sx, target.top() + source.top() / sy, source.width() / sx,
+                             source.height() / sy);
     painter.save();
     painter.setClipRect(part, Qt::IntersectClip);
     const QTransform device = painter.deviceTransform();
     const QRectF onDevice = device.mapRect(destination);
-    if (device.type() <= QTransform::TxScale && std::abs(onDevice.width() - source.width()) < 0.01
-        && std::abs(onDevice.height() - source.height()) < 0.01) {
+    if (device.type() <= QTransform::TxScale && std::abs(onDevice.width() - source.width()) < 0.01 &&
+        std::abs(onDevice.height() - source.height()) < 0.01) {
         // Draw in device pixels. The device transform also holds what the painter adds beyond
         // the world transform (a widget's place in its window's backing store, the screen's
         // pixel ratio), which resetTransform would keep, so undo exactly that instead.
@@ -125,8 +125,8 @@ void paintPageBackground(QPainter& painter, PageBackground background, const Ink
     for (const auto& layer : shadow) {
         painter.setBrush(QColor(0, 0, 0, layer.alpha));
         // Only the rim outside the sheet shows; blending under it would cost a page of pixels.
-        const QRectF cast = page.translated(0, layer.dy).adjusted(-layer.spread, -layer.spread / 2, layer.spread,
-                                                                  layer.spread);
+        const QRectF cast =
+            page.translated(0, layer.dy).adjusted(-layer.spread, -layer.spread / 2, layer.spread, layer.spread);
         for (const QRectF& rim : subtractRect(cast, page))
             painter.drawRect(rim);
     }
@@ -180,8 +180,8 @@ void paintStrokeLayer(QPainter& painter, const InkLayerRaster* base, const InkLa
     if (multiply)
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
     painter.setClipRect(page, Qt::IntersectClip);
-    const QRectF zoomedTarget
-        = zoomed ? rasterTarget(viewport, zoomed->rect, zoomed->image.size(), zoomed->scale) : QRectF();
+    const QRectF zoomedTarget =
+        zoomed ? rasterTarget(viewport, zoomed->rect, zoomed->image.size(), zoomed->scale) : QRectF();
     if (base) {
         const QRectF target = rasterTarget(viewport, base->rect, base->image.size(), base->scale);
         for (const QRectF& part : zoomed ? subtractRect(target, zoomedTarget) : std::vector<QRectF>{target})
@@ -205,8 +205,8 @@ QPainterPath dashesAlong(const QPainterPath& path, double dash, double period)
             at.push_back(at.back() + QLineF(contour[i - 1], contour[i]).length());
         const double length = at.back();
         auto pointAt = [&](double d) {
-            const size_t i = std::clamp<size_t>(size_t(std::upper_bound(at.begin(), at.end(), d) - at.begin()), 1,
-                                                at.size() - 1);
+            const size_t i =
+                std::clamp<size_t>(size_t(std::upper_bound(at.begin(), at.end(), d) - at.begin()), 1, at.size() - 1);
             const double span = at[i] - at[i - 1];
             const double t = span > 0 ? (d - at[i - 1]) / span : 0;
             return contour[qsizetype(i - 1)] + (contour[qsizetype(i)] - contour[qsizetype(i - 1)]) * t;
@@ -214,8 +214,8 @@ QPainterPath dashesAlong(const QPainterPath& path, double dash, double period)
         for (double d = 0; d < length; d += period) {
             const double end = std::min(d + dash, length);
             dashes.moveTo(pointAt(d));
-            for (size_t i = size_t(std::upper_bound(at.begin(), at.end(), d) - at.begin()); i < at.size() && at[i] < end;
-                 ++i)
+            for (size_t i = size_t(std::upper_bound(at.begin(), at.end(), d) - at.begin());
+                 i < at.size() && at[i] < end; ++i)
                 dashes.lineTo(contour[qsizetype(i)]);
             dashes.lineTo(pointAt(end));
         }
@@ -303,8 +303,8 @@ void paintSelection(QPainter& painter, const InkCanvasController& controller, co
 
 QPointF placeSelectionActions(QSizeF available, QSizeF bar, const QRectF& target)
 {
-    const double x = std::clamp(target.center().x() - bar.width() / 2, 6.0,
-                                std::max(6.0, available.width() - bar.width() - 6));
+    const double x =
+        std::clamp(target.center().x() - bar.width() / 2, 6.0, std::max(6.0, available.width() - bar.width() - 6));
     double y = target.top() - 10 - bar.height();
     if (y < 6) {
         y = target.bottom() + 19; // below the scale handle

@@ -5,9 +5,9 @@
 // Stored ink comes in as cached rasters (ink_layer_raster.h); everything else is drawn from
 // the controller's values.
 
+#include "app/l10n/app_localizations.h"
 #include "app/notebook/ink_enums.h"
 #include "app/notebook/ink_values.h"
-#include "app/l10n/app_localizations.h"
 #include "app/notebook/page_background.h"
 
 #include <QColor>
@@ -74,7 +74,7 @@ std::optional<QRectF> toolCursorRect(std::optional<QPointF> hover, const InkTool
                                      const InkViewport& viewport);
 
 struct RulerColors {
-    QColor body;      // surface container lowest, else surface
+    QColor body; // surface container lowest, else surface
     QColor outline;
     QColor onSurface; // ticks and labels
 };
@@ -92,8 +92,8 @@ void paintRuler(QPainter& painter, const InkRuler& ruler, const InkViewport& vie
 QRectF rulerRectInView(const InkRuler& ruler, const InkViewport& viewport);
 
 // The toolbar picture of a tool inside `square` (text and hand draw nothing).
-void paintToolIcon(QPainter& painter, const QRectF& square, InkTool tool, InkPenType penType, QColor ink,
-                   QColor body, QColor accent);
+void paintToolIcon(QPainter& painter, const QRectF& square, InkTool tool, InkPenType penType, QColor ink, QColor body,
+                   QColor accent);
 
 // The top-left corner of the selection action bar of size `bar` in a canvas of size
 // `available`: centred above the frame, else below its scale handle, else inside its top.

@@ -124,7 +124,8 @@ QRectF rulerRectInView(const InkRuler& ruler, const InkViewport& viewport)
     QPolygonF corners;
     for (const QPointF& p : {QPointF(-90, -12.5), QPointF(90, -12.5), QPointF(90, 12.5), QPointF(-90, 12.5)}) {
         const QPointF local = p * kMm;
-        corners << viewport.pageToView(ruler.centre + QPointF(local.x() * c - local.y() * s, local.x() * s + local.y() * c));
+        corners << viewport.pageToView(ruler.centre +
+                                       QPointF(local.x() * c - local.y() * s, local.x() * s + local.y() * c));
     }
     return corners.boundingRect().adjusted(-2, -2, 2, 2);
 }
@@ -157,8 +158,8 @@ void paintRuler(QPainter& painter, const InkRuler& ruler, const InkViewport& vie
     painter.restore();
 }
 
-void paintToolIcon(QPainter& painter, const QRectF& square, InkTool tool, InkPenType penType, QColor ink,
-                   QColor body, QColor accent)
+void paintToolIcon(QPainter& painter, const QRectF& square, InkTool tool, InkPenType penType, QColor ink, QColor body,
+                   QColor accent)
 {
     if (tool == InkTool::text || tool == InkTool::hand)
         return;

@@ -96,7 +96,8 @@ std::optional<QRectF> selectionPlaceOf(const InkCanvasController& controller)
 } // namespace
 
 InkCanvasLayers::InkCanvasLayers(InkCanvasLayerSources sources, RepaintRequest repaint)
-    : repaint_(std::move(repaint)), state_(std::make_unique<State>())
+    : repaint_(std::move(repaint))
+    , state_(std::make_unique<State>())
 {
     setSources(std::move(sources));
 }
@@ -148,8 +149,9 @@ void InkCanvasLayers::setSources(InkCanvasLayerSources sources)
 void InkCanvasLayers::requestRepaint(const QRectF& viewRect)
 {
     if (repaint_)
-        repaint_(viewRect.isEmpty() ? QRectF() : viewRect.adjusted(-kRepaintMargin, -kRepaintMargin, kRepaintMargin,
-                                                                    kRepaintMargin));
+        repaint_(viewRect.isEmpty()
+                     ? QRectF()
+                     : viewRect.adjusted(-kRepaintMargin, -kRepaintMargin, kRepaintMargin, kRepaintMargin));
 }
 
 void InkCanvasLayers::requestPageRepaint(const std::optional<QRectF>& pageArea)
@@ -166,7 +168,8 @@ std::optional<QRectF> InkCanvasLayers::buildInk()
         return std::nullopt;
     std::optional<QRectF> area;
     for (InkLayerState* layer : {&s.highlighter, &s.ink})
-        if (auto changed = layer->build(*sources_.controller, *sources_.viewport, sources_.playback, s.devicePixelRatio))
+        if (auto changed =
+                layer->build(*sources_.controller, *sources_.viewport, sources_.playback, s.devicePixelRatio))
             area = unite(area, *changed);
     return area;
 }
@@ -189,8 +192,8 @@ void InkCanvasLayers::onContentChanged()
     const std::optional<QRectF> inkArea = buildInk();
     bool everything = wasStale || buildSelection();
     const std::optional<QRectF> place = selectionPlaceOf(c);
-    if (c.textBoxes() != s.textBoxes || c.images() != s.images || c.editedTextBox() != s.editedBox
-        || place != s.selectionPlace || c.selection().has_value() != s.hadSelection)
+    if (c.textBoxes() != s.textBoxes || c.images() != s.images || c.editedTextBox() != s.editedBox ||
+        place != s.selectionPlace || c.selection().has_value() != s.hadSelection)
         everything = true;
     s.textBoxes = c.textBoxes();
     s.images = c.images();
@@ -220,20 +223,20 @@ void InkCanvasLayers::onOverlayChanged()
         live = {};
     } else {
         const std::vector<InkPoint>& p = *points;
-        const double half = (c.live.tool == InkTool::pen ? 0.75 : 0.5) * c.live.width
-                            + (c.live.tool == InkTool::pen && c.live.penType == InkPenType::marker ? 1.5 * c.live.width : 0);
-        const bool extends = live.active && p.size() >= live.count && p.front() == live.first
-                             && p[live.count - 1] == live.last && live.tool == c.live.tool && live.width == c.live.width;
+        const double half = (c.live.tool == InkTool::pen ? 0.75 : 0.5) * c.live.width +
+            (c.live.tool == InkTool::pen && c.live.penType == InkPenType::marker ? 1.5 * c.live.width : 0);
+        const bool extends = live.active && p.size() >= live.count && p.front() == live.first &&
+            p[live.count - 1] == live.last && live.tool == c.live.tool && live.width == c.live.width;
         bool pressureVaries = extends && live.pressureVaries;
         bool timeVaries = extends && live.timeVaries;
         for (size_t i = extends ? live.count : 1; i < p.size(); ++i) {
             pressureVaries = pressureVaries || p[i].pressure != p.front().pressure;
             timeVaries = timeVaries || p[i].timeMs != p.front().timeMs;
         }
-        const bool sameRule = extends && pressureVaries == live.pressureVaries && timeVaries == live.timeVaries
-                              && (live.count >= 3) == (p.size() >= 3);
-        const QRectF changed = pointBounds(p, sameRule ? (live.count >= 3 ? live.count - 3 : 0) : 0)
-                                   .adjusted(-half, -half, half, half);
+        const bool sameRule = extends && pressureVaries == live.pressureVaries && timeVaries == live.timeVaries &&
+            (live.count >= 3) == (p.size() >= 3);
+        const QRectF changed =
+            pointBounds(p, sameRule ? (live.count >= 3 ? live.count - 3 : 0) : 0).adjusted(-half, -half, half, half);
         area = live.active && !sameRule ? live.bounds.united(changed) : changed;
         live.bounds = live.active && sameRule ? live.bounds.united(changed) : changed;
         live.active = true;
@@ -250,11 +253,11 @@ void InkCanvasLayers::onOverlayChanged()
     // last one before and the new ones.
     LassoTrack& lasso = s.lasso;
     const std::vector<QPointF>& loop = c.lassoPoints;
-    const bool same = loop.size() == lasso.count
-                      && (loop.empty() || (loop.front() == lasso.first && loop.back() == lasso.last));
+    const bool same =
+        loop.size() == lasso.count && (loop.empty() || (loop.front() == lasso.first && loop.back() == lasso.last));
     if (!same) {
-        const bool grows = lasso.count >= 2 && loop.size() > lasso.count && loop.front() == lasso.first
-                           && loop[lasso.count - 1] == lasso.last;
+        const bool grows = lasso.count >= 2 && loop.size() > lasso.count && loop.front() == lasso.first &&
+            loop[lasso.count - 1] == lasso.last;
         if (grows) {
             QPolygonF corners;
             corners << loop.front() << lasso.last;
@@ -415,8 +418,8 @@ void InkCanvasLayers::paint(QPainter& painter, const QRect& exposed)
     painter.setClipRect(exposed, Qt::IntersectClip);
 
     paintPageBackground(painter, sources_.background, viewport, sources_.texts);
-    if ((sources_.background == PageBackground::pdf || sources_.background == PageBackground::image)
-        && sources_.pageImageRasters)
+    if ((sources_.background == PageBackground::pdf || sources_.background == PageBackground::image) &&
+        sources_.pageImageRasters)
         paintPdfPageLayer(painter, viewport, sources_.pageImageRasters());
     if (sources_.imageCache) {
         const std::optional<InkSelection>& selection = c.selection();
@@ -435,9 +438,8 @@ void InkCanvasLayers::paint(QPainter& painter, const QRect& exposed)
     if (sources_.editable) {
         // The page area the bitmap's whole pixels cover, from the corner of its rectangle.
         const std::optional<QImage>& selected = s.selection.image();
-        const QRectF covered = selected ? QRectF(s.selection.rect().topLeft(),
-                                                 QSizeF(selected->size()) / s.selection.scale())
-                                        : QRectF();
+        const QRectF covered =
+            selected ? QRectF(s.selection.rect().topLeft(), QSizeF(selected->size()) / s.selection.scale()) : QRectF();
         paintSelection(painter, c, viewport, selected ? &*selected : nullptr, covered, colors.accent);
     }
     paintGestureOverlay(painter, c, viewport, colors.accent, colors.danger);
@@ -453,7 +455,8 @@ void InkCanvasLayers::paint(QPainter& painter, const QRect& exposed)
                 ruler.placed = true;
                 s.rulerPlace = {ruler.centre, ruler.angle};
             }
-            const QColor body = colors.surfaceContainerLowest.isValid() ? colors.surfaceContainerLowest : colors.surface;
+            const QColor body =
+                colors.surfaceContainerLowest.isValid() ? colors.surfaceContainerLowest : colors.surface;
             paintRuler(painter, ruler, viewport, RulerColors{body, colors.outline, colors.onSurface});
         }
     }

@@ -7,14 +7,14 @@
 // area, not the page's ink.
 
 #include "app/ink/ink_canvas_controller.h"
-#include "app/notebook/ink_notifier.h"
 #include "app/ink/ink_tool_settings.h"
 #include "app/ink/ink_viewport.h"
 #include "app/ink/playback_binding.h"
-#include "app/notebook/text_box_layout.h"
 #include "app/l10n/app_localizations.h"
+#include "app/notebook/ink_notifier.h"
 #include "app/notebook/page_background.h"
 #include "app/notebook/page_image_cache.h"
+#include "app/notebook/text_box_layout.h"
 
 #include <QColor>
 #include <QImage>
@@ -44,7 +44,7 @@ struct InkCanvasLayerSources { // pointers are not owned and outlive the stack
     InkToolSettings* settings = nullptr;  // also gives the ruler
     PageImageCache* imageCache = nullptr; // placed photos; may be null
     TextLayoutCache* textLayout = nullptr;
-    PageBackground background{};          // the page's template kind
+    PageBackground background{}; // the page's template kind
     const AppLocalizations* texts = nullptr;
     // Layer 2 (PDF page or photo page): rasters with their page rectangles, bottom first.
     std::function<std::vector<std::pair<QImage, QRectF>>()> pageImageRasters;

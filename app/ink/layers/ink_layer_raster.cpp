@@ -60,8 +60,8 @@ void markInkedTiles(InkLayerRaster& raster, size_t first, const StrokeBounds& bo
             const int start = column;
             while (column < columns && raster.inkedTiles[size_t(row) * size_t(columns) + size_t(column)])
                 ++column;
-            runs.append(QRect(start * kInkTileSize, row * kInkTileSize, (column - start) * kInkTileSize, kInkTileSize)
-                        & image);
+            runs.append(QRect(start * kInkTileSize, row * kInkTileSize, (column - start) * kInkTileSize, kInkTileSize) &
+                        image);
         }
     }
     raster.inked = QRegion();
@@ -110,8 +110,8 @@ std::optional<InkLayerRaster> paintStrokeRaster(std::optional<InkLayerRaster> ol
     const int height = pixelCeiling(rect.height() * scale);
     if (width <= 0 || height <= 0 || !strokes || strokes->empty())
         return std::nullopt; // the old image goes with `old`
-    const bool sameGeometry = old && old->rect == rect && old->scale == scale && old->strokes
-                              && old->image.size() == QSize(width, height);
+    const bool sameGeometry =
+        old && old->rect == rect && old->scale == scale && old->strokes && old->image.size() == QSize(width, height);
     if (sameGeometry && old->strokes == strokes)
         return old;
 
@@ -128,8 +128,8 @@ std::optional<InkLayerRaster> paintStrokeRaster(std::optional<InkLayerRaster> ol
             }
             const QRectF local((area->topLeft() - rect.topLeft()) * scale, area->size() * scale);
             dirty = QRect(QPoint(int(std::floor(local.left())), int(std::floor(local.top()))),
-                          QPoint(int(std::ceil(local.right())) - 1, int(std::ceil(local.bottom())) - 1))
-                    & QRect(0, 0, width, height);
+                          QPoint(int(std::ceil(local.right())) - 1, int(std::ceil(local.bottom())) - 1)) &
+                QRect(0, 0, width, height);
             if (dirty.isEmpty()) {
                 old->strokes = strokes;
                 return old;
@@ -201,8 +201,8 @@ StrokeList InkLayerState::playbackStrokes(const InkCanvasController& controller,
 {
     const std::vector<StrokePtr>& strokes = controller.strokes();
     const bool sameList = lastResult_ && strokes == lastTaken_;
-    if (sameList && lastHadPlayback_ == (playback != nullptr)
-        && (!playback || playback->passedCount == lastPassedCount_))
+    if (sameList && lastHadPlayback_ == (playback != nullptr) &&
+        (!playback || playback->passedCount == lastPassedCount_))
         return lastResult_;
     lastTaken_ = strokes;
     lastHadPlayback_ = playback != nullptr;
@@ -214,8 +214,8 @@ StrokeList InkLayerState::playbackStrokes(const InkCanvasController& controller,
     std::vector<StrokePtr> result;
     result.reserve(strokes.size());
     for (const StrokePtr& stroke : strokes) {
-        const bool ahead = stroke->audioLink && stroke->audioLink->recordingId == playback->recordingId
-                           && playback->position < stroke->audioLink->at;
+        const bool ahead = stroke->audioLink && stroke->audioLink->recordingId == playback->recordingId &&
+            playback->position < stroke->audioLink->at;
         if (!ahead) {
             result.push_back(stroke);
             continue;

@@ -75,7 +75,10 @@ InkStroke fadedStroke(const InkStroke& stroke);
 // One ink layer: its stroke filter, playback fading and both rasters.
 class InkLayerState {
 public:
-    explicit InkLayerState(bool highlighter) : highlighter_(highlighter) {}
+    explicit InkLayerState(bool highlighter)
+        : highlighter_(highlighter)
+    {
+    }
 
     bool highlighter() const { return highlighter_; }
 

@@ -2,9 +2,9 @@
 
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_viewport.h"
+#include "app/notebook/page_image_cache.h"
 #include "app/notebook/stroke_painter.h"
 #include "app/notebook/text_box_layout.h"
-#include "app/notebook/page_image_cache.h"
 
 #include <QPainter>
 
@@ -51,8 +51,8 @@ bool SelectionRaster::build(const InkCanvasController& controller, const InkView
     if (longest * scale > kMaxSelectionRasterSide)
         scale = kMaxSelectionRasterSide / longest;
 
-    if (image_ && rect == rect_ && std::abs(scale - scale_) <= kSelectionScaleSlack * scale && strokes == strokes_
-        && textBoxes == textBoxes_ && images == images_)
+    if (image_ && rect == rect_ && std::abs(scale - scale_) <= kSelectionScaleSlack * scale && strokes == strokes_ &&
+        textBoxes == textBoxes_ && images == images_)
         return false;
 
     image_.reset();
@@ -82,8 +82,8 @@ bool SelectionRaster::build(const InkCanvasController& controller, const InkView
         // The first lookup starts the load, which may also finish at once (a decode that was
         // already done when awaited); only a photo still on its way marks the bitmap.
         const QString& asset = photo->assetId;
-        const bool decoded = cache->pageImageFor(asset).has_value()
-                             || (!cache->isLoading(asset) && cache->pageImageFor(asset).has_value());
+        const bool decoded = cache->pageImageFor(asset).has_value() ||
+            (!cache->isLoading(asset) && cache->pageImageFor(asset).has_value());
         if (!decoded && !cache->hasFailed(asset))
             missing_ = true;
         paintPageImage(*cache, painter, *photo, photo->rect());

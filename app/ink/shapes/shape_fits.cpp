@@ -187,7 +187,10 @@ double arcFitError(const FittedArc& arc, const Points& points)
     return total / double(points.size());
 }
 
-double arcLength(const FittedArc& arc) { return arc.radius * std::abs(arc.sweep); }
+double arcLength(const FittedArc& arc)
+{
+    return arc.radius * std::abs(arc.sweep);
+}
 
 std::optional<Points> findClosedCorners(const Points& points, double size, double tolerance)
 {

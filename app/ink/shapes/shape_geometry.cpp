@@ -13,9 +13,15 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-double dot(QPointF u, QPointF v) { return u.x() * v.x() + u.y() * v.y(); }
+double dot(QPointF u, QPointF v)
+{
+    return u.x() * v.x() + u.y() * v.y();
+}
 
-double squaredLength(QPointF v) { return dot(v, v); }
+double squaredLength(QPointF v)
+{
+    return dot(v, v);
+}
 
 // Keeps the indices RDP retains between first and last (both excluded) in order.
 void simplifyRange(const Points& points, size_t first, size_t last, double epsilon, std::vector<size_t>& kept)
@@ -51,9 +57,15 @@ double wrapAngle(double angle)
     return angle;
 }
 
-double direction(QPointF v) { return std::atan2(v.y(), v.x()); }
+double direction(QPointF v)
+{
+    return std::atan2(v.y(), v.x());
+}
 
-double length(QPointF v) { return std::sqrt(squaredLength(v)); }
+double length(QPointF v)
+{
+    return std::sqrt(squaredLength(v));
+}
 
 double pathLength(const Points& points)
 {

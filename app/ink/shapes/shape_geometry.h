@@ -33,7 +33,10 @@ struct FittedArc {
 };
 
 // Radians from degrees, exact to double precision.
-constexpr double degrees(double d) { return d * 3.14159265358979323846 / 180.0; }
+constexpr double degrees(double d)
+{
+    return d * 3.14159265358979323846 / 180.0;
+}
 
 // Puts an angle difference into (-pi, pi].
 double wrapAngle(double angle);

@@ -14,18 +14,30 @@ namespace brivane {
 QString inkShapeKindName(InkShapeKind kind)
 {
     switch (kind) {
-    case InkShapeKind::freeform: return QStringLiteral("InkShapeKind.freeform");
-    case InkShapeKind::line: return QStringLiteral("InkShapeKind.line");
-    case InkShapeKind::polyline: return QStringLiteral("InkShapeKind.polyline");
-    case InkShapeKind::arc: return QStringLiteral("InkShapeKind.arc");
-    case InkShapeKind::circle: return QStringLiteral("InkShapeKind.circle");
-    case InkShapeKind::ellipse: return QStringLiteral("InkShapeKind.ellipse");
-    case InkShapeKind::triangle: return QStringLiteral("InkShapeKind.triangle");
-    case InkShapeKind::square: return QStringLiteral("InkShapeKind.square");
-    case InkShapeKind::rectangle: return QStringLiteral("InkShapeKind.rectangle");
-    case InkShapeKind::star: return QStringLiteral("InkShapeKind.star");
-    case InkShapeKind::polygon: return QStringLiteral("InkShapeKind.polygon");
-    case InkShapeKind::arrow: return QStringLiteral("InkShapeKind.arrow");
+    case InkShapeKind::freeform:
+        return QStringLiteral("InkShapeKind.freeform");
+    case InkShapeKind::line:
+        return QStringLiteral("InkShapeKind.line");
+    case InkShapeKind::polyline:
+        return QStringLiteral("InkShapeKind.polyline");
+    case InkShapeKind::arc:
+        return QStringLiteral("InkShapeKind.arc");
+    case InkShapeKind::circle:
+        return QStringLiteral("InkShapeKind.circle");
+    case InkShapeKind::ellipse:
+        return QStringLiteral("InkShapeKind.ellipse");
+    case InkShapeKind::triangle:
+        return QStringLiteral("InkShapeKind.triangle");
+    case InkShapeKind::square:
+        return QStringLiteral("InkShapeKind.square");
+    case InkShapeKind::rectangle:
+        return QStringLiteral("InkShapeKind.rectangle");
+    case InkShapeKind::star:
+        return QStringLiteral("InkShapeKind.star");
+    case InkShapeKind::polygon:
+        return QStringLiteral("InkShapeKind.polygon");
+    case InkShapeKind::arrow:
+        return QStringLiteral("InkShapeKind.arrow");
     }
     return QString();
 }
@@ -69,9 +81,15 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-double dot(QPointF u, QPointF v) { return u.x() * v.x() + u.y() * v.y(); }
+double dot(QPointF u, QPointF v)
+{
+    return u.x() * v.x() + u.y() * v.y();
+}
 
-double cross(QPointF u, QPointF v) { return u.x() * v.y() - u.y() * v.x(); }
+double cross(QPointF u, QPointF v)
+{
+    return u.x() * v.y() - u.y() * v.x();
+}
 
 // The angle snapped to the nearest multiple of step when it lies within limit of it.
 double snapAngle(double angle, double step, double limit)
@@ -92,7 +110,10 @@ Points slice(const Points& points, size_t from, size_t to)
     return Points(points.begin() + long(from), points.begin() + long(to));
 }
 
-void append(Points& out, const Points& piece) { out.insert(out.end(), piece.begin(), piece.end()); }
+void append(Points& out, const Points& piece)
+{
+    out.insert(out.end(), piece.begin(), piece.end());
+}
 
 } // namespace
 
@@ -170,14 +191,14 @@ RecognizedShape recognizeClosedShape(const Points& points, double size, double t
     ring = smoothClosed(ring, smoothingRadius(pathLength(loop) / 192, tolerance));
     const double outline = pathLength(closedLoop(ring));
 
-    const bool ellipseAcceptable = ellipse && ellipseError <= 0.045 + tolerance / size
-        && outline <= 1.1 * ellipsePerimeter(*ellipse) && countEllipseBumps(samples, *ellipse, size, tolerance) <= 3;
+    const bool ellipseAcceptable = ellipse && ellipseError <= 0.045 + tolerance / size &&
+        outline <= 1.1 * ellipsePerimeter(*ellipse) && countEllipseBumps(samples, *ellipse, size, tolerance) <= 3;
     const bool polygonCandidate =
         corners && polygonError <= tolerance / size + 0.035 && outline <= 1.1 * closedPerimeter(*corners);
 
-    if (polygonCandidate
-        && (!ellipseAcceptable || (corners->size() <= 4 && polygonError < ellipseError)
-            || polygonError < ellipseError / 2))
+    if (polygonCandidate &&
+        (!ellipseAcceptable || (corners->size() <= 4 && polygonError < ellipseError) ||
+         polygonError < ellipseError / 2))
         return buildPolygonShape(*corners);
     if (ellipseAcceptable)
         return buildEllipseShape(*ellipse);
@@ -280,21 +301,20 @@ std::optional<RecognizedShape> recognizeOpenPath(const Points& points, double si
     if (points.size() < 2)
         return std::nullopt;
     const Points samples = resampleByLength(points, 96);
-    const double smoothLength =
-        pathLength(smoothOpen(samples, smoothingRadius(pathLength(samples) / 95, tolerance)));
+    const double smoothLength = pathLength(smoothOpen(samples, smoothingRadius(pathLength(samples) / 95, tolerance)));
 
     const std::optional<Points> vertices = findOpenCorners(samples, size, tolerance);
     const double polylineError = vertices ? meanDistanceToPolygon(samples, *vertices, false) / size : kInfinity;
-    const bool polylineAcceptable = vertices && polylineError <= 0.035 + tolerance / size
-        && smoothLength <= 1.1 * pathLength(*vertices) && cornersAreSharp(samples, *vertices, tolerance);
+    const bool polylineAcceptable = vertices && polylineError <= 0.035 + tolerance / size &&
+        smoothLength <= 1.1 * pathLength(*vertices) && cornersAreSharp(samples, *vertices, tolerance);
 
     const std::optional<FittedArc> arc = fitArc(samples);
     const double arcError = arc ? arcFitError(*arc, samples) / size : kInfinity;
-    const bool arcAcceptable = arc && arcError <= tolerance / size + 0.03 && std::abs(arc->sweep) >= degrees(30)
-        && std::abs(arc->sweep) <= degrees(330) && smoothLength <= 1.1 * arcLength(*arc);
+    const bool arcAcceptable = arc && arcError <= tolerance / size + 0.03 && std::abs(arc->sweep) >= degrees(30) &&
+        std::abs(arc->sweep) <= degrees(330) && smoothLength <= 1.1 * arcLength(*arc);
 
-    if (polylineAcceptable
-        && (!arcAcceptable || (vertices->size() <= 4 && polylineError < arcError) || polylineError < arcError / 2)) {
+    if (polylineAcceptable &&
+        (!arcAcceptable || (vertices->size() <= 4 && polylineError < arcError) || polylineError < arcError / 2)) {
         const Points snapped = snapEdgesToAxes(*vertices, false);
         if (snapped.size() == 2)
             return buildLineShape(snapped[0], snapped[1]);

@@ -14,7 +14,8 @@ namespace {
 
 using testing::FakeInkPageStore;
 
-StrokePtr stroke(const QString& id, qint64 z = 0, std::initializer_list<InkPoint> points = {{10, 10, 0.5, 0}, {20, 30, 0.5, 5}})
+StrokePtr stroke(const QString& id, qint64 z = 0,
+                 std::initializer_list<InkPoint> points = {{10, 10, 0.5, 0}, {20, 30, 0.5, 5}})
 {
     InkStroke s;
     s.id = id;

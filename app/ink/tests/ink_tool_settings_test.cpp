@@ -48,7 +48,7 @@ TEST(InkToolSettings, LoadingClampsNumbersAndIgnoresValuesOfTheWrongKind)
     EXPECT_EQ(loaded(R"({"penType": "quill"})").penType, InkPenType::fountain);
     EXPECT_EQ(loaded(R"({"penType": "Marker"})").penType, InkPenType::fountain);
     EXPECT_EQ(loaded(R"({"penType": "marker", "lineStyle": "dotted"})").lineStyle, InkLineStyle::dotted);
-    EXPECT_EQ(loaded(R"({"penColor": 2148606515})").penColor, 0x80112233); // kept with its alpha
+    EXPECT_EQ(loaded(R"({"penColor": 2148606515})").penColor, 0x80112233);   // kept with its alpha
     EXPECT_EQ(loaded(R"({"penColor": 4280229663.5})").penColor, 0xFF1F1F1F); // no integer
     // A whole number reads as one however it was written; beyond 64 bits it is no colour.
     EXPECT_EQ(loaded(R"({"penColor": 4280229664.0})").penColor, 0xFF1F1F20);

@@ -131,10 +131,11 @@ TEST(NotebookViewState, NothingIsWrittenBeforeTheFirstPageOrTheViewSize)
     int writes = 0;
     InkViewport viewport;
     {
-        ViewStateSaver saver("nb", viewport, [&](QString, QString) { ++writes; }, 60'000);
+        ViewStateSaver saver(
+            "nb", viewport, [&](QString, QString) { ++writes; }, 60'000);
         saver.scheduleViewStateSave();
         fireTimer(saver.saveTimer()); // ends the quiet time, if one began
-        saver.setCurrentPage(0); // the view size is still unknown
+        saver.setCurrentPage(0);      // the view size is still unknown
         fireTimer(saver.saveTimer());
     }
     EXPECT_EQ(writes, 0);

@@ -43,9 +43,10 @@ protected:
     }
     void addStrokeRow(const QString& id, qint64 z, const QByteArray& points, double width = 2)
     {
-        exec(QStringLiteral("INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points, pen_type, "
-                            "line_style) VALUES (?, 'p', ?, 'pen', 1, ?, ?, 'fountain', 'solid')"),
-             {id, z, width, points});
+        exec(
+            QStringLiteral("INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points, pen_type, "
+                           "line_style) VALUES (?, 'p', ?, 'pen', 1, ?, ?, 'fountain', 'solid')"),
+            {id, z, width, points});
     }
     static StrokePtr stroke(const QString& id, qint64 z, std::optional<StrokeAudioLink> link = std::nullopt)
     {
@@ -78,13 +79,13 @@ std::vector<T> values(const std::vector<std::shared_ptr<const T>>& list)
 
 TEST_F(PageContentTest, ChangeSetSavesAndReloadsEqual)
 {
-    PageTextBox box{QStringLiteral("t"), QStringLiteral("p"), 10, 20, 200, QStringLiteral("Ciao"),
-                    InkTextFont::serif, 22, 0xFF000000, true};
+    PageTextBox box{QStringLiteral("t"),    QStringLiteral("p"), 10, 20,         200,
+                    QStringLiteral("Ciao"), InkTextFont::serif,  22, 0xFF000000, true};
     PageImageElement image{QStringLiteral("i"), QStringLiteral("p"), QStringLiteral("a"), 5, 6, 70, 80, 1};
     InkEdit edit;
-    edit.strokesAdded = {stroke(QStringLiteral("s2"), 2), stroke(QStringLiteral("s1"), 1, StrokeAudioLink{
-                                                                                       QStringLiteral("r"),
-                                                                                       std::chrono::microseconds(1234567)})};
+    edit.strokesAdded = {
+        stroke(QStringLiteral("s2"), 2),
+        stroke(QStringLiteral("s1"), 1, StrokeAudioLink{QStringLiteral("r"), std::chrono::microseconds(1234567)})};
     edit.textBoxesAdded = {std::make_shared<const PageTextBox>(box)};
     edit.imagesAdded = {std::make_shared<const PageImageElement>(image)};
     exec(QStringLiteral("INSERT INTO recordings (id, notebook_id, title, created_at, duration_ms, status) "
@@ -123,9 +124,10 @@ TEST_F(PageContentTest, UndecodableStrokesAreLeftOutAndKept)
 TEST_F(PageContentTest, TextBoxesLoadTopToBottomWithUnknownFontsAsSans)
 {
     for (const auto& [id, y, font] : {std::tuple{"low", 300.0, "mono"}, std::tuple{"high", 10.0, "comic"}})
-        exec(QStringLiteral("INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb, bold) "
-                            "VALUES (?, 'p', 0, ?, 100, 'b', ?, 18, 0, 0)"),
-             {QString::fromUtf8(id), y, QString::fromUtf8(font)});
+        exec(
+            QStringLiteral("INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb, bold) "
+                           "VALUES (?, 'p', 0, ?, 100, 'b', ?, 18, 0, 0)"),
+            {QString::fromUtf8(id), y, QString::fromUtf8(font)});
     const auto boxes = await(store->loadPageTextBoxes(QStringLiteral("p")));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0]->id, QStringLiteral("high"));
@@ -137,16 +139,16 @@ TEST_F(PageContentTest, ControllerLoadsUnlessDisposedFirst)
 {
     addStrokeRow(QStringLiteral("s"), 1, blob(1, 0));
     InkToolSettings settings;
-    auto controller = std::make_shared<InkCanvasController>(QStringLiteral("p"), store, settings, [] {},
-                                                            [](std::exception_ptr) {});
+    auto controller = std::make_shared<InkCanvasController>(
+        QStringLiteral("p"), store, settings, [] {}, [](std::exception_ptr) {});
     int notified = 0;
     controller->addListener([&] { ++notified; });
     await(loadPageIntoController(store, controller));
     EXPECT_TRUE(controller->loaded());
     EXPECT_EQ(notified, 1);
 
-    auto disposed = std::make_shared<InkCanvasController>(QStringLiteral("p"), store, settings, [] {},
-                                                          [](std::exception_ptr) {});
+    auto disposed = std::make_shared<InkCanvasController>(
+        QStringLiteral("p"), store, settings, [] {}, [](std::exception_ptr) {});
     int disposedNotified = 0;
     disposed->addListener([&] { ++disposedNotified; });
     auto load = loadPageIntoController(store, disposed);
@@ -162,13 +164,15 @@ TEST_F(PageContentTest, NotebookPagesTextsAndPagesNeedingReading)
     addPage(QStringLiteral("pdfBlank"), 3, QStringLiteral("pdf"));
     addPage(QStringLiteral("pdfText"), 2, QStringLiteral("pdf"));
     addPage(QStringLiteral("inked"), 1, QStringLiteral("no such template"));
-    exec(QStringLiteral("INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES ('a', 'image', 'assets/a.jpg', 1, 0)"));
+    exec(QStringLiteral(
+        "INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES ('a', 'image', 'assets/a.jpg', 1, 0)"));
     exec(QStringLiteral("INSERT INTO page_images (id, page_id, asset_id, x, y, width, height, z_index) "
                         "VALUES ('i', 'p', 'a', 0, 0, 10, 10, 0)"));
     exec(QStringLiteral("INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points, pen_type, "
                         "line_style) VALUES ('s', 'inked', 0, 'pen', 1, 2, ?, 'fountain', 'solid')"),
          {blob(1, 0)});
-    exec(QStringLiteral("INSERT INTO pdf_page_texts (page_id, body) VALUES ('pdfText', ' Testo '), ('pdfBlank', ' \n ')"));
+    exec(QStringLiteral(
+        "INSERT INTO pdf_page_texts (page_id, body) VALUES ('pdfText', ' Testo '), ('pdfBlank', ' \n ')"));
 
     const auto pages = await(loadNotebookPages(db, QStringLiteral("n")));
     ASSERT_EQ(pages.size(), 4u);

@@ -1,8 +1,8 @@
 // Stroke painting, checked on offscreen renders: dash and dot spacing, marker alpha, the
 // highlighter's multiply, fountain widths, and the bounds that selection and caching rely on.
 
-#include "app/ink/ink_tool_settings.h"
 #include "app/ink/ink_page_painting.h"
+#include "app/ink/ink_tool_settings.h"
 #include "app/notebook/stroke_painter.h"
 
 #include <QImage>
@@ -112,10 +112,12 @@ TEST(StrokePainter, HighlighterIsMultipliedOverTheInkBeneath)
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(kScale, kScale);
-    paintStroke(painter, makeStroke(InkTool::pen, InkPenType::ballpoint, InkLineStyle::solid, 4,
-                                    {{10, 20, 0.5, 0}, {100, 20, 0.5, 90}}));
-    paintStroke(painter, makeStroke(InkTool::highlighter, InkPenType::fountain, InkLineStyle::solid, 14,
-                                    {{50, 5, 0.5, 0}, {50, 35, 0.5, 30}}, 0x80FFFF00));
+    paintStroke(painter,
+                makeStroke(InkTool::pen, InkPenType::ballpoint, InkLineStyle::solid, 4,
+                           {{10, 20, 0.5, 0}, {100, 20, 0.5, 90}}));
+    paintStroke(painter,
+                makeStroke(InkTool::highlighter, InkPenType::fountain, InkLineStyle::solid, 14,
+                           {{50, 5, 0.5, 0}, {50, 35, 0.5, 30}}, 0x80FFFF00));
     painter.end();
     const QColor overInk = image.pixelColor(int(50 * kScale), int(20 * kScale));
     EXPECT_LE(overInk.red() + overInk.green() + overInk.blue(), 6); // black stays black
@@ -130,8 +132,8 @@ TEST(StrokePainter, HighlighterIsMultipliedOverTheInkBeneath)
 TEST(StrokePainter, ToolsThatDoNotDrawLeaveTheCanvasUntouched)
 {
     for (InkTool tool : {InkTool::eraser, InkTool::text, InkTool::lasso, InkTool::hand}) {
-        const QImage image = render(makeStroke(tool, InkPenType::fountain, InkLineStyle::solid, 4,
-                                               {{10, 20, 0.5, 0}, {60, 20, 0.5, 50}}));
+        const QImage image = render(
+            makeStroke(tool, InkPenType::fountain, InkLineStyle::solid, 4, {{10, 20, 0.5, 0}, {60, 20, 0.5, 50}}));
         EXPECT_TRUE(coveredRuns(image, int(20 * kScale)).empty());
     }
 }
@@ -149,14 +151,15 @@ TEST(StrokePainter, WidthFactorsFollowPressureElseSpeed)
 {
     EXPECT_EQ(strokeWidthFactors(std::vector<InkPoint>{{0, 0, 0, 0}, {1, 0, 1, 1}, {2, 0, 0.4, 2}}),
               (std::vector<double>{0, 1, 0.4}));
-    EXPECT_EQ(strokeWidthFactors(std::vector<InkPoint>{{0, 0, 0.5, 7}, {5, 0, 0.5, 7}}), (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(strokeWidthFactors(std::vector<InkPoint>{{0, 0, 0.5, 7}, {5, 0, 0.5, 7}}),
+              (std::vector<double>{0.5, 0.5}));
     // Constant pressure: 1 pt/ms, then a repeated time stamp, then 3 pt/ms smoothed.
-    const auto factors = strokeWidthFactors(
-        std::vector<InkPoint>{{0, 0, 0.5, 0}, {10, 0, 0.5, 10}, {12, 0, 0.5, 10}, {42, 0, 0.5, 20}});
+    const auto factors =
+        strokeWidthFactors(std::vector<InkPoint>{{0, 0, 0.5, 0}, {10, 0, 0.5, 10}, {12, 0, 0.5, 10}, {42, 0, 0.5, 20}});
     ASSERT_EQ(factors.size(), 4u);
     EXPECT_DOUBLE_EQ(factors[0], 0.5);
-    EXPECT_DOUBLE_EQ(factors[1], 0.5);                               // 0.85 - 0.35
-    EXPECT_DOUBLE_EQ(factors[2], 0.5);                               // dt 0 keeps the speed
+    EXPECT_DOUBLE_EQ(factors[1], 0.5);                                              // 0.85 - 0.35
+    EXPECT_DOUBLE_EQ(factors[2], 0.5);                                              // dt 0 keeps the speed
     EXPECT_DOUBLE_EQ(factors[3], std::clamp(0.85 - 0.35 * (0.7 + 0.9), 0.2, 0.85)); // clamped to 0.29
 }
 
@@ -167,7 +170,8 @@ TEST(StrokePainter, BoundsAreInflatedByHalfTheDrawnExtent)
               QRectF(QPointF(7, 7), QPointF(23, 33)));
     EXPECT_EQ(strokeBounds(makeStroke(InkTool::highlighter, InkPenType::fountain, InkLineStyle::solid, 14, points)),
               QRectF(QPointF(3, 3), QPointF(27, 37)));
-    EXPECT_EQ(strokeBounds(makeStroke(InkTool::pen, InkPenType::fountain, InkLineStyle::solid, 4, {})), QRectF(0, 0, 0, 0));
+    EXPECT_EQ(strokeBounds(makeStroke(InkTool::pen, InkPenType::fountain, InkLineStyle::solid, 4, {})),
+              QRectF(0, 0, 0, 0));
 }
 
 TEST(StrokePainter, ToolWidthAndThePreviewUseTheSettings)

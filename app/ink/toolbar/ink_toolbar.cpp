@@ -1,8 +1,8 @@
 #include "app/ink/toolbar/ink_toolbar.h"
 
 #include "app/ink/canvas/viewport_navigation.h"
-#include "app/notebook/text_box_layout.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/notebook/text_box_layout.h"
 #include "platform/widgets/see_through_scroll.h"
 
 #include <QEvent>

@@ -17,9 +17,9 @@ struct MaterialGlyph {
 };
 namespace material_icons {
 inline constexpr MaterialGlyph textFields{0xE262}, panTool{0xE925, true}, straighten{0xE41C},
-    fontDownload{0xE167, true}, tune{0xE429}, doNotTouch{0xF1B0, true}, touchApp{0xE913},
-    palette{0xE40A, true}, undo{0xE166}, redo{0xE15A}, fitScreen{0xEA10, true}, contentCut{0xE14E},
-    gesture{0xE155}, highlightAlt{0xEF52}, historyEdu{0xEA3E}, create{0xE150}, brush{0xE3AE};
+    fontDownload{0xE167, true}, tune{0xE429}, doNotTouch{0xF1B0, true}, touchApp{0xE913}, palette{0xE40A, true},
+    undo{0xE166}, redo{0xE15A}, fitScreen{0xEA10, true}, contentCut{0xE14E}, gesture{0xE155}, highlightAlt{0xEF52},
+    historyEdu{0xEA3E}, create{0xE150}, brush{0xE3AE};
 } // namespace material_icons
 
 // A face of the outlined or the filled Material icons at `pixels`, never filled in from a

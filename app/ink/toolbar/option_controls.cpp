@@ -2,9 +2,9 @@
 #include "app/ink/ink_page_painting.h"
 
 #include "app/ink/ink_tool_settings.h"
+#include "app/ink/toolbar/toolbar_widgets.h"
 #include "app/notebook/stroke_painter.h"
 #include "app/notebook/text_box_layout.h"
-#include "app/ink/toolbar/toolbar_widgets.h"
 #include "app/ui/components/label_style.h"
 
 #include <QAccessible>
@@ -327,7 +327,8 @@ void TextPreviewBox::paintEvent(QPaintEvent*)
     const QPainterPath shape = paintPreviewFrame(painter, this);
     painter.setClipPath(shape);
 
-    const TextBoxTextStyle style = textStyleFor(settings_->textFont, settings_->penColor, shownSize(), settings_->textBold);
+    const TextBoxTextStyle style =
+        textStyleFor(settings_->textFont, settings_->penColor, shownSize(), settings_->textBold);
     const QFont font = style.font();
     const QRectF content = QRectF(rect()).adjusted(kPreviewPaddingX, 0, -kPreviewPaddingX, 0);
     const double textWidth = QFontMetricsF(font).horizontalAdvance(sample_);

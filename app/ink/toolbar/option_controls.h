@@ -5,9 +5,9 @@
 // the round swatch of the colour palette. None keeps a setting of its own: the sheet sets
 // their values and their actions write the tool settings.
 
-#include <QLocale>
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLocale>
 #include <QString>
 #include <QWidget>
 
@@ -93,7 +93,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
 private:
     std::function<void(bool)> onToggle_;
@@ -146,7 +146,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
 private:
     qint64 color_;

@@ -3,8 +3,8 @@
 // The names the ink tools and their options go by in the toolbar, its toasts and the option
 // sheets, and the keyboard letters of the tools (the same letters the editor's shortcuts use).
 
-#include "app/notebook/ink_enums.h"
 #include "app/l10n/app_localizations.h"
+#include "app/notebook/ink_enums.h"
 
 #include <QChar>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "app/ink/toolbar/tool_option_sheets.h"
 
 #include "app/ink/ink_tool_settings.h"
-#include "app/notebook/text_box_layout.h"
-#include "app/ink/toolbar/tool_names.h"
 #include "app/ink/toolbar/sheet_support.h"
+#include "app/ink/toolbar/tool_names.h"
 #include "app/ink/toolbar/toolbar_widgets.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/notebook/text_box_layout.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"
 #include "platform/widgets/bottom_sheet.h"
@@ -65,7 +65,7 @@ public:
     }
 
 protected:
-    void nextCheckState() override {}
+    void nextCheckState() override { }
     void paintEvent(QPaintEvent*) override
     {
         const AppColorScheme& scheme = appThemeOrLight(this).scheme;
@@ -203,9 +203,9 @@ void ToolOptionsSheet::rebuild()
 QWidget* ToolOptionsSheet::shapeSwitch(QWidget* body)
 {
     const AppLocalizations& t = appTextsOf(this);
-    auto* row = new OptionSwitchRow(t.inkShapeSnap(), t.inkShapeSnapHint(), settings_->shapeRecognition,
-                                    [this](bool on) { change([on](InkToolSettings& s) { s.shapeRecognition = on; }); },
-                                    body);
+    auto* row = new OptionSwitchRow(
+        t.inkShapeSnap(), t.inkShapeSnapHint(), settings_->shapeRecognition,
+        [this](bool on) { change([on](InkToolSettings& s) { s.shapeRecognition = on; }); }, body);
     refreshers_.push_back([this, row] { row->setOn(settings_->shapeRecognition); });
     return row;
 }
@@ -225,9 +225,8 @@ void ToolOptionsSheet::buildPen(QWidget* body)
                         {penTypeName(t, InkPenType::ballpoint), glyph(material_icons::create)},
                         {penTypeName(t, InkPenType::marker), glyph(material_icons::brush)}});
     types->setCurrentIndex(int(settings_->penType));
-    connect(types, &SegmentedButtons::currentChanged, this, [this](int index) {
-        change([index](InkToolSettings& s) { s.penType = InkPenType(index); });
-    });
+    connect(types, &SegmentedButtons::currentChanged, this,
+            [this](int index) { change([index](InkToolSettings& s) { s.penType = InkPenType(index); }); });
     refreshers_.push_back([this, types] { types->setCurrentIndex(int(settings_->penType)); });
     column->addWidget(types);
 
@@ -235,24 +234,23 @@ void ToolOptionsSheet::buildPen(QWidget* body)
     auto* lines = new SegmentedButtons(SegmentedButtons::Mode::single, body);
     lines->setSegments({{t.inkLineSolid(), {}}, {t.inkLineDashed(), {}}, {t.inkLineDotted(), {}}});
     lines->setCurrentIndex(int(settings_->lineStyle));
-    connect(lines, &SegmentedButtons::currentChanged, this, [this](int index) {
-        change([index](InkToolSettings& s) { s.lineStyle = InkLineStyle(index); });
-    });
+    connect(lines, &SegmentedButtons::currentChanged, this,
+            [this](int index) { change([index](InkToolSettings& s) { s.lineStyle = InkLineStyle(index); }); });
     refreshers_.push_back([this, lines] { lines->setCurrentIndex(int(settings_->lineStyle)); });
     column->addWidget(lines);
 
-    auto* width = new OptionValueSlider(t.inkThickness(), settings_->penWidth, 0.5, 30, [this](double value) {
-        change([value](InkToolSettings& s) { s.penWidth = std::clamp(value, 0.5, 30.0); });
-    }, body);
+    auto* width = new OptionValueSlider(
+        t.inkThickness(), settings_->penWidth, 0.5, 30,
+        [this](double value) { change([value](InkToolSettings& s) { s.penWidth = std::clamp(value, 0.5, 30.0); }); },
+        body);
     refreshers_.push_back([this, width] { width->setValue(settings_->penWidth); });
     column->addWidget(width);
 
     column->addWidget(shapeSwitch(body));
     // The scribble switch's explanation is the one the welcome pages show for the same gesture.
-    auto* scribble = new OptionSwitchRow(t.inkScribbleToEraseToggle(), t.welcomeScribbleBody(),
-                                         settings_->scribbleErase, [this](bool on) {
-                                             change([on](InkToolSettings& s) { s.scribbleErase = on; });
-                                         }, body);
+    auto* scribble = new OptionSwitchRow(
+        t.inkScribbleToEraseToggle(), t.welcomeScribbleBody(), settings_->scribbleErase,
+        [this](bool on) { change([on](InkToolSettings& s) { s.scribbleErase = on; }); }, body);
     refreshers_.push_back([this, scribble] { scribble->setOn(settings_->scribbleErase); });
     column->addWidget(scribble);
 }
@@ -264,9 +262,12 @@ void ToolOptionsSheet::buildHighlighter(QWidget* body)
     auto* preview = new StrokePreviewBox(settings_, body);
     column->addWidget(preview);
     refreshers_.push_back([preview] { preview->update(); });
-    auto* width = new OptionValueSlider(t.inkThickness(), settings_->highlighterWidth, 4, 80, [this](double value) {
-        change([value](InkToolSettings& s) { s.highlighterWidth = std::clamp(value, 4.0, 80.0); });
-    }, body);
+    auto* width = new OptionValueSlider(
+        t.inkThickness(), settings_->highlighterWidth, 4, 80,
+        [this](double value) {
+            change([value](InkToolSettings& s) { s.highlighterWidth = std::clamp(value, 4.0, 80.0); });
+        },
+        body);
     refreshers_.push_back([this, width] { width->setValue(settings_->highlighterWidth); });
     column->addWidget(width);
     column->addWidget(shapeSwitch(body));
@@ -297,9 +298,12 @@ void ToolOptionsSheet::buildEraser(QWidget* body)
         column->addWidget(new OptionHint(t.inkEraserLoopHint(), body));
         return;
     }
-    auto* size = new OptionValueSlider(t.inkTextSize(), settings_->eraserRadius, 2, 100, [this](double value) {
-        change([value](InkToolSettings& s) { s.eraserRadius = std::clamp(value, 2.0, 100.0); });
-    }, body);
+    auto* size = new OptionValueSlider(
+        t.inkTextSize(), settings_->eraserRadius, 2, 100,
+        [this](double value) {
+            change([value](InkToolSettings& s) { s.eraserRadius = std::clamp(value, 2.0, 100.0); });
+        },
+        body);
     refreshers_.push_back([this, size] { size->setValue(settings_->eraserRadius); });
     column->addWidget(size);
 }
@@ -333,14 +337,15 @@ void ToolOptionsSheet::buildText(QWidget* body)
     }
     column->addWidget(fonts);
 
-    auto* size = new OptionValueSlider(t.inkTextSize(), settings_->textSize, 8, 72, [this](double value) {
-        change([value](InkToolSettings& s) { s.textSize = std::clamp(value, 8.0, 72.0); });
-    }, body);
+    auto* size = new OptionValueSlider(
+        t.inkTextSize(), settings_->textSize, 8, 72,
+        [this](double value) { change([value](InkToolSettings& s) { s.textSize = std::clamp(value, 8.0, 72.0); }); },
+        body);
     refreshers_.push_back([this, size] { size->setValue(settings_->textSize); });
     column->addWidget(size);
-    auto* bold = new OptionSwitchRow(t.inkTextBold(), QString(), settings_->textBold, [this](bool on) {
-        change([on](InkToolSettings& s) { s.textBold = on; });
-    }, body);
+    auto* bold = new OptionSwitchRow(
+        t.inkTextBold(), QString(), settings_->textBold,
+        [this](bool on) { change([on](InkToolSettings& s) { s.textBold = on; }); }, body);
     refreshers_.push_back([this, bold] { bold->setOn(settings_->textBold); });
     column->addWidget(bold);
 }

@@ -7,9 +7,9 @@
 // options sheet follows each change of the settings while open, switching its content when the
 // tool changes.
 
-#include "app/notebook/ink_enums.h"
 #include "app/ink/toolbar/color_palette_sheet.h"
 #include "app/ink/toolbar/option_controls.h"
+#include "app/notebook/ink_enums.h"
 
 #include <QList>
 #include <QPointer>

@@ -423,9 +423,9 @@ void ToolToast::paintEvent(QPaintEvent*)
         return;
     painter.setFont(hintFont());
     painter.setPen(withAlpha(titleColor, 0.75));
-    painter.drawText(QRectF(content.left(), content.top() + titleHeight + 2, content.width(),
-                            content.height() - titleHeight - 2),
-                     Qt::AlignHCenter | Qt::AlignTop, hintText());
+    painter.drawText(
+        QRectF(content.left(), content.top() + titleHeight + 2, content.width(), content.height() - titleHeight - 2),
+        Qt::AlignHCenter | Qt::AlignTop, hintText());
 }
 
 } // namespace brivane

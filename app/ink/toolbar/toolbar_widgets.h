@@ -5,8 +5,8 @@
 // colour swatch and the toast that names a new tool. Each paints itself from the theme of the
 // window it sits in (the light theme where none is installed).
 
-#include "app/notebook/ink_enums.h"
 #include "app/ink/toolbar/material_glyphs.h"
+#include "app/notebook/ink_enums.h"
 #include "app/ui/theme/app_theme.h"
 
 #include <QAbstractButton>
@@ -50,7 +50,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
 private:
     IconPainter icon_;
@@ -80,7 +80,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
 private:
     QFont labelFont() const;
@@ -106,7 +106,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
 private:
     qint64 color_;

@@ -1,8 +1,8 @@
 #include "app/ink/tools/ink_eraser.h"
 
 #include "app/ink/ink_tool_settings.h"
-#include "app/notebook/stroke_painter.h"
 #include "app/ink/tools/tool_geometry.h"
+#include "app/notebook/stroke_painter.h"
 
 #include <QSet>
 
@@ -35,8 +35,8 @@ double segmentToSegmentDistance(QPointF a, QPointF b, QPointF c, QPointF d)
     const double o4 = cross(d - c, b - c);
     if (((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0)))
         return 0;
-    return std::min({pointToSegmentDistance(a, c, d), pointToSegmentDistance(b, c, d),
-                     pointToSegmentDistance(c, a, b), pointToSegmentDistance(d, a, b)});
+    return std::min({pointToSegmentDistance(a, c, d), pointToSegmentDistance(b, c, d), pointToSegmentDistance(c, a, b),
+                     pointToSegmentDistance(d, a, b)});
 }
 
 bool eraserHitsStroke(const InkStroke& stroke, const QRectF& bounds, QPointF from, QPointF to, double radius)
@@ -79,9 +79,8 @@ std::vector<InkPoint> resampleStroke(std::span<const InkPoint> points, double sp
     return result;
 }
 
-std::optional<std::vector<std::vector<InkPoint>>> splitStrokeAtEraser(const InkStroke& stroke, QPointF from,
-                                                                      QPointF to, const QRectF& bounds,
-                                                                      double radius)
+std::optional<std::vector<std::vector<InkPoint>>> splitStrokeAtEraser(const InkStroke& stroke, QPointF from, QPointF to,
+                                                                      const QRectF& bounds, double radius)
 {
     if (!rectsOverlap(spanRect(from, to, radius), bounds))
         return std::nullopt;

@@ -38,9 +38,8 @@ bool eraseStrokeParts(InkCanvasController& c, QPointF from, QPointF to);
 bool eraserHitsStroke(const InkStroke& stroke, const QRectF& bounds, QPointF from, QPointF to, double radius);
 // None when the eraser misses the stroke; else the runs of points that survive, in order
 // (possibly none at all).
-std::optional<std::vector<std::vector<InkPoint>>> splitStrokeAtEraser(const InkStroke& stroke, QPointF from,
-                                                                      QPointF to, const QRectF& bounds,
-                                                                      double radius);
+std::optional<std::vector<std::vector<InkPoint>>> splitStrokeAtEraser(const InkStroke& stroke, QPointF from, QPointF to,
+                                                                      const QRectF& bounds, double radius);
 // The points with interpolated ones inserted so no two neighbours lie more than spacing apart.
 std::vector<InkPoint> resampleStroke(std::span<const InkPoint> points, double spacing);
 
@@ -61,7 +60,7 @@ struct ScribbleTargets {
 };
 // What a scribble of that axis and width covers among the candidates, in page order.
 ScribbleTargets findScribbleTargets(const std::vector<QPointF>& points, ScribbleAxis axis,
-                                    const std::vector<StrokePtr>& strokes,
-                                    const std::vector<TextBoxPtr>& textBoxes, double width);
+                                    const std::vector<StrokePtr>& strokes, const std::vector<TextBoxPtr>& textBoxes,
+                                    double width);
 
 } // namespace brivane

@@ -1,9 +1,9 @@
 #include "app/ink/tools/ink_lasso.h"
 #include "app/ink/ink_page_painting.h"
 
+#include "app/ink/tools/tool_geometry.h"
 #include "app/notebook/stroke_painter.h"
 #include "app/notebook/text_box_layout.h"
-#include "app/ink/tools/tool_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,8 +112,8 @@ LassoTake lassoTakenItems(const InkCanvasController& c, const std::vector<QPoint
         const auto& images = c.images();
         for (auto it = images.rbegin(); it != images.rend(); ++it) {
             const PageImageElement& image = **it;
-            if (image.x <= p.x() && p.x() < image.x + image.width && image.y <= p.y()
-                && p.y() < image.y + image.height) {
+            if (image.x <= p.x() && p.x() < image.x + image.width && image.y <= p.y() &&
+                p.y() < image.y + image.height) {
                 taken.images.push_back(*it);
                 break;
             }
@@ -146,8 +146,9 @@ bool finishLasso(InkCanvasController& c)
 QRectF transformedSelectionBounds(const InkSelection& s)
 {
     const QRectF& b = s.bounds;
-    return QRectF(QPointF(b.left() + s.offset.x(), b.top() + s.offset.y()),
-                  QPointF(b.left() + b.width() * s.scale + s.offset.x(), b.top() + b.height() * s.scale + s.offset.y()));
+    return QRectF(
+        QPointF(b.left() + s.offset.x(), b.top() + s.offset.y()),
+        QPointF(b.left() + b.width() * s.scale + s.offset.x(), b.top() + b.height() * s.scale + s.offset.y()));
 }
 
 QPointF mapSelectionPoint(const InkSelection& s, QPointF p)
@@ -172,8 +173,8 @@ std::optional<SelectionGrab> grabSelection(const InkCanvasController& c, const I
     const QPointF toCorner = viewPos - frame.bottomRight();
     if (std::hypot(toCorner.x(), toCorner.y()) <= 26)
         return SelectionGrab{SelectionGrabKind::scale, viewPos, bottomRight - topLeft};
-    if (frame.left() <= viewPos.x() && viewPos.x() < frame.right() && frame.top() <= viewPos.y()
-        && viewPos.y() < frame.bottom())
+    if (frame.left() <= viewPos.x() && viewPos.x() < frame.right() && frame.top() <= viewPos.y() &&
+        viewPos.y() < frame.bottom())
         return SelectionGrab{SelectionGrabKind::move, viewPos, QPointF()};
     return std::nullopt;
 }
@@ -301,7 +302,10 @@ void deleteSelection(InkCanvasController& c)
     c.selectionNotifier().notifyListeners();
 }
 
-void duplicateSelection(InkCanvasController& c) { duplicateSelection(c, QSizeF(595, 842)); }
+void duplicateSelection(InkCanvasController& c)
+{
+    duplicateSelection(c, QSizeF(595, 842));
+}
 
 void duplicateSelection(InkCanvasController& c, QSizeF pageSize)
 {

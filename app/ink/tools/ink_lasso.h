@@ -41,7 +41,11 @@ QPointF mapSelectionPoint(const InkSelection& s, QPointF p);
 
 enum class SelectionGrabKind { move, scale };
 QString selectionGrabKindName(SelectionGrabKind kind); // "_Grab.move"
-struct SelectionGrab { SelectionGrabKind kind; QPointF pressView; QPointF handleVector; };
+struct SelectionGrab {
+    SelectionGrabKind kind;
+    QPointF pressView;
+    QPointF handleVector;
+};
 // A press near the scale handle scales, one on the frame moves, anything else grabs nothing.
 std::optional<SelectionGrab> grabSelection(const InkCanvasController& c, const InkViewport& v, QPointF viewPos);
 // Applies the running grab for the pointer's current view position.

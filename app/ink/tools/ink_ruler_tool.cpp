@@ -24,7 +24,10 @@ double wrapped(double angle)
     return angle <= -std::numbers::pi ? angle + 2 * std::numbers::pi : angle;
 }
 
-double direction(QPointF v) { return std::atan2(v.y(), v.x()); }
+double direction(QPointF v)
+{
+    return std::atan2(v.y(), v.x());
+}
 
 } // namespace
 

@@ -43,7 +43,7 @@ struct RulerPointers {
 
 // What a pointer press is, as far as the ruler cares.
 struct RulerPress {
-    bool stylus = false;             // stylus or inverted stylus: never moves the ruler
+    bool stylus = false; // stylus or inverted stylus: never moves the ruler
     bool touch = false;
     bool otherPointerActive = false; // a drawing pointer or a touch gesture is running
 };

@@ -6,8 +6,8 @@
 #include "app/ink/tools/ink_eraser.h"
 
 #include "app/ink/ink_tool_settings.h"
-#include "app/notebook/stroke_painter.h"
 #include "app/ink/tools/tool_geometry.h"
+#include "app/notebook/stroke_painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,9 +56,8 @@ int reversalCount(const std::vector<double>& values)
 
 std::vector<QPointF> convexHull(std::vector<QPointF> points)
 {
-    std::sort(points.begin(), points.end(), [](QPointF a, QPointF b) {
-        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
-    });
+    std::sort(points.begin(), points.end(),
+              [](QPointF a, QPointF b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
     auto chain = [](auto begin, auto end) {
         std::vector<QPointF> out;
         for (auto it = begin; it != end; ++it) {
@@ -133,7 +132,10 @@ QRectF scribbleBoxOf(const PageTextBox& box)
     return QRectF(box.x, box.y, box.width, box.fontSize * 1.3 * lines);
 }
 
-double area(const QRectF& r) { return r.width() * r.height(); }
+double area(const QRectF& r)
+{
+    return r.width() * r.height();
+}
 
 } // namespace
 
@@ -182,8 +184,8 @@ std::optional<ScribbleAxis> classifyScribble(const std::vector<QPointF>& points)
 }
 
 ScribbleTargets findScribbleTargets(const std::vector<QPointF>& points, ScribbleAxis axis,
-                                    const std::vector<StrokePtr>& strokes,
-                                    const std::vector<TextBoxPtr>& textBoxes, double width)
+                                    const std::vector<StrokePtr>& strokes, const std::vector<TextBoxPtr>& textBoxes,
+                                    double width)
 {
     Coverage coverage{convexHull(points), width / 2 + 1};
     if (coverage.hull.size() < 3)

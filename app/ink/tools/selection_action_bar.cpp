@@ -49,7 +49,8 @@ QToolButton* makeButton(QWidget* parent)
 
 } // namespace
 
-SelectionActionBar::SelectionActionBar(QWidget* parent) : QWidget(parent)
+SelectionActionBar::SelectionActionBar(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
@@ -101,8 +102,8 @@ void SelectionActionBar::setSources(InkCanvasController* controller, InkViewport
 
 bool SelectionActionBar::shouldShow() const
 {
-    return editable_ && controller_ && viewport_ && controller_->selection() && !controller_->selectionMoving()
-           && !viewport_->interacting;
+    return editable_ && controller_ && viewport_ && controller_->selection() && !controller_->selectionMoving() &&
+        !viewport_->interacting;
 }
 
 QRectF SelectionActionBar::anchorInView() const

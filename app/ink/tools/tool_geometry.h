@@ -16,8 +16,14 @@ inline bool rectsOverlap(const QRectF& a, const QRectF& b)
     return a.right() > b.left() && b.right() > a.left() && a.bottom() > b.top() && b.bottom() > a.top();
 }
 
-inline double cross(QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); }
-inline double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); }
+inline double cross(QPointF a, QPointF b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+inline double dot(QPointF a, QPointF b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
 
 // The rectangle spanned by two points, grown by `margin` on every side.
 inline QRectF spanRect(QPointF a, QPointF b, double margin)

@@ -27,8 +27,7 @@ PluralFacts pluralFactsOf(const std::string& language)
 {
     PluralFacts facts;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::PluralRules> rules(
-        icu::PluralRules::forLocale(icu::Locale(language.c_str()), status));
+    std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(icu::Locale(language.c_str()), status));
     if (U_FAILURE(status) || !rules)
         return facts;
     std::unique_ptr<icu::StringEnumeration> keywords(rules->getKeywords(status));
@@ -45,9 +44,8 @@ bool isIdentifier(const std::string& name)
 {
     if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
         return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    });
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // A "1" standing alone in literal text, not part of a larger number.
@@ -60,8 +58,7 @@ bool writesFixedOne(const MessageParts& parts)
                 if (t[i] != '1')
                     continue;
                 const bool digitBefore = i > 0 && std::isdigit(static_cast<unsigned char>(t[i - 1]));
-                const bool digitAfter =
-                    i + 1 < t.size() && std::isdigit(static_cast<unsigned char>(t[i + 1]));
+                const bool digitAfter = i + 1 < t.size() && std::isdigit(static_cast<unsigned char>(t[i + 1]));
                 if (!digitBefore && !digitAfter)
                     return true;
             }
@@ -76,10 +73,13 @@ bool writesFixedOne(const MessageParts& parts)
 
 class Checker {
 public:
-    Checker(std::vector<CatalogueProblem>& problems, std::string file, std::string language,
-            const PluralFacts& plural, const CatalogueKey& key)
-        : problems_(problems), file_(std::move(file)), language_(std::move(language)),
-          plural_(plural), key_(key)
+    Checker(std::vector<CatalogueProblem>& problems, std::string file, std::string language, const PluralFacts& plural,
+            const CatalogueKey& key)
+        : problems_(problems)
+        , file_(std::move(file))
+        , language_(std::move(language))
+        , plural_(plural)
+        , key_(key)
     {
     }
 
@@ -143,13 +143,11 @@ private:
         if (!seen.count("other"))
             report("plural without an \"other\" case");
         if (one) {
-            const bool takesOtherCounts = std::any_of(
-                plural_.oneCounts.begin(), plural_.oneCounts.end(),
-                [&](int n) { return n != 1 && !(n == 0 && hasZero); });
+            const bool takesOtherCounts = std::any_of(plural_.oneCounts.begin(), plural_.oneCounts.end(),
+                                                      [&](int n) { return n != 1 && !(n == 0 && hasZero); });
             if (takesOtherCounts && writesFixedOne(one->parts))
-                report("the \"one\" form writes a fixed 1, but in " + language_
-                       + " it is also chosen for other counts (such as 0): write {" + part.text
-                       + "} instead");
+                report("the \"one\" form writes a fixed 1, but in " + language_ +
+                       " it is also chosen for other counts (such as 0): write {" + part.text + "} instead");
         }
     }
 
@@ -210,9 +208,7 @@ std::vector<CatalogueKey> readKeys(const Json& english, const std::string& file,
                 problems.push_back({file, keyName, "metadata does not follow its key"});
                 continue;
             }
-            const Json* parameters = value.is_object() && value.contains("parameters")
-                ? &value["parameters"]
-                : nullptr;
+            const Json* parameters = value.is_object() && value.contains("parameters") ? &value["parameters"] : nullptr;
             if (!parameters || !parameters->is_object()) {
                 problems.push_back({file, keyName, "metadata without a \"parameters\" object"});
                 continue;
@@ -222,8 +218,8 @@ std::vector<CatalogueKey> readKeys(const Json& english, const std::string& file,
                 if (type == "int")
                     p.type = Parameter::Type::integer;
                 else if (type != "text")
-                    problems.push_back({file, keyName, "parameter " + paramName
-                                                           + " has a type other than int or text"});
+                    problems.push_back(
+                        {file, keyName, "parameter " + paramName + " has a type other than int or text"});
                 if (!isIdentifier(paramName))
                     problems.push_back({file, keyName, "parameter name " + paramName + " is not a name"});
                 keys.back().parameters.push_back(std::move(p));
@@ -246,8 +242,7 @@ std::string CatalogueProblem::describe() const
     return key.empty() ? file + ": " + message : file + ": " + key + ": " + message;
 }
 
-CatalogueLoad loadCatalogue(const std::filesystem::path& folder,
-                            const std::vector<std::string>& languages)
+CatalogueLoad loadCatalogue(const std::filesystem::path& folder, const std::vector<std::string>& languages)
 {
     CatalogueLoad result;
     auto& problems = result.problems;

@@ -45,7 +45,7 @@ struct CatalogueProblem {
 };
 
 struct CatalogueLoad {
-    Catalogue catalogue;                   // complete only when problems is empty
+    Catalogue catalogue; // complete only when problems is empty
     std::vector<CatalogueProblem> problems;
     bool ok() const { return problems.empty(); }
 };
@@ -55,7 +55,6 @@ struct CatalogueLoad {
 // only of categories the language has (or "=0") with "other" present, selections with an
 // "other" case, no empty text or case, and, where a language's "one" also takes counts other
 // than 1 (French and Portuguese take 0), no "one" form that writes a fixed 1.
-CatalogueLoad loadCatalogue(const std::filesystem::path& folder,
-                            const std::vector<std::string>& languages);
+CatalogueLoad loadCatalogue(const std::filesystem::path& folder, const std::vector<std::string>& languages);
 
 } // namespace brivane::l10n::gen

@@ -18,7 +18,10 @@ std::string className(const std::string& language)
     return "AppLocalizations" + suffix;
 }
 
-bool isFixedText(const CatalogueKey& key) { return key.parameters.empty(); }
+bool isFixedText(const CatalogueKey& key)
+{
+    return key.parameters.empty();
+}
 
 std::string parameterList(const CatalogueKey& key)
 {
@@ -139,7 +142,9 @@ std::size_t literalLength(const MessageParts& parts)
 class MessageWriter {
 public:
     MessageWriter(std::ostream& out, const CatalogueKey& key, const std::string& language)
-        : out_(out), key_(key), language_(language)
+        : out_(out)
+        , key_(key)
+        , language_(language)
     {
     }
 
@@ -177,8 +182,8 @@ private:
                 forms += forms.empty() ? "" : " | ";
                 forms += "l10n::formBit(l10n::PluralForm::" + pluralFormName(c.key) + ")";
             }
-            out_ << pad << "switch (l10n::pluralFormFor(l10n::AppLanguage::" << language_ << ", "
-                 << part.text << ", " << forms << ")) {\n";
+            out_ << pad << "switch (l10n::pluralFormFor(l10n::AppLanguage::" << language_ << ", " << part.text << ", "
+                 << forms << ")) {\n";
             const MessageCase* other = nullptr;
             for (const MessageCase& c : part.cases) {
                 if (c.key == "other") {
@@ -280,8 +285,8 @@ std::string languageHeader(const Catalogue& catalogue, const std::string& langua
     out << "namespace brivane {\n\n";
     out << "class " << className(language) << " final : public AppLocalizations {\n";
     out << "public:\n";
-    out << "    explicit " << className(language) << "(QString localeName = QStringLiteral(\""
-        << language << "\"))\n        : AppLocalizations(std::move(localeName)) {}\n\n";
+    out << "    explicit " << className(language) << "(QString localeName = QStringLiteral(\"" << language
+        << "\"))\n        : AppLocalizations(std::move(localeName)) {}\n\n";
     for (const CatalogueKey& key : catalogue.keys)
         out << "    " << signature(key, {}) << " override;\n";
     out << "};\n\n} // namespace brivane\n";
@@ -329,8 +334,7 @@ std::string untranslatedReport(const Catalogue& catalogue)
     for (const LanguageTexts& l : catalogue.languages) {
         if (l.language == "en")
             continue;
-        out << "\n[" << l.language << "] " << l.untranslated.size() << " of " << catalogue.keys.size()
-            << "\n";
+        out << "\n[" << l.language << "] " << l.untranslated.size() << " of " << catalogue.keys.size() << "\n";
         for (const std::string& key : l.untranslated)
             out << key << "\n";
     }
@@ -414,8 +418,8 @@ std::string samplesSource(const Catalogue& catalogue)
             }
         }
         out << "    for (int count : " << (hasInt ? "counts" : "std::vector<int>{0}") << ") {\n"
-            << "        for (const QString& device : "
-            << (hasSelection ? "devices" : "std::vector<QString>{QString()}") << ") {\n"
+            << "        for (const QString& device : " << (hasSelection ? "devices" : "std::vector<QString>{QString()}")
+            << ") {\n"
             << "            (void)count;\n            (void)device;\n"
             << "            out.push_back(texts." << key.name << "(" << args << "));\n"
             << "        }\n    }\n";
@@ -434,8 +438,7 @@ void writeCatalogueCode(const Catalogue& catalogue, const std::filesystem::path&
     for (const LanguageTexts& texts : catalogue.languages) {
         writeIfChanged(folder / ("app_localizations_" + texts.language + ".h"),
                        languageHeader(catalogue, texts.language));
-        writeIfChanged(folder / ("app_localizations_" + texts.language + ".cpp"),
-                       languageSource(catalogue, texts));
+        writeIfChanged(folder / ("app_localizations_" + texts.language + ".cpp"), languageSource(catalogue, texts));
     }
     writeIfChanged(folder / "untranslated_texts.txt", untranslatedReport(catalogue));
 }

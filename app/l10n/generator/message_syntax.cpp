@@ -9,7 +9,10 @@ namespace {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    explicit Parser(std::string_view text)
+        : text_(text)
+    {
+    }
 
     MessageParts parseAll()
     {
@@ -98,8 +101,7 @@ private:
     std::string parseName(const char* what)
     {
         const std::size_t start = pos_;
-        while (pos_ < text_.size()
-               && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+        while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
             ++pos_;
         if (pos_ == start)
             throw MessageSyntaxError(std::string("expected ") + what, start);
@@ -128,8 +130,7 @@ private:
 void collectArguments(const MessageParts& parts, std::vector<std::string>& names)
 {
     for (const MessagePart& part : parts) {
-        if (part.kind != MessagePart::Kind::literal
-            && std::find(names.begin(), names.end(), part.text) == names.end())
+        if (part.kind != MessagePart::Kind::literal && std::find(names.begin(), names.end(), part.text) == names.end())
             names.push_back(part.text);
         for (const MessageCase& c : part.cases)
             collectArguments(c.parts, names);

@@ -25,14 +25,17 @@ struct MessageCase {
 struct MessagePart {
     enum class Kind { literal, argument, plural, select };
     Kind kind = Kind::literal;
-    std::string text; // the literal text (UTF-8), or the argument's name
+    std::string text;               // the literal text (UTF-8), or the argument's name
     std::vector<MessageCase> cases; // plural and select only, in the order written
 };
 
 class MessageSyntaxError : public std::runtime_error {
 public:
     MessageSyntaxError(const std::string& what, std::size_t offset)
-        : std::runtime_error(what + " at offset " + std::to_string(offset)), offset_(offset) {}
+        : std::runtime_error(what + " at offset " + std::to_string(offset))
+        , offset_(offset)
+    {
+    }
     std::size_t offset() const { return offset_; }
 
 private:

@@ -7,12 +7,18 @@ namespace {
 PluralForm formOf(PluralCategory category)
 {
     switch (category) {
-    case PluralCategory::zero: return PluralForm::zero;
-    case PluralCategory::one: return PluralForm::one;
-    case PluralCategory::two: return PluralForm::two;
-    case PluralCategory::few: return PluralForm::few;
-    case PluralCategory::many: return PluralForm::many;
-    case PluralCategory::other: return PluralForm::other;
+    case PluralCategory::zero:
+        return PluralForm::zero;
+    case PluralCategory::one:
+        return PluralForm::one;
+    case PluralCategory::two:
+        return PluralForm::two;
+    case PluralCategory::few:
+        return PluralForm::few;
+    case PluralCategory::many:
+        return PluralForm::many;
+    case PluralCategory::other:
+        return PluralForm::other;
     }
     return PluralForm::other;
 }

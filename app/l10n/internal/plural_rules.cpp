@@ -20,9 +20,8 @@ constexpr struct {
     char code[3];
     AppLanguage language;
 } kLanguages[] = {
-    {"de", AppLanguage::de}, {"en", AppLanguage::en}, {"es", AppLanguage::es},
-    {"fr", AppLanguage::fr}, {"it", AppLanguage::it}, {"pl", AppLanguage::pl},
-    {"pt", AppLanguage::pt}, {"ro", AppLanguage::ro},
+    {"de", AppLanguage::de}, {"en", AppLanguage::en}, {"es", AppLanguage::es}, {"fr", AppLanguage::fr},
+    {"it", AppLanguage::it}, {"pl", AppLanguage::pl}, {"pt", AppLanguage::pt}, {"ro", AppLanguage::ro},
 };
 
 constexpr std::size_t kLanguageCount = std::size(kLanguages);
@@ -100,12 +99,18 @@ std::optional<AppLanguage> appLanguageFromCode(QStringView code)
 const char* pluralCategoryName(PluralCategory category)
 {
     switch (category) {
-    case PluralCategory::zero: return "zero";
-    case PluralCategory::one: return "one";
-    case PluralCategory::two: return "two";
-    case PluralCategory::few: return "few";
-    case PluralCategory::many: return "many";
-    case PluralCategory::other: return "other";
+    case PluralCategory::zero:
+        return "zero";
+    case PluralCategory::one:
+        return "one";
+    case PluralCategory::two:
+        return "two";
+    case PluralCategory::few:
+        return "few";
+    case PluralCategory::many:
+        return "many";
+    case PluralCategory::other:
+        return "other";
     }
     return "other";
 }

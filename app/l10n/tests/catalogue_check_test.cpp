@@ -64,7 +64,7 @@ struct BrokenCase {
     const char* message; // a part of the expected problem
 };
 
-class BrokenCatalogue : public ::testing::TestWithParam<BrokenCase> {};
+class BrokenCatalogue : public ::testing::TestWithParam<BrokenCase> { };
 
 TEST_P(BrokenCatalogue, IsRejectedForItsFaultOnly)
 {
@@ -83,15 +83,14 @@ TEST_P(BrokenCatalogue, IsRejectedForItsFaultOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, BrokenCatalogue,
-    ::testing::Values(
-        BrokenCase{"missing_key", "pl", "save", "missing"},
-        BrokenCase{"mismatched_parameter", "de", "itemCount", "{n}, which is not a parameter"},
-        BrokenCase{"foreign_category", "de", "itemCount", "\"few\" does not occur in de"},
-        BrokenCase{"missing_other", "pl", "itemCount", "without an \"other\" case"},
-        BrokenCase{"empty_text", "ro", "save", "empty text"},
-        BrokenCase{"select_without_other", "es", "onYourDevice", "The 'other' case must be specified"},
-        BrokenCase{"fixed_one", "pt", "itemCount", "writes a fixed 1"},
-        BrokenCase{"broken_syntax", "it", "itemCount", "unclosed argument"}),
+    ::testing::Values(BrokenCase{"missing_key", "pl", "save", "missing"},
+                      BrokenCase{"mismatched_parameter", "de", "itemCount", "{n}, which is not a parameter"},
+                      BrokenCase{"foreign_category", "de", "itemCount", "\"few\" does not occur in de"},
+                      BrokenCase{"missing_other", "pl", "itemCount", "without an \"other\" case"},
+                      BrokenCase{"empty_text", "ro", "save", "empty text"},
+                      BrokenCase{"select_without_other", "es", "onYourDevice", "The 'other' case must be specified"},
+                      BrokenCase{"fixed_one", "pt", "itemCount", "writes a fixed 1"},
+                      BrokenCase{"broken_syntax", "it", "itemCount", "unclosed argument"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.folder); });
 
 TEST(MessageSyntax, ParsesNestedChoicesAndKeepsApostrophesAsText)

@@ -22,8 +22,8 @@ TEST(LookupAppTexts, GivesTheLanguageOfTheLocaleWhateverItsCountry)
         const char16_t* locale;
         const char* language;
     } cases[] = {
-        {u"pt_BR", "pt"}, {u"pt_PT", "pt"}, {u"mo", "ro"},    {u"ro_MD", "ro"},       {u"de_AT", "de"},
-        {u"en_US", "en"}, {u"es-419", "es"}, {u"fr_CA.UTF-8", "fr"}, {u"IT", "it"}, {u"pl_PL@euro", "pl"},
+        {u"pt_BR", "pt"}, {u"pt_PT", "pt"},  {u"mo", "ro"},          {u"ro_MD", "ro"}, {u"de_AT", "de"},
+        {u"en_US", "en"}, {u"es-419", "es"}, {u"fr_CA.UTF-8", "fr"}, {u"IT", "it"},    {u"pl_PL@euro", "pl"},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.locale);
@@ -44,8 +44,8 @@ TEST(LookupAppTexts, GivesTheLanguageOfTheLocaleWhateverItsCountry)
 TEST(LookupAppTexts, RejectsOtherLanguagesNamingTheLocale)
 {
     const std::string prefix = "AppLocalizations.delegate failed to load unsupported locale ";
-    for (const auto& call : {+[] { lookupAppTexts(u"sv_SE"); },
-                             +[] { lookupAppTexts(QLocale(QLocale::Swedish, QLocale::Sweden)); }}) {
+    for (const auto& call :
+         {+[] { lookupAppTexts(u"sv_SE"); }, +[] { lookupAppTexts(QLocale(QLocale::Swedish, QLocale::Sweden)); }}) {
         try {
             call();
             ADD_FAILURE() << "no error for Swedish";
@@ -112,7 +112,7 @@ TEST(DeviceKind, SizeRuleOfNonDesktopsAndTheDesktopAnswer)
         std::optional<QSizeF> size;
         DeviceKind expected;
     } cases[] = {
-        {QSizeF(600, 900), DeviceKind::tablet}, {QSizeF(1024, 600), DeviceKind::tablet},
+        {QSizeF(600, 900), DeviceKind::tablet},   {QSizeF(1024, 600), DeviceKind::tablet},
         {QSizeF(599.5, 2000), DeviceKind::phone}, {QSizeF(390, 844), DeviceKind::phone},
         {std::nullopt, DeviceKind::phone},
     };

@@ -41,15 +41,19 @@ TEST(Plurals, SampleCountsInEveryLanguage)
         const char16_t* language;
         std::vector<QStringView> expected;
     } tables[] = {
-        {u"en", {u"0 items", u"1 item", u"2 items", u"5 items", u"12 items", u"21 items", u"22 items",
-                 u"25 items", u"101 items"}},
-        {u"fr", {u"0 \u00E9l\u00E9ment", u"1 \u00E9l\u00E9ment", u"2 \u00E9l\u00E9ments", u"5 \u00E9l\u00E9ments",
-                 u"12 \u00E9l\u00E9ments", u"21 \u00E9l\u00E9ments", u"22 \u00E9l\u00E9ments",
-                 u"25 \u00E9l\u00E9ments", u"101 \u00E9l\u00E9ments"}},
-        {u"pl", {u"0 element\u00F3w", u"1 element", u"2 elementy", u"5 element\u00F3w", u"12 element\u00F3w",
-                 u"21 element\u00F3w", u"22 elementy", u"25 element\u00F3w", u"101 element\u00F3w"}},
-        {u"ro", {u"0 elemente", u"1 element", u"2 elemente", u"5 elemente", u"12 elemente",
-                 u"21 de elemente", u"22 de elemente", u"25 de elemente", u"101 elemente"}},
+        {u"en",
+         {u"0 items", u"1 item", u"2 items", u"5 items", u"12 items", u"21 items", u"22 items", u"25 items",
+          u"101 items"}},
+        {u"fr",
+         {u"0 \u00E9l\u00E9ment", u"1 \u00E9l\u00E9ment", u"2 \u00E9l\u00E9ments", u"5 \u00E9l\u00E9ments",
+          u"12 \u00E9l\u00E9ments", u"21 \u00E9l\u00E9ments", u"22 \u00E9l\u00E9ments", u"25 \u00E9l\u00E9ments",
+          u"101 \u00E9l\u00E9ments"}},
+        {u"pl",
+         {u"0 element\u00F3w", u"1 element", u"2 elementy", u"5 element\u00F3w", u"12 element\u00F3w",
+          u"21 element\u00F3w", u"22 elementy", u"25 element\u00F3w", u"101 element\u00F3w"}},
+        {u"ro",
+         {u"0 elemente", u"1 element", u"2 elemente", u"5 elemente", u"12 elemente", u"21 de elemente",
+          u"22 de elemente", u"25 de elemente", u"101 elemente"}},
     };
     for (const auto& table : tables) {
         const auto catalogue = texts(table.language);
@@ -84,7 +88,8 @@ TEST(Plurals, ZeroFormWinsInEveryLanguage)
         const QString name = QString::fromUtf16(language);
         EXPECT_NE(catalogue->studySourcesChosenCount(0), catalogue->studySourcesChosenCount(2)) << name.toStdString();
         EXPECT_FALSE(catalogue->studySourcesChosenCount(0).contains(u'0')) << name.toStdString();
-        EXPECT_TRUE(catalogue->focusWidgetExamCountdown(0, u"Chemistry"_qs).endsWith(u"Chemistry")) << name.toStdString();
+        EXPECT_TRUE(catalogue->focusWidgetExamCountdown(0, u"Chemistry"_qs).endsWith(u"Chemistry"))
+            << name.toStdString();
     }
     EXPECT_EQ(texts(u"en")->studySourcesChosenCount(0), u"No sources chosen");
     EXPECT_EQ(texts(u"pl")->studySourcesChosenCount(0), u"Nie wybrano \u017Ar\u00F3de\u0142");

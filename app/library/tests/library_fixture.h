@@ -16,7 +16,8 @@ protected:
     }
     void addNotebook(const QString& id, const QString& title, const SqlValue& folderId = {}, qint64 updatedAt = 0)
     {
-        exec(QStringLiteral("INSERT INTO notebooks (id, title, folder_id, created_at, updated_at) VALUES (?, ?, ?, 0, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO notebooks (id, title, folder_id, created_at, updated_at) VALUES (?, ?, ?, 0, ?)"),
              {id, title, folderId, updatedAt}, {{QStringLiteral("notebooks"), UpdateKind::insert}});
     }
     void addTag(const QString& id, const QString& name)

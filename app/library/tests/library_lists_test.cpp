@@ -16,7 +16,8 @@ protected:
     void SetUp() override
     {
         LibraryDatabaseTest::SetUp();
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{appDatabaseProvider.overrideWithValue(db)});
+        container =
+            std::make_unique<ProviderContainer>(std::vector<Override>{appDatabaseProvider.overrideWithValue(db)});
     }
     void TearDown() override
     {
@@ -46,7 +47,8 @@ TEST_F(LibraryListsTest, TheFolderListIsGivenAgainWhenTheFoldersChange)
     addFolder(QStringLiteral("f9"), QStringLiteral("Alpha"));
     addFolder(QStringLiteral("f1"), QStringLiteral("Alpha"), QStringLiteral("f2"));
     ASSERT_TRUE(spinUntil([&] { return shown.size() == 3; }));
-    EXPECT_EQ(shown[0], (FolderItem{QStringLiteral("f1"), QStringLiteral("Alpha"), QStringLiteral("f2"), std::nullopt}));
+    EXPECT_EQ(shown[0],
+              (FolderItem{QStringLiteral("f1"), QStringLiteral("Alpha"), QStringLiteral("f2"), std::nullopt}));
     EXPECT_EQ(shown[1].id, QStringLiteral("f9"));
     EXPECT_EQ(shown[2].id, QStringLiteral("f2"));
 

@@ -21,12 +21,14 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        exec(QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Physics', 0, 0)"));
+        exec(
+            QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Physics', 0, 0)"));
         exec(QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('empty', 'E', 0, 0)"));
         auto time = clock;
         auto counter = nextId;
         service = std::make_shared<NotebookVersionService>(
-            db, [time] { return *time; }, [counter] { return QStringLiteral("v%1").arg(++*counter, 2, 10, QChar(u'0')); });
+            db, [time] { return *time; },
+            [counter] { return QStringLiteral("v%1").arg(++*counter, 2, 10, QChar(u'0')); });
     }
 
     void addPage(const QString& id, int index, const QString& background = QStringLiteral("ruled"),
@@ -38,7 +40,8 @@ protected:
     }
     void addAsset(const QString& id)
     {
-        exec(QStringLiteral("INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES (?, 'image', ?, 1, 0)"),
+        exec(QStringLiteral(
+                 "INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES (?, 'image', ?, 1, 0)"),
              {id, QStringLiteral("assets/") + id});
     }
     void addImage(const QString& id, const QString& page, const QString& asset)
@@ -67,8 +70,9 @@ protected:
     }
     QStringList assetLinks(const QString& versionId)
     {
-        const SqlRows rows = query(
-            QStringLiteral("SELECT asset_id FROM notebook_version_assets WHERE version_id = ? ORDER BY rowid"), {versionId});
+        const SqlRows rows =
+            query(QStringLiteral("SELECT asset_id FROM notebook_version_assets WHERE version_id = ? ORDER BY rowid"),
+                  {versionId});
         QStringList ids;
         for (int i = 0; i < rows.size(); ++i)
             ids.append(rows.at(i, 0).toText());
@@ -99,11 +103,11 @@ TEST_F(NotebookVersionsTest, TheSnapshotTextIsCompactJsonWithKeysInColumnOrderAn
     const QByteArray stroke = R"({"id":"s1","pageId":"p1","zIndex":0,"tool":"pen","colorArgb":4278190080,)"
                               R"("baseWidth":1.5,"points":"AQI=","penType":"fountain","lineStyle":"solid"})";
     const QByteArray text = R"({"id":"t1","pageId":"p1","x":10.25,"y":40.0,"width":200.0,"body":")" +
-                            QStringLiteral("Newton “F = ma”").toUtf8() +
-                            R"(","font":"nunito","fontSize":18.0,"colorArgb":4280361249,"bold":true})";
+        QStringLiteral("Newton “F = ma”").toUtf8() +
+        R"(","font":"nunito","fontSize":18.0,"colorArgb":4280361249,"bold":true})";
     const QByteArray audio = R"({"strokeId":"s1","recordingId":"r1","atMs":1500})";
     const QByteArray withoutImages = R"({"v":1,"pages":[)" + page + R"(],"strokes":[)" + stroke + R"(],"texts":[)" +
-                                     text + R"(],"audio":[)" + audio + "]}";
+        text + R"(],"audio":[)" + audio + "]}";
 
     const SnapshotPayload payload = await(collectSnapshotPayload(*db, QStringLiteral("n1")));
     EXPECT_EQ(payload.text, withoutImages);

@@ -3,12 +3,12 @@
 // the notebook list while it loads, fails or reloads, the tiles and messages of its body, and
 // the New notebook action, which creates a notebook with one ruled page and asks to open it.
 
-#include "app/notebook/notebook_repository.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/notebooks_body.h"
 #include "app/library/notebooks_screen.h"
 #include "app/library/tests/library_fixture.h"
+#include "app/notebook/notebook_repository.h"
 #include "app/pages/import/import_ports.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
@@ -50,8 +50,9 @@ protected:
     {
         auto requests = opened;
         extra.push_back(appDatabaseProvider.overrideWithValue(db));
-        extra.push_back(notebookOpenerProvider.overrideWithValue(
-            [requests](QWidget* from, const QString& id) { requests->push_back(OpenRequest{from, id}); }));
+        extra.push_back(notebookOpenerProvider.overrideWithValue([requests](QWidget* from, const QString& id) {
+            requests->push_back(OpenRequest{from, id});
+        }));
         container = std::make_unique<ProviderContainer>(std::move(extra));
     }
     void showScreen(std::optional<QString> folderId)
@@ -64,7 +65,8 @@ protected:
     // Until both lists have arrived from the database.
     bool listsArrived()
     {
-        return spinUntil([this] { return screen->frame().notebooks.hasValue() && container->read(folderListProvider).hasValue(); });
+        return spinUntil(
+            [this] { return screen->frame().notebooks.hasValue() && container->read(folderListProvider).hasValue(); });
     }
     QString headerTitle() const { return screen->body()->header()->titleView()->shownText(); }
     QString headerSubtitle() const { return screen->body()->header()->subtitleView()->text(); }
@@ -97,7 +99,12 @@ TEST_F(NotebooksScreenTest, EachLocationFindsItsFolderAndCountsWhatLiesDirectlyI
     };
     const Case cases[] = {
         {std::nullopt, std::nullopt, 2, QStringLiteral("Notebooks"), {QStringLiteral("A")}, {QStringLiteral("X")}},
-        {QStringLiteral("A"), QStringLiteral("A"), 2, QStringLiteral("Algebra"), {QStringLiteral("B")}, {QStringLiteral("Y")}},
+        {QStringLiteral("A"),
+         QStringLiteral("A"),
+         2,
+         QStringLiteral("Algebra"),
+         {QStringLiteral("B")},
+         {QStringLiteral("Y")}},
         {QStringLiteral("B"), QStringLiteral("B"), 1, QStringLiteral("Matrices"), {}, {QStringLiteral("Z")}},
         // A folder deleted while shown.
         {QStringLiteral("gone"), std::nullopt, 0, QStringLiteral("Notebooks"), {}, {}},
@@ -108,10 +115,12 @@ TEST_F(NotebooksScreenTest, EachLocationFindsItsFolderAndCountsWhatLiesDirectlyI
         ASSERT_TRUE(listsArrived());
         const NotebooksFrame& frame = screen->frame();
         EXPECT_EQ(frame.folders.size(), 2u);
-        EXPECT_EQ(frame.currentFolder ? std::optional<QString>(frame.currentFolder->id) : std::nullopt, c.currentFolder);
+        EXPECT_EQ(frame.currentFolder ? std::optional<QString>(frame.currentFolder->id) : std::nullopt,
+                  c.currentFolder);
         EXPECT_EQ(frame.itemCount, c.itemCount);
         EXPECT_EQ(headerTitle(), c.title);
-        EXPECT_EQ(headerSubtitle(), c.itemCount == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(c.itemCount));
+        EXPECT_EQ(headerSubtitle(),
+                  c.itemCount == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(c.itemCount));
         EXPECT_EQ(screen->body()->backButton()->isVisibleTo(screen), c.currentFolder.has_value());
         EXPECT_EQ(tileIds(screen->body()->folderTiles(), "folderId"), c.folderTiles);
         EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"), c.notebookTiles);
@@ -126,7 +135,8 @@ TEST_F(NotebooksScreenTest, EachLocationFindsItsFolderAndCountsWhatLiesDirectlyI
     ASSERT_TRUE(listsArrived());
     addNotebook(QStringLiteral("W"), QStringLiteral("Rings"), QStringLiteral("A"), 50);
     ASSERT_TRUE(spinUntil([this] { return screen->frame().itemCount == 3; }));
-    EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"), (QStringList{QStringLiteral("W"), QStringLiteral("Y")}));
+    EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"),
+              (QStringList{QStringLiteral("W"), QStringLiteral("Y")}));
     exec(QStringLiteral("UPDATE folders SET name = 'Linear algebra' WHERE id = 'A'"), {},
          {{QStringLiteral("folders"), UpdateKind::update}});
     ASSERT_TRUE(spinUntil([this] { return headerTitle() == QStringLiteral("Linear algebra"); }));
@@ -141,8 +151,9 @@ TEST_F(NotebooksScreenTest, EachLocationFindsItsFolderAndCountsWhatLiesDirectlyI
 TEST_F(NotebooksScreenTest, TheCountFollowsTheNotebookListWhileItLoadsFailsOrReloads)
 {
     auto notebooks = std::make_shared<StreamController<std::vector<NotebookListEntry>>>();
-    const std::vector<FolderItem> folders{{QStringLiteral("A"), QStringLiteral("Algebra"), std::nullopt, std::nullopt},
-                                          {QStringLiteral("B"), QStringLiteral("Matrices"), QStringLiteral("A"), std::nullopt}};
+    const std::vector<FolderItem> folders{
+        {QStringLiteral("A"), QStringLiteral("Algebra"), std::nullopt, std::nullopt},
+        {QStringLiteral("B"), QStringLiteral("Matrices"), QStringLiteral("A"), std::nullopt}};
     makeContainer({folderListProvider.overrideWithValue(folders),
                    notebookListProvider.overrideWith([notebooks](Ref&) { return notebooks->stream(); })});
     const auto entry = [](const char* id, std::optional<QString> folderId) {
@@ -198,8 +209,9 @@ TEST_F(NotebooksScreenTest, AnEmptyLibraryShowsItsMessageAndTheNewNotebookAction
         screen->setGeometry(0, 0, width, 700);
         testing::drainEvents(30);
         const QLabel* message = screen->body()->messageView()->messageLabel();
-        EXPECT_EQ(message->text(), QStringLiteral("Create a notebook or import a PDF to start writing. Use folders to keep "
-                                                  "your subjects apart."));
+        EXPECT_EQ(message->text(),
+                  QStringLiteral("Create a notebook or import a PDF to start writing. Use folders to keep "
+                                 "your subjects apart."));
         EXPECT_GE(message->height(), message->heightForWidth(message->width())) << width;
         EXPECT_LE(message->geometry().right(), screen->body()->messageView()->width()) << width;
     }
@@ -218,8 +230,8 @@ TEST_F(NotebooksScreenTest, NewNotebookCreatesOneRuledPageInTheFolderShownAndOpe
         QString storedFolder; // "" for the top level
     };
     // A folder that no longer exists takes no notebook: the new one lands at the top level.
-    const Case cases[] = {{QStringLiteral("A"), QStringLiteral("A")}, {std::nullopt, QString()},
-                          {QStringLiteral("gone"), QString()}};
+    const Case cases[] = {
+        {QStringLiteral("A"), QStringLiteral("A")}, {std::nullopt, QString()}, {QStringLiteral("gone"), QString()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folderId.value_or(QStringLiteral("<top>")).toStdString());
         opened->clear();
@@ -242,8 +254,8 @@ TEST_F(NotebooksScreenTest, NewNotebookCreatesOneRuledPageInTheFolderShownAndOpe
         ASSERT_EQ(notebook.size(), 1);
         EXPECT_EQ(notebook.at(0, 0).toText(), QStringLiteral("Untitled"));
         EXPECT_EQ(notebook.at(0, 1).toText(), c.storedFolder);
-        const SqlRows pages =
-            query(QStringLiteral("SELECT page_index, background, width, height FROM pages WHERE notebook_id = ?"), {id});
+        const SqlRows pages = query(
+            QStringLiteral("SELECT page_index, background, width, height FROM pages WHERE notebook_id = ?"), {id});
         ASSERT_EQ(pages.size(), 1);
         EXPECT_EQ(pages.at(0, 0).toInteger(), 0);
         EXPECT_EQ(pages.at(0, 1).toText(), QStringLiteral("ruled"));

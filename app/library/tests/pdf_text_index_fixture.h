@@ -57,7 +57,8 @@ protected:
         QDir().mkpath(root);
         auto nextId = nextAssetId;
         assets = std::make_shared<AssetStore>(db, root, [nextId] { return *nextId; });
-        exec(QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Physics', 0, 0)"));
+        exec(
+            QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Physics', 0, 0)"));
     }
 
     // Writes the PDF and stores it as the asset `assetId`.
@@ -73,16 +74,17 @@ protected:
     // Pages "<prefix><n>" showing page n of the asset, for n = first..last, after the pages so far.
     void addPdfPages(const QString& prefix, const QString& assetId, int first, int last)
     {
-        exec(QStringLiteral("WITH RECURSIVE n(k) AS (SELECT ? UNION ALL SELECT k + 1 FROM n WHERE k < ?) "
-                            "INSERT INTO pages (id, notebook_id, page_index, background, background_asset_id, "
-                            "background_page_number) SELECT ? || k, 'n1', (SELECT count(*) FROM pages) + k, 'pdf', ?, k "
-                            "FROM n"),
-             {first, last, prefix, assetId}, {{QStringLiteral("pages"), UpdateKind::insert}});
+        exec(
+            QStringLiteral("WITH RECURSIVE n(k) AS (SELECT ? UNION ALL SELECT k + 1 FROM n WHERE k < ?) "
+                           "INSERT INTO pages (id, notebook_id, page_index, background, background_asset_id, "
+                           "background_page_number) SELECT ? || k, 'n1', (SELECT count(*) FROM pages) + k, 'pdf', ?, k "
+                           "FROM n"),
+            {first, last, prefix, assetId}, {{QStringLiteral("pages"), UpdateKind::insert}});
     }
     void addPdfPage(const QString& id, const QString& assetId, const SqlValue& pageNumber)
     {
         exec(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background, background_asset_id, "
-                             "background_page_number) VALUES (?, 'n1', (SELECT count(*) FROM pages), 'pdf', ?, ?)"),
+                            "background_page_number) VALUES (?, 'n1', (SELECT count(*) FROM pages), 'pdf', ?, ?)"),
              {id, assetId, pageNumber}, {{QStringLiteral("pages"), UpdateKind::insert}});
     }
 

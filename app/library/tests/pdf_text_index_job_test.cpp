@@ -90,8 +90,7 @@ protected:
             return loggedPause(pauseLog, duration);
         };
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            appDatabaseProvider.overrideWithValue(database),
-            assetStoreProvider.overrideWithValue(store),
+            appDatabaseProvider.overrideWithValue(database), assetStoreProvider.overrideWithValue(store),
             pdfTextIndexServicesProvider.overrideWithValue(PdfTextIndexServices{database, store, extractor}),
             pdfTextIndexPauseProvider.overrideWithValue(pause),
             pdfTextIndexingEnabledProvider.overrideWithValue(enabled),
@@ -210,7 +209,7 @@ TEST_F(PdfTextIndexJobTest, AnUnreadablePdfDoesNotHoldUpOthersNorSpinAndALaterRu
 }
 
 // Whether the error reporter itself fails.
-class PdfTextIndexFailureTest : public PdfTextIndexJobTest, public ::testing::WithParamInterface<bool> {};
+class PdfTextIndexFailureTest : public PdfTextIndexJobTest, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(PdfTextIndexFailureTest, ADatabaseFailureIsReportedOnceAndTheNextChangeStartsAgain)
 {

@@ -97,8 +97,7 @@ TEST_F(PdfTextIndexerTest, PagesReadWithoutTextGetAnEmptyRowAndLeaveTheBacklog)
 
 // Reads the texts, then writes a row for page "w2" the way another writer could while the
 // batch is being read.
-QCoro::Task<PdfPageTexts> readWhileRowIsWritten(std::shared_ptr<AppDatabase> db, QString path,
-                                                std::vector<int> numbers)
+QCoro::Task<PdfPageTexts> readWhileRowIsWritten(std::shared_ptr<AppDatabase> db, QString path, std::vector<int> numbers)
 {
     auto reading = extractPdfPageTexts(std::move(path), std::move(numbers));
     PdfPageTexts texts = co_await reading;
@@ -202,9 +201,12 @@ INSTANTIATE_TEST_SUITE_P(Files, UnreadablePdfTest,
                          ::testing::Values(Spoil::missing, Spoil::damaged, Spoil::outsideDataFolder),
                          [](const ::testing::TestParamInfo<Spoil>& info) {
                              switch (info.param) {
-                             case Spoil::missing: return "Missing";
-                             case Spoil::damaged: return "Damaged";
-                             case Spoil::outsideDataFolder: return "OutsideDataFolder";
+                             case Spoil::missing:
+                                 return "Missing";
+                             case Spoil::damaged:
+                                 return "Damaged";
+                             case Spoil::outsideDataFolder:
+                                 return "OutsideDataFolder";
                              }
                              return "Unknown";
                          });
@@ -213,9 +215,8 @@ TEST_F(PdfTextIndexerTest, AFailingExtractionStoresNothingAndIsNotAnError)
 {
     storePdf(QStringLiteral("optics"), testing::numberedTexts(QStringLiteral("Optics"), 2));
     addPdfPages(QStringLiteral("o"), QStringLiteral("optics"), 1, 2);
-    const auto indexer = indexerWith([](QString, std::vector<int>) -> QCoro::Task<PdfPageTexts> {
-        throw std::runtime_error("engine worker gone");
-    });
+    const auto indexer = indexerWith(
+        [](QString, std::vector<int>) -> QCoro::Task<PdfPageTexts> { throw std::runtime_error("engine worker gone"); });
     const PdfTextBatchOutcome outcome = nextBatch(*indexer);
     EXPECT_EQ(outcome.storedPages, 0);
     EXPECT_EQ(outcome.unreadAsset, std::optional<QString>(QStringLiteral("optics")));

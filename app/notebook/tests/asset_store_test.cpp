@@ -33,7 +33,8 @@ protected:
     }
     void addAssetRow(const QString& id, const QString& relativePath)
     {
-        exec(QStringLiteral("INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES (?, 'image', ?, 1, 0)"),
+        exec(QStringLiteral(
+                 "INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES (?, 'image', ?, 1, 0)"),
              {id, relativePath});
     }
     std::optional<QString> resolve(const QString& id) { return await(store->resolveAssetPath(id)); }
@@ -47,8 +48,8 @@ protected:
 TEST(ImageAssetExtension, KnownExtensionsLowerCasedOthersImg)
 {
     const std::vector<std::pair<const char*, const char*>> cases{
-        {"Photo.JPG", "jpg"}, {"scan.heic", "heic"}, {"a.b.WebP", "webp"}, {"x.tiff", "img"},
-        {"noextension", "img"}, {"ends.", "img"},   {"/tmp/dir.png/file", "img"}, {"p.jpeg", "jpeg"}};
+        {"Photo.JPG", "jpg"},   {"scan.heic", "heic"}, {"a.b.WebP", "webp"},         {"x.tiff", "img"},
+        {"noextension", "img"}, {"ends.", "img"},      {"/tmp/dir.png/file", "img"}, {"p.jpeg", "jpeg"}};
     for (const auto& [name, extension] : cases)
         EXPECT_EQ(imageAssetExtension(QString::fromUtf8(name)), QString::fromUtf8(extension)) << name;
 }
@@ -108,16 +109,15 @@ TEST_F(AssetStoreTest, ResolvesOnlyPathsInsideTheRoot)
     writeFile(root + QStringLiteral("/assets/inside.jpg"), "x");
     QFile::link(root + QStringLiteral("/assets/inside.jpg"), root + QStringLiteral("/assets/innerlink.jpg"));
 
-    const std::vector<std::pair<const char*, bool>> cases{
-        {"assets/deleted-by-hand.jpg", true},
-        {"assets/inside.jpg", true},
-        {"assets/innerlink.jpg", true},
-        {"../outside/secret.jpg", false},
-        {"assets/../../outside/secret.jpg", false},
-        {"/etc/passwd", false},
-        {"assets/linkdir/secret.jpg", false},
-        {"assets/link.jpg", false},
-        {"", false}};
+    const std::vector<std::pair<const char*, bool>> cases{{"assets/deleted-by-hand.jpg", true},
+                                                          {"assets/inside.jpg", true},
+                                                          {"assets/innerlink.jpg", true},
+                                                          {"../outside/secret.jpg", false},
+                                                          {"assets/../../outside/secret.jpg", false},
+                                                          {"/etc/passwd", false},
+                                                          {"assets/linkdir/secret.jpg", false},
+                                                          {"assets/link.jpg", false},
+                                                          {"", false}};
     int n = 0;
     for (const auto& [relative, allowed] : cases) {
         const QString id = QStringLiteral("a%1").arg(++n);
@@ -138,7 +138,7 @@ TEST_F(AssetStoreTest, PurgeRemovesWhatNothingUsesAndKeepsEverythingInUse)
     QDir().mkpath(root + QStringLiteral("/assets"));
     writeFile(folder.path() + QStringLiteral("/outside.jpg"), "not ours");
     const std::vector<std::pair<const char*, bool>> assets{
-        {"background", true}, {"cover", true}, {"versioned", true}, {"photo", true},
+        {"background", true}, {"cover", true},         {"versioned", true}, {"photo", true},
         {"free", false},      {"free-no-file", false}, {"escaping", false}};
     for (const auto& [id, used] : assets) {
         const QString name = QString::fromLatin1(id);
@@ -154,8 +154,9 @@ TEST_F(AssetStoreTest, PurgeRemovesWhatNothingUsesAndKeepsEverythingInUse)
                         "VALUES ('n1', 'Physics', 0, 0, 'cover')"));
     exec(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background, background_asset_id) "
                         "VALUES ('p1', 'n1', 0, 'pdf', 'background'), ('p2', 'n1', 1, 'ruled', NULL)"));
-    exec(QStringLiteral("INSERT INTO notebook_versions (id, notebook_id, created_at, page_count, stroke_count, hash, data) "
-                        "VALUES ('v1', 'n1', 0, 2, 0, 'h', x'00')"));
+    exec(QStringLiteral(
+        "INSERT INTO notebook_versions (id, notebook_id, created_at, page_count, stroke_count, hash, data) "
+        "VALUES ('v1', 'n1', 0, 2, 0, 'h', x'00')"));
     exec(QStringLiteral("INSERT INTO notebook_version_assets (version_id, asset_id) VALUES ('v1', 'versioned')"));
     exec(QStringLiteral("INSERT INTO page_images (id, page_id, asset_id, x, y, width, height, z_index) "
                         "VALUES ('i1', 'p2', 'photo', 0, 0, 10, 10, 0)"));

@@ -63,7 +63,10 @@ TEST(ImageDecoding, HeifPhotosDecodeAtTheTargetWidth)
 
     QFile broken(dir.filePath(QStringLiteral("broken.heic")));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write(QByteArray("\0\0\0\x18" "ftypheic", 12) + QByteArray(40, 'x'));
+    broken.write(QByteArray("\0\0\0\x18"
+                            "ftypheic",
+                            12) +
+                 QByteArray(40, 'x'));
     broken.close();
     EXPECT_FALSE(decodeImageFile(broken.fileName(), targetWidthRule(64)));
 }

@@ -1,6 +1,6 @@
 // The database page store: an edit is written whole or not at all. A failure late in an edit
-// (here a photo whose width is no number, which the images table refuses) must leave the strokes it moved and erased as they
-// were, never deleted while the canvas still shows them.
+// (here a photo whose width is no number, which the images table refuses) must leave the strokes it moved and erased as
+// they were, never deleted while the canvas still shows them.
 
 #include "app/core/tests/database_fixture.h"
 #include "app/notebook/ink_page_store.h"
@@ -55,8 +55,8 @@ TEST_F(InkPageStoreTest, AFailingEditLeavesEveryRowAsItWas)
     InkEdit edit;
     edit.strokesRemoved = {moved, erased};
     edit.strokesAdded = {stroke("moved", 100)};
-    edit.imagesAdded = {std::make_shared<const PageImageElement>(
-        PageImageElement{"i1", "p1", "a1", 0, 0, std::nan(""), 10, 1})};
+    edit.imagesAdded = {
+        std::make_shared<const PageImageElement>(PageImageElement{"i1", "p1", "a1", 0, 0, std::nan(""), 10, 1})};
     EXPECT_ANY_THROW(await(store->persistPageChanges("p1", edit)));
     EXPECT_EQ(count("strokes"), 2);
     EXPECT_EQ(storedX("moved"), 10);

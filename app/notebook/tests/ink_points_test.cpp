@@ -21,8 +21,7 @@ std::atomic<std::size_t> largestAllocation{0};
 void* trackedAllocation(std::size_t size)
 {
     std::size_t seen = largestAllocation.load();
-    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
-    }
+    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) { }
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
@@ -121,11 +120,11 @@ TEST(InkPointBlob, RoundTripsThroughSinglePrecision)
 TEST(InkPointBlob, LaysOutPointsLittleEndian)
 {
     const QByteArray blob = encodeInkPoints(InkPoints{{1.0, -2.0, 0.5, 0x01020304}});
-    EXPECT_EQ(blob, bytes({1, 1, 0, 0, 0,                 //
-                           0x00, 0x00, 0x80, 0x3f,        // 1.0f
-                           0x00, 0x00, 0x00, 0xc0,        // -2.0f
-                           0x00, 0x00, 0x00, 0x3f,        // 0.5f
-                           0x04, 0x03, 0x02, 0x01}));     // the time
+    EXPECT_EQ(blob, bytes({1,    1,    0,    0,    0, //
+                           0x00, 0x00, 0x80, 0x3f,    // 1.0f
+                           0x00, 0x00, 0x00, 0xc0,    // -2.0f
+                           0x00, 0x00, 0x00, 0x3f,    // 0.5f
+                           0x04, 0x03, 0x02, 0x01})); // the time
 }
 
 TEST(InkPointBlob, KeepsTheLow32BitsOfTheTimeAndReadsThemUnsigned)

@@ -1,8 +1,8 @@
 // NotebookRepository's shared queries on a real database: the watched page list and summaries,
 // deletePage with its renumbering and touch, and the provider families.
 
-#include "app/notebook/notebook_repository.h"
 #include "app/core/tests/database_fixture.h"
+#include "app/notebook/notebook_repository.h"
 
 #include <QDateTime>
 
@@ -16,11 +16,14 @@ using testing::spinUntil;
 template <class T>
 struct Recorder {
     explicit Recorder(const Stream<T>& stream)
-        : subscription(stream.listen([this](const T& v) { events.push_back(v); },
-                                     [this](std::exception_ptr) { ++errors; }))
+        : subscription(
+              stream.listen([this](const T& v) { events.push_back(v); }, [this](std::exception_ptr) { ++errors; }))
     {
     }
-    bool waitFor(size_t count) { return spinUntil([&] { return events.size() >= count; }); }
+    bool waitFor(size_t count)
+    {
+        return spinUntil([&] { return events.size() >= count; });
+    }
     std::vector<T> events;
     int errors = 0;
     StreamSubscription subscription;
@@ -55,8 +58,8 @@ protected:
     std::vector<std::pair<QString, qint64>> pagesOf(const QString& notebook)
     {
         std::vector<std::pair<QString, qint64>> pages;
-        for (const SqlRow row : query("SELECT id, page_index FROM pages WHERE notebook_id = ? ORDER BY page_index",
-                                      {notebook}))
+        for (const SqlRow row :
+             query("SELECT id, page_index FROM pages WHERE notebook_id = ? ORDER BY page_index", {notebook}))
             pages.emplace_back(row.value(0).toText(), row.value(1).toInteger());
         return pages;
     }
@@ -125,7 +128,8 @@ TEST_F(NotebookRepositoryTest, WatchedPagesFollowWritesToPages)
     addNotebook("n1", 0, 0);
     addPage("p0", "n1", 0, "grid");
     addPage("p1", "n1", 1, "mystery");
-    exec("INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES ('a1', 'pdf', 'assets/a1.pdf', 1, 0)");
+    exec(
+        "INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES ('a1', 'pdf', 'assets/a1.pdf', 1, 0)");
     exec("UPDATE pages SET background = 'pdf', background_asset_id = 'a1', background_page_number = 3 WHERE id = 'p0'");
 
     Recorder<std::vector<NotebookPage>> pages(repository->watchNotebookPages("n1"));
@@ -152,7 +156,7 @@ TEST_F(NotebookRepositoryTest, WatchedPagesFollowWritesToPages)
 TEST_F(NotebookRepositoryTest, SummariesGroupTagsAndFollowTheStatedOrder)
 {
     addNotebook("b", 10, 100);
-    addNotebook("a", 10, 100);   // same times as b: by id ascending
+    addNotebook("a", 10, 100); // same times as b: by id ascending
     addNotebook("old", 5, 50);
     addNotebook("new", 1, 200);
     for (const char* tag : {"t1", "t2", "t3"}) {

@@ -65,7 +65,8 @@ TEST_F(PageImageCacheTest, FailuresStayPlaceholdersAndAreNotRetried)
     canvas.fill(Qt::white);
     {
         QPainter painter(&canvas);
-        const PageImageElement element{QStringLiteral("i"), QStringLiteral("p"), QStringLiteral("noRow"), 0, 0, 10, 10, 0};
+        const PageImageElement element{
+            QStringLiteral("i"), QStringLiteral("p"), QStringLiteral("noRow"), 0, 0, 10, 10, 0};
         paintPageImage(*cache, painter, element, QRectF(0, 0, 10, 10));
     }
     EXPECT_LT(qGray(canvas.pixel(5, 5)), 255); // the grey placeholder

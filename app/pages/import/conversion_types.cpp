@@ -150,9 +150,12 @@ QByteArray readStoredEntry(QFile& file, const ZipEntry& entry)
 QString driveTargetMimeType(ConvertibleKind kind)
 {
     switch (kind) {
-    case ConvertibleKind::document: return QStringLiteral("application/vnd.google-apps.document");
-    case ConvertibleKind::presentation: return QStringLiteral("application/vnd.google-apps.presentation");
-    case ConvertibleKind::spreadsheet: return QStringLiteral("application/vnd.google-apps.spreadsheet");
+    case ConvertibleKind::document:
+        return QStringLiteral("application/vnd.google-apps.document");
+    case ConvertibleKind::presentation:
+        return QStringLiteral("application/vnd.google-apps.presentation");
+    case ConvertibleKind::spreadsheet:
+        return QStringLiteral("application/vnd.google-apps.spreadsheet");
     }
     return {};
 }
@@ -165,9 +168,12 @@ qint64 convertibleKindLimitMiB(ConvertibleKind kind)
 QString convertibleKindText(ConvertibleKind kind)
 {
     switch (kind) {
-    case ConvertibleKind::document: return QStringLiteral("ConvertibleKind.document");
-    case ConvertibleKind::presentation: return QStringLiteral("ConvertibleKind.presentation");
-    case ConvertibleKind::spreadsheet: return QStringLiteral("ConvertibleKind.spreadsheet");
+    case ConvertibleKind::document:
+        return QStringLiteral("ConvertibleKind.document");
+    case ConvertibleKind::presentation:
+        return QStringLiteral("ConvertibleKind.presentation");
+    case ConvertibleKind::spreadsheet:
+        return QStringLiteral("ConvertibleKind.spreadsheet");
     }
     return {};
 }
@@ -254,12 +260,18 @@ std::optional<ConvertibleType> detectZipOfficeType(const QString& path)
 QString conversionFailureName(ConversionFailure failure)
 {
     switch (failure) {
-    case ConversionFailure::cancelled: return QStringLiteral("cancelled");
-    case ConversionFailure::network: return QStringLiteral("network");
-    case ConversionFailure::tooLarge: return QStringLiteral("tooLarge");
-    case ConversionFailure::unreadable: return QStringLiteral("unreadable");
-    case ConversionFailure::driveFull: return QStringLiteral("driveFull");
-    case ConversionFailure::failed: return QStringLiteral("failed");
+    case ConversionFailure::cancelled:
+        return QStringLiteral("cancelled");
+    case ConversionFailure::network:
+        return QStringLiteral("network");
+    case ConversionFailure::tooLarge:
+        return QStringLiteral("tooLarge");
+    case ConversionFailure::unreadable:
+        return QStringLiteral("unreadable");
+    case ConversionFailure::driveFull:
+        return QStringLiteral("driveFull");
+    case ConversionFailure::failed:
+        return QStringLiteral("failed");
     }
     return {};
 }
@@ -283,19 +295,27 @@ std::string conversionMessage(ConversionFailure failure, const QString& detail)
 } // namespace
 
 DocumentConversionException::DocumentConversionException(ConversionFailure failure, QString detail)
-    : std::runtime_error(conversionMessage(failure, detail)), failure_(failure), detail_(std::move(detail))
+    : std::runtime_error(conversionMessage(failure, detail))
+    , failure_(failure)
+    , detail_(std::move(detail))
 {
 }
 
 std::optional<QString> conversionFailureText(const AppLocalizations& texts, ConversionFailure failure)
 {
     switch (failure) {
-    case ConversionFailure::cancelled: return std::nullopt;
-    case ConversionFailure::network: return texts.pagesConversionNeedsInternet();
-    case ConversionFailure::tooLarge: return texts.pagesConversionFileTooLarge();
-    case ConversionFailure::unreadable: return texts.pagesConversionGoogleCannotOpen();
-    case ConversionFailure::driveFull: return texts.pagesConversionDriveFull();
-    case ConversionFailure::failed: return texts.pagesConversionFailed();
+    case ConversionFailure::cancelled:
+        return std::nullopt;
+    case ConversionFailure::network:
+        return texts.pagesConversionNeedsInternet();
+    case ConversionFailure::tooLarge:
+        return texts.pagesConversionFileTooLarge();
+    case ConversionFailure::unreadable:
+        return texts.pagesConversionGoogleCannotOpen();
+    case ConversionFailure::driveFull:
+        return texts.pagesConversionDriveFull();
+    case ConversionFailure::failed:
+        return texts.pagesConversionFailed();
     }
     return std::nullopt;
 }

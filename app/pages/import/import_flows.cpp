@@ -1,7 +1,7 @@
 #include "app/pages/import/import_flows.h"
 
-#include "app/notebook/open_page.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/notebook/open_page.h"
 #include "app/pages/import/conversion_consent.h"
 #include "app/pages/import/import_ports.h"
 #include "app/pages/import/office_converter.h"
@@ -53,7 +53,8 @@ QCoro::Task<qint64> documentPagesWork(ProviderContainer* scope, std::shared_ptr<
     co_return pages.front().pageIndex;
 }
 
-QCoro::Task<NotebookSummary> documentNotebookWork(ProviderContainer* scope, std::shared_ptr<const PageImporter> importer,
+QCoro::Task<NotebookSummary> documentNotebookWork(ProviderContainer* scope,
+                                                  std::shared_ptr<const PageImporter> importer,
                                                   std::optional<QString> folderId, PickedDocument document,
                                                   QString fallbackTitle, TemporaryFiles files)
 {
@@ -174,8 +175,8 @@ QCoro::Task<> addPagesAndShow(EditorImportTarget target, bool document, std::fun
 }
 
 QCoro::Task<std::optional<NotebookPage>> addPageAfterCurrent(EditorImportTarget target,
-                                                              std::optional<PageBackground> background,
-                                                              std::function<void(qint64)> jumpToPage)
+                                                             std::optional<PageBackground> background,
+                                                             std::function<void(qint64)> jumpToPage)
 {
     const StillShown shown(target.screen);
     const std::shared_ptr<NotebookRepository> repository = target.scope->read(notebookRepositoryProvider);
@@ -203,8 +204,7 @@ QCoro::Task<std::optional<PhotoPlacement>> importPhotoAsset(QWidget* screen, Pro
     co_return co_await running;
 }
 
-QCoro::Task<> insertPhotoOnPage(EditorImportTarget target, QSizeF pageSize,
-                                std::function<OpenPage*()> currentPage)
+QCoro::Task<> insertPhotoOnPage(EditorImportTarget target, QSizeF pageSize, std::function<OpenPage*()> currentPage)
 {
     const StillShown shown(target.screen);
     auto importing = importPhotoAsset(target.screen, target.scope);
@@ -300,8 +300,8 @@ QCoro::Task<std::optional<NotebookSummary>> newBlankNotebookFlow(QWidget* screen
             std::rethrow_exception(failure);
     }
     const std::shared_ptr<NotebookRepository> repository = scope->read(notebookRepositoryProvider);
-    auto creating = createBlankNotebook(repository, answer->pageTemplate, answer->cover, coverAssetId, folderId,
-                                        answer->title);
+    auto creating =
+        createBlankNotebook(repository, answer->pageTemplate, answer->cover, coverAssetId, folderId, answer->title);
     co_return co_await creating;
 }
 

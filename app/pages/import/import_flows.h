@@ -64,13 +64,12 @@ QCoro::Task<std::optional<qint64>> addDocumentPages(EditorImportTarget target);
 QCoro::Task<> addPagesAndShow(EditorImportTarget target, bool document, std::function<void(qint64)> jumpToPage);
 // A template page after the current one (see insertNotebookPage); the editor moves to it.
 QCoro::Task<std::optional<NotebookPage>> addPageAfterCurrent(EditorImportTarget target,
-                                                              std::optional<PageBackground> background,
-                                                              std::function<void(qint64)> jumpToPage);
+                                                             std::optional<PageBackground> background,
+                                                             std::function<void(qint64)> jumpToPage);
 
 // Asks for one photo, stores it, and gives it to the page open in the editor to place.
 QCoro::Task<std::optional<PhotoPlacement>> importPhotoAsset(QWidget* screen, ProviderContainer* scope);
-QCoro::Task<> insertPhotoOnPage(EditorImportTarget target, QSizeF pageSize,
-                                std::function<OpenPage*()> currentPage);
+QCoro::Task<> insertPhotoOnPage(EditorImportTarget target, QSizeF pageSize, std::function<OpenPage*()> currentPage);
 
 // The common part of the photo flows: a single photo names the notebook after its file.
 QCoro::Task<NotebookSummary> createPagesFromPhotos(std::shared_ptr<const PageImporter> importer,

@@ -1,8 +1,8 @@
 #include "app/pages/import/import_ports.h"
 
 #include "app/backup/file_dialog.h"
-#include "app/l10n/app_texts_scope.h"
 #include "app/base/navigator.h"
+#include "app/l10n/app_texts_scope.h"
 #include "platform/async/task_chain.h"
 #include "platform/router/router.h"
 
@@ -59,8 +59,8 @@ QCoro::Task<std::optional<PickedFile>> pickDocumentWithDialog(QWidget* screen, Q
 {
     // "PDF, Word, PowerPoint, Excel… (*.pdf ...)" when Office files are offered too.
     const AppLocalizations* texts = screen ? findAppTexts(screen) : nullptr;
-    const QString label = extensions.size() > 1 && texts ? texts->pagesImportDocumentKinds() + QLatin1Char(' ')
-                                                         : QString();
+    const QString label =
+        extensions.size() > 1 && texts ? texts->pagesImportDocumentKinds() + QLatin1Char(' ') : QString();
     auto picking = runOpenDialog(screen, FileDialogMode::openOne,
                                  label + QStringLiteral("(") + patternsOf(extensions) + QLatin1Char(')'));
     const QStringList paths = co_await picking;
@@ -80,7 +80,9 @@ NotebookOpener routerNotebookOpener(Ref& ref)
 {
     const std::shared_ptr<Router> router = ref.watch(navigatorProvider);
     // Pushed over the screen that opens it, so that leaving the notebook returns there.
-    return [router](QWidget*, const QString& notebookId) { pushDetached(router, QStringLiteral("/notebook/") + notebookId); };
+    return [router](QWidget*, const QString& notebookId) {
+        pushDetached(router, QStringLiteral("/notebook/") + notebookId);
+    };
 }
 
 } // namespace brivane

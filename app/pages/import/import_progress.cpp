@@ -1,9 +1,9 @@
 #include "app/pages/import/import_progress.h"
 
-#include "app/l10n/app_texts_scope.h"
-#include "app/pages/import/conversion_types.h"
 #include "app/base/app_state.h"
 #include "app/base/error_reporting.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/pages/import/conversion_types.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/snack_bar_host.h"
 
@@ -19,7 +19,9 @@
 namespace brivane {
 
 ImportProgressDialog::ImportProgressDialog(const AppLocalizations& texts, QWidget* parent)
-    : CardDialog(parent), bar_(new QProgressBar), label_(new QLabel)
+    : CardDialog(parent)
+    , bar_(new QProgressBar)
+    , label_(new QLabel)
 {
     setObjectName(QStringLiteral("import-progress"));
     setDismissible(false);
@@ -80,7 +82,8 @@ QCoro::Task<int> awaitDialogResult(QDialog* dialog)
 namespace detail {
 
 ImportRun::ImportRun(QWidget* screen, ProviderContainer* scope, TemporaryFiles files)
-    : scope_(scope), files_(std::move(files))
+    : scope_(scope)
+    , files_(std::move(files))
 {
     if (!files_)
         files_ = std::make_shared<QStringList>();

@@ -47,7 +47,6 @@ private:
     QLabel* label_;
 };
 
-
 // Opens the dialog without blocking and gives its result code; a dialog destroyed while open
 // (its window closed) gives QDialog::Rejected.
 QCoro::Task<int> awaitDialogResult(QDialog* dialog);

@@ -128,7 +128,7 @@ bool OfficeConverter::mayCarryToken(const QUrl& address) const
     if (!address.isValid() || address.scheme() != access_.apiBase.scheme())
         return false;
     return sameOrigin(address, access_.apiBase) ||
-           (!access_.documentsHost.isEmpty() && address.host() == access_.documentsHost.toLower());
+        (!access_.documentsHost.isEmpty() && address.host() == access_.documentsHost.toLower());
 }
 
 QCoro::Task<OfficeConverter::Response> OfficeConverter::sendDriveRequest(QByteArray method, QUrl address,
@@ -174,7 +174,8 @@ QCoro::Task<OfficeConverter::Response> OfficeConverter::sendDriveRequest(QByteAr
             auto connecting = watch.waitUntil([&watch] { return watch.connected(); }, kDriveConnectLimit);
             if (!co_await connecting)
                 throw DriveNetworkError(QStringLiteral("TimeoutError"));
-            auto streaming = watch.waitUntil([&watch] { return watch.uploadDone() || watch.hasHead(); }, kDriveUploadLimit);
+            auto streaming =
+                watch.waitUntil([&watch] { return watch.uploadDone() || watch.hasHead(); }, kDriveUploadLimit);
             if (!co_await streaming)
                 throw DriveNetworkError(QStringLiteral("TimeoutError"));
         }
@@ -209,10 +210,9 @@ QCoro::Task<QString> OfficeConverter::uploadToDrive(QString path, qint64 size, C
     const QUrl start = apiAddress(QStringLiteral("/upload/drive/v3/files"),
                                   {{QStringLiteral("uploadType"), QStringLiteral("resumable")},
                                    {QStringLiteral("fields"), QStringLiteral("id")}});
-    const QList<QPair<QByteArray, QByteArray>> startHeaders{
-        {"x-upload-content-type", type.mimeType.toUtf8()},
-        {"x-upload-content-length", QByteArray::number(size)},
-        {"content-type", "application/json; charset=UTF-8"}};
+    const QList<QPair<QByteArray, QByteArray>> startHeaders{{"x-upload-content-type", type.mimeType.toUtf8()},
+                                                            {"x-upload-content-length", QByteArray::number(size)},
+                                                            {"content-type", "application/json; charset=UTF-8"}};
     Json metadata = Json::object(); // the members keep this order
     metadata["name"] = (QStringLiteral("Brivane · ") + name).toStdString();
     metadata["mimeType"] = driveTargetMimeType(type.kind).toStdString();
@@ -241,9 +241,8 @@ QCoro::Task<QString> OfficeConverter::exportDriveFileAsPdf(QString fileId)
     const QString folder = temporaryDirectory_() + QStringLiteral("/conversions");
     if (!QDir().mkpath(folder))
         throw std::runtime_error("Cannot create the conversions folder");
-    const QString output = folder + QLatin1Char('/') +
-                           QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) + QLatin1Char('-') +
-                           QString::number(QRandomGenerator::global()->generate()) + QStringLiteral(".pdf");
+    const QString output = folder + QLatin1Char('/') + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) +
+        QLatin1Char('-') + QString::number(QRandomGenerator::global()->generate()) + QStringLiteral(".pdf");
     const QString encodedId = QString::fromLatin1(QUrl::toPercentEncoding(fileId));
     try {
         const QUrl exportAddress =
@@ -252,7 +251,8 @@ QCoro::Task<QString> OfficeConverter::exportDriveFileAsPdf(QString fileId)
         auto downloading = downloadDriveExport(exportAddress, output);
         std::optional<std::pair<int, QString>> refused = co_await downloading;
 
-        if (refused && refused->first == 403 && driveErrorReason(refused->second) == QStringLiteral("exportSizeLimitExceeded")) {
+        if (refused && refused->first == 403 &&
+            driveErrorReason(refused->second) == QStringLiteral("exportSizeLimitExceeded")) {
             const QUrl metadataAddress = apiAddress(QStringLiteral("/drive/v3/files/") + encodedId,
                                                     {{QStringLiteral("fields"), QStringLiteral("exportLinks")}});
             auto asking = sendDriveRequest("GET", metadataAddress, {}, std::nullopt, std::nullopt);
@@ -282,7 +282,8 @@ QCoro::Task<QString> OfficeConverter::exportDriveFileAsPdf(QString fileId)
     co_return output;
 }
 
-QCoro::Task<std::optional<std::pair<int, QString>>> OfficeConverter::downloadDriveExport(QUrl address, QString outputPath)
+QCoro::Task<std::optional<std::pair<int, QString>>> OfficeConverter::downloadDriveExport(QUrl address,
+                                                                                         QString outputPath)
 {
     int hops = 0;
     bool authorise = true;

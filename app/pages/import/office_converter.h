@@ -79,8 +79,8 @@ public:
 
 private:
     QCoro::Task<Response> sendDriveRequest(QByteArray method, QUrl address,
-                                           QList<QPair<QByteArray, QByteArray>> headers,
-                                           std::optional<FileBody> file, std::optional<QByteArray> bytes);
+                                           QList<QPair<QByteArray, QByteArray>> headers, std::optional<FileBody> file,
+                                           std::optional<QByteArray> bytes);
     QCoro::Task<bool> refreshDriveTokenOnce();
     QCoro::Task<QString> uploadToDrive(QString path, qint64 size, ConvertibleType type, QString name);
     QCoro::Task<QString> exportDriveFileAsPdf(QString fileId);

@@ -100,7 +100,8 @@ QCoro::Task<std::vector<NewPageSpec>> PageImporter::pagesFromPdf(QString pdfPath
     std::vector<NewPageSpec> specs;
     specs.reserve(sizes.size());
     for (size_t i = 0; i < sizes.size(); ++i)
-        specs.push_back(NewPageSpec{PageBackground::pdf, stored.id, qint64(i + 1), sizes[i].width(), sizes[i].height()});
+        specs.push_back(
+            NewPageSpec{PageBackground::pdf, stored.id, qint64(i + 1), sizes[i].width(), sizes[i].height()});
     co_return specs;
 }
 

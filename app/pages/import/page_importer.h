@@ -8,8 +8,8 @@
 //   PageImporter importer = *container.read(pageImporterProvider);
 //   std::vector<NewPageSpec> specs = co_await importer.pagesFromPdf(path, "Lecture 3.pdf");
 
-#include "app/notebook/notebook_repository.h"
 #include "app/notebook/asset_store.h"
+#include "app/notebook/notebook_repository.h"
 #include "app/notebook/page_background.h"
 
 #include <QCoro/QCoroTask>

@@ -12,14 +12,10 @@ namespace {
 
 PageRow pageRowOf(const QString& id, const QString& notebookId, qint64 index, const NewPageSpec& spec)
 {
-    return PageRow{id,
-                   notebookId,
-                   index,
-                   enumName(pageBackgroundNames, spec.background),
-                   spec.assetId,
-                   spec.backgroundPageNumber,
-                   spec.width,
-                   spec.height};
+    return PageRow{id,           notebookId,
+                   index,        enumName(pageBackgroundNames, spec.background),
+                   spec.assetId, spec.backgroundPageNumber,
+                   spec.width,   spec.height};
 }
 
 QCoro::Task<> shiftPagesFrom(SqlTransaction& tx, QString notebookId, qint64 firstIndex, qint64 by)
@@ -65,9 +61,8 @@ QCoro::Task<NotebookPage> insertNotebookPageIn(SqlTransaction& tx, std::shared_p
                                                std::optional<PageBackground> background)
 {
     SqlArgs anchorArgs{notebookId, afterPageIndex};
-    auto finding =
-        tx.customSelect(QStringLiteral("SELECT * FROM pages WHERE notebook_id = ? AND page_index = ? LIMIT 1"),
-                        anchorArgs);
+    auto finding = tx.customSelect(
+        QStringLiteral("SELECT * FROM pages WHERE notebook_id = ? AND page_index = ? LIMIT 1"), anchorArgs);
     const SqlRows found = co_await finding;
     std::optional<PageRow> anchor;
     if (!found.isEmpty())
@@ -108,7 +103,8 @@ NotebookRow newNotebookRow(const NotebookRepository& repository, const QString& 
 
 NotebookSummary summaryOf(const NotebookRow& row)
 {
-    return NotebookSummary{row.id, row.title, row.createdAt, row.updatedAt, row.folderId, {}, row.cover, row.coverAssetId};
+    return NotebookSummary{row.id,       row.title, row.createdAt, row.updatedAt,
+                           row.folderId, {},        row.cover,     row.coverAssetId};
 }
 
 QCoro::Task<NotebookSummary> createNotebookIn(SqlTransaction& tx, std::shared_ptr<NotebookRepository> repository,
@@ -131,9 +127,8 @@ QCoro::Task<std::vector<NotebookPage>> insertPages(std::shared_ptr<NotebookRepos
 {
     if (specs.empty())
         co_return std::vector<NotebookPage>{};
-    auto task = repository->database().transaction([&](SqlTransaction& tx) {
-        return insertPagesIn(tx, repository, notebookId, afterPageIndex, specs);
-    });
+    auto task = repository->database().transaction(
+        [&](SqlTransaction& tx) { return insertPagesIn(tx, repository, notebookId, afterPageIndex, specs); });
     co_return co_await task;
 }
 

@@ -1,7 +1,7 @@
 #include "app/pages/import/split_notebook_chooser.h"
 
-#include "app/notebook/notebook_repository.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/notebook/notebook_repository.h"
 #include "app/pages/import/import_flows.h"
 #include "app/pages/import/import_ports.h"
 #include "platform/async/task_chain.h"
@@ -20,8 +20,8 @@ constexpr int kChosen = 10;
 
 QCoro::Task<QList<std::pair<QString, QString>>> loadNotebookTitles(std::shared_ptr<NotebookRepository> repository)
 {
-    const QString sql = QStringLiteral(
-        "SELECT id, title FROM notebooks ORDER BY updated_at DESC, created_at DESC, id ASC");
+    const QString sql =
+        QStringLiteral("SELECT id, title FROM notebooks ORDER BY updated_at DESC, created_at DESC, id ASC");
     auto selecting = repository->database().customSelect(sql);
     const SqlRows rows = co_await selecting;
     QList<std::pair<QString, QString>> notebooks;

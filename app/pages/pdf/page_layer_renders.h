@@ -39,7 +39,10 @@ struct PdfRegionRequest {
 class PdfLayerRenders {
 public:
     PdfLayerRenders(std::shared_ptr<const PdfDocumentHandle> document, qint64 pageNumber)
-        : document(std::move(document)), pageNumber(pageNumber) {}
+        : document(std::move(document))
+        , pageNumber(pageNumber)
+    {
+    }
 
     std::shared_ptr<const PdfDocumentHandle> document;
     qint64 pageNumber;
@@ -69,7 +72,10 @@ QCoro::Task<PhotoDecode> decodePhotoBackground(QString path, int longerSide);
 
 class PhotoLayerRenders {
 public:
-    explicit PhotoLayerRenders(QString path) : path(std::move(path)) {}
+    explicit PhotoLayerRenders(QString path)
+        : path(std::move(path))
+    {
+    }
 
     QString path;
     LatestRender<int, QImage> base;

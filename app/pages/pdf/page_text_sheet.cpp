@@ -19,7 +19,9 @@
 namespace brivane {
 
 PageTextSheet::PageTextSheet(std::optional<QString> text, std::function<void()> readWithAi, QWidget* parent)
-    : QWidget(parent), text_(std::move(text)), readWithAi_(std::move(readWithAi))
+    : QWidget(parent)
+    , text_(std::move(text))
+    , readWithAi_(std::move(readWithAi))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 8, 20, 20);
@@ -109,9 +111,8 @@ void PageTextSheet::retranslate()
 }
 
 QCoro::Task<QPointer<ModalBottomSheet>> showPageTextSheet(QPointer<QWidget> screen,
-                                                          std::shared_ptr<PdfPageTextStore> store,
-                                                          QString notebookId, QString pageId,
-                                                          std::function<void()> readWithAi)
+                                                          std::shared_ptr<PdfPageTextStore> store, QString notebookId,
+                                                          QString pageId, std::function<void()> readWithAi)
 {
     auto loading = loadPdfPageTexts(store, notebookId);
     const QHash<QString, QString> texts = co_await loading;

@@ -59,8 +59,7 @@ private:
 // `pageId` over its window (at most 0.8 of the window's height). Gives the sheet, or null when
 // the screen went away meanwhile.
 QCoro::Task<QPointer<ModalBottomSheet>> showPageTextSheet(QPointer<QWidget> screen,
-                                                          std::shared_ptr<PdfPageTextStore> store,
-                                                          QString notebookId, QString pageId,
-                                                          std::function<void()> readWithAi);
+                                                          std::shared_ptr<PdfPageTextStore> store, QString notebookId,
+                                                          QString pageId, std::function<void()> readWithAi);
 
 } // namespace brivane

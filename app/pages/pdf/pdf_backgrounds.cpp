@@ -36,8 +36,7 @@ int PdfDocumentHandle::pageIndexOf(qint64 pageNumber) const
     return int(std::clamp<qint64>(pageNumber - 1, 0, count - 1));
 }
 
-QCoro::Task<std::shared_ptr<const PdfDocumentHandle>> openPdfDocument(PdfEngine& engine, QString path,
-                                                                      QString password)
+QCoro::Task<std::shared_ptr<const PdfDocumentHandle>> openPdfDocument(PdfEngine& engine, QString path, QString password)
 {
     QPointer<PdfEngine> keep(&engine);
     auto opening = engine.open(path, password);

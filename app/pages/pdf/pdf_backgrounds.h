@@ -40,7 +40,10 @@ public:
 // The engine draws nothing for the page.
 class PageNotDrawableError : public std::runtime_error {
 public:
-    PageNotDrawableError() : std::runtime_error("Pagina non disegnabile") {}
+    PageNotDrawableError()
+        : std::runtime_error("Pagina non disegnabile")
+    {
+    }
 };
 
 // An asset's PDF, open in the engine. The handle keeps what reopening needs (the path and, for

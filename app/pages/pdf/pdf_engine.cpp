@@ -23,9 +23,12 @@ namespace {
 const char* openFailureMessage(PdfOpenFailure failure)
 {
     switch (failure) {
-    case PdfOpenFailure::missing: return "File PDF mancante";
-    case PdfOpenFailure::passwordRequired: return "PDF protetto da password";
-    case PdfOpenFailure::unreadable: return "PDF non leggibile";
+    case PdfOpenFailure::missing:
+        return "File PDF mancante";
+    case PdfOpenFailure::passwordRequired:
+        return "PDF protetto da password";
+    case PdfOpenFailure::unreadable:
+        return "PDF non leggibile";
     }
     return "PDF non leggibile";
 }
@@ -39,10 +42,14 @@ std::unique_ptr<QPdfDocument> openDocument(const QString& path, const QString& p
     if (!password.isEmpty())
         document->setPassword(password);
     switch (document->load(path)) {
-    case QPdfDocument::Error::None: return document;
-    case QPdfDocument::Error::FileNotFound: throw PdfOpenError(PdfOpenFailure::missing);
-    case QPdfDocument::Error::IncorrectPassword: throw PdfOpenError(PdfOpenFailure::passwordRequired);
-    default: throw PdfOpenError(PdfOpenFailure::unreadable);
+    case QPdfDocument::Error::None:
+        return document;
+    case QPdfDocument::Error::FileNotFound:
+        throw PdfOpenError(PdfOpenFailure::missing);
+    case QPdfDocument::Error::IncorrectPassword:
+        throw PdfOpenError(PdfOpenFailure::passwordRequired);
+    default:
+        throw PdfOpenError(PdfOpenFailure::unreadable);
     }
 }
 
@@ -58,7 +65,9 @@ PdfDocumentInfo infoOf(QPdfDocument& document)
 
 } // namespace
 
-PdfOpenError::PdfOpenError(PdfOpenFailure failure) : std::runtime_error(openFailureMessage(failure)), failure_(failure)
+PdfOpenError::PdfOpenError(PdfOpenFailure failure)
+    : std::runtime_error(openFailureMessage(failure))
+    , failure_(failure)
 {
 }
 
@@ -186,7 +195,10 @@ QCoro::Task<T> answerOf(QFuture<T> future)
 
 } // namespace
 
-PdfEngine::PdfEngine(QObject* parent) : QObject(parent), thread_(new QThread), worker_(new detail::PdfEngineWorker)
+PdfEngine::PdfEngine(QObject* parent)
+    : QObject(parent)
+    , thread_(new QThread)
+    , worker_(new detail::PdfEngineWorker)
 {
     thread_->setObjectName(QStringLiteral("pdf-engine"));
     worker_->moveToThread(thread_);
@@ -197,7 +209,8 @@ PdfEngine::~PdfEngine()
 {
     // Requests already posted run first (the worker takes them in order), then every document
     // closes on the thread that opened it.
-    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->closeAll(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_] { worker->closeAll(); }, Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
     delete worker_;
@@ -251,8 +264,8 @@ QCoro::Task<PdfPageTexts> PdfEngine::pageTexts(QString path, QString password, s
             try {
                 const int count = document->pageCount();
                 for (const int number : pageNumbers)
-                    texts[number] = number >= 1 && number <= count ? document->getAllText(number - 1).text()
-                                                                   : QString();
+                    texts[number] =
+                        number >= 1 && number <= count ? document->getAllText(number - 1).text() : QString();
             } catch (...) {
                 document->close();
                 throw;

@@ -73,7 +73,8 @@ protected:
     }
     void addAsset(const QString& id, const QString& kind, const QString& relative)
     {
-        exec(QStringLiteral("INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES (?, ?, ?, 1, 0)"),
+        exec(QStringLiteral(
+                 "INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES (?, ?, ?, 1, 0)"),
              {id, kind, relative});
     }
     void addPage(const QString& id, qint64 index, const QString& background, std::optional<QString> asset = {},
@@ -113,8 +114,8 @@ TEST_F(RasterTest, TextBoxesKeepTheirLineBreaksAsInTheEditor)
                                                                QStringLiteral("Hi\nHi"), InkTextFont::sans, 40,
                                                                qint64(0xFF000000), false});
     PageRaster raster(assets, std::make_shared<JpegEncoder>());
-    const auto pixels = await(paintPagePixels(raster, pageOf(PageBackground::blank), {}, {box}, {}, 1, std::nullopt,
-                                              nullptr));
+    const auto pixels =
+        await(paintPagePixels(raster, pageOf(PageBackground::blank), {}, {box}, {}, 1, std::nullopt, nullptr));
     ASSERT_TRUE(pixels.has_value());
     const QImage image(reinterpret_cast<const uchar*>(pixels->rgba.constData()), pixels->width, pixels->height,
                        QImage::Format_RGBA8888);
@@ -167,8 +168,8 @@ TEST_F(RasterTest, PhotosAreDrawnAndBrokenOnesLeftOut)
         return std::make_shared<const PageImageElement>(
             PageImageElement{QStringLiteral("i"), QStringLiteral("p"), QString::fromLatin1(asset), x, 100, w, 100, 0});
     };
-    const QImage image = render(pageOf(PageBackground::blank),
-                                {element("g", 100, 100), element("out", 300, 100), element("g", 450, 0)});
+    const QImage image =
+        render(pageOf(PageBackground::blank), {element("g", 100, 100), element("out", 300, 100), element("g", 450, 0)});
     EXPECT_GT(qGreen(image.pixel(150, 150)), 200);
     EXPECT_LT(qRed(image.pixel(150, 150)), 60);
     EXPECT_EQ(qGray(image.pixel(350, 150)), 255);
@@ -181,9 +182,9 @@ TEST_F(RasterTest, ExportWritesAReadablePdfAndReportsProgress)
     const QString destination = folder.path() + QStringLiteral("/out/Notes.pdf");
     QDir().mkpath(folder.path() + QStringLiteral("/out"));
     std::vector<std::pair<int, int>> steps;
-    await(exportPdfToFile(service(), [] { return false; }, en.get(), QStringLiteral("n"), destination,
-                          QStringLiteral("Città"), [&](int done, int total) { steps.emplace_back(done, total); },
-                          QSet<qint64>{1}));
+    await(exportPdfToFile(
+        service(), [] { return false; }, en.get(), QStringLiteral("n"), destination, QStringLiteral("Città"),
+        [&](int done, int total) { steps.emplace_back(done, total); }, QSet<qint64>{1}));
     EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
     QFile file(destination);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -214,8 +215,9 @@ TEST_F(RasterTest, CancelAndFailureKeepWhatWasThereAndLeaveNothingOfTheirOwn)
         existing.write("keep me");
     }
     int pagesDone = 0;
-    EXPECT_THROW(await(exportPdfToFile(service(), [&] { return pagesDone >= 2; }, en.get(), QStringLiteral("n"),
-                                       destination, QStringLiteral("T"), [&](int done, int) { pagesDone = done; })),
+    EXPECT_THROW(await(exportPdfToFile(
+                     service(), [&] { return pagesDone >= 2; }, en.get(), QStringLiteral("n"), destination,
+                     QStringLiteral("T"), [&](int done, int) { pagesDone = done; })),
                  PdfExportCancelled);
     EXPECT_EQ(pagesDone, 2);
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"Existing.pdf"});

@@ -1,12 +1,12 @@
 #include "app/backup/export_file_service.h"
+#include "app/base/app_state.h"
+#include "app/base/error_reporting.h"
+#include "app/base/tests/fakes/recording_error_reporter.h"
 #include "app/core/temporary_directory.h"
 #include "app/core/tests/database_fixture.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/pages/pdf_export_flow.h"
-#include "app/base/app_state.h"
-#include "app/base/error_reporting.h"
-#include "app/base/tests/fakes/recording_error_reporter.h"
 #include "platform/providers/provider_container.h"
 #include "platform/testing/test_support.h"
 #include "platform/widgets/snack_bar_host.h"
@@ -98,7 +98,8 @@ protected:
     void addPages(int count)
     {
         for (int i = 0; i < count; ++i)
-            exec(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background) VALUES (?, 'n', ?, 'ruled')"),
+            exec(QStringLiteral(
+                     "INSERT INTO pages (id, notebook_id, page_index, background) VALUES (?, 'n', ?, 'ruled')"),
                  {QStringLiteral("p%1").arg(i), i});
     }
     QString shownMessage() const

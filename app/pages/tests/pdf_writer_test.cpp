@@ -68,7 +68,7 @@ TEST_F(PdfWriterTest, OnePageA4HasTheExactLayout)
     const qint64 o6 = expected.size();
     expected += "6 0 obj\n<< /Type /XObject /Subtype /Image /Width 1240 /Height 1754 /ColorSpace /DeviceRGB "
                 "/BitsPerComponent 8 /Filter /DCTDecode /Length " +
-                QByteArray::number(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream\nendobj\n";
+        QByteArray::number(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream\nendobj\n";
     const qint64 o1 = expected.size();
     expected += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
     const qint64 o2 = expected.size();
@@ -78,8 +78,8 @@ TEST_F(PdfWriterTest, OnePageA4HasTheExactLayout)
     const qint64 xref = expected.size();
     auto entry = [](qint64 o) { return QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n"; };
     expected += "xref\n0 7\n0000000000 65535 f \n" + entry(o1) + entry(o2) + entry(o3) + entry(o4) + entry(o5) +
-                entry(o6) + "trailer\n<< /Size 7 /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
-                QByteArray::number(xref) + "\n%%EOF\n";
+        entry(o6) + "trailer\n<< /Size 7 /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + QByteArray::number(xref) +
+        "\n%%EOF\n";
     EXPECT_EQ(bytes, expected);
     EXPECT_GT(o1, o4);
     EXPECT_FALSE(bytes.contains('\r'));
@@ -97,8 +97,8 @@ TEST_F(PdfWriterTest, TwoPagesNumberTheirObjectsByThree)
 TEST(PdfTextHelpers, NumbersTextsDatesAndRefs)
 {
     const std::vector<std::pair<double, const char*>> numbers{
-        {595, "595"}, {841.89, "841.89"}, {12.5, "12.5"}, {595.2756, "595.28"}, {0.001, "0"}, {419.53, "419.53"},
-        {10.10, "10.1"}, {100, "100"}};
+        {595, "595"}, {841.89, "841.89"}, {12.5, "12.5"},  {595.2756, "595.28"},
+        {0.001, "0"}, {419.53, "419.53"}, {10.10, "10.1"}, {100, "100"}};
     for (const auto& [value, text] : numbers)
         EXPECT_EQ(formatPdfNumber(value), QByteArray(text)) << value;
 
@@ -146,16 +146,17 @@ TEST_F(PdfWriterTest, QpdfAcceptsOneAndThirtyPagesAndPdftoppmRendersThePage)
     QProcess render;
     const QString prefix = path("page");
     // At 150 dpi pdftoppm rounds 842 pt up to 1755 rows; ask for the rasteriser's own size.
-    render.start(pdftoppm, {QStringLiteral("-scale-to-x"), QStringLiteral("1240"), QStringLiteral("-scale-to-y"),
-                            QStringLiteral("1754"), QStringLiteral("-f"), QStringLiteral("1"),
-                            QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), path("q1.pdf"), prefix});
+    render.start(pdftoppm,
+                 {QStringLiteral("-scale-to-x"), QStringLiteral("1240"), QStringLiteral("-scale-to-y"),
+                  QStringLiteral("1754"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                  QStringLiteral("1"), QStringLiteral("-png"), path("q1.pdf"), prefix});
     ASSERT_TRUE(render.waitForFinished(60000));
     ASSERT_EQ(render.exitCode(), 0);
     const QStringList pngs = QDir(dir.path()).entryList({QStringLiteral("page*.png")});
     ASSERT_EQ(pngs.size(), 1);
     const QImage page(dir.filePath(pngs.front()));
     EXPECT_EQ(page.size(), QSize(1240, 1754));
-    EXPECT_LT(qGray(page.pixel(100, 100)), 40);   // the black quarter, top-left
+    EXPECT_LT(qGray(page.pixel(100, 100)), 40);    // the black quarter, top-left
     EXPECT_GT(qGray(page.pixel(1100, 1600)), 215); // white elsewhere
 }
 

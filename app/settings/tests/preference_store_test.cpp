@@ -59,7 +59,8 @@ namespace {
 TEST(PreferenceStoreProvider, StartUpInstanceIsSharedByEveryReader)
 {
     QTemporaryDir dir;
-    auto store = std::make_shared<PreferenceStore>(std::make_shared<JsonFilePreferences>(dir.filePath(QStringLiteral("p.json"))));
+    auto store = std::make_shared<PreferenceStore>(
+        std::make_shared<JsonFilePreferences>(dir.filePath(QStringLiteral("p.json"))));
     ProviderContainer container({preferenceStoreProvider.overrideWithValue(store)});
     EXPECT_EQ(container.read(preferenceStoreProvider), store);
     EXPECT_EQ(container.read(preferenceStoreProvider), container.read(preferenceStoreProvider));

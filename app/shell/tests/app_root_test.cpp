@@ -1,12 +1,12 @@
 #include "app/shell/tests/shell_fixtures.h"
 
+#include "app/base/app_state.h"
+#include "app/home/home_screen.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/library/notebooks_screen.h"
-#include "app/shell/app_root.h"
-#include "app/home/home_screen.h"
-#include "app/base/app_state.h"
-#include "app/shell/placeholder_pages.h"
 #include "app/onboarding/privacy_setup_screen.h"
+#include "app/shell/app_root.h"
+#include "app/shell/placeholder_pages.h"
 #include "app/shell/routes.h"
 #include "platform/router/router_view.h"
 #include "platform/testing/test_support.h"
@@ -44,7 +44,7 @@ public:
             InstallGate& gate;
             bool await_ready() const noexcept { return gate.open_; }
             void await_suspend(std::coroutine_handle<> handle) { gate.waiting_.push_back(handle); }
-            void await_resume() const noexcept {}
+            void await_resume() const noexcept { }
         };
         return Awaiter{*this};
     }
@@ -130,8 +130,10 @@ TEST(AppRoutes, FixedPathsComeBeforeParameterPaths)
 {
     MountedApp app(settledStudent());
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"/recording/live", "/recording/live"},      {"/recording/r1?at=90000", "/recording/:recordingId"},
-        {"/study/new?kind=pdf&id=d1", "/study/new"}, {"/study/d7", "/study/:docId"},
+        {"/recording/live", "/recording/live"},
+        {"/recording/r1?at=90000", "/recording/:recordingId"},
+        {"/study/new?kind=pdf&id=d1", "/study/new"},
+        {"/study/d7", "/study/:docId"},
         {"/sharing/n1/history", "/sharing/:notebookId/history"},
         {"/planner/timetable", "/planner/timetable"},
     };
@@ -162,8 +164,9 @@ TEST(AppRoutes, EveryPushedPageCanBeLeftByButtonKeyOrMouse)
 {
     MountedApp app(settledStudent());
     const auto pushed = [&app](const char* location) {
-        runDetached([](Router* router, QString target) -> QCoro::Task<> { co_await router->push(target); }(
-            &app.router(), QString::fromLatin1(location)));
+        runDetached([](Router* router, QString target) -> QCoro::Task<> {
+            co_await router->push(target);
+        }(&app.router(), QString::fromLatin1(location)));
         drainEvents();
         return qobject_cast<PlaceholderPage*>(app.page());
     };
@@ -318,9 +321,7 @@ TEST(AppRoot, ClosingWaitsForAnUpdateInstallOnlyForABoundedTime)
         SCOPED_TRACE(c.limitMs);
         auto gate = std::make_shared<InstallGate>();
         std::vector<Override> extra = {
-            backgroundUpdateInstallProvider.overrideWithValue([gate]() -> QCoro::Task<> {
-                co_await gate->wait();
-            }),
+            backgroundUpdateInstallProvider.overrideWithValue([gate]() -> QCoro::Task<> { co_await gate->wait(); }),
             updateExitWaitMsProvider.overrideWithValue(c.limitMs),
         };
         QWidget window;

@@ -1,9 +1,9 @@
 #include "app/shell/tests/shell_fixtures.h"
 
-#include "app/settings/preference_store_provider.h"
 #include "app/base/app_state.h"
 #include "app/base/error_reporting.h"
 #include "app/settings/full_screen.h"
+#include "app/settings/preference_store_provider.h"
 #include "platform/channels/method_channel.h"
 #include "platform/testing/test_support.h"
 
@@ -18,8 +18,8 @@ namespace {
 
 std::unique_ptr<AppScope> boot(FakeStore& fake, BootstrapSteps steps = quietSteps())
 {
-    return brivane::testing::await(bootstrapApp(std::make_shared<SilentNotificationService>(), noRestart(), fake.store,
-                                       std::move(steps)));
+    return brivane::testing::await(
+        bootstrapApp(std::make_shared<SilentNotificationService>(), noRestart(), fake.store, std::move(steps)));
 }
 
 TEST(Bootstrap, AnEmptyStoreGivesTheFirstRunDefaults)
@@ -52,13 +52,20 @@ TEST(Bootstrap, StoredValuesAreParsedByTheirRules)
 {
     FakeStore fake;
     fake.backend->values = {
-        {"onboarding.seen", "true"},        {"privacy.age_band", "minor"},
-        {"planner.sync_choice", "false"},   {"privacy.age_band_changed", "2026-03-01T10:15:00.000"},
-        {"sharing.presence", "true"},       {"input.setup", "keyboard"},
-        {"input.proven", "pen,foo,touch"},  {"app.locale", "fr"},
-        {"app.theme_mode", "dark"},         {"notifications.enabled", "false"},
-        {"telemetry.crash_reports", "true"}, {"display.full_screen", "yes"},
-        {"transcription.light_model", "true"}, {"recordings.lock", "TRUE"},
+        {"onboarding.seen", "true"},
+        {"privacy.age_band", "minor"},
+        {"planner.sync_choice", "false"},
+        {"privacy.age_band_changed", "2026-03-01T10:15:00.000"},
+        {"sharing.presence", "true"},
+        {"input.setup", "keyboard"},
+        {"input.proven", "pen,foo,touch"},
+        {"app.locale", "fr"},
+        {"app.theme_mode", "dark"},
+        {"notifications.enabled", "false"},
+        {"telemetry.crash_reports", "true"},
+        {"display.full_screen", "yes"},
+        {"transcription.light_model", "true"},
+        {"recordings.lock", "TRUE"},
     };
     auto scope = boot(fake);
     const StartupValues& v = scope->startupValues();
@@ -112,7 +119,9 @@ TEST(Bootstrap, AFailingReadKeepsWhatWasReadAndDefaultsTheRest)
     };
     for (const Case& c : {Case{0, true, std::nullopt}, Case{1, true, std::nullopt}, Case{2, true, AgeBand::adult}}) {
         FakeStore fake;
-        fake.backend->values = {{"onboarding.seen", "true"}, {"privacy.age_band", "adult"}, {"input.proven", "pen"},
+        fake.backend->values = {{"onboarding.seen", "true"},
+                                {"privacy.age_band", "adult"},
+                                {"input.proven", "pen"},
                                 {"notifications.enabled", "false"}};
         fake.backend->failFromRead = c.failFrom;
         auto scope = boot(fake);
@@ -152,7 +161,8 @@ TEST(Bootstrap, AStagedRestoreIsAppliedOnlyAfterThePendingCloseFinished)
         co_await QCoro::sleepFor(std::chrono::milliseconds(30));
         closed = true;
     };
-    steps.applyPendingRestore = [&closed, &closedWhenRestoring, &fake](std::shared_ptr<PreferenceStore>) -> QCoro::Task<bool> {
+    steps.applyPendingRestore = [&closed, &closedWhenRestoring,
+                                 &fake](std::shared_ptr<PreferenceStore>) -> QCoro::Task<bool> {
         closedWhenRestoring = closed;
         // The restored preferences are what start-up then reads.
         fake.backend->values.insert("privacy.age_band", "adult");
@@ -221,9 +231,8 @@ TEST(Bootstrap, TheTabletChannelSetsThePenFlag)
     const MethodChannel tablet(Messenger::instance().hostEnd(), QStringLiteral("varnelode/tablet"));
     const auto send = [&tablet](QVariant argument) {
         bool answered = false;
-        tablet.invokeMethod(QStringLiteral("pointerDown"), std::move(argument), [&answered](const MethodResult&) {
-            answered = true;
-        });
+        tablet.invokeMethod(QStringLiteral("pointerDown"), std::move(argument),
+                            [&answered](const MethodResult&) { answered = true; });
         ASSERT_TRUE(spinUntil([&] { return answered; }));
     };
     send(true);

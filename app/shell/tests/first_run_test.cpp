@@ -1,12 +1,12 @@
 #include "app/shell/tests/shell_fixtures.h"
 
 #include "app/base/app_clock.h"
+#include "app/onboarding/input_setup_screen.h"
+#include "app/onboarding/welcome_screen.h"
 #include "app/shell/app_root.h"
+#include "app/shell/routes.h"
 #include "app/ui/art/animation_clock.h"
 #include "app/ui/components/controls.h"
-#include "app/onboarding/input_setup_screen.h"
-#include "app/shell/routes.h"
-#include "app/onboarding/welcome_screen.h"
 #include "platform/async/task_chain.h"
 #include "platform/router/router_view.h"
 #include "platform/testing/test_support.h"
@@ -30,8 +30,7 @@ struct App {
     explicit App(StartupValues values = {})
     {
         std::vector<Override> extra;
-        extra.push_back(appClockProvider.overrideWithValue(
-            [] { return QDateTime(QDate(2026, 2, 10), QTime(9, 0)); }));
+        extra.push_back(appClockProvider.overrideWithValue([] { return QDateTime(QDate(2026, 2, 10), QTime(9, 0)); }));
         scope = scopeFor(values, fake.store, nullptr, std::move(extra));
         scope->resize(1100, 800);
         scope->mountRoot();
@@ -148,8 +147,9 @@ TEST(FirstRun, WelcomeAgainClosesWithoutStoring)
     ASSERT_EQ(app.router().location(), u"/welcome");
     app.router().go(QStringLiteral("/home"));
     drainEvents();
-    runDetached([](Router* router) -> QCoro::Task<> { co_await router->push(QStringLiteral("/welcome?again=1")); }(
-        &app.router()));
+    runDetached([](Router* router) -> QCoro::Task<> {
+        co_await router->push(QStringLiteral("/welcome?again=1"));
+    }(&app.router()));
     ASSERT_TRUE(spinUntil([&] { return qobject_cast<WelcomeScreen*>(app.page()) != nullptr; }));
     auto* welcome = qobject_cast<WelcomeScreen*>(app.page());
     EXPECT_EQ(welcome->pageCount(), 9) << "keyboard tour";
@@ -184,7 +184,8 @@ TEST(InputSetupRules, DetectionAndAvailability)
     EXPECT_EQ(availableInputSetups({}, {}, std::nullopt), InputSetupSet{InputSetup::keyboard});
     EXPECT_EQ(availableInputSetups({}, {InputSetup::pen}, std::nullopt),
               (InputSetupSet{InputSetup::pen, InputSetup::keyboard}));
-    EXPECT_EQ(availableInputSetups({}, {}, InputSetup::touch), (InputSetupSet{InputSetup::keyboard, InputSetup::touch}));
+    EXPECT_EQ(availableInputSetups({}, {}, InputSetup::touch),
+              (InputSetupSet{InputSetup::keyboard, InputSetup::touch}));
     EXPECT_EQ(availableInputSetups({true, true}, {}, std::nullopt).size(), 3u);
 
     InputTryPad pad;

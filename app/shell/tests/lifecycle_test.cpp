@@ -1,6 +1,6 @@
 #include "app/base/error_reporting.h"
-#include "app/ui/screen_lifecycle.h"
 #include "app/shell/startup_values.h"
+#include "app/ui/screen_lifecycle.h"
 
 #include <QTimer>
 

@@ -5,10 +5,10 @@
 
 #include "app/base/app_clock.h"
 #include "app/shell/app_root.h"
-#include "app/ui/art/animation_clock.h"
 #include "app/shell/navigation_tiles.h"
 #include "app/shell/section_rail.h"
 #include "app/shell/section_scaffold.h"
+#include "app/ui/art/animation_clock.h"
 #include "platform/router/router.h"
 #include "platform/testing/test_support.h"
 
@@ -124,8 +124,9 @@ TEST(NavigationTiles, EachFormOfTheFrameUsesItsOwnPieces)
     for (const Case& c : cases) {
         scope->resize(c.size);
         drainEvents();
-        SectionNavigation* view = frame->form() == SectionFrameForm::bar ? static_cast<SectionNavigation*>(frame->bar())
-                                                                          : static_cast<SectionNavigation*>(frame->rail());
+        SectionNavigation* view = frame->form() == SectionFrameForm::bar
+            ? static_cast<SectionNavigation*>(frame->bar())
+            : static_cast<SectionNavigation*>(frame->rail());
         ASSERT_EQ(view->count(), 5);
         EXPECT_STREQ(view->destinationButton(3)->metaObject()->className(), c.piece) << c.size.width();
         if (auto* tile = qobject_cast<RailDestinationTile*>(view->destinationButton(3))) {

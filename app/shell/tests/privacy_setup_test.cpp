@@ -1,8 +1,8 @@
 #include "app/shell/tests/shell_fixtures.h"
 
 #include "app/base/app_clock.h"
-#include "app/shell/app_root.h"
 #include "app/onboarding/privacy_setup_screen.h"
+#include "app/shell/app_root.h"
 #include "app/shell/routes.h"
 #include "platform/router/router_view.h"
 #include "platform/testing/test_support.h"
@@ -117,11 +117,10 @@ TEST(PrivacySetup, RaisingTheBandWaitsADaySinceTheLastChange)
         bool accepted;
     };
     const qint64 day = kAgeBandRaiseWaitMs;
-    for (const Case& c : {Case{AgeBand::under14, AgeBand::adult, day - 1, false},
-                          Case{AgeBand::under14, AgeBand::adult, day, true},
-                          Case{AgeBand::minor, AgeBand::adult, 1000, false},
-                          Case{AgeBand::adult, AgeBand::minor, 0, true},
-                          Case{AgeBand::adult, AgeBand::adult, 0, true}}) {
+    for (const Case& c :
+         {Case{AgeBand::under14, AgeBand::adult, day - 1, false}, Case{AgeBand::under14, AgeBand::adult, day, true},
+          Case{AgeBand::minor, AgeBand::adult, 1000, false}, Case{AgeBand::adult, AgeBand::minor, 0, true},
+          Case{AgeBand::adult, AgeBand::adult, 0, true}}) {
         StartupValues values;
         values.ageBand = c.from;
         values.ageBandChangedAt = kStart;

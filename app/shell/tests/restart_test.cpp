@@ -33,8 +33,8 @@ TEST(Restart, TheOldScopeGoesBeforeTheNewOneIsBuiltUnderANewKey)
     QPointer<AppScope> first = nullptr;
     auto hook = std::make_shared<AppRestartHook>([&]() -> QCoro::Task<std::unique_ptr<AppScope>> {
         oldGoneWhenBuilding = first.isNull();
-        auto building = bootstrapApp(std::make_shared<SilentNotificationService>(), noRestart(), fake.store,
-                                     quietSteps());
+        auto building =
+            bootstrapApp(std::make_shared<SilentNotificationService>(), noRestart(), fake.store, quietSteps());
         co_return co_await std::move(building);
     });
     auto initial = scopeFor(settledStudent(), fake.store);
@@ -85,7 +85,8 @@ TEST(Restart, AFailingStartUpShowsTheErrorViewInsteadOfASpinner)
 TEST(Restart, TheRootLeavesTheHookOnlyWhenItIsStillTheMountedOne)
 {
     FakeStore fake;
-    auto hook = std::make_shared<AppRestartHook>([]() -> QCoro::Task<std::unique_ptr<AppScope>> { co_return std::unique_ptr<AppScope>(); });
+    auto hook = std::make_shared<AppRestartHook>(
+        []() -> QCoro::Task<std::unique_ptr<AppScope>> { co_return std::unique_ptr<AppScope>(); });
     auto first = std::make_unique<RestartableRoot>(hook, scopeFor(settledStudent(), fake.store));
     RestartableRoot second(hook, scopeFor(settledStudent(), fake.store));
     first.reset();

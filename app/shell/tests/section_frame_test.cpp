@@ -1,17 +1,17 @@
 #include "app/shell/tests/shell_fixtures.h"
 
-#include "app/l10n/app_texts_lookup.h"
 #include "app/base/app_clock.h"
-#include "app/shell/app_root.h"
 #include "app/home/home_screen.h"
 #include "app/home/home_texts.h"
+#include "app/l10n/app_texts_lookup.h"
+#include "app/shell/app_root.h"
+#include "app/shell/navigation_tiles.h"
 #include "app/shell/routes.h"
+#include "app/shell/section_rail.h"
 #include "app/shell/section_scaffold.h"
 #include "app/ui/fitted_text.h"
 #include "platform/router/router_view.h"
 #include "platform/testing/test_support.h"
-#include "app/shell/navigation_tiles.h"
-#include "app/shell/section_rail.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,8 @@ TEST(SectionFrame, FormFollowsTheWindowWidth)
         int width;
         SectionFrameForm form;
     };
-    const Case cases[] = {{400, SectionFrameForm::bar},          {599, SectionFrameForm::bar},
-                          {600, SectionFrameForm::compactRail},  {999, SectionFrameForm::compactRail},
+    const Case cases[] = {{400, SectionFrameForm::bar},           {599, SectionFrameForm::bar},
+                          {600, SectionFrameForm::compactRail},   {999, SectionFrameForm::compactRail},
                           {1000, SectionFrameForm::expandedRail}, {1400, SectionFrameForm::expandedRail}};
     for (const Case& c : cases)
         EXPECT_EQ(sectionFrameFormFor(c.width), c.form) << c.width;
@@ -74,7 +74,7 @@ TEST(SectionFrame, FormFollowsTheWindowWidth)
         }
         // Every form names its destinations "nav-0" to "nav-4".
         SectionNavigation* view = c.form == SectionFrameForm::bar ? static_cast<SectionNavigation*>(frame->bar())
-                                                                   : static_cast<SectionNavigation*>(frame->rail());
+                                                                  : static_cast<SectionNavigation*>(frame->rail());
         ASSERT_EQ(view->count(), 5);
         EXPECT_EQ(view->destinationButton(4)->objectName(), u"nav-4");
     }
@@ -103,8 +103,8 @@ TEST(SectionFrame, FittedTextScales)
         std::optional<double> scale;
     };
     const Case cases[] = {
-        {100, 120, 1.0},           {100, 100, 1.0},      {110, 100, 0.98 / 1.1},
-        {120, 100, std::nullopt},  {100, 86.735, 0.85},  {100, std::nan(""), std::nullopt},
+        {100, 120, 1.0},          {100, 100, 1.0},     {110, 100, 0.98 / 1.1},
+        {120, 100, std::nullopt}, {100, 86.735, 0.85}, {100, std::nan(""), std::nullopt},
     };
     for (const Case& c : cases) {
         const auto scale = fittedTextScale(c.needed, c.available);
@@ -142,8 +142,8 @@ TEST(HomeScreen, GreetingAndSayingFollowTheClock)
         QTime time;
         QString greeting;
     };
-    const Case cases[] = {{QTime(4, 59), en->homeGreetingEvening()},  {QTime(5, 0), en->homeGreetingMorning()},
-                          {QTime(11, 59), en->homeGreetingMorning()}, {QTime(12, 0), en->homeGreetingAfternoon()},
+    const Case cases[] = {{QTime(4, 59), en->homeGreetingEvening()},    {QTime(5, 0), en->homeGreetingMorning()},
+                          {QTime(11, 59), en->homeGreetingMorning()},   {QTime(12, 0), en->homeGreetingAfternoon()},
                           {QTime(17, 59), en->homeGreetingAfternoon()}, {QTime(18, 0), en->homeGreetingEvening()}};
     for (const Case& c : cases) {
         const QDate day(2026, 1, 2);

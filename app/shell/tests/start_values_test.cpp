@@ -76,9 +76,12 @@ TEST(StudyHubPieces, HeaderFitsTheWindowAndActionsLeadToTheirRoutes)
     EXPECT_EQ(studyHubHeaderLayout(900).minimumHeight, 196);
     EXPECT_EQ(studyHubHeaderLayout(1100).deskWidth, 410);
 
-    const QString routes[] = {QStringLiteral("/study/oral"), QStringLiteral("/study/new?output=conceptMap"),
-                              QStringLiteral("/study/new?output=quiz"), QStringLiteral("/study/new?output=summary"),
-                              QStringLiteral("/study/new?output=outline"), QStringLiteral("/study/new")};
+    const QString routes[] = {QStringLiteral("/study/oral"),
+                              QStringLiteral("/study/new?output=conceptMap"),
+                              QStringLiteral("/study/new?output=quiz"),
+                              QStringLiteral("/study/new?output=summary"),
+                              QStringLiteral("/study/new?output=outline"),
+                              QStringLiteral("/study/new")};
     for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(studyCreateRoute(studyCreateActions()[i]), routes[i]) << i;
     EXPECT_EQ(studyCreateActions()[0].tint, AppTint::rose);

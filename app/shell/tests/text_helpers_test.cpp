@@ -1,13 +1,13 @@
+#include "app/base/external_pages.h"
+#include "app/base/text_helpers.h"
+#include "app/home/home_texts.h"
 #include "app/l10n/app_localizations_en.h"
 #include "app/l10n/app_localizations_it.h"
-#include "app/base/external_pages.h"
-#include "app/home/home_texts.h"
-#include "app/base/text_helpers.h"
 
 #include <gtest/gtest.h>
 
-#include <QUrlQuery>
 #include <QTimeZone>
+#include <QUrlQuery>
 
 using namespace brivane;
 
@@ -89,9 +89,9 @@ TEST(Greeting, FollowsTheHour)
         int hour;
         DayPeriod period;
     };
-    const Case cases[] = {{0, DayPeriod::evening},    {4, DayPeriod::evening},    {5, DayPeriod::morning},
-                          {11, DayPeriod::morning},   {12, DayPeriod::afternoon}, {17, DayPeriod::afternoon},
-                          {18, DayPeriod::evening},   {23, DayPeriod::evening}};
+    const Case cases[] = {{0, DayPeriod::evening},  {4, DayPeriod::evening},    {5, DayPeriod::morning},
+                          {11, DayPeriod::morning}, {12, DayPeriod::afternoon}, {17, DayPeriod::afternoon},
+                          {18, DayPeriod::evening}, {23, DayPeriod::evening}};
     for (const Case& c : cases)
         EXPECT_EQ(dayPeriodOf(c.hour), c.period) << c.hour;
     EXPECT_EQ(greetingFor(en, 5), QStringLiteral("Good morning, keep it up!"));
@@ -150,9 +150,15 @@ TEST(TextHelpers, LooseJson)
     EXPECT_EQ(jsonMember(object, "b"), nullptr);
     EXPECT_EQ(jsonMember(Json::array({1}), "a"), nullptr);
     // Numbers as the stored texts have them: whole values without a fraction.
-    const std::pair<double, const char*> numbers[] = {
-        {14.0, "14"}, {2.5, "2.5"}, {-0.0, "0"}, {-3.0, "-3"}, {0.1, "0.1"}, {297.5, "297.5"},
-        {9007199254740992.0, "9007199254740992"}, {1e20, "1e+20"}, {1.5e-7, "1.5e-07"}};
+    const std::pair<double, const char*> numbers[] = {{14.0, "14"},
+                                                      {2.5, "2.5"},
+                                                      {-0.0, "0"},
+                                                      {-3.0, "-3"},
+                                                      {0.1, "0.1"},
+                                                      {297.5, "297.5"},
+                                                      {9007199254740992.0, "9007199254740992"},
+                                                      {1e20, "1e+20"},
+                                                      {1.5e-7, "1.5e-07"}};
     for (const auto& [value, text] : numbers)
         EXPECT_EQ(jsonText(jsonNumber(value)), QString::fromLatin1(text)) << value;
     EXPECT_EQ(jsonText(Json{{"b", "· \"q\"\n"}, {"a", 1}}), QString::fromUtf8(R"({"b":"· \"q\"\n","a":1})"));
@@ -170,7 +176,6 @@ TEST(TextHelpers, LooseJson)
     EXPECT_FALSE(readQuickNoteItem(Json::array({1})));
 }
 
-
 TEST(ExternalPages, GuideAndLegalAddresses)
 {
     const QString host = QStringLiteral("example.org");
@@ -181,11 +186,16 @@ TEST(ExternalPages, GuideAndLegalAddresses)
         QString expected;
     };
     const Case cases[] = {
-        {GuideTopic::planner, QStringLiteral("pl"), true, QStringLiteral("https://example.org/brivane/guide/pl/planner/?device=desktop")},
-        {GuideTopic::start, QStringLiteral("ja"), false, QStringLiteral("https://example.org/brivane/guide/en/start/?device=phone")},
-        {GuideTopic::editor, QStringLiteral("mo"), true, QStringLiteral("https://example.org/brivane/guide/ro/editor/?device=desktop")},
-        {GuideTopic::notebooks, QStringLiteral("pt_BR"), false, QStringLiteral("https://example.org/brivane/guide/pt/notebooks/?device=phone")},
-        {GuideTopic::backup, QStringLiteral("de"), true, QStringLiteral("https://example.org/brivane/guide/de/backup/?device=desktop#backup")},
+        {GuideTopic::planner, QStringLiteral("pl"), true,
+         QStringLiteral("https://example.org/brivane/guide/pl/planner/?device=desktop")},
+        {GuideTopic::start, QStringLiteral("ja"), false,
+         QStringLiteral("https://example.org/brivane/guide/en/start/?device=phone")},
+        {GuideTopic::editor, QStringLiteral("mo"), true,
+         QStringLiteral("https://example.org/brivane/guide/ro/editor/?device=desktop")},
+        {GuideTopic::notebooks, QStringLiteral("pt_BR"), false,
+         QStringLiteral("https://example.org/brivane/guide/pt/notebooks/?device=phone")},
+        {GuideTopic::backup, QStringLiteral("de"), true,
+         QStringLiteral("https://example.org/brivane/guide/de/backup/?device=desktop#backup")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(guidePageUrl(c.topic, c.locale, c.desktop, host).toString(), c.expected) << c.expected.toStdString();
@@ -202,8 +212,9 @@ TEST(ExternalPages, SupportMailKeepsSubjectAndBodyApart)
                                          QStringLiteral("help@example.org"));
     EXPECT_EQ(mail.scheme(), u"mailto");
     EXPECT_EQ(mail.path(), u"help@example.org");
-    EXPECT_EQ(mail.toString(QUrl::FullyEncoded),
-              QStringLiteral("mailto:help@example.org?subject=Bug%20%26%20crash%20report&body=It%20crashed%2C%20again"));
+    EXPECT_EQ(
+        mail.toString(QUrl::FullyEncoded),
+        QStringLiteral("mailto:help@example.org?subject=Bug%20%26%20crash%20report&body=It%20crashed%2C%20again"));
     const QUrlQuery query(mail);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), u"Bug & crash report");
     EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), u"It crashed, again");

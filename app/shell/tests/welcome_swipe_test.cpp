@@ -4,11 +4,11 @@
 #include "app/shell/tests/shell_fixtures.h"
 
 #include "app/base/app_clock.h"
+#include "app/onboarding/welcome_screen.h"
 #include "app/shell/app_root.h"
 #include "app/ui/art/animation_clock.h"
 #include "app/ui/art/feature_demo.h"
 #include "app/ui/swipe_pager.h"
-#include "app/onboarding/welcome_screen.h"
 #include "platform/router/router_view.h"
 #include "platform/testing/test_support.h"
 
@@ -99,8 +99,7 @@ TEST(WelcomeSwipe, DragFarEnoughChangesThePageAShortOneSlidesBack)
     EXPECT_EQ(tour.welcome()->currentIndex(), 1) << "dragged to the left: the next page";
     ASSERT_TRUE(spinUntil([&] { return tour.settled(); }));
     EXPECT_DOUBLE_EQ(tour.pager()->position(), 1.0);
-    EXPECT_EQ(tour.welcome()->findChild<QWidget*>(QStringLiteral("welcome-dots"))->accessibleName(),
-              u"Page 2 of 11");
+    EXPECT_EQ(tour.welcome()->findChild<QWidget*>(QStringLiteral("welcome-dots"))->accessibleName(), u"Page 2 of 11");
 
     tour.drag(-width / 10, 150);
     ASSERT_TRUE(spinUntil([&] { return tour.settled(); }));

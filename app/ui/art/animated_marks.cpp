@@ -17,14 +17,15 @@ constexpr int kFrameMs = 16;
 } // namespace
 
 BrandBookWidget::BrandBookWidget(int size, AnimationClock clock, QWidget* parent)
-    : QWidget(parent), m_size(size), m_controller(std::move(clock), kRunMs)
+    : QWidget(parent)
+    , m_size(size)
+    , m_controller(std::move(clock), kRunMs)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(size, size);
     m_frames.setInterval(kFrameMs);
     connect(&m_frames, &QTimer::timeout, this, &BrandBookWidget::advance);
-    connect(&ReducedMotion::instance(), &ReducedMotion::changed, this,
-            &BrandBookWidget::reducedMotionChanged);
+    connect(&ReducedMotion::instance(), &ReducedMotion::changed, this, &BrandBookWidget::reducedMotionChanged);
 }
 
 void BrandBookWidget::play()
@@ -88,11 +89,12 @@ void AnimatedBrandBadge::paintEvent(QPaintEvent*)
     BrandBadgePainter(pageAngles()).paint(p, QSizeF(size()));
 }
 
-AnimatedBrandMark::AnimatedBrandMark(int size, QColor lineColor, QColor fillColor,
-                                     std::optional<int> pauseMs, AnimationClock clock,
-                                     QWidget* parent)
-    : BrandBookWidget(size, std::move(clock), parent), m_line(lineColor), m_fill(fillColor),
-      m_pause(pauseMs)
+AnimatedBrandMark::AnimatedBrandMark(int size, QColor lineColor, QColor fillColor, std::optional<int> pauseMs,
+                                     AnimationClock clock, QWidget* parent)
+    : BrandBookWidget(size, std::move(clock), parent)
+    , m_line(lineColor)
+    , m_fill(fillColor)
+    , m_pause(pauseMs)
 {
     m_replay.setSingleShot(true);
     connect(&m_replay, &QTimer::timeout, this, &AnimatedBrandMark::play);
@@ -130,8 +132,10 @@ void AnimatedBrandMark::paintEvent(QPaintEvent*)
 }
 
 PulsingDot::PulsingDot(bool paused, double diameter, AnimationClock clock, QWidget* parent)
-    : QWidget(parent), m_paused(paused), m_diameter(diameter),
-      m_controller(std::move(clock), kPulseMs)
+    : QWidget(parent)
+    , m_paused(paused)
+    , m_diameter(diameter)
+    , m_controller(std::move(clock), kPulseMs)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_frames.setInterval(kFrameMs);
@@ -188,8 +192,7 @@ void PulsingDot::paintEvent(QPaintEvent*)
     p.setOpacity(opacity());
     p.setPen(Qt::NoPen);
     p.setBrush(dotColor());
-    const QRectF circle((width() - m_diameter) / 2, (height() - m_diameter) / 2, m_diameter,
-                        m_diameter);
+    const QRectF circle((width() - m_diameter) / 2, (height() - m_diameter) / 2, m_diameter, m_diameter);
     p.drawEllipse(circle);
 }
 

@@ -33,7 +33,7 @@ public:
 
 protected:
     BrandBookWidget(int size, AnimationClock clock, QWidget* parent);
-    virtual void runFinished() {}
+    virtual void runFinished() { }
     void showEvent(QShowEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool hasRun() const { return m_controller.hasRun(); }
@@ -50,8 +50,7 @@ private:
 class AnimatedBrandBadge : public BrandBookWidget {
     Q_OBJECT
 public:
-    explicit AnimatedBrandBadge(int size, AnimationClock clock = systemAnimationClock(),
-                                QWidget* parent = nullptr);
+    explicit AnimatedBrandBadge(int size, AnimationClock clock = systemAnimationClock(), QWidget* parent = nullptr);
     std::vector<double> pageAngles() const override;
 
 protected:
@@ -62,8 +61,7 @@ class AnimatedBrandMark : public BrandBookWidget {
     Q_OBJECT
 public:
     // Without a pause the mark plays once per showing (and per tap).
-    AnimatedBrandMark(int size, QColor lineColor, QColor fillColor,
-                      std::optional<int> pauseMs = std::nullopt,
+    AnimatedBrandMark(int size, QColor lineColor, QColor fillColor, std::optional<int> pauseMs = std::nullopt,
                       AnimationClock clock = systemAnimationClock(), QWidget* parent = nullptr);
     std::vector<double> pageAngles() const override;
     void play() override;
@@ -88,8 +86,7 @@ public:
     static constexpr qint64 kPulseMs = 900;
     static constexpr QRgb kRecordingColor = 0xFFE5484D;
 
-    PulsingDot(bool paused, double diameter, AnimationClock clock = systemAnimationClock(),
-               QWidget* parent = nullptr);
+    PulsingDot(bool paused, double diameter, AnimationClock clock = systemAnimationClock(), QWidget* parent = nullptr);
     void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
     double opacity() const;

@@ -53,7 +53,8 @@ ReducedMotion& ReducedMotion::instance()
 }
 
 AnimationController::AnimationController(AnimationClock clock, qint64 durationMs)
-    : m_clock(std::move(clock)), m_duration(std::max<qint64>(1, durationMs))
+    : m_clock(std::move(clock))
+    , m_duration(std::max<qint64>(1, durationMs))
 {
 }
 

@@ -4,7 +4,8 @@
 
 namespace brivane {
 
-PainterView::PainterView(QWidget* parent) : QWidget(parent)
+PainterView::PainterView(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }

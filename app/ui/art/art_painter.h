@@ -39,8 +39,14 @@ public:
 
 // Comparison kinds of the repaint tests. Colours compare by components and colour model;
 // numbers numerically, so a NaN always counts as changed.
-inline bool differs(const QColor& a, const QColor& b) { return !(a == b); }
-inline bool differs(double a, double b) { return !(a == b); }
+inline bool differs(const QColor& a, const QColor& b)
+{
+    return !(a == b);
+}
+inline bool differs(double a, double b)
+{
+    return !(a == b);
+}
 // Element by element, each by value.
 inline bool differs(const std::vector<double>& a, const std::vector<double>& b)
 {
@@ -61,7 +67,11 @@ public:
     void setPainter(std::shared_ptr<const ArtPainter> painter);
     const ArtPainter* painter() const { return m_painter.get(); }
     // A fixed size hint, or an empty one to take what the layout gives.
-    void setFixedHint(QSize size) { m_hint = size; updateGeometry(); }
+    void setFixedHint(QSize size)
+    {
+        m_hint = size;
+        updateGeometry();
+    }
     QSize sizeHint() const override { return m_hint.isValid() ? m_hint : QWidget::sizeHint(); }
 
 protected:

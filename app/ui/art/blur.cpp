@@ -13,8 +13,8 @@ namespace {
 
 // One box pass along rows (step 4 bytes) or columns (step = bytes per line), transparent
 // beyond the edges: each output is the mean of the 2r + 1 inputs around it.
-void boxPass(const std::uint8_t* src, std::uint8_t* dst, int lines, int length,
-             std::ptrdiff_t lineStep, std::ptrdiff_t pixelStep, int r)
+void boxPass(const std::uint8_t* src, std::uint8_t* dst, int lines, int length, std::ptrdiff_t lineStep,
+             std::ptrdiff_t pixelStep, int r)
 {
     const int width = 2 * r + 1;
     const int half = width / 2;
@@ -51,8 +51,7 @@ std::array<int, 3> gaussianBoxSizes(double sigma)
         --lower;
     lower = std::max(lower, 1);
     const int upper = lower + 2;
-    const double mIdeal = (12 * sigma * sigma - n * lower * lower - 4 * n * lower - 3 * n)
-        / (-4.0 * lower - 4);
+    const double mIdeal = (12 * sigma * sigma - n * lower * lower - 4 * n * lower - 3 * n) / (-4.0 * lower - 4);
     const int m = int(std::lround(mIdeal));
     std::array<int, 3> sizes{};
     for (int i = 0; i < 3; ++i)
@@ -89,8 +88,7 @@ void fillBlurred(QPainter& painter, const QPainterPath& path, const QBrush& brus
         return;
     }
     const int margin = int(std::ceil(3 * deviceSigma)) + 1;
-    QRect area = transform.map(path).boundingRect().toAlignedRect().adjusted(-margin, -margin,
-                                                                              margin, margin);
+    QRect area = transform.map(path).boundingRect().toAlignedRect().adjusted(-margin, -margin, margin, margin);
     if (QPaintDevice* device = painter.device()) {
         const QRect deviceArea(0, 0, device->width(), device->height());
         area &= deviceArea.adjusted(-margin, -margin, margin, margin);

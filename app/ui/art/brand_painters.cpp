@@ -17,9 +17,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-QPainterPath bookPagePath(double angle, double reach, double hingeTop, double edgeTop,
-                          double edgeBottom, double bottomControl, double hingeBottom,
-                          double topControl)
+QPainterPath bookPagePath(double angle, double reach, double hingeTop, double edgeTop, double edgeBottom,
+                          double bottomControl, double hingeBottom, double topControl)
 {
     const double c = reach * std::cos(angle);
     const double t = 0.1 * std::sin(angle);

@@ -22,16 +22,25 @@ QPainterPath markPagePath(double angle);
 // order; v of exactly 0 or 1 is the book at rest.
 std::vector<double> turningPageAngles(double v, int pages, double stagger, double share);
 // The badge turns three pages, the mark two.
-inline std::vector<double> badgePageAngles(double v) { return turningPageAngles(v, 3, 0.18, 0.64); }
-inline std::vector<double> markPageAngles(double v) { return turningPageAngles(v, 2, 0.22, 0.7); }
+inline std::vector<double> badgePageAngles(double v)
+{
+    return turningPageAngles(v, 3, 0.18, 0.64);
+}
+inline std::vector<double> markPageAngles(double v)
+{
+    return turningPageAngles(v, 2, 0.22, 0.7);
+}
 
 // Repaints when: page angles (element by element); book scale and corner ratio are the same
 // at every use.
 class BrandBadgePainter : public Painter<BrandBadgePainter> {
 public:
-    explicit BrandBadgePainter(std::vector<double> angles, double bookScale = 0.78,
-                               double cornerRatio = 0.27)
-        : m_angles(std::move(angles)), m_bookScale(bookScale), m_cornerRatio(cornerRatio) {}
+    explicit BrandBadgePainter(std::vector<double> angles, double bookScale = 0.78, double cornerRatio = 0.27)
+        : m_angles(std::move(angles))
+        , m_bookScale(bookScale)
+        , m_cornerRatio(cornerRatio)
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const BrandBadgePainter& old) const { return differs(m_angles, old.m_angles); }
 
@@ -44,12 +53,15 @@ private:
 class BrandMarkPainter : public Painter<BrandMarkPainter> {
 public:
     BrandMarkPainter(QColor lineColor, QColor fillColor, std::vector<double> angles)
-        : m_line(lineColor), m_fill(fillColor), m_angles(std::move(angles)) {}
+        : m_line(lineColor)
+        , m_fill(fillColor)
+        , m_angles(std::move(angles))
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const BrandMarkPainter& old) const
     {
-        return differs(m_line, old.m_line) || differs(m_fill, old.m_fill)
-            || differs(m_angles, old.m_angles);
+        return differs(m_line, old.m_line) || differs(m_fill, old.m_fill) || differs(m_angles, old.m_angles);
     }
 
 private:

@@ -24,7 +24,10 @@ QPainterPath leafPath(QPointF base, QPointF tip, double halfWidth);
 class SproutMarkPainter : public Painter<SproutMarkPainter> {
 public:
     explicit SproutMarkPainter(QColor color, double strokeWidth = 1.4)
-        : m_color(color), m_strokeWidth(strokeWidth) {}
+        : m_color(color)
+        , m_strokeWidth(strokeWidth)
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const SproutMarkPainter& old) const { return differs(m_color, old.m_color); }
     // The view's height for a given width (the design canvas ratio).
@@ -38,7 +41,11 @@ private:
 // Repaints when: upper colour, lower colour.
 class WaveBandPainter : public Painter<WaveBandPainter> {
 public:
-    WaveBandPainter(QColor upper, QColor lower) : m_upper(upper), m_lower(lower) {}
+    WaveBandPainter(QColor upper, QColor lower)
+        : m_upper(upper)
+        , m_lower(lower)
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const WaveBandPainter& old) const
     {
@@ -52,7 +59,10 @@ private:
 // Three short strokes, design canvas 30 x 30. Repaints when: colour.
 class StrokesMarkPainter : public Painter<StrokesMarkPainter> {
 public:
-    explicit StrokesMarkPainter(QColor color) : m_color(color) {}
+    explicit StrokesMarkPainter(QColor color)
+        : m_color(color)
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const StrokesMarkPainter& old) const { return differs(m_color, old.m_color); }
 
@@ -63,7 +73,10 @@ private:
 // One outlined star. Repaints when: colour.
 class SparkleMarkPainter : public Painter<SparkleMarkPainter> {
 public:
-    explicit SparkleMarkPainter(QColor color) : m_color(color) {}
+    explicit SparkleMarkPainter(QColor color)
+        : m_color(color)
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const SparkleMarkPainter& old) const { return differs(m_color, old.m_color); }
 
@@ -81,7 +94,10 @@ public:
 // An outlined heart. Repaints when: colour.
 class HeartMarkPainter : public Painter<HeartMarkPainter> {
 public:
-    explicit HeartMarkPainter(QColor color) : m_color(color) {}
+    explicit HeartMarkPainter(QColor color)
+        : m_color(color)
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const HeartMarkPainter& old) const { return differs(m_color, old.m_color); }
 
@@ -93,9 +109,15 @@ private:
 // are the same at every use).
 class DashedBorderPainter : public Painter<DashedBorderPainter> {
 public:
-    explicit DashedBorderPainter(QColor color, double radius = 14, double dash = 6,
-                                 double gap = 5, double strokeWidth = 1.3)
-        : m_color(color), m_radius(radius), m_dash(dash), m_gap(gap), m_strokeWidth(strokeWidth) {}
+    explicit DashedBorderPainter(QColor color, double radius = 14, double dash = 6, double gap = 5,
+                                 double strokeWidth = 1.3)
+        : m_color(color)
+        , m_radius(radius)
+        , m_dash(dash)
+        , m_gap(gap)
+        , m_strokeWidth(strokeWidth)
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const DashedBorderPainter& old) const { return differs(m_color, old.m_color); }
 
@@ -114,12 +136,17 @@ QPainterPath dashedPath(const QPainterPath& outline, double dash, double gap);
 class WaveformBarsPainter : public Painter<WaveformBarsPainter> {
 public:
     WaveformBarsPainter(std::int64_t seed, double progress, QColor played, QColor remaining)
-        : m_seed(seed), m_progress(progress), m_played(played), m_remaining(remaining) {}
+        : m_seed(seed)
+        , m_progress(progress)
+        , m_played(played)
+        , m_remaining(remaining)
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const WaveformBarsPainter& old) const
     {
-        return m_seed != old.m_seed || differs(m_progress, old.m_progress)
-            || differs(m_played, old.m_played) || differs(m_remaining, old.m_remaining);
+        return m_seed != old.m_seed || differs(m_progress, old.m_progress) || differs(m_played, old.m_played) ||
+            differs(m_remaining, old.m_remaining);
     }
 
 private:

@@ -29,11 +29,13 @@ QLinearGradient horizontal(const QRectF& box, quint32 left, quint32 right)
     return g;
 }
 
-QRectF box(double l, double t, double r, double b) { return QRectF(QPointF(l, t), QPointF(r, b)); }
+QRectF box(double l, double t, double r, double b)
+{
+    return QRectF(QPointF(l, t), QPointF(r, b));
+}
 
 // A rectangle with one radius on its top corners (or left) and another on the others.
-QPainterPath roundedCorners(const QRectF& r, double topLeft, double topRight, double bottomRight,
-                            double bottomLeft)
+QPainterPath roundedCorners(const QRectF& r, double topLeft, double topRight, double bottomRight, double bottomLeft)
 {
     QPainterPath path;
     path.moveTo(r.left() + topLeft, r.top());

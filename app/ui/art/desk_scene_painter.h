@@ -17,7 +17,10 @@ public:
     // -0.07 radians about that point.
     static constexpr double kTitleX = 94, kTitleY = 42, kTitleWidth = 150, kTitleAngle = -0.07;
 
-    explicit DeskScenePainter(bool dark) : m_dark(dark) {}
+    explicit DeskScenePainter(bool dark)
+        : m_dark(dark)
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     // Repaints when: dark flag.
     bool shouldRepaint(const DeskScenePainter& old) const { return m_dark != old.m_dark; }

@@ -11,7 +11,12 @@ namespace brivane {
 class CubicEasing {
 public:
     constexpr CubicEasing(double x1, double y1, double x2, double y2)
-        : m_x1(x1), m_y1(y1), m_x2(x2), m_y2(y2) {}
+        : m_x1(x1)
+        , m_y1(y1)
+        , m_x2(x2)
+        , m_y2(y2)
+    {
+    }
 
     // The curve's height at x; x is clamped to 0..1, and 0 and 1 map to exactly 0 and 1.
     double transform(double x) const;

@@ -17,17 +17,28 @@ using namespace art;
 QString onboardingSceneName(OnboardingScene scene)
 {
     switch (scene) {
-    case OnboardingScene::write: return QStringLiteral("write");
-    case OnboardingScene::scribble: return QStringLiteral("scribble");
-    case OnboardingScene::ruler: return QStringLiteral("ruler");
-    case OnboardingScene::highlight: return QStringLiteral("highlight");
-    case OnboardingScene::keyboard: return QStringLiteral("keyboard");
-    case OnboardingScene::move: return QStringLiteral("move");
-    case OnboardingScene::split: return QStringLiteral("split");
-    case OnboardingScene::shared: return QStringLiteral("shared");
-    case OnboardingScene::record: return QStringLiteral("record");
-    case OnboardingScene::planner: return QStringLiteral("planner");
-    case OnboardingScene::study: return QStringLiteral("study");
+    case OnboardingScene::write:
+        return QStringLiteral("write");
+    case OnboardingScene::scribble:
+        return QStringLiteral("scribble");
+    case OnboardingScene::ruler:
+        return QStringLiteral("ruler");
+    case OnboardingScene::highlight:
+        return QStringLiteral("highlight");
+    case OnboardingScene::keyboard:
+        return QStringLiteral("keyboard");
+    case OnboardingScene::move:
+        return QStringLiteral("move");
+    case OnboardingScene::split:
+        return QStringLiteral("split");
+    case OnboardingScene::shared:
+        return QStringLiteral("shared");
+    case OnboardingScene::record:
+        return QStringLiteral("record");
+    case OnboardingScene::planner:
+        return QStringLiteral("planner");
+    case OnboardingScene::study:
+        return QStringLiteral("study");
     }
     return {};
 }
@@ -35,17 +46,25 @@ QString onboardingSceneName(OnboardingScene scene)
 double featureDemoStillFrame(OnboardingScene scene)
 {
     switch (scene) {
-    case OnboardingScene::write: return 1.0;
-    case OnboardingScene::scribble: return 0.61;
+    case OnboardingScene::write:
+        return 1.0;
+    case OnboardingScene::scribble:
+        return 0.61;
     case OnboardingScene::ruler:
     case OnboardingScene::highlight:
-    case OnboardingScene::keyboard: return 0.9;
-    case OnboardingScene::move: return 0.5;
-    case OnboardingScene::split: return 0.3;
-    case OnboardingScene::shared: return 0.95;
-    case OnboardingScene::record: return 0.9;
+    case OnboardingScene::keyboard:
+        return 0.9;
+    case OnboardingScene::move:
+        return 0.5;
+    case OnboardingScene::split:
+        return 0.3;
+    case OnboardingScene::shared:
+        return 0.95;
+    case OnboardingScene::record:
+        return 0.9;
     case OnboardingScene::planner:
-    case OnboardingScene::study: return 1.0;
+    case OnboardingScene::study:
+        return 1.0;
     }
     return 1.0;
 }
@@ -63,11 +82,11 @@ QStringList featureDemoLabels(OnboardingScene scene, const AppLocalizations& tex
 }
 
 FeatureDemoPainter::FeatureDemoPainter(OnboardingScene scene, double progress,
-                                       std::shared_ptr<const QStringList> labels,
-                                       FeatureDemoColors colors)
-    : m_scene(scene), m_progress(progress),
-      m_labels(labels ? std::move(labels) : std::make_shared<const QStringList>()),
-      m_colors(std::move(colors))
+                                       std::shared_ptr<const QStringList> labels, FeatureDemoColors colors)
+    : m_scene(scene)
+    , m_progress(progress)
+    , m_labels(labels ? std::move(labels) : std::make_shared<const QStringList>())
+    , m_colors(std::move(colors))
 {
 }
 
@@ -83,26 +102,49 @@ void FeatureDemoPainter::paint(QPainter& p, QSizeF size) const
     const DemoCanvas canvas(p, m_colors);
     const double t = std::clamp(m_progress, 0.0, 1.0);
     switch (m_scene) {
-    case OnboardingScene::write: paintWriteDemo(canvas, t); break;
-    case OnboardingScene::scribble: paintScribbleDemo(canvas, t, *m_labels); break;
-    case OnboardingScene::ruler: paintRulerDemo(canvas, t); break;
-    case OnboardingScene::highlight: paintHighlightDemo(canvas, t); break;
-    case OnboardingScene::keyboard: paintKeyboardDemo(canvas, t); break;
-    case OnboardingScene::move: paintMoveDemo(canvas, t); break;
-    case OnboardingScene::split: paintSplitDemo(canvas, t); break;
-    case OnboardingScene::shared: paintSharedDemo(canvas, t, *m_labels); break;
-    case OnboardingScene::record: paintRecordDemo(canvas, t); break;
-    case OnboardingScene::planner: paintPlannerDemo(canvas, t); break;
-    case OnboardingScene::study: paintStudyDemo(canvas, t); break;
+    case OnboardingScene::write:
+        paintWriteDemo(canvas, t);
+        break;
+    case OnboardingScene::scribble:
+        paintScribbleDemo(canvas, t, *m_labels);
+        break;
+    case OnboardingScene::ruler:
+        paintRulerDemo(canvas, t);
+        break;
+    case OnboardingScene::highlight:
+        paintHighlightDemo(canvas, t);
+        break;
+    case OnboardingScene::keyboard:
+        paintKeyboardDemo(canvas, t);
+        break;
+    case OnboardingScene::move:
+        paintMoveDemo(canvas, t);
+        break;
+    case OnboardingScene::split:
+        paintSplitDemo(canvas, t);
+        break;
+    case OnboardingScene::shared:
+        paintSharedDemo(canvas, t, *m_labels);
+        break;
+    case OnboardingScene::record:
+        paintRecordDemo(canvas, t);
+        break;
+    case OnboardingScene::planner:
+        paintPlannerDemo(canvas, t);
+        break;
+    case OnboardingScene::study:
+        paintStudyDemo(canvas, t);
+        break;
     }
     p.restore();
 }
 
-FeatureDemoView::FeatureDemoView(OnboardingScene scene, QStringList labels, AnimationClock clock,
-                                 QWidget* parent)
-    : QWidget(parent), m_scene(scene),
-      m_labels(std::make_shared<const QStringList>(std::move(labels))),
-      m_controller(std::move(clock), kFeatureDemoLoopMs), m_frames(new QTimer(this))
+FeatureDemoView::FeatureDemoView(OnboardingScene scene, QStringList labels, AnimationClock clock, QWidget* parent)
+    : QWidget(parent)
+    , m_scene(scene)
+    , m_labels(std::make_shared<const QStringList>(std::move(labels)))
+    , m_controller(std::move(clock), kFeatureDemoLoopMs)
+    , m_frames(new QTimer(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);

@@ -19,14 +19,11 @@ namespace brivane {
 
 class AppLocalizations;
 
-enum class OnboardingScene {
-    write, scribble, ruler, highlight, keyboard, move, split, shared, record, planner, study
-};
+enum class OnboardingScene { write, scribble, ruler, highlight, keyboard, move, split, shared, record, planner, study };
 inline constexpr std::array<OnboardingScene, 11> kOnboardingScenes = {
-    OnboardingScene::write,    OnboardingScene::scribble, OnboardingScene::ruler,
-    OnboardingScene::highlight, OnboardingScene::keyboard, OnboardingScene::move,
-    OnboardingScene::split,    OnboardingScene::shared,   OnboardingScene::record,
-    OnboardingScene::planner,  OnboardingScene::study};
+    OnboardingScene::write,    OnboardingScene::scribble, OnboardingScene::ruler, OnboardingScene::highlight,
+    OnboardingScene::keyboard, OnboardingScene::move,     OnboardingScene::split, OnboardingScene::shared,
+    OnboardingScene::record,   OnboardingScene::planner,  OnboardingScene::study};
 
 QString onboardingSceneName(OnboardingScene scene);
 // The progress that tells the scene's message in one picture, shown when motion is reduced.
@@ -43,13 +40,13 @@ inline constexpr double kFeatureDemoHeight = 220;
 // every animation tick (the view makes a new painter per frame).
 class FeatureDemoPainter : public Painter<FeatureDemoPainter> {
 public:
-    FeatureDemoPainter(OnboardingScene scene, double progress,
-                       std::shared_ptr<const QStringList> labels, FeatureDemoColors colors);
+    FeatureDemoPainter(OnboardingScene scene, double progress, std::shared_ptr<const QStringList> labels,
+                       FeatureDemoColors colors);
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const FeatureDemoPainter& old) const
     {
-        return m_scene != old.m_scene || m_labels != old.m_labels
-            || differs(m_colors.card, old.m_colors.card) || differs(m_colors.ink, old.m_colors.ink);
+        return m_scene != old.m_scene || m_labels != old.m_labels || differs(m_colors.card, old.m_colors.card) ||
+            differs(m_colors.ink, old.m_colors.ink);
     }
 
     OnboardingScene scene() const { return m_scene; }
@@ -66,8 +63,8 @@ private:
 class FeatureDemoView : public QWidget {
     Q_OBJECT
 public:
-    FeatureDemoView(OnboardingScene scene, QStringList labels,
-                    AnimationClock clock = systemAnimationClock(), QWidget* parent = nullptr);
+    FeatureDemoView(OnboardingScene scene, QStringList labels, AnimationClock clock = systemAnimationClock(),
+                    QWidget* parent = nullptr);
 
     OnboardingScene scene() const { return m_scene; }
     void setScene(OnboardingScene scene);

@@ -40,8 +40,7 @@ void DemoCanvas::stroke(const QPainterPath& path, const QColor& color, double wi
     m_painter.strokePath(path, roundPen(color, width));
 }
 
-void DemoCanvas::line(QPointF from, QPointF to, const QColor& color, double width,
-                      Qt::PenCapStyle cap) const
+void DemoCanvas::line(QPointF from, QPointF to, const QColor& color, double width, Qt::PenCapStyle cap) const
 {
     m_painter.setPen(strokePen(color, width, cap, Qt::RoundJoin));
     m_painter.drawLine(from, to);
@@ -68,8 +67,7 @@ void DemoCanvas::fillCircle(QPointF centre, double radius, const QColor& color) 
     m_painter.setBrush(Qt::NoBrush);
 }
 
-void DemoCanvas::strokeCircle(QPointF centre, double radius, const QColor& color,
-                              double width) const
+void DemoCanvas::strokeCircle(QPointF centre, double radius, const QColor& color, double width) const
 {
     m_painter.setPen(roundPen(color, width));
     m_painter.setBrush(Qt::NoBrush);
@@ -170,8 +168,7 @@ void DemoCanvas::paintMiniPage(const QRectF& rect) const
             line(QPointF(L, y), QPointF(end, y), withAlpha(argb(demo::gold), 0.55), 0.045 * h);
         line(QPointF(L, y), QPointF(end, y), text, 0.018 * h);
     }
-    stroke(handwritingWavePath(QPointF(L, rect.top() + 0.85 * h), 0.7 * W, 0.07 * h),
-           argb(demo::coral), 0.013 * h);
+    stroke(handwritingWavePath(QPointF(L, rect.top() + 0.85 * h), 0.7 * W, 0.07 * h), argb(demo::coral), 0.013 * h);
 }
 
 void DemoCanvas::paintViewport() const

@@ -53,15 +53,17 @@ double demoPhase(double t, double a, double b);
 class DemoCanvas {
 public:
     DemoCanvas(QPainter& painter, const FeatureDemoColors& colors)
-        : m_painter(painter), m_colors(colors) {}
+        : m_painter(painter)
+        , m_colors(colors)
+    {
+    }
 
     QPainter& painter() const { return m_painter; }
     const FeatureDemoColors& colors() const { return m_colors; }
 
     // Strokes `path` with rounded caps and joins.
     void stroke(const QPainterPath& path, const QColor& color, double width) const;
-    void line(QPointF from, QPointF to, const QColor& color, double width,
-              Qt::PenCapStyle cap = Qt::RoundCap) const;
+    void line(QPointF from, QPointF to, const QColor& color, double width, Qt::PenCapStyle cap = Qt::RoundCap) const;
     void fill(const QPainterPath& path, const QColor& color) const;
     void fillRounded(const QRectF& rect, double radius, const QColor& color) const;
     void fillCircle(QPointF centre, double radius, const QColor& color) const;

@@ -16,7 +16,11 @@ using namespace art;
 const LandscapePalette& duskLandscape()
 {
     static const LandscapePalette palette{
-        argb(0xFF55598F), argb(0xFF8D84BC), argb(0xFFE6B8B2), argb(0xFFB4A9D6), argb(0xFFF0C9C2),
+        argb(0xFF55598F),
+        argb(0xFF8D84BC),
+        argb(0xFFE6B8B2),
+        argb(0xFFB4A9D6),
+        argb(0xFFF0C9C2),
         {argb(0xFF9C92C4), argb(0xFF7A72AE), argb(0xFF575795), argb(0xFF3E4079), argb(0xFF2C2E60)},
         true};
     return palette;
@@ -25,14 +29,17 @@ const LandscapePalette& duskLandscape()
 const LandscapePalette& mountainsLandscape()
 {
     static const LandscapePalette palette{
-        argb(0xFF8E86C6), argb(0xFFB1A6D9), argb(0xFFE5BFCB), argb(0xFFCFC4EA), argb(0xFFF2D3DA),
+        argb(0xFF8E86C6),
+        argb(0xFFB1A6D9),
+        argb(0xFFE5BFCB),
+        argb(0xFFCFC4EA),
+        argb(0xFFF2D3DA),
         {argb(0xFFB5A9D3), argb(0xFF9A8FC4), argb(0xFF7D75B0), argb(0xFF615D98), argb(0xFF4C4B82)},
         false};
     return palette;
 }
 
-QPainterPath hillPath(QSizeF size, double base, double amplitude, double peak, int seed,
-                      bool sharp)
+QPainterPath hillPath(QSizeF size, double base, double amplitude, double peak, int seed, bool sharp)
 {
     const double w = size.width(), h = size.height();
     SeededRandom random(seed);
@@ -46,9 +53,9 @@ QPainterPath hillPath(QSizeF size, double base, double amplitude, double peak, i
         const double q = std::max(0.0, 1 - std::abs(t - peak) * k1);
         const double p = std::pow(q, e);
         const double u = random.nextDouble();
-        const double y = (base - k2 * amplitude * p - 0.25 * amplitude * std::sin(9 * t + seed)
-                          - (u - 0.5) * 0.35 * amplitude * 0.5)
-            * h;
+        const double y = (base - k2 * amplitude * p - 0.25 * amplitude * std::sin(9 * t + seed) -
+                          (u - 0.5) * 0.35 * amplitude * 0.5) *
+            h;
         path.lineTo(t * w, y);
     }
     path.lineTo(w, h);
@@ -97,12 +104,12 @@ void LandscapePainter::paint(QPainter& p, QSizeF size) const
         double x, y, width, half;
     };
     const Cloud clouds[] = {
-        {0.68, 0.16, 0.42, 0.07}, {0.84, 0.32, 0.36, 0.06}, {0.55, 0.47, 0.30, 0.035},
+        {0.68, 0.16, 0.42, 0.07},  {0.84, 0.32, 0.36, 0.06}, {0.55, 0.47, 0.30, 0.035},
         {0.92, 0.48, 0.24, 0.045}, {0.40, 0.80, 0.34, 0.03},
     };
     for (const Cloud& cloud : clouds) {
-        const QRectF oval((cloud.x - cloud.width / 2) * w, (cloud.y - cloud.half) * h,
-                          cloud.width * w, 2 * cloud.half * h);
+        const QRectF oval((cloud.x - cloud.width / 2) * w, (cloud.y - cloud.half) * h, cloud.width * w,
+                          2 * cloud.half * h);
         QLinearGradient fill(oval.topLeft(), oval.bottomLeft());
         fill.setColorAt(0, withAlpha(palette.glow, 0.55));
         fill.setColorAt(1, withAlpha(palette.cloud, 0.75));
@@ -117,20 +124,18 @@ void LandscapePainter::paint(QPainter& p, QSizeF size) const
         bool sharp;
     };
     const Range ranges[] = {
-        {0.66, 0.08, 0.88, 3, false}, {0.70, 0.12, 0.93, 7, true}, {0.78, 0.10, 0.62, 11, false},
+        {0.66, 0.08, 0.88, 3, false},  {0.70, 0.12, 0.93, 7, true},   {0.78, 0.10, 0.62, 11, false},
         {0.86, 0.08, 0.30, 17, false}, {0.94, 0.06, 0.80, 23, false},
     };
     const int count = int(std::size(ranges));
     for (int k = 0; k < count; ++k) {
         const Range& range = ranges[k];
-        const QColor c = palette.hills.empty()
-            ? palette.horizon
-            : palette.hills[std::min<std::size_t>(k, palette.hills.size() - 1)];
+        const QColor c =
+            palette.hills.empty() ? palette.horizon : palette.hills[std::min<std::size_t>(k, palette.hills.size() - 1)];
         QLinearGradient fill(QPointF(0, (range.base - range.amplitude - 0.1) * h), QPointF(0, h));
         fill.setColorAt(0, blend(c, palette.horizon, 0.18));
         fill.setColorAt(1, c);
-        p.fillPath(hillPath(size, range.base, range.amplitude, range.peak, range.seed, range.sharp),
-                   fill);
+        p.fillPath(hillPath(size, range.base, range.amplitude, range.peak, range.seed, range.sharp), fill);
         if (k == count - 1)
             continue;
         const double y0 = (range.base - 0.02) * h;
@@ -143,7 +148,8 @@ void LandscapePainter::paint(QPainter& p, QSizeF size) const
 }
 
 LandscapeBackdrop::LandscapeBackdrop(const LandscapePalette& palette, QWidget* parent)
-    : QWidget(parent), m_palette(&palette)
+    : QWidget(parent)
+    , m_palette(&palette)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }

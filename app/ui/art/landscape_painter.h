@@ -30,14 +30,16 @@ const LandscapePalette& duskLandscape();
 const LandscapePalette& mountainsLandscape();
 
 // One closed hill range across the whole width, down to the bottom edge.
-QPainterPath hillPath(QSizeF size, double base, double amplitude, double peak, int seed,
-                      bool sharp);
+QPainterPath hillPath(QSizeF size, double base, double amplitude, double peak, int seed, bool sharp);
 
 // Repaints when: the palette object (by identity).
 class LandscapePainter : public Painter<LandscapePainter> {
 public:
     // The palette must outlive the painter (the two sets above live for the process).
-    explicit LandscapePainter(const LandscapePalette& palette) : m_palette(&palette) {}
+    explicit LandscapePainter(const LandscapePalette& palette)
+        : m_palette(&palette)
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const LandscapePainter& old) const { return m_palette != old.m_palette; }
 

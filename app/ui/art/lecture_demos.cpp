@@ -13,7 +13,10 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-QRectF rectLTRB(double l, double t, double r, double b) { return QRectF(QPointF(l, t), QPointF(r, b)); }
+QRectF rectLTRB(double l, double t, double r, double b)
+{
+    return QRectF(QPointF(l, t), QPointF(r, b));
+}
 
 } // namespace
 
@@ -71,8 +74,8 @@ void paintPlannerDemo(const DemoCanvas& c, double t)
     c.painter().setPen(Qt::NoPen);
     for (int k = 0; k < 4; ++k) {
         const double y = photo.top() + 18 + 14 * k;
-        c.line(QPointF(photo.left() + 10, y), QPointF(photo.left() + 54, y),
-               withAlpha(c.colors().muted, 0.6 * (1 - o)), 3);
+        c.line(QPointF(photo.left() + 10, y), QPointF(photo.left() + 54, y), withAlpha(c.colors().muted, 0.6 * (1 - o)),
+               3);
     }
 
     struct Block {
@@ -80,20 +83,18 @@ void paintPlannerDemo(const DemoCanvas& c, double t)
         QRgb color;
     };
     const Block blocks[] = {
-        {0, 0, 2, demo::violet}, {1, 1, 1, demo::teal}, {2, 0, 1, demo::coral},
-        {3, 2, 2, demo::green},  {4, 1, 2, demo::gold}, {1, 3, 1, demo::violet},
-        {3, 0, 1, demo::teal},
+        {0, 0, 2, demo::violet}, {1, 1, 1, demo::teal},   {2, 0, 1, demo::coral}, {3, 2, 2, demo::green},
+        {4, 1, 2, demo::gold},   {1, 3, 1, demo::violet}, {3, 0, 1, demo::teal},
     };
     for (int i = 0; i < 7; ++i) {
         const Block& block = blocks[i];
         const double p = demoPhase(t, 0.32 + 0.07 * i, 0.42 + 0.07 * i);
         if (!(p > 0))
             continue;
-        const QRectF full(112 + 32.8 * block.column + 3, 34 + 39 * block.row + 3, 26.8,
-                          39 * block.span - 6);
+        const QRectF full(112 + 32.8 * block.column + 3, 34 + 39 * block.row + 3, 26.8, 39 * block.span - 6);
         const QPointF centre = full.center();
-        const QRectF scaled(centre.x() - full.width() * p / 2, centre.y() - full.height() * p / 2,
-                            full.width() * p, full.height() * p);
+        const QRectF scaled(centre.x() - full.width() * p / 2, centre.y() - full.height() * p / 2, full.width() * p,
+                            full.height() * p);
         c.fillRounded(scaled, 5, withAlpha(argb(block.color), 0.85));
     }
 
@@ -124,8 +125,7 @@ void paintStudyDemo(const DemoCanvas& c, double t)
     for (int k = 0; k < 7; ++k) {
         const double p = demoPhase(t, 0.04 + 0.05 * k, 0.12 + 0.05 * k);
         if (p > 0)
-            c.line(QPointF(26, notes[k].y), QPointF(26 + notes[k].length * p, notes[k].y),
-                   c.colors().line, 6);
+            c.line(QPointF(26, notes[k].y), QPointF(26 + notes[k].length * p, notes[k].y), c.colors().line, 6);
     }
 
     c.paintCard(rectLTRB(144, 14, 292, 206), false);

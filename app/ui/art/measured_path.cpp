@@ -11,15 +11,13 @@ namespace {
 // measured to a small fraction of a unit.
 constexpr int kCubicSamples = 48;
 
-QPointF cubicPoint(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3,
-                   double t)
+QPointF cubicPoint(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3, double t)
 {
     const double u = 1 - t;
     return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
 }
 
-QPointF cubicDerivative(const QPointF& p0, const QPointF& p1, const QPointF& p2,
-                        const QPointF& p3, double t)
+QPointF cubicDerivative(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3, double t)
 {
     const double u = 1 - t;
     return 3 * u * u * (p1 - p0) + 6 * u * t * (p2 - p1) + 3 * t * t * (p3 - p2);
@@ -69,8 +67,7 @@ MeasuredPath::MeasuredPath(const QPainterPath& path)
     auto finish = [&] {
         if (!current.segments.empty()) {
             const QPointF end = current.segments.back().p3;
-            current.closed = qFuzzyCompare(end.x() + 1, start.x() + 1)
-                && qFuzzyCompare(end.y() + 1, start.y() + 1);
+            current.closed = qFuzzyCompare(end.x() + 1, start.x() + 1) && qFuzzyCompare(end.y() + 1, start.y() + 1);
             m_contours.push_back(std::move(current));
         }
         current = Contour();
@@ -150,8 +147,7 @@ double MeasuredPath::parameterAt(const Segment& s, double local)
     return (k - 1 + within) / kCubicSamples;
 }
 
-std::pair<const MeasuredPath::Segment*, double> MeasuredPath::locate(const Contour& c,
-                                                                       double d)
+std::pair<const MeasuredPath::Segment*, double> MeasuredPath::locate(const Contour& c, double d)
 {
     d = std::clamp(d, 0.0, c.length);
     // The last segment that begins at or before d; zero-length segments at d are skipped so
@@ -193,8 +189,7 @@ std::optional<QPointF> MeasuredPath::tangentAt(int index, double d) const
     return u.isNull() ? QPointF(1, 0) : u;
 }
 
-void MeasuredPath::extract(int index, double from, double to, QPainterPath& into,
-                           bool startWithMoveTo) const
+void MeasuredPath::extract(int index, double from, double to, QPainterPath& into, bool startWithMoveTo) const
 {
     const Contour* c = contour(index);
     if (!c)

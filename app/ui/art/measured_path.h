@@ -30,8 +30,7 @@ public:
     // The piece of the contour from `from` to `to`, both clamped to 0..length. Appended to
     // `into`; with `startWithMoveTo` false the piece continues the last sub-path of `into`
     // with a line to its start. Nothing is added when the piece is empty.
-    void extract(int index, double from, double to, QPainterPath& into,
-                 bool startWithMoveTo = true) const;
+    void extract(int index, double from, double to, QPainterPath& into, bool startWithMoveTo = true) const;
     QPainterPath extract(int index, double from, double to) const;
 
     // Position at `distance` (clamped to the contour) along contour `index`; none when the
@@ -43,10 +42,10 @@ public:
 private:
     struct Segment {
         bool cubic = false;
-        QPointF p0, p1, p2, p3;          // a line uses p0 and p3
-        double start = 0;               // length along the contour where it begins
+        QPointF p0, p1, p2, p3; // a line uses p0 and p3
+        double start = 0;       // length along the contour where it begins
         double length = 0;
-        std::vector<double> table;      // cumulative length at parameter k / (size - 1)
+        std::vector<double> table; // cumulative length at parameter k / (size - 1)
     };
     struct Contour {
         std::vector<Segment> segments;

@@ -12,7 +12,10 @@ namespace brivane::art {
 
 namespace {
 
-QRectF rectLTRB(double l, double t, double r, double b) { return QRectF(QPointF(l, t), QPointF(r, b)); }
+QRectF rectLTRB(double l, double t, double r, double b)
+{
+    return QRectF(QPointF(l, t), QPointF(r, b));
+}
 
 QRectF centredRect(QPointF centre, double w, double h)
 {
@@ -59,8 +62,7 @@ void paintMoveDemo(const DemoCanvas& c, double t)
 
 double splitDividerPosition(double t)
 {
-    return 150 + 48 * demoPhase(t, 0.08, 0.30) - 96 * demoPhase(t, 0.42, 0.66)
-        + 48 * demoPhase(t, 0.80, 0.90);
+    return 150 + 48 * demoPhase(t, 0.08, 0.30) - 96 * demoPhase(t, 0.42, 0.66) + 48 * demoPhase(t, 0.80, 0.90);
 }
 
 void paintSplitDemo(const DemoCanvas& c, double t)
@@ -89,8 +91,7 @@ void paintSplitDemo(const DemoCanvas& c, double t)
     painter.restore(); // the viewport's clip
 
     const bool active = (t > 0.06 && t < 0.32) || (t > 0.40 && t < 0.68);
-    c.fillRounded(centredRect(QPointF(v, 110), active ? 6 : 4, 40), 3,
-                  active ? argb(demo::coral) : c.colors().muted);
+    c.fillRounded(centredRect(QPointF(v, 110), active ? 6 : 4, 40), 3, active ? argb(demo::coral) : c.colors().muted);
     if (active)
         c.paintTouchIndicator(QPointF(v, 110));
     else if (t > 0.72 && t < 0.86)
@@ -113,14 +114,12 @@ void paintSharedDemo(const DemoCanvas& c, double t, const QStringList& labels)
     const QPainterPath writingA = handwritingWavePath(QPointF(28, 84), 96);
     const double writtenA = demoPhase(t, 0.04, 0.32);
     c.stroke(partialPath(writingA, writtenA), c.colors().ink, 2.2);
-    c.stroke(partialPath(handwritingWavePath(QPointF(174, 84), 96), demoPhase(t, 0.16, 0.44)),
-             c.colors().ink, 2.2);
+    c.stroke(partialPath(handwritingWavePath(QPointF(174, 84), 96), demoPhase(t, 0.16, 0.44)), c.colors().ink, 2.2);
 
     const QPainterPath boxB = clockwiseRect(rectLTRB(164, 57, 280, 95));
     const double drawnB = demoPhase(t, 0.50, 0.66);
     c.stroke(partialPath(boxB, drawnB), coral, 2.4);
-    c.stroke(partialPath(clockwiseRect(rectLTRB(18, 57, 134, 95)), demoPhase(t, 0.62, 0.78)),
-             coral, 2.4);
+    c.stroke(partialPath(clockwiseRect(rectLTRB(18, 57, 134, 95)), demoPhase(t, 0.62, 0.78)), coral, 2.4);
 
     if ((t >= 0.10 && t <= 0.46) || (t >= 0.56 && t <= 0.80)) {
         for (int i = 0; i < 3; ++i) {
@@ -132,9 +131,8 @@ void paintSharedDemo(const DemoCanvas& c, double t, const QStringList& labels)
     const double k = demoPhase(t, 0.82, 0.92);
     if (k > 0) {
         for (const QRectF& card : {b, a}) {
-            c.fillRounded(rectLTRB(card.left() + 14, card.bottom() - 52, card.right() - 14,
-                                   card.bottom() - 16),
-                          10, withAlpha(argb(demo::gold), 0.3 * k));
+            c.fillRounded(rectLTRB(card.left() + 14, card.bottom() - 52, card.right() - 14, card.bottom() - 16), 10,
+                          withAlpha(argb(demo::gold), 0.3 * k));
             const QColor lineColor = withAlpha(c.colors().muted, k);
             c.line(QPointF(card.left() + 24, card.bottom() - 40),
                    QPointF(card.left() + 24 + 70 * k, card.bottom() - 40), lineColor, 2);

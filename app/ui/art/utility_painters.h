@@ -39,7 +39,10 @@ using TryPadStroke = std::vector<TryPadPoint>;
 class TryPadPainter : public Painter<TryPadPainter> {
 public:
     TryPadPainter(const std::vector<TryPadStroke>& strokes, QColor ink)
-        : m_strokes(&strokes), m_ink(ink) {}
+        : m_strokes(&strokes)
+        , m_ink(ink)
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const TryPadPainter&) const { return true; }
 
@@ -52,7 +55,10 @@ private:
 class HourGridPainter : public Painter<HourGridPainter> {
 public:
     static constexpr double kHourHeight = 52;
-    explicit HourGridPainter(QColor line) : m_line(line) {}
+    explicit HourGridPainter(QColor line)
+        : m_line(line)
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const HourGridPainter& old) const { return differs(m_line, old.m_line); }
 
@@ -66,12 +72,17 @@ class AgendaRailPainter : public Painter<AgendaRailPainter> {
 public:
     static constexpr double kDotY = 34;
     AgendaRailPainter(QColor line, QColor dot, bool first, bool last)
-        : m_line(line), m_dot(dot), m_first(first), m_last(last) {}
+        : m_line(line)
+        , m_dot(dot)
+        , m_first(first)
+        , m_last(last)
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const AgendaRailPainter& old) const
     {
-        return differs(m_line, old.m_line) || differs(m_dot, old.m_dot) || m_first != old.m_first
-            || m_last != old.m_last;
+        return differs(m_line, old.m_line) || differs(m_dot, old.m_dot) || m_first != old.m_first ||
+            m_last != old.m_last;
     }
 
 private:
@@ -84,12 +95,15 @@ private:
 class ProgressRingPainter : public Painter<ProgressRingPainter> {
 public:
     ProgressRingPainter(double progress, QColor color, QColor track)
-        : m_progress(progress), m_color(color), m_track(track) {}
+        : m_progress(progress)
+        , m_color(color)
+        , m_track(track)
+    {
+    }
     void paint(QPainter& painter, QSizeF size) const override;
     bool shouldRepaint(const ProgressRingPainter& old) const
     {
-        return differs(m_progress, old.m_progress) || differs(m_color, old.m_color)
-            || differs(m_track, old.m_track);
+        return differs(m_progress, old.m_progress) || differs(m_color, old.m_color) || differs(m_track, old.m_track);
     }
 
 private:

@@ -18,8 +18,10 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-
-QRectF rectLTRB(double l, double t, double r, double b) { return QRectF(QPointF(l, t), QPointF(r, b)); }
+QRectF rectLTRB(double l, double t, double r, double b)
+{
+    return QRectF(QPointF(l, t), QPointF(r, b));
+}
 
 // The hand-drawn loop of the write scene: 65 points turning through 2.08 pi.
 QPainterPath writeLoopPath()
@@ -127,8 +129,7 @@ void paintScribbleDemo(const DemoCanvas& c, double t, const QStringList& labels)
     }
 
     c.paintCard(rectLTRB(154, 14, 292, 174));
-    c.stroke(partialPath(zigzagPath(rectLTRB(176, 58, 270, 118), 16), demoPhase(t, 0.06, 0.60)),
-             argb(demo::gold), 5);
+    c.stroke(partialPath(zigzagPath(rectLTRB(176, 58, 270, 118), 16), demoPhase(t, 0.06, 0.60)), argb(demo::gold), 5);
 
     if (labels.size() >= 2) {
         c.paintLabel(labels[0], QPointF(77, 198), 140);
@@ -166,8 +167,7 @@ void paintRulerDemo(const DemoCanvas& c, double t)
     const double width = QFontMetricsF(font).horizontalAdvance(label);
     p.setFont(font);
     p.setPen(c.colors().label.color);
-    p.drawText(QRectF(-width / 2 - 1, 19 - lineHeight, width + 2, lineHeight), Qt::AlignCenter,
-               label);
+    p.drawText(QRectF(-width / 2 - 1, 19 - lineHeight, width + 2, lineHeight), Qt::AlignCenter, label);
     p.setPen(Qt::NoPen);
     p.restore();
 
@@ -207,8 +207,7 @@ void paintHighlightDemo(const DemoCanvas& c, double t)
         lp->setCompositionMode(QPainter::CompositionMode_Multiply);
         for (const Stroke& s : strokes) {
             if (s.progress > 0)
-                inner.line(QPointF(36, s.y), QPointF(36 + s.length * s.progress, s.y),
-                           argb(s.color), 20, Qt::FlatCap);
+                inner.line(QPointF(36, s.y), QPointF(36 + s.length * s.progress, s.y), argb(s.color), 20, Qt::FlatCap);
         }
         layer.composite();
     }
@@ -218,8 +217,7 @@ void paintHighlightDemo(const DemoCanvas& c, double t)
         if (s.progress > 0 && s.progress < 1)
             moving = &s;
     if (moving)
-        c.paintPenCursor(QPointF(36 + moving->length * moving->progress, moving->y + 8),
-                         argb(demo::gold));
+        c.paintPenCursor(QPointF(36 + moving->length * moving->progress, moving->y + 8), argb(demo::gold));
 }
 
 void paintKeyboardDemo(const DemoCanvas& c, double t)

@@ -18,9 +18,9 @@ class ToggleTransition;
 }
 
 // In their order; the first is the colour of a new folder.
-inline constexpr std::array<QRgb, 12> kSwatchColors = {
-    0xFF5B5FEF, 0xFF1E88E5, 0xFF00ACC1, 0xFF00897B, 0xFF43A047, 0xFFF9A825,
-    0xFFFB8C00, 0xFFE53935, 0xFFD81B60, 0xFF8E24AA, 0xFF6D4C41, 0xFF546E7A};
+inline constexpr std::array<QRgb, 12> kSwatchColors = {0xFF5B5FEF, 0xFF1E88E5, 0xFF00ACC1, 0xFF00897B,
+                                                       0xFF43A047, 0xFFF9A825, 0xFFFB8C00, 0xFFE53935,
+                                                       0xFFD81B60, 0xFF8E24AA, 0xFF6D4C41, 0xFF546E7A};
 inline constexpr QRgb kDefaultFolderColor = kSwatchColors[0];
 
 class ColorSwatch : public QAbstractButton {
@@ -38,7 +38,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
 private:
     QRgb color_;

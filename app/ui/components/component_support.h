@@ -4,7 +4,7 @@
 // that follow a target over a short time (implicit animation, skipped under reduced motion),
 // a soft shadow drawn around a widget's rounded shape, and the ink overlay of tappable shapes.
 
-#include "app/ui/theme/app_fonts.h" // glyphText
+#include "app/ui/theme/app_fonts.h"   // glyphText
 #include "app/ui/theme/text_styles.h" // BoxShadow
 
 #include <QColor>
@@ -92,10 +92,8 @@ private:
 };
 
 // The hover and press overlay of a tappable shape, in `ink` at a low alpha.
-void paintInkOverlay(QPainter& painter, const QPainterPath& shape, const QAbstractButton* button,
-                     const QColor& ink);
+void paintInkOverlay(QPainter& painter, const QPainterPath& shape, const QAbstractButton* button, const QColor& ink);
 // A keyboard focus ring just outside `shape` when the button shows one.
-void paintFocusRing(QPainter& painter, const QPainterPath& shape, const QAbstractButton* button,
-                    const QColor& color);
+void paintFocusRing(QPainter& painter, const QPainterPath& shape, const QAbstractButton* button, const QColor& color);
 
 } // namespace brivane::components

@@ -252,7 +252,8 @@ bool LinkRow::event(QEvent* event)
 {
     if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
         const AppPalette& palette = appPaletteOf(this);
-        fill_->setTarget(event->type() == QEvent::HoverEnter ? lerpColor(palette.field, palette.line, 0.6) : palette.field);
+        fill_->setTarget(event->type() == QEvent::HoverEnter ? lerpColor(palette.field, palette.line, 0.6)
+                                                             : palette.field);
     }
     return QAbstractButton::event(event);
 }

@@ -15,7 +15,7 @@ namespace brivane {
 namespace components {
 class ColorTransition;
 class SoftShadowEffect;
-}
+} // namespace components
 
 class PillButton : public QAbstractButton {
     Q_OBJECT

@@ -301,8 +301,8 @@ void MetaLine::setTextStyle(const TextStyle& style)
 
 bool MetaLine::stacksAt(double width) const
 {
-    return metaLineStacks(static_cast<int>(facts_.size()), measureTextWidth(this, metaLineJoined(facts_), style_), width,
-                          minScale_);
+    return metaLineStacks(static_cast<int>(facts_.size()), measureTextWidth(this, metaLineJoined(facts_), style_),
+                          width, minScale_);
 }
 
 void MetaLine::rebuild()
@@ -486,7 +486,8 @@ void PrefixedVariantLine::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(style.font());
     const double separator = metrics.horizontalAdvance(separator_);
     const double variantWidth = std::clamp(metrics.horizontalAdvance(variant), 0.0, std::max(0.0, w - separator));
-    const double prefixWidth = std::clamp(metrics.horizontalAdvance(prefix_), 0.0, std::max(0.0, w - separator - variantWidth));
+    const double prefixWidth =
+        std::clamp(metrics.horizontalAdvance(prefix_), 0.0, std::max(0.0, w - separator - variantWidth));
     drawLine(painter, QRectF(0, 0, prefixWidth, height()), prefix_, style, Qt::AlignLeft);
     drawLine(painter, QRectF(prefixWidth, 0, separator, height()), separator_, style.withColor(separatorColor_),
              Qt::AlignLeft, false);

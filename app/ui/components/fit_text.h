@@ -140,8 +140,8 @@ int chooseVariant(const QWidget* context, const QStringList& variants, const Tex
 
 class PrefixedVariantLine : public QWidget {
 public:
-    PrefixedVariantLine(QString prefix, QStringList variants, TextStyle style, QString separator,
-                        QColor separatorColor, QWidget* parent = nullptr);
+    PrefixedVariantLine(QString prefix, QStringList variants, TextStyle style, QString separator, QColor separatorColor,
+                        QWidget* parent = nullptr);
 
     void setPrefix(const QString& prefix);
     void setVariants(const QStringList& variants);

@@ -1,10 +1,10 @@
 #include "app/ui/components/screen_header.h"
 
-#include "app/ui/components/fit_text.h"
+#include "app/base/text_helpers.h"
 #include "app/ui/components/card_styles.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/fit_text.h"
 #include "app/ui/components/label_style.h"
-#include "app/base/text_helpers.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/widgets/see_through_scroll.h"

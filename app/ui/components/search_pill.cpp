@@ -52,7 +52,8 @@ SearchPill::SearchPill(Form form, const QString& hint, QWidget* parent)
         clear_->setCursor(Qt::PointingHandCursor);
         clear_->setText(glyphText(0xE1B2));
         clear_->hide();
-        connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) { clear_->setVisible(!text.isEmpty()); });
+        connect(field_, &QLineEdit::textChanged, this,
+                [this](const QString& text) { clear_->setVisible(!text.isEmpty()); });
         connect(field_, &QLineEdit::textEdited, this, &SearchPill::searchTextChanged);
         connect(field_, &QLineEdit::returnPressed, this, [this] { emit searchSubmitted(field_->text()); });
         connect(clear_, &QToolButton::clicked, this, [this] {

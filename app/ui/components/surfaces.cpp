@@ -1,8 +1,8 @@
 #include "app/ui/components/surfaces.h"
 
-#include "app/ui/components/fit_text.h"
 #include "app/ui/components/card_styles.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/fit_text.h"
 #include "app/ui/theme/app_theme.h"
 
 #include <QEvent>
@@ -262,7 +262,8 @@ void SectionCard::setExpand(bool expand)
 {
     expand_ = expand;
     column_->setStretchFactor(body_, expand ? 1 : 0);
-    body_->setSizePolicy(body_->sizePolicy().horizontalPolicy(), expand ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+    body_->setSizePolicy(body_->sizePolicy().horizontalPolicy(),
+                         expand ? QSizePolicy::Expanding : QSizePolicy::Preferred);
 }
 
 void SectionCard::restyle()

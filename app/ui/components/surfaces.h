@@ -25,7 +25,7 @@ class FitLineText;
 namespace components {
 class ColorTransition;
 class SoftShadowEffect;
-}
+} // namespace components
 
 // Tappable only once setTappable(true): then a click, Enter or Space emits clicked().
 class SurfaceCard : public QAbstractButton {

@@ -17,9 +17,8 @@ TEST(FittedText, LineScaleShrinksWithinItsMinimum)
         double expected;
     };
     const Case cases[] = {
-        {100, 120, 0.8, 1.0},  {100, 100, 0.8, 1.0},     {110, 100, 0.8, 0.98 / 1.1},
-        {200, 100, 0.8, 0.8},  {200, 100, 0.4, 0.49},    {200, inf, 0.8, 1.0},
-        {200, std::nan(""), 0.8, 1.0},
+        {100, 120, 0.8, 1.0},  {100, 100, 0.8, 1.0}, {110, 100, 0.8, 0.98 / 1.1},   {200, 100, 0.8, 0.8},
+        {200, 100, 0.4, 0.49}, {200, inf, 0.8, 1.0}, {200, std::nan(""), 0.8, 1.0},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(fitLineScale(c.text, c.available, c.minScale), c.expected, 1e-9) << c.text << " in " << c.available;
@@ -40,7 +39,8 @@ TEST(FittedText, TitleShrinksThenWrapsAtTheLargestSizeThatFits)
     EXPECT_NEAR(wrapped.size, 15.0, (0.8 - 0.5) * 22 / 256 + 1e-9);
     EXPECT_LE(wrapped.size, 15.0);
     // Words that never fit whole: broken words are allowed next; nothing at all: half size.
-    const FitTitleSize broken = fitTitleSize(600, 200, 20, [](double size, bool words) { return !words && size <= 16; });
+    const FitTitleSize broken =
+        fitTitleSize(600, 200, 20, [](double size, bool words) { return !words && size <= 16; });
     EXPECT_EQ(broken.size, 16);
     EXPECT_EQ(fitTitleSize(600, 200, 20, never).size, 10);
     EXPECT_EQ(fitTitleSize(600, std::numeric_limits<double>::infinity(), 20, never).size, 20);

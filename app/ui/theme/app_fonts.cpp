@@ -26,17 +26,20 @@ struct Alias {
     const QString* family;
 };
 const Alias kAliases[] = {
-    {"DMSerifDisplay", &fonts::dmSerifDisplay}, {"DMSerifText", &fonts::dmSerifText},
-    {"PatrickHand", &fonts::patrickHand},       {"JetBrainsMono", &fonts::jetBrainsMono},
-    {"Lucide", &fonts::lucide},                 {"MaterialIcons", &fonts::materialIcons},
+    {"DMSerifDisplay", &fonts::dmSerifDisplay},
+    {"DMSerifText", &fonts::dmSerifText},
+    {"PatrickHand", &fonts::patrickHand},
+    {"JetBrainsMono", &fonts::jetBrainsMono},
+    {"Lucide", &fonts::lucide},
+    {"MaterialIcons", &fonts::materialIcons},
 };
 
 // One font file as the build prepared it (unpacked and renamed, see font_prep/main.cpp).
 struct PreparedFont {
     QString path;
-    QString family;      // the face's own family name ("Figtree" also for its extended half)
+    QString family; // the face's own family name ("Figtree" also for its extended half)
     bool isExtension = false;
-    QByteArray data;     // empty when the file is unusable
+    QByteArray data; // empty when the file is unusable
 };
 
 PreparedFont prepareFile(const QString& path)
@@ -71,9 +74,9 @@ bool registerPrepared(const PreparedFont& font, QSet<QString>& extended)
 
 QStringList bundledFontFamilies()
 {
-    return {fonts::figtree,       fonts::dmSerifDisplay, fonts::dmSerifText,           fonts::kalam,
-            fonts::nunito,        fonts::lora,           fonts::caveat,                fonts::patrickHand,
-            fonts::jetBrainsMono, fonts::lucide,         fonts::materialIcons,         fonts::materialIconsOutlined};
+    return {fonts::figtree,       fonts::dmSerifDisplay, fonts::dmSerifText,   fonts::kalam,
+            fonts::nunito,        fonts::lora,           fonts::caveat,        fonts::patrickHand,
+            fonts::jetBrainsMono, fonts::lucide,         fonts::materialIcons, fonts::materialIconsOutlined};
 }
 
 namespace {
@@ -83,8 +86,8 @@ namespace {
 bool isInterfaceFont(const QString& fileName)
 {
     // Kalam writes the frame's section description and the first-run hints.
-    return fileName.startsWith(QLatin1String("figtree")) || fileName.startsWith(QLatin1String("dm-serif"))
-        || fileName.startsWith(QLatin1String("kalam")) || fileName.startsWith(QLatin1String("lucide"));
+    return fileName.startsWith(QLatin1String("figtree")) || fileName.startsWith(QLatin1String("dm-serif")) ||
+        fileName.startsWith(QLatin1String("kalam")) || fileName.startsWith(QLatin1String("lucide"));
 }
 
 struct FontRegistry {

@@ -17,8 +17,8 @@ TintSwatch swatch(QRgb surface, QRgb tile, QRgb icon, QRgb chip, QRgb chipText)
     return {argb(surface), argb(tile), argb(icon), argb(chip), argb(chipText)};
 }
 
-constexpr std::array<const char*, kAppTintCount> kTintNames = {
-    "lavender", "periwinkle", "peach", "orchid", "rose", "mint", "sky"};
+constexpr std::array<const char*, kAppTintCount> kTintNames = {"lavender", "periwinkle", "peach", "orchid",
+                                                               "rose",     "mint",       "sky"};
 
 AppPalette makeLight()
 {

@@ -16,9 +16,9 @@ namespace brivane {
 enum class AppTint { lavender, periwinkle, peach, orchid, rose, mint, sky };
 
 inline constexpr int kAppTintCount = 7;
-inline constexpr std::array<AppTint, kAppTintCount> kAppTints = {
-    AppTint::lavender, AppTint::periwinkle, AppTint::peach, AppTint::orchid,
-    AppTint::rose,     AppTint::mint,       AppTint::sky};
+inline constexpr std::array<AppTint, kAppTintCount> kAppTints = {AppTint::lavender, AppTint::periwinkle, AppTint::peach,
+                                                                 AppTint::orchid,   AppTint::rose,       AppTint::mint,
+                                                                 AppTint::sky};
 
 QString appTintName(AppTint tint);
 // The member of that name; nothing for an unknown name.

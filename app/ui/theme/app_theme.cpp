@@ -140,14 +140,14 @@ AppTextTheme appTextTheme(const AppColorScheme& scheme)
 {
     const QColor c = scheme.onSurface;
     AppTextTheme t{
-        scale(57, 64, -0.25, 400, c), scale(45, 52, 0, 400, c),   scale(36, 44, 0, 400, c),
-        scale(32, 40, 0, 400, c),     scale(28, 36, 0, 400, c),   scale(24, 32, 0, 400, c),
+        scale(57, 64, -0.25, 400, c), scale(45, 52, 0, 400, c),    scale(36, 44, 0, 400, c),
+        scale(32, 40, 0, 400, c),     scale(28, 36, 0, 400, c),    scale(24, 32, 0, 400, c),
         scale(22, 28, 0, 400, c),     scale(16, 24, 0.15, 500, c), scale(14, 20, 0.1, 500, c),
         scale(16, 24, 0.5, 400, c),   scale(14, 20, 0.25, 400, c), scale(12, 16, 0.4, 400, c),
         scale(14, 20, 0.1, 500, c),   scale(12, 16, 0.5, 500, c),  scale(11, 16, 0.5, 500, c),
     };
-    for (TextStyle* serif : {&t.displayLarge, &t.displayMedium, &t.displaySmall, &t.headlineLarge,
-                             &t.headlineMedium, &t.headlineSmall})
+    for (TextStyle* serif :
+         {&t.displayLarge, &t.displayMedium, &t.displaySmall, &t.headlineLarge, &t.headlineMedium, &t.headlineSmall})
         serif->family = fonts::dmSerifDisplay;
     t.titleLarge.weight = 700;
     t.titleMedium.weight = 600;

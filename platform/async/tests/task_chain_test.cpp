@@ -43,8 +43,8 @@ TEST(TaskChain, StepsRunOneAfterAnotherInOrder)
     EXPECT_EQ(await(std::move(c)), 5);
     EXPECT_EQ(await(std::move(a)), 30);
     EXPECT_EQ(await(std::move(b)), 1);
-    const std::vector<QString> expected{QStringLiteral("a start"), QStringLiteral("a end"), QStringLiteral("b start"),
-                                        QStringLiteral("b end"), QStringLiteral("c start"), QStringLiteral("c end")};
+    const std::vector<QString> expected{QStringLiteral("a start"), QStringLiteral("a end"),   QStringLiteral("b start"),
+                                        QStringLiteral("b end"),   QStringLiteral("c start"), QStringLiteral("c end")};
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(chain.busy());
 }

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QCoreApplication>
 
 using namespace brivane;
 
@@ -41,7 +41,8 @@ TEST(JsonFilePreferences, ReadAllSkipsValuesThatAreNotText)
     file.write(R"({"a.b": "x", "n.um": 3, "f.lag": true, "c.d": "y"})");
     file.close();
     JsonFilePreferences prefs(path);
-    const QMap<QString, QString> expected{{QStringLiteral("a.b"), QStringLiteral("x")}, {QStringLiteral("c.d"), QStringLiteral("y")}};
+    const QMap<QString, QString> expected{{QStringLiteral("a.b"), QStringLiteral("x")},
+                                          {QStringLiteral("c.d"), QStringLiteral("y")}};
     EXPECT_EQ(prefs.readAll(), expected);
     EXPECT_EQ(prefs.read(QStringLiteral("n.um")), std::nullopt);
 }
@@ -99,7 +100,8 @@ TEST(JsonFilePreferences, KilledWriteLeavesOldOrNewFile)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("BRIVANE_PREFERENCES_WRITER"), path);
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PreferencesWriterChild.*")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=PreferencesWriterChild.*")});
         ASSERT_TRUE(child.waitForStarted());
         // The kill falls while the child is writing, however long it took to start: once the
         // file has changed 1 to 3 times since this round began, so that it hits writes at

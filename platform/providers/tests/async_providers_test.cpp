@@ -30,7 +30,10 @@ public:
         }
     };
     Awaiter wait() { return Awaiter{*this, {}, {}}; }
-    void open(int value) { resume([&](Awaiter& a) { a.value = value; }); }
+    void open(int value)
+    {
+        resume([&](Awaiter& a) { a.value = value; });
+    }
     void fail(const char* message)
     {
         resume([&](Awaiter& a) { a.error = std::make_exception_ptr(std::runtime_error(message)); });
@@ -69,7 +72,8 @@ TEST(FutureProvider, LoadsThenKeepsPreviousDataWhileReloadingAndAfterAnError)
     const FutureProvider<int> p{[&](Ref) -> QCoro::Task<int> { co_return co_await gate.wait(); }, KeepAlive::yes};
     ProviderContainer container;
     std::vector<AsyncValue<int>> seen;
-    auto sub = container.listen(p, [&](const auto&, const AsyncValue<int>& v) { seen.push_back(v); }, true);
+    auto sub = container.listen(
+        p, [&](const auto&, const AsyncValue<int>& v) { seen.push_back(v); }, true);
 
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0].isLoading());
@@ -151,14 +155,12 @@ TEST(FutureProvider, ImmediateResultsAndThrowingBodies)
 
 TEST(FutureProvider, FamilyMembersLoadByKey)
 {
-    const Family<FutureProvider<QString>, int> page{[](Ref, int number) -> QCoro::Task<QString> {
-        co_return QStringLiteral("page %1").arg(number);
-    }};
+    const Family<FutureProvider<QString>, int> page{
+        [](Ref, int number) -> QCoro::Task<QString> { co_return QStringLiteral("page %1").arg(number); }};
     ProviderContainer container;
     EXPECT_EQ(container.read(page(2)).value(), QStringLiteral("page 2"));
-    ProviderContainer faked({page.overrideWith([](Ref, int number) -> QCoro::Task<QString> {
-        co_return QStringLiteral("fake %1").arg(number);
-    })});
+    ProviderContainer faked({page.overrideWith(
+        [](Ref, int number) -> QCoro::Task<QString> { co_return QStringLiteral("fake %1").arg(number); })});
     EXPECT_EQ(faked.read(page(3)).value(), QStringLiteral("fake 3"));
 }
 
@@ -207,7 +209,8 @@ TEST(StreamProvider, EndsTheSubscriptionWhenTheBodyRunsAgainOrTheValueGoes)
 TEST(StreamProvider, ImmediateEventsAndValueOverride)
 {
     const StreamProvider<bool> online{[](Ref&) { return Stream<bool>(); }};
-    const StreamProvider<int> watched{[](Ref&) { return Stream<int>::value(4).map([](const int& v) { return v + 1; }); }};
+    const StreamProvider<int> watched{
+        [](Ref&) { return Stream<int>::value(4).map([](const int& v) { return v + 1; }); }};
     ProviderContainer container({online.overrideWithValue(true)});
     EXPECT_TRUE(container.read(online).value());
     EXPECT_EQ(container.read(watched).value(), 5);

@@ -49,7 +49,10 @@ TEST(ProviderContainer, CreatesValuesLazilyAndOnce)
 TEST(ProviderContainer, OverrideAlwaysWinsAndOriginalBodyNeverRuns)
 {
     int originalRuns = 0;
-    const Provider<QString> plain{[&](Ref&) { ++originalRuns; return QStringLiteral("default"); }};
+    const Provider<QString> plain{[&](Ref&) {
+        ++originalRuns;
+        return QStringLiteral("default");
+    }};
     const Family<Provider<QString>, int> family{[&](Ref&, const int& key) {
         ++originalRuns;
         return QStringLiteral("default %1").arg(key);
@@ -62,10 +65,12 @@ TEST(ProviderContainer, OverrideAlwaysWinsAndOriginalBodyNeverRuns)
     };
     const std::vector<Case> cases = {
         {"value", plain.overrideWithValue(QStringLiteral("value")), [&](auto& c) { return c.read(plain); }, "value"},
-        {"body", plain.overrideWith([](Ref&) { return QStringLiteral("body"); }), [&](auto& c) { return c.read(plain); }, "body"},
+        {"body", plain.overrideWith([](Ref&) { return QStringLiteral("body"); }),
+         [&](auto& c) { return c.read(plain); }, "body"},
         {"family", family.overrideWith([](Ref&, const int& k) { return QStringLiteral("fake %1").arg(k); }),
          [&](auto& c) { return c.read(family(3)); }, "fake 3"},
-        {"family member", family(4).overrideWithValue(QStringLiteral("member")), [&](auto& c) { return c.read(family(4)); }, "member"},
+        {"family member", family(4).overrideWithValue(QStringLiteral("member")),
+         [&](auto& c) { return c.read(family(4)); }, "member"},
     };
     for (const auto& c : cases) {
         ProviderContainer container({c.override});
@@ -77,7 +82,8 @@ TEST(ProviderContainer, OverrideAlwaysWinsAndOriginalBodyNeverRuns)
 TEST(ProviderContainer, NotifierOverridesGiveAnotherNotifierOrAnInitialState)
 {
     {
-        ProviderContainer container({counterProvider.overrideWithNotifier([] { return std::make_shared<StartsAtTen>(); })});
+        ProviderContainer container(
+            {counterProvider.overrideWithNotifier([] { return std::make_shared<StartsAtTen>(); })});
         EXPECT_EQ(container.read(counterProvider), 10);
         EXPECT_NE(std::dynamic_pointer_cast<StartsAtTen>(container.readNotifier(counterProvider)), nullptr);
     }
@@ -111,9 +117,10 @@ TEST(Family, SameKeyGivesSameProviderAndValueDifferentKeysAreIndependent)
 {
     std::map<QString, int> runs;
     const Family<Provider<std::shared_ptr<QString>>, QString> notebook{[&](Ref&, const QString& id) {
-        ++runs[id];
-        return std::make_shared<QString>(id);
-    }, KeepAlive::yes};
+                                                                           ++runs[id];
+                                                                           return std::make_shared<QString>(id);
+                                                                       },
+                                                                       KeepAlive::yes};
     EXPECT_EQ(&notebook(QStringLiteral("a")), &notebook(QString::fromLatin1("a")));
     EXPECT_NE(&notebook(QStringLiteral("a")), &notebook(QStringLiteral("b")));
 
@@ -131,7 +138,10 @@ TEST(Family, SameKeyGivesSameProviderAndValueDifferentKeysAreIndependent)
 
 class NamedNotifier : public Notifier<QString> {
 public:
-    explicit NamedNotifier(QString id) : id_(std::move(id)) {}
+    explicit NamedNotifier(QString id)
+        : id_(std::move(id))
+    {
+    }
     QString build(Ref&) override { return id_; }
     void rename(const QString& name) { setState(name); }
 
@@ -160,11 +170,12 @@ TEST(Ref, WatchRunsTheBodyAgainAfterDisposingThePreviousRun)
 {
     Log log;
     const Provider<int> doubled{[&](Ref& ref) {
-        const int v = ref.watch(counterProvider);
-        log.push_back("run " + std::to_string(v));
-        ref.onDispose([&log, v] { log.push_back("dispose " + std::to_string(v)); });
-        return v * 2;
-    }, KeepAlive::yes};
+                                    const int v = ref.watch(counterProvider);
+                                    log.push_back("run " + std::to_string(v));
+                                    ref.onDispose([&log, v] { log.push_back("dispose " + std::to_string(v)); });
+                                    return v * 2;
+                                },
+                                KeepAlive::yes};
     ProviderContainer container;
     EXPECT_EQ(container.read(doubled), 0);
     container.readNotifier(counterProvider)->set(5);
@@ -177,7 +188,11 @@ TEST(Ref, WatchRunsTheBodyAgainAfterDisposingThePreviousRun)
 TEST(Ref, ReadDoesNotSubscribe)
 {
     int runs = 0;
-    const Provider<int> snapshot{[&](Ref& ref) { ++runs; return ref.read(counterProvider); }, KeepAlive::yes};
+    const Provider<int> snapshot{[&](Ref& ref) {
+                                     ++runs;
+                                     return ref.read(counterProvider);
+                                 },
+                                 KeepAlive::yes};
     ProviderContainer container;
     EXPECT_EQ(container.read(snapshot), 0);
     container.readNotifier(counterProvider)->set(3);
@@ -190,9 +205,9 @@ TEST(ProviderContainer, ListenReportsPreviousAndNextWithOrWithoutTheFirstCall)
     for (bool fire : {false, true}) {
         ProviderContainer container;
         std::vector<std::pair<std::optional<int>, int>> calls;
-        auto sub = container.listen(counterProvider, [&](const std::optional<int>& prev, const int& next) {
-            calls.emplace_back(prev, next);
-        }, fire);
+        auto sub = container.listen(
+            counterProvider, [&](const std::optional<int>& prev, const int& next) { calls.emplace_back(prev, next); },
+            fire);
         auto counter = container.readNotifier(counterProvider);
         counter->increment();
         counter->set(1); // unchanged
@@ -265,9 +280,10 @@ TEST(Ref, StaleRefsAreHarmless)
 {
     std::optional<Ref> kept;
     const Provider<int> p{[&](Ref& ref) {
-        kept = ref;
-        return ref.watch(counterProvider);
-    }, KeepAlive::yes};
+                              kept = ref;
+                              return ref.watch(counterProvider);
+                          },
+                          KeepAlive::yes};
     ProviderContainer container;
     container.read(p);
     Ref first = *kept;
@@ -288,11 +304,12 @@ TEST(Ref, StaleRefsAreHarmless)
 TEST(ProviderContainer, BodyExceptionsAreRethrownAtReadAndRecover)
 {
     const Provider<int> failing{[](Ref& ref) {
-        const int v = ref.watch(counterProvider);
-        if (v == 0)
-            throw std::runtime_error("not yet");
-        return v;
-    }, KeepAlive::yes};
+                                    const int v = ref.watch(counterProvider);
+                                    if (v == 0)
+                                        throw std::runtime_error("not yet");
+                                    return v;
+                                },
+                                KeepAlive::yes};
     const Provider<int> dependent{[&](Ref& ref) { return ref.watch(failing) * 10; }, KeepAlive::yes};
     ProviderContainer container;
     EXPECT_THROW(container.read(failing), std::runtime_error);
@@ -337,12 +354,19 @@ TEST(ProviderContainer, AThrowingListenerDoesNotStopOthersOrTheContainer)
 TEST(ProviderContainer, AutoDisposeGoesWithItsLastListenerKeepAliveStays)
 {
     Log log;
-    const Provider<int> source{[&](Ref& ref) { ref.onDispose([&] { log.push_back("source"); }); return 1; }};
+    const Provider<int> source{[&](Ref& ref) {
+        ref.onDispose([&] { log.push_back("source"); });
+        return 1;
+    }};
     const Provider<int> automatic{[&](Ref& ref) {
         ref.onDispose([&] { log.push_back("auto"); });
         return ref.watch(source);
     }};
-    const Provider<int> kept{[&](Ref& ref) { ref.onDispose([&] { log.push_back("kept"); }); return 2; }, KeepAlive::yes};
+    const Provider<int> kept{[&](Ref& ref) {
+                                 ref.onDispose([&] { log.push_back("kept"); });
+                                 return 2;
+                             },
+                             KeepAlive::yes};
     ProviderContainer container;
     auto a = container.listen(automatic, [](const auto&, const int&) {});
     auto k = container.listen(kept, [](const auto&, const int&) {});
@@ -395,10 +419,11 @@ TEST(ProviderContainer, InvalidateSelfFromTheBodyRunsAgainOnTheNextTurn)
 {
     int runs = 0;
     const Provider<int> p{[&](Ref& ref) {
-        if (++runs == 1)
-            ref.invalidateSelf();
-        return runs;
-    }, KeepAlive::yes};
+                              if (++runs == 1)
+                                  ref.invalidateSelf();
+                              return runs;
+                          },
+                          KeepAlive::yes};
     ProviderContainer container;
     EXPECT_EQ(container.read(p), 1);
     testing::drainEvents();
@@ -418,9 +443,10 @@ TEST(ProviderContainer, DisposesValuesInReverseOrderOfCreation)
     };
     const Provider<int> database{tracked("database"), KeepAlive::yes};
     const Provider<int> repository{[&](Ref& ref) {
-        ref.onDispose([&] { log.push_back("repository"); });
-        return ref.watch(database);
-    }, KeepAlive::yes};
+                                       ref.onDispose([&] { log.push_back("repository"); });
+                                       return ref.watch(database);
+                                   },
+                                   KeepAlive::yes};
     const Provider<int> clock{tracked("clock"), KeepAlive::yes};
     {
         ProviderContainer container;
@@ -435,7 +461,8 @@ TEST(ProviderSubscription, EndsWithItsOwnerAndOutlivesTheContainerSafely)
     auto container = std::make_unique<ProviderContainer>();
     std::vector<int> seen;
     auto owner = std::make_unique<QObject>();
-    keepWhileAlive(owner.get(), container->listen(counterProvider, [&](const auto&, const int& v) { seen.push_back(v); }));
+    keepWhileAlive(owner.get(),
+                   container->listen(counterProvider, [&](const auto&, const int& v) { seen.push_back(v); }));
     auto counter = container->readNotifier(counterProvider);
     counter->set(1);
     owner.reset();
@@ -446,7 +473,7 @@ TEST(ProviderSubscription, EndsWithItsOwnerAndOutlivesTheContainerSafely)
     EXPECT_TRUE(late.active());
     container.reset();
     EXPECT_FALSE(late.active());
-    late.close(); // no container any more: nothing happens
+    late.close();    // no container any more: nothing happens
     counter->set(3); // a notifier kept past its container is inert
     EXPECT_FALSE(counter->mounted());
 }
@@ -457,8 +484,13 @@ TEST(ProviderScope, OverriddenProvidersLiveInTheChildOthersInTheParent)
 {
     int sharedRuns = 0;
     const Provider<QString> theme{[](Ref&) { return QStringLiteral("light"); }, KeepAlive::yes};
-    const Provider<std::shared_ptr<int>> shared{[&](Ref&) { ++sharedRuns; return std::make_shared<int>(1); }, KeepAlive::yes};
-    const Provider<QString> label{[&](Ref& ref) { return QStringLiteral("label ") + ref.watch(theme); }, KeepAlive::yes};
+    const Provider<std::shared_ptr<int>> shared{[&](Ref&) {
+                                                    ++sharedRuns;
+                                                    return std::make_shared<int>(1);
+                                                },
+                                                KeepAlive::yes};
+    const Provider<QString> label{[&](Ref& ref) { return QStringLiteral("label ") + ref.watch(theme); },
+                                  KeepAlive::yes};
 
     ProviderContainer root;
     auto fromRoot = root.read(shared);
@@ -483,9 +515,9 @@ TEST(ProviderScope, AChildValueWatchingTheParentFollowsItsChangesAndGoesWithTheC
     std::vector<int> seen;
     {
         ProviderContainer child(root, {tripled.overrideWith([&](Ref& ref) {
-            ref.onDispose([&] { ++disposals; });
-            return ref.watch(counterProvider) * 30;
-        })});
+                                    ref.onDispose([&] { ++disposals; });
+                                    return ref.watch(counterProvider) * 30;
+                                })});
         auto sub = child.listen(tripled, [&](const auto&, const int& v) { seen.push_back(v); });
         root.readNotifier(counterProvider)->set(1);
         EXPECT_EQ(root.read(tripled), 3);

@@ -165,9 +165,10 @@ TEST(Stream, MapTransformsTurnsThrowsIntoErrorsAndCancelsItsSource)
     EXPECT_FALSE(controller.hasListener());
 
     std::vector<std::string> texts;
-    auto sub2 = Stream<int>::value(5).map([](const int& v) { return std::to_string(v); }).listen([&](const std::string& s) {
-        texts.push_back(s);
-    });
+    auto sub2 =
+        Stream<int>::value(5).map([](const int& v) { return std::to_string(v); }).listen([&](const std::string& s) {
+            texts.push_back(s);
+        });
     EXPECT_EQ(texts, (std::vector<std::string>{"5"}));
 }
 

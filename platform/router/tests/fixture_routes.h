@@ -26,8 +26,7 @@ inline PageBuilder dummyPage(const QString& name)
     };
 }
 
-inline Route page(const QString& path, std::vector<Route> children = {},
-                  PageIdentity identity = PageIdentity::path)
+inline Route page(const QString& path, std::vector<Route> children = {}, PageIdentity identity = PageIdentity::path)
 {
     return Route{path, dummyPage(path), std::move(children), identity};
 }
@@ -57,8 +56,9 @@ inline std::vector<RouteEntry> fixtureRoutes()
     shell.branches = {
         ShellBranch{{page(S("/home"))}},
         ShellBranch{{page(S("/notebooks"), {childPage(S("/notebooks"), S("folder/:folderId"))})}},
-        ShellBranch{{page(S("/planner"), {childPage(S("/planner"), S("tasks")), childPage(S("/planner"), S("exams")),
-                                          childPage(S("/planner"), S("timetable"))})}},
+        ShellBranch{{page(S("/planner"),
+                          {childPage(S("/planner"), S("tasks")), childPage(S("/planner"), S("exams")),
+                           childPage(S("/planner"), S("timetable"))})}},
         ShellBranch{{page(S("/recorder"))}},
         ShellBranch{{page(S("/ai"), {childPage(S("/ai"), S("all"))})}},
     };

@@ -63,8 +63,8 @@ TEST(LocationTest, QueryValuesLastWinsAndAllKept)
 TEST(LocationTest, BuildsLocationsFromPlainValues)
 {
     const Location built = Location::fromParts(u"/study/new",
-        {{QStringLiteral("kind"), QStringLiteral("pdf")},
-         {QStringLiteral("title"), QStringLiteral("A&B = 50% + more?#")}});
+                                               {{QStringLiteral("kind"), QStringLiteral("pdf")},
+                                                {QStringLiteral("title"), QStringLiteral("A&B = 50% + more?#")}});
     const QString text = built.toString();
     EXPECT_EQ(text, QStringLiteral("/study/new?kind=pdf&title=A%26B%20%3D%2050%25%20%2B%20more?%23"));
     const Location back = Location::parse(text);

@@ -34,7 +34,9 @@ TEST(RouteTableTest, MatchesInTableOrderOnWholeSegments)
         {"/notebook/a%2Fb", {S("/notebook/:notebookId")}, -1, {{S("notebookId"), S("a/b")}}},
         // Children are relative to their branch route and come after it in the chain.
         {"/notebooks", {S("/notebooks")}, fx::notebooks, {}},
-        {"/notebooks/folder/f1", {S("/notebooks"), S("/notebooks/folder/:folderId")}, fx::notebooks,
+        {"/notebooks/folder/f1",
+         {S("/notebooks"), S("/notebooks/folder/:folderId")},
+         fx::notebooks,
          {{S("folderId"), S("f1")}}},
         {"/planner/exams", {S("/planner"), S("/planner/exams")}, fx::planner, {}},
         {"/ai/all?select=x", {S("/ai"), S("/ai/all")}, fx::ai, {}},

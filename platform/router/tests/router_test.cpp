@@ -35,7 +35,8 @@ protected:
 
 TEST_F(RouterTest, PrivacyRedirectAppliesToInitialLocationAndEveryGo)
 {
-    for (const std::optional<QString>& noBand : {std::optional<QString>(), std::optional<QString>(QStringLiteral("under14"))}) {
+    for (const std::optional<QString>& noBand :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("under14"))}) {
         band = noBand;
         auto router = makeRouter(QStringLiteral("/home"));
         EXPECT_EQ(router->location(), QStringLiteral("/privacy-setup"));
@@ -89,8 +90,7 @@ TEST(RouterRedirectLimitTest, FiveRedirectsInARowPassMoreFail)
     int steps = 0;
     int calls = 0;
     RouterConfig config;
-    config.routes = {fx::page(QStringLiteral("/r/:n")), fx::page(QStringLiteral("/a")),
-                     fx::page(QStringLiteral("/b"))};
+    config.routes = {fx::page(QStringLiteral("/r/:n")), fx::page(QStringLiteral("/a")), fx::page(QStringLiteral("/b"))};
     config.initialLocation = QStringLiteral("/r/0");
     config.redirect = [&](const RouteState& state) -> std::optional<QString> {
         ++calls;
@@ -364,8 +364,9 @@ TEST_F(RouterTest, ChangedFiresAfterEachNavigationWithTheNewState)
     router->pop();
     router->goBranch(fx::home);
     router->pop(); // nothing to pop: no change
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("/notebooks"), QStringLiteral("/notebooks/folder/f1"),
-                                 QStringLiteral("/notebooks"), QStringLiteral("/home")}));
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("/notebooks"), QStringLiteral("/notebooks/folder/f1"),
+                           QStringLiteral("/notebooks"), QStringLiteral("/home")}));
 }
 
 TEST_F(RouterTest, PendingPushesCompleteWhenTheRouterGoes)

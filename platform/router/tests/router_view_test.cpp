@@ -136,7 +136,8 @@ TEST_F(RouterViewTest, APageMayNavigateFromItsOwnHandler)
     RouterConfig c;
     Router* routerRef = nullptr;
     c.routes = {
-        Route{QStringLiteral("/start"), [&](const RouteState&) -> QWidget* {
+        Route{QStringLiteral("/start"),
+              [&](const RouteState&) -> QWidget* {
                   auto* button = new QPushButton(QStringLiteral("go"));
                   QObject::connect(button, &QPushButton::clicked, [&] { routerRef->go(QStringLiteral("/next")); });
                   return button;

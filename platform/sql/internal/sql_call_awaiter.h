@@ -18,7 +18,12 @@ template <class R>
 class SqlCallAwaiter {
 public:
     SqlCallAwaiter(SqlConnection& connection, std::function<R(SqlWorkerContext&)> job, SqlJobTag tag)
-        : connection_(connection), job_(std::move(job)), tag_(tag), payload_(std::make_shared<Payload>()) {}
+        : connection_(connection)
+        , job_(std::move(job))
+        , tag_(tag)
+        , payload_(std::make_shared<Payload>())
+    {
+    }
 
     bool await_ready() const noexcept { return false; }
     bool await_suspend(std::coroutine_handle<> handle)

@@ -24,7 +24,8 @@ public:
         done_ = true;
         error_ = error;
         for (auto handle : std::exchange(waiters_, {}))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
 
     struct Awaiter {

@@ -6,8 +6,11 @@ namespace brivane::detail {
 
 SqlWatch::SqlWatch(std::weak_ptr<SqlDatabaseCore> core, QString sql, SqlArgs args, std::set<QString> tables,
                    StreamSink<SqlRows> sink)
-    : core_(std::move(core)), sql_(std::move(sql)), args_(std::move(args)), tables_(std::move(tables)),
-      sink_(std::move(sink))
+    : core_(std::move(core))
+    , sql_(std::move(sql))
+    , args_(std::move(args))
+    , tables_(std::move(tables))
+    , sink_(std::move(sink))
 {
 }
 

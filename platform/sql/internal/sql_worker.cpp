@@ -5,7 +5,9 @@
 namespace brivane::detail {
 
 SqlWorkerThread::SqlWorkerThread(SqlOpenOptions options, std::optional<SqlSchemaPlan> plan, QObject* replyTarget)
-    : options_(std::move(options)), plan_(std::move(plan)), replyTarget_(replyTarget)
+    : options_(std::move(options))
+    , plan_(std::move(plan))
+    , replyTarget_(replyTarget)
 {
     setObjectName(QStringLiteral("sql-worker"));
 }

@@ -78,7 +78,9 @@ TEST_F(SqlTest, BatchIsAtomicAndReportsItsUpdatesOnce)
         batch.insert(childTable(), {{"id", "c2"}, {"parent_id", "p"}});
     }));
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0], (TableUpdates{{"parent", UpdateKind::insert}, {"child", UpdateKind::insert}, {"log", UpdateKind::insert}}));
+    EXPECT_EQ(
+        seen[0],
+        (TableUpdates{{"parent", UpdateKind::insert}, {"child", UpdateKind::insert}, {"log", UpdateKind::insert}}));
 
     try {
         await(db->batch([](SqlBatch& batch) {
@@ -183,7 +185,9 @@ TEST_F(SqlTest, UpsertOverwritesInPlaceWhereReplaceWouldCascade)
 TEST(SqlStatementTest, BuildersWriteTheStatementsAndReportTheirTable)
 {
     const auto upsert = insertStatement(parentTable(), {{"id", "p"}, {"name", "n"}}, InsertMode::upsert);
-    EXPECT_EQ(upsert.sql, R"(INSERT INTO "parent" ("id", "name") VALUES (?, ?) ON CONFLICT ("id") DO UPDATE SET "name" = excluded."name")");
+    EXPECT_EQ(
+        upsert.sql,
+        R"(INSERT INTO "parent" ("id", "name") VALUES (?, ?) ON CONFLICT ("id") DO UPDATE SET "name" = excluded."name")");
     EXPECT_EQ(upsert.args, (SqlArgs{"p", "n"}));
     EXPECT_EQ(upsert.updates, (TableUpdates{{"parent", UpdateKind::insert}, {"parent", UpdateKind::update}}));
     EXPECT_EQ(insertStatement(parentTable(), {{"id", "p"}}, InsertMode::upsert).sql,
@@ -208,12 +212,15 @@ TEST(TableUpdatesTest, WideningFollowsChainsMatchesKindsAndStops)
         {"c", std::nullopt, {{"e", UpdateKind::insert}}},
     };
     EXPECT_EQ(expandTableUpdates({{"a", UpdateKind::delete_}}, rules),
-              (TableUpdates{{"a", UpdateKind::delete_}, {"b", UpdateKind::update}, {"c", UpdateKind::insert},
+              (TableUpdates{{"a", UpdateKind::delete_},
+                            {"b", UpdateKind::update},
+                            {"c", UpdateKind::insert},
                             {"e", UpdateKind::insert}}));
     EXPECT_EQ(expandTableUpdates({{"a", UpdateKind::insert}}, rules), (TableUpdates{{"a", UpdateKind::insert}}));
-    EXPECT_EQ(expandTableUpdates({{"b", std::nullopt}}, rules),
-              (TableUpdates{{"b", std::nullopt}, {"c", UpdateKind::insert}, {"d", UpdateKind::insert},
-                            {"e", UpdateKind::insert}}));
+    EXPECT_EQ(
+        expandTableUpdates({{"b", std::nullopt}}, rules),
+        (TableUpdates{
+            {"b", std::nullopt}, {"c", UpdateKind::insert}, {"d", UpdateKind::insert}, {"e", UpdateKind::insert}}));
     EXPECT_TRUE(touchesAnyTable({{"c", UpdateKind::insert}}, {"x", "c"}));
     EXPECT_FALSE(touchesAnyTable({{"c", UpdateKind::insert}}, {"x"}));
 }

@@ -83,7 +83,8 @@ TEST_F(SqlTest, FailedCreateIsRolledBackWithItsVersionAndRetried)
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &raw), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(raw, "SELECT (SELECT count(*) FROM sqlite_master), (SELECT user_version FROM pragma_user_version)",
+    sqlite3_prepare_v2(raw,
+                       "SELECT (SELECT count(*) FROM sqlite_master), (SELECT user_version FROM pragma_user_version)",
                        -1, &statement, nullptr);
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(statement, 0), 0);
@@ -92,7 +93,8 @@ TEST_F(SqlTest, FailedCreateIsRolledBackWithItsVersionAndRetried)
     sqlite3_close(raw);
 
     db = open(loggingStrategy(log));
-    EXPECT_EQ(column("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid"), QStringList({"parent", "child", "log", "parent_log"}));
+    EXPECT_EQ(column("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid"),
+              QStringList({"parent", "child", "log", "parent_log"}));
 }
 
 struct Emissions {

@@ -21,24 +21,32 @@ namespace brivane::testing {
 
 inline const TableDef& parentTable()
 {
-    static const TableDef table{"parent", "ParentRow", "ParentCompanion", TableKind::plain,
-                                {{"id", ColumnKind::text}, {"name", ColumnKind::text, true}}, {"id"}};
+    static const TableDef table{"parent",
+                                "ParentRow",
+                                "ParentCompanion",
+                                TableKind::plain,
+                                {{"id", ColumnKind::text}, {"name", ColumnKind::text, true}},
+                                {"id"}};
     return table;
 }
 
 inline const TableDef& childTable()
 {
-    static const TableDef table{"child", "ChildRow", "ChildCompanion", TableKind::plain,
-                                {{"id", ColumnKind::text}, {"parent_id", ColumnKind::text, false, nullptr, nullptr,
-                                                            ForeignKey{"parent", "id", OnDelete::cascade}}},
-                                {"id"}};
+    static const TableDef table{
+        "child",
+        "ChildRow",
+        "ChildCompanion",
+        TableKind::plain,
+        {{"id", ColumnKind::text},
+         {"parent_id", ColumnKind::text, false, nullptr, nullptr, ForeignKey{"parent", "id", OnDelete::cascade}}},
+        {"id"}};
     return table;
 }
 
 inline const TableDef& logTable()
 {
-    static const TableDef table{"log", "LogRow", nullptr, TableKind::plain,
-                                {{"n", ColumnKind::text}, {"at", ColumnKind::dateTime, true}}, {}};
+    static const TableDef table{
+        "log", "LogRow", nullptr, TableKind::plain, {{"n", ColumnKind::text}, {"at", ColumnKind::dateTime, true}}, {}};
     return table;
 }
 
@@ -59,7 +67,9 @@ class TestDatabase final : public SqlDatabase {
 public:
     explicit TestDatabase(std::shared_ptr<SqlConnection> connection, MigrationStrategy strategy = defaultStrategy(),
                           int version = 3)
-        : SqlDatabase(std::move(connection)), strategy_(std::move(strategy)), version_(version)
+        : SqlDatabase(std::move(connection))
+        , strategy_(std::move(strategy))
+        , version_(version)
     {
         rules_ = {{"parent", UpdateKind::delete_, {{"child", UpdateKind::delete_}}},
                   {"parent", UpdateKind::insert, {{"log", UpdateKind::insert}}}};

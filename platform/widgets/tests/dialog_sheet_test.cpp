@@ -147,7 +147,7 @@ TEST(SeeThroughScrollTest, TheSurfaceBelowShowsThroughContentAndViewport)
     surface.show();
 
     const QImage image = surface.grab().toImage();
-    EXPECT_EQ(image.pixelColor(270, 40), QColor(0xC0, 0x30, 0x30)); // behind the content
+    EXPECT_EQ(image.pixelColor(270, 40), QColor(0xC0, 0x30, 0x30));  // behind the content
     EXPECT_EQ(image.pixelColor(150, 180), QColor(0xC0, 0x30, 0x30)); // the viewport below it
     EXPECT_EQ(image.pixelColor(1, 1), QColor(0xC0, 0x30, 0x30));     // no frame
 }

@@ -107,8 +107,8 @@ TEST(ChipButtonTest, OwnerDecidesTheStateAndAHeldPressIsNoClick)
 SegmentedButtons* makeSegments(QWidget& window, SegmentedButtons::Mode mode)
 {
     auto* segments = new SegmentedButtons(mode, &window);
-    segments->setSegments({{QStringLiteral("Fountain"), {}}, {QStringLiteral("Ballpoint"), {}},
-                           {QStringLiteral("Marker"), {}}});
+    segments->setSegments(
+        {{QStringLiteral("Fountain"), {}}, {QStringLiteral("Ballpoint"), {}}, {QStringLiteral("Marker"), {}}});
     segments->resize(360, 40);
     window.resize(400, 60);
     window.show();

@@ -52,10 +52,10 @@ void fillRowsOfVersion(RawFile& file, int version);
 
 // What two files must agree on after an upgrade.
 struct SchemaFacts {
-    QStringList entities;                              // "type name", sorted, SQLite's own included
-    QMap<QString, QString> statements;                 // index and trigger name -> SQL
-    QMap<QString, QMap<QString, QString>> columns;     // table -> column -> "type/notnull/default/pk"
-    QMap<QString, QStringList> foreignKeys;            // table -> "from>table.to on delete", sorted
+    QStringList entities;                          // "type name", sorted, SQLite's own included
+    QMap<QString, QString> statements;             // index and trigger name -> SQL
+    QMap<QString, QMap<QString, QString>> columns; // table -> column -> "type/notnull/default/pk"
+    QMap<QString, QStringList> foreignKeys;        // table -> "from>table.to on delete", sorted
 };
 SchemaFacts schemaFactsOf(RawFile& file);
 

@@ -80,11 +80,12 @@ TEST_F(RunnerTest, StepThatFailsPartWayLeavesThePreviousVersionAndItsData)
         RawFile file(path());
         // Steps 10 to 13 stay; nothing of step 14 does, and every row is as it was.
         EXPECT_EQ(file.userVersion(), 13);
-        EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
-                                             "WHERE name IN ('notebook_versions', 'shared_links', 'shared_pages_insert', "
-                                             "'shared_outbox_by_notebook') ORDER BY name)"))
-                      .toText(),
-                  QStringLiteral("notebook_versions"));
+        EXPECT_EQ(
+            file.scalar(QStringLiteral("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
+                                       "WHERE name IN ('notebook_versions', 'shared_links', 'shared_pages_insert', "
+                                       "'shared_outbox_by_notebook') ORDER BY name)"))
+                .toText(),
+            QStringLiteral("notebook_versions"));
         const RowDump after = dumpRows(file);
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             EXPECT_TRUE(after.value(it.key()) == it.value()) << it.key().toStdString();
@@ -119,7 +120,8 @@ TEST_F(RunnerTest, EachStepCommitsWithItsVersionAndAFailedVersionWriteFailsTheUp
     file.exec(QStringLiteral("PRAGMA query_only = 0"));
     EXPECT_EQ(ran, (std::vector<int>{3, 4}));
     EXPECT_EQ(file.userVersion(), 4);
-    EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(name) FROM sqlite_master")).toText(), QStringLiteral("t3"));
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT group_concat(name) FROM sqlite_master")).toText(),
+              QStringLiteral("t3"));
     EXPECT_FALSE(file.context().inTransaction());
 }
 

@@ -64,7 +64,8 @@ TEST(SchemaSnapshot, TablesGrowTheirColumnsByVersion)
     EXPECT_EQ(names(SchemaSnapshot(2).table(u"strokes")),
               "id page_id z_index tool color_argb base_width points pen_type line_style");
     EXPECT_EQ(names(SchemaSnapshot(3).table(u"notebooks")), "id title folder_id created_at updated_at");
-    EXPECT_EQ(names(SchemaSnapshot(4).table(u"notebooks")), "id title folder_id created_at updated_at cover cover_asset_id");
+    EXPECT_EQ(names(SchemaSnapshot(4).table(u"notebooks")),
+              "id title folder_id created_at updated_at cover cover_asset_id");
     EXPECT_FALSE(SchemaSnapshot(5).table(u"planner_events").column(u"skipped_days"));
     EXPECT_EQ(names(SchemaSnapshot(6).table(u"planner_events")),
               "id title kind subject_id start_at end_at all_day location notes repeat_weekly repeat_until skipped_days "
@@ -103,7 +104,8 @@ TEST(SchemaSnapshot, StatementsAreWrittenInTheirFrozenForm)
          R"(content_rowid='rowid', tokenize='unicode61 remove_diacritics 2');)"},
         {snapshotAddColumnSql(notebooks, *notebooks.column(u"cover_asset_id")),
          R"(ALTER TABLE "notebooks" ADD COLUMN "cover_asset_id" TEXT NULL REFERENCES assets(id)ON DELETE SET NULL;)"},
-        {snapshotAddColumnSql(v18.table(u"recording_segments"), *v18.table(u"recording_segments").column(u"transcribed")),
+        {snapshotAddColumnSql(v18.table(u"recording_segments"),
+                              *v18.table(u"recording_segments").column(u"transcribed")),
          R"(ALTER TABLE "recording_segments" ADD COLUMN "transcribed" INTEGER NOT NULL DEFAULT 0 )"
          R"(CHECK (transcribed IN (0, 1));)"},
     };
@@ -149,7 +151,8 @@ TEST_F(SnapshotTest, LastSnapshotDeclaresTheTablesOfANewFile)
     EXPECT_EQ(facts.columns, expected.columns);
     EXPECT_EQ(facts.foreignKeys, expected.foreignKeys);
     const auto ordered = [&](RawFile& f, const char* table) {
-        return f.scalar(QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('%1')").arg(table)).toText();
+        return f.scalar(QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('%1')").arg(table))
+            .toText();
     };
     QTemporaryDir other;
     {

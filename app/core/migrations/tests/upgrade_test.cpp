@@ -8,12 +8,13 @@
 namespace brivane::testing {
 namespace {
 
-class UpgradeFromVersion : public MigrationTest, public ::testing::WithParamInterface<int> {};
+class UpgradeFromVersion : public MigrationTest, public ::testing::WithParamInterface<int> { };
 
 qint64 matches(RawFile& file, const char* table, const char* word)
 {
-    return file.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH ?").arg(QLatin1String(table)),
-                       {QString::fromUtf8(word)})
+    return file
+        .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH ?").arg(QLatin1String(table)),
+                {QString::fromUtf8(word)})
         .toInteger();
 }
 
@@ -53,8 +54,9 @@ TEST_P(UpgradeFromVersion, EndsLikeANewFileAndKeepsEveryRow)
         ASSERT_EQ(newRows.size(), oldRows.size()) << table.key().toStdString();
         for (size_t i = 0; i < oldRows.size(); ++i) {
             for (auto column = newRows[i].cbegin(); column != newRows[i].cend(); ++column) {
-                const SqlValue want = oldRows[i].contains(column.key()) ? oldRows[i].value(column.key())
-                                                                        : defaultOfAddedColumn(table.key(), column.key());
+                const SqlValue want = oldRows[i].contains(column.key())
+                    ? oldRows[i].value(column.key())
+                    : defaultOfAddedColumn(table.key(), column.key());
                 EXPECT_EQ(column.value(), want) << table.key().toStdString() << '.' << column.key().toStdString();
             }
         }
@@ -119,7 +121,8 @@ TEST_F(MigrationTest, UpgradedTriggersQueueSharedChangesAndCountInk)
     }
     auto db = openDatabase();
     auto exec = [&](const char* sql) { await(db->customStatement(QString::fromUtf8(sql), {}, {})); };
-    exec("INSERT INTO shared_links (notebook_id, member_id, token, role, my_name) VALUES ('n1', 'm', 't', 'owner', 'Ana')");
+    exec(
+        "INSERT INTO shared_links (notebook_id, member_id, token, role, my_name) VALUES ('n1', 'm', 't', 'owner', 'Ana')");
     exec("INSERT INTO page_images (id, page_id, asset_id, x, y, width, height, z_index) "
          "VALUES ('img1', 'p1', 'a1', 0, 0, 10, 10, 0)");
     exec("INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) "
@@ -127,17 +130,20 @@ TEST_F(MigrationTest, UpgradedTriggersQueueSharedChangesAndCountInk)
     exec("INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb) "
          "VALUES ('pt9', 'p2', 0, 0, 0, 'zebra crossing', 'Nunito', 12, 0)");
     EXPECT_EQ(await(db->customSelect(QStringLiteral("SELECT entity, entity_id, op FROM shared_outbox ORDER BY seq"))),
-              SqlRows({"entity", "entity_id", "op"}, {"image", "img1", "upsert", "stroke", "s9", "upsert", "text", "pt9", "upsert"}));
+              SqlRows({"entity", "entity_id", "op"},
+                      {"image", "img1", "upsert", "stroke", "s9", "upsert", "text", "pt9", "upsert"}));
     EXPECT_EQ(await(db->customSelect(QStringLiteral("SELECT page_id, version FROM ink_changes"))),
               SqlRows({"page_id", "version"}, {"p1", 2}));
-    EXPECT_EQ(await(db->customSelect(QStringLiteral("SELECT count(*) FROM page_text_fts WHERE page_text_fts MATCH 'zebra'")))
-                  .at(0, 0)
-                  .toInteger(),
-              1);
+    EXPECT_EQ(
+        await(db->customSelect(QStringLiteral("SELECT count(*) FROM page_text_fts WHERE page_text_fts MATCH 'zebra'")))
+            .at(0, 0)
+            .toInteger(),
+        1);
     // Deleting a page removes what belongs to it, through the actions of the upgraded tables.
     exec("DELETE FROM pages WHERE id = 'p1'");
-    EXPECT_EQ(await(db->customSelect(QStringLiteral("SELECT (SELECT count(*) FROM strokes WHERE page_id = 'p1') + "
-                                                    "(SELECT count(*) FROM page_images) + (SELECT count(*) FROM stroke_audio)")))
+    EXPECT_EQ(await(db->customSelect(
+                        QStringLiteral("SELECT (SELECT count(*) FROM strokes WHERE page_id = 'p1') + "
+                                       "(SELECT count(*) FROM page_images) + (SELECT count(*) FROM stroke_audio)")))
                   .at(0, 0)
                   .toInteger(),
               0);

@@ -207,8 +207,8 @@ void writeRowDefinition(std::ostream& c, const TableDef& table)
       << "{\n";
     for (const auto& column : table.columns) {
         c << "        ." << camelCase(column.name) << " = " << (column.nullable ? "decodeOptional" : "decodeRequired")
-          << "<" << cppType(column.kind) << ">(s, json, \"" << jsonKey(table, column) << "\", "
-          << kindName(column.kind) << "),\n";
+          << "<" << cppType(column.kind) << ">(s, json, \"" << jsonKey(table, column) << "\", " << kindName(column.kind)
+          << "),\n";
     }
     c << "    };\n}\n\n";
 
@@ -285,8 +285,7 @@ void writeCompanionDefinition(std::ostream& c, const TableDef& table)
     }
     c << "    return companion.copyWithChanges(others);\n}\n\n";
 
-    c << name << " " << name << "::fromRow(const " << table.rowClass << "& row)\n{\n    " << name
-      << " companion;\n";
+    c << name << " " << name << "::fromRow(const " << table.rowClass << "& row)\n{\n    " << name << " companion;\n";
     for (const auto& column : table.columns)
         c << "    companion." << camelCase(column.name) << " = row." << camelCase(column.name) << ";\n";
     c << "    return companion;\n}\n\n";
@@ -338,8 +337,9 @@ std::string header()
     }
     h << "} // namespace brivane\n\n";
     for (const TableDef* table : brivane::appTables()) {
-        h << "template <>\nstruct std::hash<brivane::" << table->rowClass << "> {\n    size_t operator()(const brivane::"
-          << table->rowClass << "& row) const noexcept { return brivane::qHash(row, 0); }\n};\n";
+        h << "template <>\nstruct std::hash<brivane::" << table->rowClass
+          << "> {\n    size_t operator()(const brivane::" << table->rowClass
+          << "& row) const noexcept { return brivane::qHash(row, 0); }\n};\n";
     }
     return h.str();
 }

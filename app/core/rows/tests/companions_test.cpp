@@ -64,8 +64,8 @@ TEST(CompanionCopy, ReplacesTheGivenSlotsAndKeepsTheRest)
     EXPECT_EQ(tag.tagId.value(), "t1");
 
     const FoldersCompanion edit{.name = QStringLiteral("Maths"), .colorArgb = 5};
-    const FoldersCompanion changed =
-        edit.copyWithChanges({.name = Value<QString>::absent(), .parentId = Value<std::optional<QString>>(std::nullopt)});
+    const FoldersCompanion changed = edit.copyWithChanges(
+        {.name = Value<QString>::absent(), .parentId = Value<std::optional<QString>>(std::nullopt)});
     EXPECT_FALSE(changed.name.present());
     EXPECT_TRUE(changed.parentId.present());
     EXPECT_EQ(changed.colorArgb.value(), 5);
@@ -83,12 +83,14 @@ TEST(CompanionTextForm, PrintsEverySlotWithRowIdLast)
     EXPECT_EQ(tag.toString(), "TagsCompanion(id: Value.absent(), name: Value(Maths), rowid: Value.absent())");
 
     const FoldersCompanion folder{.parentId = std::nullopt, .colorArgb = 7};
-    EXPECT_EQ(folder.toString(), "FoldersCompanion(id: Value.absent(), name: Value.absent(), parentId: Value(null), "
-                                 "createdAt: Value.absent(), colorArgb: Value(7), rowid: Value.absent())");
+    EXPECT_EQ(folder.toString(),
+              "FoldersCompanion(id: Value.absent(), name: Value.absent(), parentId: Value(null), "
+              "createdAt: Value.absent(), colorArgb: Value(7), rowid: Value.absent())");
 
     // The outbox's key is its row id: no rowid slot, the text ends with op.
     const auto outbox = SharedOutboxCompanion::insert("n1", "stroke", "s1", "upsert");
-    EXPECT_TRUE(outbox.toString().endsWith("pageId: Value.absent(), op: Value(upsert))")) << outbox.toString().toStdString();
+    EXPECT_TRUE(outbox.toString().endsWith("pageId: Value.absent(), op: Value(upsert))"))
+        << outbox.toString().toStdString();
 }
 
 TEST(FullCompanion, HoldsEveryColumnWithEmptyOptionalsAsNull)
@@ -107,7 +109,8 @@ TEST(FullCompanion, HoldsEveryColumnWithEmptyOptionalsAsNull)
     EXPECT_EQ(full.taskId.value(), "k1");
     EXPECT_FALSE(full.rowid.present());
 
-    const PageImageRow image{.id = "i", .pageId = "p", .assetId = "a", .x = 1, .y = 2, .width = 3, .height = 4, .zIndex = 5};
+    const PageImageRow image{
+        .id = "i", .pageId = "p", .assetId = "a", .x = 1, .y = 2, .width = 3, .height = 4, .zIndex = 5};
     EXPECT_EQ(pageImageRowToCompanion(image).toColumnValues().size(), 8u);
     const PageTextRow text{.id = "t", .pageId = "p", .body = "b", .font = "sans", .bold = true};
     const PageTextsCompanion textCompanion = pageTextRowToCompanion(text);
@@ -132,7 +135,8 @@ TEST(IntegrityCheck, ReportsMissingRequiredValuesInColumnOrderOnInsertOnly)
     // Defaults, NULL-able columns and the row-id key may be left out.
     EXPECT_TRUE(StrokesCompanion::insert("s", "p", 0, "pen", 1, 2.0, QByteArray()).checkRowIntegrity(true).isValid());
     EXPECT_TRUE(SharedOutboxCompanion::insert("n", "stroke", "s", "upsert").checkRowIntegrity(true).isValid());
-    EXPECT_TRUE((PlannerOutboxRow{.entity = "task", .entityId = "k", .op = "upsert"}.checkRowIntegrity(true).isValid()));
+    EXPECT_TRUE(
+        (PlannerOutboxRow{.entity = "task", .entityId = "k", .op = "upsert"}.checkRowIntegrity(true).isValid()));
     EXPECT_TRUE(NotebooksCompanion{.updatedAt = QDateTime::currentDateTime()}.checkRowIntegrity().isValid());
     EXPECT_TRUE(FoldersCompanion{}.checkRowIntegrity().isValid());
     // A complete row passes whatever its optional fields hold.
@@ -143,8 +147,7 @@ TEST(IntegrityCheck, ANullForANotNullColumnFailsEvenWithADefault)
 {
     const TableDef& strokes = appTable("strokes");
     const ColumnValues values{{"id", "s"}, {"pen_type", SqlValue()}, {"line_style", "solid"}, {"rowid", SqlValue()}};
-    const VerificationOutcome outcome =
-        checkColumnValues(strokes, StrokeRow::fieldNames, values, /*forInsert=*/false);
+    const VerificationOutcome outcome = checkColumnValues(strokes, StrokeRow::fieldNames, values, /*forInsert=*/false);
     ASSERT_EQ(outcome.failures.size(), 1u);
     EXPECT_EQ(outcome.failures[0], (IntegrityFailure{"penType", IntegrityReason::nullForNotNull}));
 }

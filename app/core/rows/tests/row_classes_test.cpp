@@ -59,8 +59,8 @@ PageRow page()
 
 TEST(RowReading, LooksColumnsUpByNameWithOrWithoutTablePrefix)
 {
-    const auto plain = oneRow({"color_argb", "created_at", "parent_id", "name", "id"},
-                              {SqlValue(), 60, SqlValue(), "Physics", "f1"});
+    const auto plain =
+        oneRow({"color_argb", "created_at", "parent_id", "name", "id"}, {SqlValue(), 60, SqlValue(), "Physics", "f1"});
     const FolderRow read = FolderRow::read(plain[0]);
     EXPECT_EQ(read.id, "f1");
     EXPECT_EQ(read.name, "Physics");
@@ -68,9 +68,9 @@ TEST(RowReading, LooksColumnsUpByNameWithOrWithoutTablePrefix)
     EXPECT_EQ(read.colorArgb, std::nullopt);
     EXPECT_EQ(read.createdAt, QDateTime::fromSecsSinceEpoch(60));
 
-    const auto joined = oneRow({"folders.id", "folders.name", "folders.parent_id", "folders.created_at",
-                                "folders.color_argb", "id", "name"},
-                               {"f2", "Maths", "f1", 0, 0xff00ff00, "other", "Other"});
+    const auto joined = oneRow(
+        {"folders.id", "folders.name", "folders.parent_id", "folders.created_at", "folders.color_argb", "id", "name"},
+        {"f2", "Maths", "f1", 0, 0xff00ff00, "other", "Other"});
     const FolderRow prefixed = FolderRow::read(joined[0], u"folders");
     EXPECT_EQ(prefixed.id, "f2");
     EXPECT_EQ(prefixed.parentId, "f1");
@@ -103,8 +103,9 @@ TEST(RowReading, ConvertsEachValueByTheKindOfItsColumn)
         bool bold;
     };
     for (const Case& c : {Case{2, true}, Case{-1, true}, Case{0, false}}) {
-        const auto rows = oneRow({"id", "page_id", "x", "y", "width", "body", "font", "font_size", "color_argb", "bold"},
-                                 {"t", "p", 1, 2.5, 3, "b", "sans", 12, 7, c.value});
+        const auto rows =
+            oneRow({"id", "page_id", "x", "y", "width", "body", "font", "font_size", "color_argb", "bold"},
+                   {"t", "p", 1, 2.5, 3, "b", "sans", 12, 7, c.value});
         const PageTextRow row = PageTextRow::read(rows[0]);
         EXPECT_EQ(row.bold, c.bold) << c.value.debugText().toStdString();
         EXPECT_EQ(row.x, 1.0); // an integer read as a real
@@ -126,7 +127,8 @@ TEST(RowReading, ConvertsEachValueByTheKindOfItsColumn)
 
     // Text for a real column is no number.
     const auto image = [](SqlValue x) {
-        return oneRow({"id", "page_id", "asset_id", "x", "y", "width", "height", "z_index"}, {"i", "p", "a", x, 0, 1, 1, 0});
+        return oneRow({"id", "page_id", "asset_id", "x", "y", "width", "height", "z_index"},
+                      {"i", "p", "a", x, 0, 1, 1, 0});
     };
     EXPECT_THROW(PageImageRow::read(image("left")[0]), RowReadException);
 
@@ -157,7 +159,8 @@ TEST(RowColumnValues, LeaveOutEmptyOptionalFieldsInColumnOrder)
     EXPECT_EQ(columnNames(TagRow{.id = "t", .name = "n"}.toColumnValues()), QStringList({"id", "name"}));
 
     // Date-times bind as seconds truncated toward zero; booleans as 0/1.
-    const RecordingRow before{.id = "r", .title = "t", .createdAt = QDateTime::fromMSecsSinceEpoch(-1500), .status = "saved"};
+    const RecordingRow before{
+        .id = "r", .title = "t", .createdAt = QDateTime::fromMSecsSinceEpoch(-1500), .status = "saved"};
     EXPECT_EQ(before.toColumnValues()[2].value, SqlValue(-1));
     const RecordingSegmentRow segment{.recordingId = "r", .seq = 1, .path = "a", .transcribed = true};
     EXPECT_EQ(segment.toColumnValues()[4].value, SqlValue(1));
@@ -225,8 +228,9 @@ TEST(RowTextForm, PrintsClassFieldsAndValues)
     const FolderRow dated{.id = "f", .name = "n", .createdAt = local};
     EXPECT_TRUE(dated.toString().contains("createdAt: 2024-03-05 14:07:09.000,"));
 
-    EXPECT_EQ(page().toString(), "PageRow(id: p1, notebookId: n1, pageIndex: 2, background: pdf, backgroundAssetId: a1, "
-                                 "backgroundPageNumber: 4, width: 595.0, height: 842.0)");
+    EXPECT_EQ(page().toString(),
+              "PageRow(id: p1, notebookId: n1, pageIndex: 2, background: pdf, backgroundAssetId: a1, "
+              "backgroundPageNumber: 4, width: 595.0, height: 842.0)");
     EXPECT_TRUE(stroke(QByteArray("\x00\x11\xff", 3)).toString().contains("points: [0, 17, 255],"));
     EXPECT_TRUE(stroke(QByteArray()).toString().contains("points: [],"));
     EXPECT_EQ(realText(0.1), "0.1");

@@ -35,21 +35,30 @@ RowJsonFailure failureOf(const std::function<void()>& build)
 
 StrokeRow stroke(QByteArray points)
 {
-    return StrokeRow{.id = "s1", .pageId = "p1", .zIndex = 1, .tool = "pen", .colorArgb = -16777216,
-                     .baseWidth = 2.0, .points = std::move(points), .penType = "fountain", .lineStyle = "solid"};
+    return StrokeRow{.id = "s1",
+                     .pageId = "p1",
+                     .zIndex = 1,
+                     .tool = "pen",
+                     .colorArgb = -16777216,
+                     .baseWidth = 2.0,
+                     .points = std::move(points),
+                     .penType = "fountain",
+                     .lineStyle = "solid"};
 }
 
 TEST(RowToJson, KeepsKeysInFieldOrderWithNullEntries)
 {
     const PageRow page = pageRowFromJson(pageJson());
     const RowJson json = pageRowToJson(page, rowJsonSerializer());
-    EXPECT_EQ(keysOf(json), (std::vector<std::string>{"id", "notebookId", "pageIndex", "background", "backgroundAssetId",
-                                                      "backgroundPageNumber", "width", "height"}));
+    EXPECT_EQ(keysOf(json),
+              (std::vector<std::string>{"id", "notebookId", "pageIndex", "background", "backgroundAssetId",
+                                        "backgroundPageNumber", "width", "height"}));
     EXPECT_TRUE(json["backgroundAssetId"].is_null());
     EXPECT_TRUE(json["pageIndex"].is_number_integer());
     EXPECT_TRUE(json["width"].is_number_float()); // a real stays a real, 595 as 595.0
-    EXPECT_EQ(json.dump(), R"({"id":"p1","notebookId":"n1","pageIndex":2,"background":"ruled",)"
-                           R"("backgroundAssetId":null,"backgroundPageNumber":null,"width":595.0,"height":842.5})");
+    EXPECT_EQ(json.dump(),
+              R"({"id":"p1","notebookId":"n1","pageIndex":2,"background":"ruled",)"
+              R"("backgroundAssetId":null,"backgroundPageNumber":null,"width":595.0,"height":842.5})");
 
     const FolderRow folder{.id = "f", .name = "n", .createdAt = QDateTime::fromMSecsSinceEpoch(-2500)};
     const RowJson folderJson = folderRowToJson(folder);

@@ -14,14 +14,16 @@ namespace {
 using testing::await;
 
 template <class... Rows>
-struct RowList {};
+struct RowList {
+};
 
-using AllRows = RowList<FolderRow, SubjectRow, PlannerSyncData, PlannerOutboxRow, PlannerEventRow, PlannerTaskRow,
-                        FocusSessionRow, AssetRow, NotebookRow, PageRow, TagRow, NotebookTagRow, StrokeRow, RecordingRow,
-                        RecordingSegmentRow, RecordingMarkRow, TranscriptSegmentRow, StrokeAudioRow, StudyDocRow,
-                        PageTextRow, PdfPageTextRow, InkPageTextRow, NotebookVersionRow, NotebookVersionAssetRow,
-                        SharedLinkRow, SharedOutboxRow, SharedCommentRow, SharedBlockedRow, SharedAssetRow,
-                        SharedSyncFlagRow, PageImageRow, TranscriptFt, PageTextFt, PdfTextFt, InkTextFt, InkChange>;
+using AllRows =
+    RowList<FolderRow, SubjectRow, PlannerSyncData, PlannerOutboxRow, PlannerEventRow, PlannerTaskRow, FocusSessionRow,
+            AssetRow, NotebookRow, PageRow, TagRow, NotebookTagRow, StrokeRow, RecordingRow, RecordingSegmentRow,
+            RecordingMarkRow, TranscriptSegmentRow, StrokeAudioRow, StudyDocRow, PageTextRow, PdfPageTextRow,
+            InkPageTextRow, NotebookVersionRow, NotebookVersionAssetRow, SharedLinkRow, SharedOutboxRow,
+            SharedCommentRow, SharedBlockedRow, SharedAssetRow, SharedSyncFlagRow, PageImageRow, TranscriptFt,
+            PageTextFt, PdfTextFt, InkTextFt, InkChange>;
 
 template <class... Rows, class F>
 void forEachRow(RowList<Rows...>, F&& f)
@@ -30,10 +32,17 @@ void forEachRow(RowList<Rows...>, F&& f)
 }
 
 // The parent row every foreign key of a sample points at (seeded by the fixture).
-const std::map<std::string, QString> kParents{
-    {"folders", "f1"},        {"subjects", "s1"}, {"planner_events", "e1"}, {"planner_tasks", "k1"},
-    {"assets", "a1"},         {"notebooks", "n1"}, {"pages", "p1"},         {"tags", "t1"},
-    {"strokes", "st1"},       {"recordings", "r1"}, {"notebook_versions", "v1"}};
+const std::map<std::string, QString> kParents{{"folders", "f1"},
+                                              {"subjects", "s1"},
+                                              {"planner_events", "e1"},
+                                              {"planner_tasks", "k1"},
+                                              {"assets", "a1"},
+                                              {"notebooks", "n1"},
+                                              {"pages", "p1"},
+                                              {"tags", "t1"},
+                                              {"strokes", "st1"},
+                                              {"recordings", "r1"},
+                                              {"notebook_versions", "v1"}};
 
 constexpr qint64 kInstantMs = 1'700'000'123'000; // whole seconds: the database keeps no finer time
 
@@ -99,21 +108,22 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        for (const char* sql : {
-                 "INSERT INTO folders (id, name, created_at) VALUES ('f1', 'F', 0)",
-                 "INSERT INTO subjects (id, name, color_argb, created_at) VALUES ('s1', 'S', 0, 0)",
-                 "INSERT INTO planner_events (id, title, kind, start_at, end_at, created_at) VALUES ('e1', 'E', 'exam', 0, 0, 0)",
-                 "INSERT INTO planner_tasks (id, title, created_at) VALUES ('k1', 'K', 0)",
-                 "INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES ('a1', 'pdf', 'assets/a1.pdf', 1, 0)",
-                 "INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'N', 0, 0)",
-                 "INSERT INTO pages (id, notebook_id, page_index, background) VALUES ('p1', 'n1', 0, 'ruled')",
-                 "INSERT INTO tags (id, name) VALUES ('t1', 'T')",
-                 "INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) "
-                 "VALUES ('st1', 'p1', 0, 'pen', 0, 1.0, x'0100000000')",
-                 "INSERT INTO recordings (id, title, created_at, status) VALUES ('r1', 'R', 0, 'saved')",
-                 "INSERT INTO notebook_versions (id, notebook_id, created_at, page_count, stroke_count, hash, data) "
-                 "VALUES ('v1', 'n1', 0, 1, 1, 'h', x'00')",
-             })
+        for (
+            const char* sql : {
+                "INSERT INTO folders (id, name, created_at) VALUES ('f1', 'F', 0)",
+                "INSERT INTO subjects (id, name, color_argb, created_at) VALUES ('s1', 'S', 0, 0)",
+                "INSERT INTO planner_events (id, title, kind, start_at, end_at, created_at) VALUES ('e1', 'E', 'exam', 0, 0, 0)",
+                "INSERT INTO planner_tasks (id, title, created_at) VALUES ('k1', 'K', 0)",
+                "INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES ('a1', 'pdf', 'assets/a1.pdf', 1, 0)",
+                "INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'N', 0, 0)",
+                "INSERT INTO pages (id, notebook_id, page_index, background) VALUES ('p1', 'n1', 0, 'ruled')",
+                "INSERT INTO tags (id, name) VALUES ('t1', 'T')",
+                "INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) "
+                "VALUES ('st1', 'p1', 0, 'pen', 0, 1.0, x'0100000000')",
+                "INSERT INTO recordings (id, title, created_at, status) VALUES ('r1', 'R', 0, 'saved')",
+                "INSERT INTO notebook_versions (id, notebook_id, created_at, page_count, stroke_count, hash, data) "
+                "VALUES ('v1', 'n1', 0, 1, 1, 'h', x'00')",
+            })
             exec(QString::fromUtf8(sql));
     }
 
@@ -153,9 +163,12 @@ TEST_F(TypedWritesTest, EveryTablesRowReadsBackEqual)
     // The full-text rows read what the triggers indexed.
     EXPECT_EQ(readRows<TranscriptFt>(query("SELECT content FROM transcript_fts")),
               std::vector<TranscriptFt>{{"transcript_segments.content"}});
-    EXPECT_EQ(readRows<PageTextFt>(query("SELECT body FROM page_text_fts")), std::vector<PageTextFt>{{"page_texts.body"}});
-    EXPECT_EQ(readRows<PdfTextFt>(query("SELECT body FROM pdf_text_fts")), std::vector<PdfTextFt>{{"pdf_page_texts.body"}});
-    EXPECT_EQ(readRows<InkTextFt>(query("SELECT body FROM ink_text_fts")), std::vector<InkTextFt>{{"ink_page_texts.body"}});
+    EXPECT_EQ(readRows<PageTextFt>(query("SELECT body FROM page_text_fts")),
+              std::vector<PageTextFt>{{"page_texts.body"}});
+    EXPECT_EQ(readRows<PdfTextFt>(query("SELECT body FROM pdf_text_fts")),
+              std::vector<PdfTextFt>{{"pdf_page_texts.body"}});
+    EXPECT_EQ(readRows<InkTextFt>(query("SELECT body FROM ink_text_fts")),
+              std::vector<InkTextFt>{{"ink_page_texts.body"}});
 }
 
 TEST_F(TypedWritesTest, FullCompanionsOverwriteEveryColumnAndPresentNullsClear)
@@ -185,8 +198,12 @@ TEST_F(TypedWritesTest, FullCompanionsOverwriteEveryColumnAndPresentNullsClear)
 
 TEST_F(TypedWritesTest, AbsentSlotsAreNotWritten)
 {
-    await(insertRow(*db, FolderRow{.id = "f2", .name = "Old", .parentId = "f1",
-                                   .createdAt = QDateTime::fromSecsSinceEpoch(50), .colorArgb = 9}));
+    await(insertRow(*db,
+                    FolderRow{.id = "f2",
+                              .name = "Old",
+                              .parentId = "f1",
+                              .createdAt = QDateTime::fromSecsSinceEpoch(50),
+                              .colorArgb = 9}));
     await(updateRows(*db, FoldersCompanion{.name = QStringLiteral("New")}, QStringLiteral("id = ?"), {"f2"}));
     const FolderRow renamed = readBack<FolderRow>(scalar("SELECT rowid FROM folders WHERE id = 'f2'").toInteger());
     EXPECT_EQ(renamed.name, "New");

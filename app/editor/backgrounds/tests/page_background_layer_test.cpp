@@ -24,8 +24,8 @@ using Status = PageBackgroundLayer::Status;
 
 bool near(QRgb pixel, QColor expected, int tolerance = 12)
 {
-    return qAbs(qRed(pixel) - expected.red()) <= tolerance && qAbs(qGreen(pixel) - expected.green()) <= tolerance
-           && qAbs(qBlue(pixel) - expected.blue()) <= tolerance;
+    return qAbs(qRed(pixel) - expected.red()) <= tolerance && qAbs(qGreen(pixel) - expected.green()) <= tolerance &&
+        qAbs(qBlue(pixel) - expected.blue()) <= tolerance;
 }
 
 class PageBackgroundLayerTest : public testing::DatabaseTest {
@@ -37,8 +37,8 @@ protected:
         QDir().mkpath(root);
         assets = std::make_shared<AssetStore>(db, root);
         const QString source = folder.path() + QStringLiteral("/picked.pdf");
-        testing::writeTestPdf(source, {{QStringLiteral("one"), Qt::red, Qt::blue},
-                                       {QStringLiteral("two"), Qt::green, Qt::green}});
+        testing::writeTestPdf(
+            source, {{QStringLiteral("one"), Qt::red, Qt::blue}, {QStringLiteral("two"), Qt::green, Qt::green}});
         pdfId = await(assets->storeAsset(source, AssetKind::pdf)).id;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             appDatabaseProvider.overrideWithValue(db), assetStoreProvider.overrideWithValue(assets),

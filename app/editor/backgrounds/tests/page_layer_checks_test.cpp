@@ -146,10 +146,7 @@ protected:
     {
         ASSERT_TRUE(testing::spinUntil([&] { return !layer->base.pending && !layer->detail.pending; }, 20000));
     }
-    void zoomTo(double zoom)
-    {
-        zoomAt(viewport, QPointF(305.5, 429), zoom / viewport.zoom);
-    }
+    void zoomTo(double zoom) { zoomAt(viewport, QPointF(305.5, 429), zoom / viewport.zoom); }
 
     QTemporaryDir dir;
     PdfEngine engine;

@@ -25,7 +25,10 @@ constexpr double kPillRadius = 24;
 // --- GlyphButton ---
 
 GlyphButton::GlyphButton(char32_t glyph, int glyphPixels, int diameter, QWidget* parent)
-    : QAbstractButton(parent), glyph_(glyph), glyphPixels_(glyphPixels), diameter_(diameter)
+    : QAbstractButton(parent)
+    , glyph_(glyph)
+    , glyphPixels_(glyphPixels)
+    , diameter_(diameter)
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -87,7 +90,8 @@ void GlyphButton::paintEvent(QPaintEvent*)
 
 // --- ScaledDownLabel ---
 
-ScaledDownLabel::ScaledDownLabel(QWidget* parent) : QWidget(parent)
+ScaledDownLabel::ScaledDownLabel(QWidget* parent)
+    : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -144,7 +148,8 @@ void ScaledDownLabel::paintEvent(QPaintEvent*)
 
 // --- SeparatorLine ---
 
-SeparatorLine::SeparatorLine(Qt::Orientation orientation, int length, QWidget* parent) : QWidget(parent)
+SeparatorLine::SeparatorLine(Qt::Orientation orientation, int length, QWidget* parent)
+    : QWidget(parent)
 {
     if (orientation == Qt::Vertical)
         setFixedSize(1, length);
@@ -160,7 +165,9 @@ void SeparatorLine::paintEvent(QPaintEvent*)
 
 // --- PillSurface ---
 
-PillSurface::PillSurface(QWidget* parent) : QWidget(parent), shadow_(new components::SoftShadowEffect(this))
+PillSurface::PillSurface(QWidget* parent)
+    : QWidget(parent)
+    , shadow_(new components::SoftShadowEffect(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setGraphicsEffect(shadow_);
@@ -202,7 +209,9 @@ void PillSurface::paintEvent(QPaintEvent*)
 // --- MenuOnPress ---
 
 MenuOnPress::MenuOnPress(QAbstractButton* button, std::function<void(QMenu&)>* fill)
-    : QObject(button), button_(button), fill_(fill)
+    : QObject(button)
+    , button_(button)
+    , fill_(fill)
 {
     connect(button, &QAbstractButton::clicked, this, [this] { open(); });
 }

@@ -41,7 +41,7 @@ TEST(PageTemplateNamesTest, ElevenDrawnTemplatesWithTheirCatalogueNames)
         EXPECT_EQ(pageTemplateName(*texts, background), name);
 }
 
-class PageTemplatePickerTest : public PaneFixture {};
+class PageTemplatePickerTest : public PaneFixture { };
 
 TEST_F(PageTemplatePickerTest, MarksTheSelectedTemplateAndReportsTheTappedOne)
 {

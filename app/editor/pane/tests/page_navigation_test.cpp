@@ -34,7 +34,7 @@ const StepCase kStepCases[] = {
     {"one page only", 0, 1, false, false, "Page 1 of 1"},
 };
 
-class PageNavigationTest : public PaneFixture {};
+class PageNavigationTest : public PaneFixture { };
 
 TEST_F(PageNavigationTest, BarEnablesOnlyTheStepsThatLeadToAPage)
 {
@@ -173,7 +173,7 @@ TEST_F(PageNavigationTest, FloatingBarCentresItsPillOfControls)
 
 // --- the side strip ---
 
-class EditorSideStripTest : public PaneFixture {};
+class EditorSideStripTest : public PaneFixture { };
 
 TEST_F(EditorSideStripTest, EnablesStepsAndDeletingByPosition)
 {

@@ -35,12 +35,11 @@ TEST(SplitRatioTest, ClampKeepsEachPaneTwoHundredFortyPixelsOrAFifth)
         double fraction;
         double clamped;
     } cases[] = {
-        {1000, 0.1, 0.24}, {1000, 0.9, 0.76}, {1000, 0.6, 0.6},  // 240 px each
-        {300, 0.3, 0.5},   {300, 0.9, 0.5},                      // too small to split unevenly
-        {480, 0.7, 0.5},                                          // exactly 2 x 240
-        {2000, 0.1, 0.2},  {2000, 0.9, 0.8},                     // a fifth beyond 1200 px
-        {1200, 0.1, 0.2},
-        {0, 0.9, 0.5},     {-50, 0.2, 0.5},                      // no space at all
+        {1000, 0.1, 0.24}, {1000, 0.9, 0.76}, {1000, 0.6, 0.6}, // 240 px each
+        {300, 0.3, 0.5},   {300, 0.9, 0.5},                     // too small to split unevenly
+        {480, 0.7, 0.5},                                        // exactly 2 x 240
+        {2000, 0.1, 0.2},  {2000, 0.9, 0.8},                    // a fifth beyond 1200 px
+        {1200, 0.1, 0.2},  {0, 0.9, 0.5},     {-50, 0.2, 0.5},  // no space at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.extent << " " << c.fraction);

@@ -2,12 +2,12 @@
 // adding and deleting pages, on opening and on jumps, one controller per shown page, a failed
 // save, and the closing chain (the text being typed, then the saves, then the snapshot).
 
+#include "app/base/error_reporting.h"
+#include "app/base/tests/fakes/recording_error_reporter.h"
 #include "app/core/tests/database_fixture.h"
 #include "app/editor/screen/notebook_editor_session.h"
 #include "app/editor/screen/notebook_pane_state.h"
 #include "app/editor/wiring/notebook_view_wiring.h"
-#include "app/base/error_reporting.h"
-#include "app/base/tests/fakes/recording_error_reporter.h"
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_tool_settings.h"
 #include "app/ink/playback_binding.h"
@@ -113,7 +113,7 @@ void PrintTo(const PageChoiceCase& c, std::ostream* out)
 }
 
 class NotebookEditorSessionPageChoiceTest : public NotebookEditorSessionTest,
-                                            public ::testing::WithParamInterface<PageChoiceCase> {};
+                                            public ::testing::WithParamInterface<PageChoiceCase> { };
 
 TEST_P(NotebookEditorSessionPageChoiceTest, ShowsThePageTheChangeLeads)
 {
@@ -126,8 +126,8 @@ TEST_P(NotebookEditorSessionPageChoiceTest, ShowsThePageTheChangeLeads)
         // The add flow asks for the new page's index once the page is stored, before the page
         // list has it; asking first makes that order certain.
         s.setCurrentPage(c.start + 1, true);
-        const NotebookPage added =
-            await(insertNotebookPage(scope->read(notebookRepositoryProvider), QStringLiteral("n"), c.start, std::nullopt));
+        const NotebookPage added = await(
+            insertNotebookPage(scope->read(notebookRepositoryProvider), QStringLiteral("n"), c.start, std::nullopt));
         ASSERT_EQ(added.pageIndex, c.start + 1);
         expected = added.id;
         ASSERT_TRUE(spinUntil([&] { return s.pages().size() == 6; }));
@@ -138,15 +138,14 @@ TEST_P(NotebookEditorSessionPageChoiceTest, ShowsThePageTheChangeLeads)
     EXPECT_TRUE(showsPage(c.shown, expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AddAndDelete, NotebookEditorSessionPageChoiceTest,
-    ::testing::Values(PageChoiceCase{"AddAfterThirdOfFive", 2, true, 3, nullptr},
-                      // The index of the new page is past the end of the list the session knows.
-                      PageChoiceCase{"AddAfterTheLast", 4, true, 5, nullptr},
-                      PageChoiceCase{"DeleteAMiddlePage", 1, false, 1, "n-p3"},
-                      PageChoiceCase{"DeleteTheLast", 4, false, 3, "n-p4"},
-                      PageChoiceCase{"DeleteTheFirst", 0, false, 0, "n-p2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AddAndDelete, NotebookEditorSessionPageChoiceTest,
+                         ::testing::Values(PageChoiceCase{"AddAfterThirdOfFive", 2, true, 3, nullptr},
+                                           // The index of the new page is past the end of the list the session knows.
+                                           PageChoiceCase{"AddAfterTheLast", 4, true, 5, nullptr},
+                                           PageChoiceCase{"DeleteAMiddlePage", 1, false, 1, "n-p3"},
+                                           PageChoiceCase{"DeleteTheLast", 4, false, 3, "n-p4"},
+                                           PageChoiceCase{"DeleteTheFirst", 0, false, 0, "n-p2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NotebookEditorSessionTest, JumpsStayInsideTheNotebookAndEachPageGetsItsOwnController)
 {
@@ -190,7 +189,8 @@ TEST_F(NotebookEditorSessionTest, OpensOnTheRememberedPageUnlessAPageIsAsked)
 
 TEST_F(NotebookEditorSessionTest, AFailedSaveIsReportedAndTold)
 {
-    exec(QStringLiteral("CREATE TRIGGER no_strokes BEFORE INSERT ON strokes BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    exec(QStringLiteral(
+        "CREATE TRIGGER no_strokes BEFORE INSERT ON strokes BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     NotebookEditorSession& s = open(0);
     InkCanvasController* controller = s.controller();
     ASSERT_TRUE(spinUntil([&] { return controller->loaded(); }));
@@ -218,7 +218,7 @@ void PrintTo(const ClosingCase& c, std::ostream* out)
 }
 
 class NotebookEditorSessionClosingTest : public NotebookEditorSessionTest,
-                                         public ::testing::WithParamInterface<ClosingCase> {};
+                                         public ::testing::WithParamInterface<ClosingCase> { };
 
 // The stroke's save is still queued and the text box still being typed when the session goes;
 // the snapshot holds both, so it was taken after the text was committed and every save ran.

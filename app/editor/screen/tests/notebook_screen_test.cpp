@@ -3,13 +3,16 @@
 // a pane writes before the version snapshot, what a template change removes, and the document
 // that goes with the last page showing it.
 
+#include "app/base/app_state.h"
+#include "app/base/error_reporting.h"
+#include "app/base/tests/fakes/recording_error_reporter.h"
 #include "app/core/tests/database_fixture.h"
-#include "app/ink/canvas/ink_canvas.h"
-#include "app/editor/wiring/notebook_view_wiring.h"
 #include "app/editor/pane/split_view_divider.h"
 #include "app/editor/screen/editor_pane_ports.h"
 #include "app/editor/screen/notebook_editor_pane.h"
 #include "app/editor/screen/notebook_screen.h"
+#include "app/editor/wiring/notebook_view_wiring.h"
+#include "app/ink/canvas/ink_canvas.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/gzip_codec.h"
@@ -17,9 +20,6 @@
 #include "app/notebook/asset_store.h"
 #include "app/notebook/page_content_store.h"
 #include "app/settings/preference_store_provider.h"
-#include "app/base/app_state.h"
-#include "app/base/error_reporting.h"
-#include "app/base/tests/fakes/recording_error_reporter.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/card_dialog.h"
@@ -76,8 +76,8 @@ protected:
             preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(
                 std::make_shared<JsonFilePreferences>(folder.path() + QStringLiteral("/preferences.json")))),
             // Changes of other members of a shared notebook, sent by the test.
-            remotePageChangesProvider.overrideWithValue(Stream<RemotePageChange>(
-                [sinks = remoteSinks](StreamSink<RemotePageChange> sink) {
+            remotePageChangesProvider.overrideWithValue(
+                Stream<RemotePageChange>([sinks = remoteSinks](StreamSink<RemotePageChange> sink) {
                     sinks->push_back(sink);
                     return std::function<void()>{};
                 })),
@@ -166,7 +166,8 @@ TEST_F(NotebookScreenTest, AddingAfterThePageShowsTheNewPageAndDeletingTheLastSh
     EXPECT_EQ(pane->controller()->pageId(), shownId);
 
     pane->setCurrentPage(5);
-    ASSERT_TRUE(spinUntil([&] { return pane->controller() && pane->controller()->pageId() == QStringLiteral("n-p5"); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return pane->controller() && pane->controller()->pageId() == QStringLiteral("n-p5"); }));
     confirmWhenAsked();
     await(pane->deleteShownPage());
     ASSERT_TRUE(spinUntil([&] { return pane->pages().size() == 5; }));
@@ -187,7 +188,8 @@ TEST_F(NotebookScreenTest, DeletingTheLastPageThatShowsADocumentRemovesTheDocume
                         "VALUES ('doc', 'pdf', 'assets/doc.pdf', 8, 0)"));
     exec(QStringLiteral("UPDATE pages SET background = 'pdf', background_asset_id = 'doc', background_page_number = "
                         "page_index WHERE notebook_id = 'm'"));
-    exec(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background) VALUES ('m-p0', 'm', 2, 'ruled')"));
+    exec(
+        QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background) VALUES ('m-p0', 'm', 2, 'ruled')"));
 
     NotebookEditorPane* pane = openPane("m", 900, 0);
     ASSERT_TRUE(spinUntil([&] { return pane->ready() && pane->pages().size() == 3; }));
@@ -288,8 +290,10 @@ TEST_F(NotebookScreenTest, ClosingAPaneWritesTheTextBeingTypedBeforeTheSnapshot)
     EXPECT_EQ(scalar(QStringLiteral("SELECT body FROM page_texts WHERE id = 't1'")).toText(),
               QStringLiteral("Momentum is conserved"));
     // The snapshot holds the typed text: it was taken after the text reached the database.
-    const QString snapshot = QString::fromUtf8(gzipDecompress(await(db->customSelect(
-        QStringLiteral("SELECT data FROM notebook_versions WHERE notebook_id = 'n'"), SqlArgs{})).at(0, 0).toBytes()));
+    const QString snapshot = QString::fromUtf8(gzipDecompress(
+        await(db->customSelect(QStringLiteral("SELECT data FROM notebook_versions WHERE notebook_id = 'n'"), SqlArgs{}))
+            .at(0, 0)
+            .toBytes()));
     EXPECT_TRUE(snapshot.contains(QStringLiteral("Momentum is conserved")));
 }
 
@@ -384,7 +388,8 @@ TEST_F(NotebookScreenTest, StrokesShowInBothPanesOfTheSplit)
 {
     NotebookScreen* s = openScreen("n", QSize(1200, 860));
     s->openSideBySide("m");
-    ASSERT_TRUE(spinUntil([&] { return s->pane(1) && s->pane(1)->controller() && s->pane(1)->controller()->loaded(); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return s->pane(1) && s->pane(1)->controller() && s->pane(1)->controller()->loaded(); }));
     ASSERT_TRUE(spinUntil([&] { return s->pane(0)->controller() && s->pane(0)->controller()->loaded(); }));
     for (int i = 0; i < 2; ++i) {
         InkCanvasController* controller = s->pane(i)->controller();

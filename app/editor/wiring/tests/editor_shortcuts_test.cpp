@@ -3,8 +3,8 @@
 
 #include "app/editor/wiring/editor_shortcuts.h"
 
-#include "app/ink/canvas/viewport_navigation.h"
 #include "app/editor/wiring/page_turn.h"
+#include "app/ink/canvas/viewport_navigation.h"
 #include "app/ink/tools/tests/tool_fixture.h"
 
 #include <QApplication>
@@ -21,8 +21,7 @@ protected:
     bool hasController = true;
     int page = 0;
     int pageCount = 3;
-    EditorKeyContext context{&settings,
-                             [this] { return hasController ? &controller : nullptr; },
+    EditorKeyContext context{&settings, [this] { return hasController ? &controller : nullptr; },
                              [this] { return &viewport; },
                              [this](int delta) { page = stepPageTarget(page, delta, pageCount); },
                              [this] { return editorTextInputActive(hasController ? &controller : nullptr); }};
@@ -74,14 +73,13 @@ TEST_F(EditorShortcutsTest, WhileTextIsTypedTheFieldGetsTheEditingKeys)
     selectFirst();
     controller.beginTextEdit(*makeTextBox("t", 10, 10, 100), std::nullopt);
     const PageSnapshot before = snapshot();
-    for (auto [key, modifiers] : {std::pair{Qt::Key_Z, Qt::KeyboardModifiers(Qt::ControlModifier)},
-                                  std::pair{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
-                                  std::pair{Qt::Key_Y, Qt::KeyboardModifiers(Qt::ControlModifier)},
-                                  std::pair{Qt::Key_D, Qt::KeyboardModifiers(Qt::ControlModifier)},
-                                  std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()},
-                                  std::pair{Qt::Key_Delete, Qt::KeyboardModifiers()},
-                                  std::pair{Qt::Key_Space, Qt::KeyboardModifiers()},
-                                  std::pair{Qt::Key_PageDown, Qt::KeyboardModifiers()}}) {
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_Z, Qt::KeyboardModifiers(Qt::ControlModifier)},
+          std::pair{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+          std::pair{Qt::Key_Y, Qt::KeyboardModifiers(Qt::ControlModifier)},
+          std::pair{Qt::Key_D, Qt::KeyboardModifiers(Qt::ControlModifier)},
+          std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()}, std::pair{Qt::Key_Delete, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_Space, Qt::KeyboardModifiers()}, std::pair{Qt::Key_PageDown, Qt::KeyboardModifiers()}}) {
         SCOPED_TRACE(key);
         EXPECT_FALSE(press(key, modifiers));
     }
@@ -228,9 +226,9 @@ TEST_F(EditorShortcutsTest, WithoutALoadedPageKeysChangeNothingButAreTaken)
         SCOPED_TRACE(key);
         EXPECT_TRUE(press(key, modifiers));
     }
-    for (auto [key, modifiers] : {std::pair{Qt::Key_D, Qt::KeyboardModifiers(Qt::ControlModifier)},
-                                  std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()},
-                                  std::pair{Qt::Key_Delete, Qt::KeyboardModifiers()}}) {
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_D, Qt::KeyboardModifiers(Qt::ControlModifier)},
+          std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()}, std::pair{Qt::Key_Delete, Qt::KeyboardModifiers()}}) {
         SCOPED_TRACE(key);
         EXPECT_FALSE(press(key, modifiers));
     }

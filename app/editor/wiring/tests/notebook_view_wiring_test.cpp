@@ -32,8 +32,9 @@ TEST(ViewStateFromJsonTest, OnlyAnObjectWithAnIntegerPage)
         {R"({"page":-1,"zoom":0.1})", NotebookViewState{-1, 0.1, std::nullopt}},
         {R"({"page":3,"zoom":1.5,"x":12.0,"y":240.5,"extra":true})", NotebookViewState{3, 1.5, QPointF(12, 240.5)}},
         // Other members may hold anything, a "page" of their own included.
-        {R"({"note":{"page":2.5,"s":"\"}"},"list":[1.5,{"page":0.5}],"page":4})", NotebookViewState{4, 1.0, std::nullopt}},
-        {R"({"p\u0061ge":2.0})", std::nullopt}, // an escaped key is the same key
+        {R"({"note":{"page":2.5,"s":"\"}"},"list":[1.5,{"page":0.5}],"page":4})",
+         NotebookViewState{4, 1.0, std::nullopt}},
+        {R"({"p\u0061ge":2.0})", std::nullopt},   // an escaped key is the same key
         {R"({"page":4294967298})", std::nullopt}, // no page index, not page 2
         {R"({"page":9223372036854775808})", std::nullopt},
         {R"({"page":-0,"zoom":2E0,"x":1e2,"y":-0.5})", NotebookViewState{0, 2.0, QPointF(100, -0.5)}},
@@ -59,8 +60,8 @@ TEST(ViewStateFromJsonTest, OnlyAnObjectWithAnIntegerPage)
 class FailingPreferences : public PreferencesBackend {
 public:
     std::optional<QString> read(const QString&) override { throw PreferencesError("read failed"); }
-    void write(const QString&, const QString&) override {}
-    void remove(const QString&) override {}
+    void write(const QString&, const QString&) override { }
+    void remove(const QString&) override { }
     QMap<QString, QString> readAll() override { return {}; }
 };
 
@@ -140,20 +141,48 @@ TEST(StrokesLookEqualTest, OnlyWhatShowsOnThePageCounts)
         {"same", [](InkStroke&) {}, true},
         {"id", [](InkStroke& s) { s.id = "t"; }, true},
         {"page", [](InkStroke& s) { s.pageId = "p2"; }, true},
-        {"audio link", [](InkStroke& s) { s.audioLink = StrokeAudioLink{"r", std::chrono::seconds(1)}; }, true},
-        {"point times", [](InkStroke& s) { s.points = InkPoints{{1, 2, 0.5, 40}, {3, 4, 0.7, 90}}; }, true},
+        {"audio link",
+         [](InkStroke& s) {
+             s.audioLink = StrokeAudioLink{"r", std::chrono::seconds(1)};
+         },
+         true},
+        {"point times",
+         [](InkStroke& s) {
+             s.points = InkPoints{{1, 2, 0.5, 40}, {3, 4, 0.7, 90}};
+         },
+         true},
         // Points are stored as 32-bit floats: a stroke read back looks like the one drawn.
-        {"stored precision", [](InkStroke& s) { s.points = InkPoints{{1, 2, 0.5, 0}, {3, 4, double(0.7f), 16}}; }, true},
+        {"stored precision",
+         [](InkStroke& s) {
+             s.points = InkPoints{{1, 2, 0.5, 0}, {3, 4, double(0.7f), 16}};
+         },
+         true},
         {"z order", [](InkStroke& s) { s.zIndex = 4; }, false},
         {"tool", [](InkStroke& s) { s.tool = InkTool::highlighter; }, false},
         {"colour", [](InkStroke& s) { s.colorArgb = 0xFF102031; }, false},
         {"width", [](InkStroke& s) { s.baseWidth = 2.6; }, false},
         {"pen type", [](InkStroke& s) { s.penType = InkPenType::marker; }, false},
         {"line style", [](InkStroke& s) { s.lineStyle = InkLineStyle::solid; }, false},
-        {"x", [](InkStroke& s) { s.points = InkPoints{{1.5, 2, 0.5, 0}, {3, 4, 0.7, 16}}; }, false},
-        {"y", [](InkStroke& s) { s.points = InkPoints{{1, 2, 0.5, 0}, {3, 4.5, 0.7, 16}}; }, false},
-        {"pressure", [](InkStroke& s) { s.points = InkPoints{{1, 2, 0.5, 0}, {3, 4, 0.8, 16}}; }, false},
-        {"point count", [](InkStroke& s) { s.points = InkPoints{{1, 2, 0.5, 0}}; }, false},
+        {"x",
+         [](InkStroke& s) {
+             s.points = InkPoints{{1.5, 2, 0.5, 0}, {3, 4, 0.7, 16}};
+         },
+         false},
+        {"y",
+         [](InkStroke& s) {
+             s.points = InkPoints{{1, 2, 0.5, 0}, {3, 4.5, 0.7, 16}};
+         },
+         false},
+        {"pressure",
+         [](InkStroke& s) {
+             s.points = InkPoints{{1, 2, 0.5, 0}, {3, 4, 0.8, 16}};
+         },
+         false},
+        {"point count",
+         [](InkStroke& s) {
+             s.points = InkPoints{{1, 2, 0.5, 0}};
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +231,10 @@ protected:
         s.points = InkPoints{{10, 20, 0.5, 0}, {30, 40, 0.6, timeStep}};
         return std::make_shared<const InkStroke>(s);
     }
-    void rewritePoints(const StrokePtr& s) { exec("UPDATE strokes SET points = ? WHERE id = ?", {strokeToRow(*s).points, s->id}); }
+    void rewritePoints(const StrokePtr& s)
+    {
+        exec("UPDATE strokes SET points = ? WHERE id = ?", {strokeToRow(*s).points, s->id});
+    }
     QStringList shownIds() const
     {
         QStringList ids;
@@ -223,8 +255,9 @@ TEST_F(ReloadPageTest, KeepsUnchangedStrokeObjectsAndLeavesEditingStateAlone)
     rewritePoints(stroke("a", 1, 0xFF000001, 99));
     exec("UPDATE strokes SET color_argb = 4278190335 WHERE id = 'b'");
     exec("DELETE FROM strokes WHERE id = 'c'");
-    exec("INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) VALUES ('d', 'p1', 0, 'pen', 1, 1.0, ?)",
-         {strokeToRow(*stroke("d", 0, 1)).points});
+    exec(
+        "INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) VALUES ('d', 'p1', 0, 'pen', 1, 1.0, ?)",
+        {strokeToRow(*stroke("d", 0, 1)).points});
     exec("INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb) "
          "VALUES ('t', 'p1', 1, 2, 50, 'remote', 'sans', 18, 0)");
 
@@ -263,7 +296,8 @@ TEST_F(ReloadPageTest, StopsForAControllerDisposedOrGoneMeanwhile)
     EXPECT_EQ(controller->strokes(), before);
     EXPECT_EQ(notified, 0);
 
-    auto gone = std::make_shared<InkCanvasController>("p1", store, settings, [] {}, [](std::exception_ptr) {});
+    auto gone = std::make_shared<InkCanvasController>(
+        "p1", store, settings, [] {}, [](std::exception_ptr) {});
     auto weakReload = reloadPageContent(std::weak_ptr<InkCanvasController>(gone), store);
     gone->dispose();
     gone.reset();

@@ -144,7 +144,7 @@ TEST_F(TrackerTest, TwoPointersPinch)
     ASSERT_TRUE(tracker.active());
     EXPECT_EQ(viewport.zoom, 1) << "activation does not zoom yet";
     const QPointF anchor = viewport.viewToPage({230, 400}); // under the new centroid
-    tracker.move(2, {440, 400}); // spread 70 -> 140: twice the zoom, centroid at 300
+    tracker.move(2, {440, 400});                            // spread 70 -> 140: twice the zoom, centroid at 300
     EXPECT_NEAR(viewport.zoom, 2.0, 1e-9);
     expectNear(viewport.pageToView(anchor), QPointF(300, 400), "the anchor follows the centroid");
     tracker.remove(1, 50'000us);

@@ -38,8 +38,8 @@ TEST(TextBoxPlace, NewBoxesFitThePage)
     } cases[] = {
         {{500, 300}, {459, 300 - 0.65 * 18}, 120}, // near the right edge
         {{100, 300}, {100, 300 - 0.65 * 18}, 479},
-        {{20, 5}, {20, 0}, 559},                   // never above the page
-        {{-3, 900}, {0, 842 - 18}, 579},           // nor left of it or below its last line
+        {{20, 5}, {20, 0}, 559},         // never above the page
+        {{-3, 900}, {0, 842 - 18}, 579}, // nor left of it or below its last line
     };
     for (const Case& c : cases) {
         const NewTextBoxPlace place = newTextBoxPlace(c.tap, QSizeF(595, 842), 18);

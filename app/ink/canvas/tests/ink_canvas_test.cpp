@@ -4,14 +4,14 @@
 // themed window, grabs of the window show where ink and text are drawn.
 
 #include "app/core/tests/database_fixture.h"
-#include "app/ink/ink_page_painting.h"
 #include "app/ink/canvas/ink_canvas.h"
 #include "app/ink/canvas/text_box_editor.h"
 #include "app/ink/canvas/viewport_navigation.h"
+#include "app/ink/ink_page_painting.h"
+#include "app/ink/tools/selection_action_bar.h"
 #include "app/notebook/ink_page_store.h"
 #include "app/notebook/stroke_painter.h"
 #include "app/notebook/text_box_layout.h"
-#include "app/ink/tools/selection_action_bar.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/channels/messenger.h"
 #include "platform/channels/method_channel.h"
@@ -156,7 +156,8 @@ protected:
     }
     void wheel(QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers)
     {
-        QWheelEvent event(at, canvas->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QWheelEvent event(at, canvas->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                          false);
         QApplication::sendEvent(canvas.get(), &event);
     }
     qint64 storedStrokes()
@@ -330,8 +331,8 @@ TEST_F(InkCanvasTest, ATextPressThatMovesTooFarPlacesNothing)
 
 TEST_F(InkCanvasTest, DeleteAndMoveInTheEditor)
 {
-    auto box = std::make_shared<const PageTextBox>(PageTextBox{"t1", "p1", 100, 200, 200, "Old", InkTextFont::sans, 18,
-                                                               0xFF1F1F1F, false});
+    auto box = std::make_shared<const PageTextBox>(
+        PageTextBox{"t1", "p1", 100, 200, 200, "Old", InkTextFont::sans, 18, 0xFF1F1F1F, false});
     controller->setLoadedContent({}, {box}, {});
     settings.setCurrentTool(InkTool::text);
     mouse(QEvent::MouseButtonPress, {120, 212}, 100);
@@ -426,8 +427,8 @@ TEST_F(InkCanvasTest, TheEraserEndErasesInOneUndoableStep)
 
 TEST_F(InkCanvasTest, PressesBeforeTheFirstLoadAreIgnored)
 {
-    auto unloaded = std::make_unique<InkCanvasController>("p2", std::make_shared<SqlInkPageStore>(db), settings,
-                                                          [] {}, [](std::exception_ptr) {});
+    auto unloaded = std::make_unique<InkCanvasController>(
+        "p2", std::make_shared<SqlInkPageStore>(db), settings, [] {}, [](std::exception_ptr) {});
     InkCanvasInputs inputs = canvas->inputs();
     inputs.controller = unloaded.get();
     inputs.page.id = "p2";
@@ -516,10 +517,11 @@ TEST_F(InkCanvasTest, ALassoSelectsAndADragMovesTheSelectionInOneStep)
 TEST_F(InkCanvasTest, AMousePressIsJudgedByTheHostsReportOfThatVeryPress)
 {
     // The tablet channel as the app installs it: each report sets the pen state the canvas reads.
-    MethodChannel(QStringLiteral("varnelode/tablet")).setSyncMethodCallHandler([pen = tabletPen](const MethodCall& call) {
-        pen->setDown(call.arguments.typeId() == QMetaType::Bool && call.arguments.toBool());
-        return MethodResult::success();
-    });
+    MethodChannel(QStringLiteral("varnelode/tablet"))
+        .setSyncMethodCallHandler([pen = tabletPen](const MethodCall& call) {
+            pen->setDown(call.arguments.typeId() == QMetaType::Bool && call.arguments.toBool());
+            return MethodResult::success();
+        });
     settings.applyInputSetup(InputSetup::pen);
     const MethodChannel host(Messenger::instance().hostEnd(), QStringLiteral("varnelode/tablet"));
     // The host sends its report as the press enters the window, so the press arrives with the
@@ -594,8 +596,8 @@ protected:
         int stray = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                if (isInk(image.pixelColor(x, y))
-                    && std::none_of(allowed.begin(), allowed.end(), [&](const QRect& r) { return r.contains(x, y); }))
+                if (isInk(image.pixelColor(x, y)) &&
+                    std::none_of(allowed.begin(), allowed.end(), [&](const QRect& r) { return r.contains(x, y); }))
                     ++stray;
         return stray;
     }

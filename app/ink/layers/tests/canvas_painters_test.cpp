@@ -78,8 +78,13 @@ TEST(Ruler, MillimetreTicksNeedThreePixelsPerMillimetre)
 TEST(Ruler, AngleLabelsAreWholeDegreesFrom0To179)
 {
     const std::pair<double, const char*> cases[] = {
-        {-0.5, "151"}, {std::numbers::pi, "0"}, {0, "0"}, {std::numbers::pi / 4, "45"},
-        {-std::numbers::pi / 2, "90"}, {3 * std::numbers::pi / 2, "90"}, {179.6 * std::numbers::pi / 180, "0"},
+        {-0.5, "151"},
+        {std::numbers::pi, "0"},
+        {0, "0"},
+        {std::numbers::pi / 4, "45"},
+        {-std::numbers::pi / 2, "90"},
+        {3 * std::numbers::pi / 2, "90"},
+        {179.6 * std::numbers::pi / 180, "0"},
         {179.4 * std::numbers::pi / 180, "179"},
     };
     for (const auto& [angle, degrees] : cases)
@@ -281,10 +286,10 @@ TEST(StrokeLayer, DrawingOnlyTheInkedTilesLooksTheSameAsDrawingEverything)
 TEST(ToolIcons, EveryDrawingToolShowsItsInkColourAndTextAndHandDrawNothing)
 {
     const std::tuple<InkTool, InkPenType, bool> cases[] = {
-        {InkTool::pen, InkPenType::fountain, true},   {InkTool::pen, InkPenType::ballpoint, true},
-        {InkTool::pen, InkPenType::marker, true},     {InkTool::highlighter, InkPenType::fountain, true},
+        {InkTool::pen, InkPenType::fountain, true},     {InkTool::pen, InkPenType::ballpoint, true},
+        {InkTool::pen, InkPenType::marker, true},       {InkTool::highlighter, InkPenType::fountain, true},
         {InkTool::eraser, InkPenType::fountain, false}, {InkTool::lasso, InkPenType::fountain, true},
-        {InkTool::text, InkPenType::fountain, false}, {InkTool::hand, InkPenType::fountain, false},
+        {InkTool::text, InkPenType::fountain, false},   {InkTool::hand, InkPenType::fountain, false},
     };
     std::vector<QImage> drawn;
     for (const auto& [tool, type, showsInk] : cases) {

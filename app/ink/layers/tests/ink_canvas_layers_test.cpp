@@ -200,7 +200,8 @@ TEST_F(CanvasLayersTest, APartialRepaintDrawsTheSamePixelsAsAFullOne)
                     continue;
                 }
                 const QColor a = full.pixelColor(x, y), b = part.pixelColor(x, y);
-                differ += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 3;
+                differ +=
+                    std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 3;
             }
         EXPECT_EQ(differ, 0) << "zoom " << zoom;
     }
@@ -234,12 +235,12 @@ TEST_F(CanvasLayersTest, StoredInkLandsWhereThePageMapsAtAnyPixelRatio)
     const StrokePtr highlighter = lineStroke("h", {150, 400}, {250, 400}, InkTool::highlighter, 0x80FFFF00, 20);
     page.controller.setLoadedContent({pen, highlighter}, {}, {});
     const PlacementCase cases[] = {
-        {1, 1, {0, 0}, false},   {2, 1, {0, 0}, false},      {2, 1, {0, 0}, true},
+        {1, 1, {0, 0}, false},       {2, 1, {0, 0}, false},        {2, 1, {0, 0}, true},
         {1, 1.25, {-40, -60}, true}, {2, 1.25, {-40, -60}, false}, {2, 2, {-150, -300}, true},
     };
     for (const PlacementCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "ratio " << c.pixelRatio << ", zoom " << c.zoom << ", selected "
-                                          << c.selected);
+        SCOPED_TRACE(::testing::Message()
+                     << "ratio " << c.pixelRatio << ", zoom " << c.zoom << ", selected " << c.selected);
         page.viewport.zoom = c.zoom;
         page.viewport.pan = c.pan;
         page.viewport.notifyListeners();

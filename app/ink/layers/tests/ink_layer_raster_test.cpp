@@ -60,14 +60,15 @@ TEST(StrokeRaster, AppendingDrawsOnlyTheNewStrokesOverTheOldBitmap)
 
 TEST(StrokeRaster, ErasingASmallStrokeRepaintsOnlyItsBoundsAndErasingMostRedrawsAll)
 {
-    const StrokePtr small = lineStroke("small", {20, 20}, {30, 20});      // bounds 18..32 x 18..22
+    const StrokePtr small = lineStroke("small", {20, 20}, {30, 20});       // bounds 18..32 x 18..22
     const StrokePtr crossing = lineStroke("crossing", {0, 23}, {200, 23}); // runs through them
     const StrokePtr wide = lineStroke("wide", {20, 70}, {180, 70}, InkTool::pen, 0xFF000000, 90);
-    std::optional<InkLayerRaster> raster = paintStrokeRaster(std::nullopt, listOf({small, crossing, wide}), kArea, kScale);
+    std::optional<InkLayerRaster> raster =
+        paintStrokeRaster(std::nullopt, listOf({small, crossing, wide}), kArea, kScale);
     ASSERT_TRUE(raster);
-    mark(*raster, {25, 16});  // just above the small stroke's bounds
-    mark(*raster, {24, 19});  // inside them
-    mark(*raster, {190, 5});  // far away
+    mark(*raster, {25, 16}); // just above the small stroke's bounds
+    mark(*raster, {24, 19}); // inside them
+    mark(*raster, {190, 5}); // far away
 
     raster = paintStrokeRaster(std::move(raster), listOf({crossing, wide}), kArea, kScale);
     ASSERT_TRUE(raster);
@@ -115,8 +116,11 @@ TEST(StrokeRaster, AMarkersMitredCornerIsClearedWithItsStroke)
     s.penType = InkPenType::marker;
     const StrokePtr marker = std::make_shared<const InkStroke>(s);
     const StrokePtr keep = lineStroke("k", {150, 90}, {190, 90});
-    const StrokeBounds bounds = [](const StrokePtr& stroke) { return paintedStrokeArea(*stroke, strokeBounds(*stroke)); };
-    std::optional<InkLayerRaster> raster = paintStrokeRaster(std::nullopt, listOf({marker, keep}), kArea, kScale, bounds);
+    const StrokeBounds bounds = [](const StrokePtr& stroke) {
+        return paintedStrokeArea(*stroke, strokeBounds(*stroke));
+    };
+    std::optional<InkLayerRaster> raster =
+        paintStrokeRaster(std::nullopt, listOf({marker, keep}), kArea, kScale, bounds);
     raster = paintStrokeRaster(std::move(raster), listOf({keep}), kArea, kScale, bounds);
     int left = 0;
     for (int y = 0; y < raster->image.height(); ++y)

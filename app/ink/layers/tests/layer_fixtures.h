@@ -58,7 +58,12 @@ struct LayerPage {
     std::shared_ptr<FakeInkPageStore> store = std::make_shared<FakeInkPageStore>();
     InkToolSettings settings;
     int nextId = 0;
-    InkCanvasController controller{"page", store, settings, [] {}, [](std::exception_ptr) {}, {},
+    InkCanvasController controller{"page",
+                                   store,
+                                   settings,
+                                   [] {},
+                                   [](std::exception_ptr) {},
+                                   {},
                                    [this] { return QStringLiteral("id-%1").arg(++nextId); }};
     InkViewport viewport;
 };

@@ -91,7 +91,8 @@ TEST(SelectionPhotos, APhotoStillDecodingIsDrawnIntoTheSelectionOnceItArrives)
     auto cache = std::make_shared<PageImageCache>([file](QString id) { return resolveTo(file, std::move(id)); });
 
     LayerPage page;
-    const auto image = std::make_shared<const PageImageElement>(PageImageElement{"i", "page", "asset", 100, 100, 50, 50, 1});
+    const auto image =
+        std::make_shared<const PageImageElement>(PageImageElement{"i", "page", "asset", 100, 100, 50, 50, 1});
     page.controller.setLoadedContent({}, {}, {image});
     page.controller.setSelection({}, {}, {image});
     int repaints = 0;

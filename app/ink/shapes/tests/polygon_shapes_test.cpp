@@ -25,7 +25,10 @@ Points rotatedRectangle(QPointF centre, double width, double height, double angl
     return corners;
 }
 
-double edgeDirection(QPointF a, QPointF b) { return std::atan2(b.y() - a.y(), b.x() - a.x()); }
+double edgeDirection(QPointF a, QPointF b)
+{
+    return std::atan2(b.y() - a.y(), b.x() - a.x());
+}
 
 void expectPointNear(QPointF actual, QPointF expected, double within = 1e-6)
 {
@@ -52,9 +55,9 @@ TEST(PolygonShapes, SquaresAndRectangles)
         // Level within 7 degrees: made level, the box of the drawn corners.
         {100, 100, rad(5), InkShapeKind::square, 0, 100 * (std::cos(rad(5)) + std::sin(rad(5)))},
         {100, 100, rad(-6.5), InkShapeKind::square, 0, 100 * (std::cos(rad(6.5)) + std::sin(rad(6.5)))},
-        {100, 100, rad(20), InkShapeKind::square, rad(20), 100},  // stays at 20
-        {100, 100, rad(45), InkShapeKind::square, rad(45), 100},  // a diamond stays one
-        {100, 90, 0, InkShapeKind::square, 0, 95},                // sides within 12 %: the mean
+        {100, 100, rad(20), InkShapeKind::square, rad(20), 100}, // stays at 20
+        {100, 100, rad(45), InkShapeKind::square, rad(45), 100}, // a diamond stays one
+        {100, 90, 0, InkShapeKind::square, 0, 95},               // sides within 12 %: the mean
         {100, 85, 0, InkShapeKind::rectangle, 0, 0},
         {60, 140, rad(3), InkShapeKind::rectangle, 0, 0},
     };
@@ -189,7 +192,8 @@ TEST(PolygonShapes, FivePointedStarDrawnThroughItsTipsIsAStarPolygon)
     const std::optional<Points> back = regularizePolygon(reversed);
     ASSERT_TRUE(back);
     const QPointF backCentre = centroid(*back);
-    EXPECT_NEAR(wrapAngle(edgeDirection(backCentre, (*back)[1]) - edgeDirection(backCentre, (*back)[0])), rad(-144), 1e-9);
+    EXPECT_NEAR(wrapAngle(edgeDirection(backCentre, (*back)[1]) - edgeDirection(backCentre, (*back)[0])), rad(-144),
+                1e-9);
 }
 
 TEST(PolygonShapes, StarOutlineBecomesARegularStarWithItsTopUp)
@@ -215,7 +219,8 @@ TEST(PolygonShapes, StarOutlineBecomesARegularStarWithItsTopUp)
     for (size_t j = 0; j < 10; ++j) {
         EXPECT_NEAR(distance(found[j], centre), j % 2 ? inner : outer, 1e-6) << j;
         // Equal angular steps of 36 degrees, in the drawing direction (increasing angle).
-        EXPECT_NEAR(wrapAngle(edgeDirection(centre, found[(j + 1) % 10]) - edgeDirection(centre, found[j])), rad(36), 1e-9);
+        EXPECT_NEAR(wrapAngle(edgeDirection(centre, found[(j + 1) % 10]) - edgeDirection(centre, found[j])), rad(36),
+                    1e-9);
     }
     EXPECT_NEAR(found[0].x(), centre.x(), 1e-9); // the top point straight up
     EXPECT_LT(found[0].y(), centre.y());

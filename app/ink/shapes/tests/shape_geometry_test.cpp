@@ -95,7 +95,8 @@ TEST(ShapeGeometry, SmoothingRadiusCountsTheSamplesInTwoPixels)
     const struct {
         double spacing;
         int radius;
-    } cases[] = {{0, 2}, {-1, 2}, {tau, 2}, {10 * tau, 2}, {tau / 2, 4}, {0.3 * tau, 7}, {tau / 6, 12}, {tau / 100, 12}};
+    } cases[] = {{0, 2},       {-1, 2},        {tau, 2},      {10 * tau, 2},
+                 {tau / 2, 4}, {0.3 * tau, 7}, {tau / 6, 12}, {tau / 100, 12}};
     for (const auto& c : cases)
         EXPECT_EQ(smoothingRadius(c.spacing, tau), c.radius) << c.spacing;
 }
@@ -256,11 +257,13 @@ TEST(ShapeGeometry, FindClosedCorners)
         const Points samples = resampleByLength(drawn, 96);
         return findClosedCorners(samples, boundingDiagonal(samples), 1);
     };
-    const std::optional<Points> triangle = corners(jittered(through({{100, 20}, {170, 140}, {30, 140}, {100, 20}}), 0.4, 1));
+    const std::optional<Points> triangle =
+        corners(jittered(through({{100, 20}, {170, 140}, {30, 140}, {100, 20}}), 0.4, 1));
     ASSERT_TRUE(triangle);
     EXPECT_EQ(triangle->size(), 3u);
 
-    const std::optional<Points> star = corners(jittered(through(closed(starCorners({100, 100}, 5, 80, 32, rad(-90)))), 0.4, 2));
+    const std::optional<Points> star =
+        corners(jittered(through(closed(starCorners({100, 100}, 5, 80, 32, rad(-90)))), 0.4, 2));
     ASSERT_TRUE(star);
     EXPECT_EQ(star->size(), 10u);
     EXPECT_TRUE(isStarOutline(*star));
@@ -276,13 +279,13 @@ TEST(ShapeGeometry, IsStarOutline)
     EXPECT_TRUE(isStarOutline(starCorners({0, 0}, 5, 80, 32, 0)));
     EXPECT_TRUE(isStarOutline(starCorners({0, 0}, 4, 80, 32, 0)));
     EXPECT_TRUE(isStarOutline(starCorners({0, 0}, 6, 80, 32, 0)));
-    EXPECT_FALSE(isStarOutline(starCorners({0, 0}, 7, 80, 32, 0)));       // 14 corners
-    EXPECT_FALSE(isStarOutline(starCorners({0, 0}, 5, 80, 66, 0)));       // too shallow
+    EXPECT_FALSE(isStarOutline(starCorners({0, 0}, 7, 80, 32, 0))); // 14 corners
+    EXPECT_FALSE(isStarOutline(starCorners({0, 0}, 5, 80, 66, 0))); // too shallow
     Points odd = starCorners({0, 0}, 5, 80, 32, 0);
     odd.pop_back();
     EXPECT_FALSE(isStarOutline(odd));
     Points uneven = starCorners({0, 0}, 5, 80, 32, 0);
-    uneven[4] = polar({0, 0}, 50, rad(144));                             // one tip far too short
+    uneven[4] = polar({0, 0}, 50, rad(144)); // one tip far too short
     EXPECT_FALSE(isStarOutline(uneven));
 }
 

@@ -19,7 +19,10 @@ using namespace brivane::shapes::testing;
 
 constexpr double kPi = std::numbers::pi;
 
-double edgeDirection(QPointF a, QPointF b) { return std::atan2(b.y() - a.y(), b.x() - a.x()); }
+double edgeDirection(QPointF a, QPointF b)
+{
+    return std::atan2(b.y() - a.y(), b.x() - a.x());
+}
 
 Stroke straightStroke(QPointF from, double length, double angleDegrees, int n)
 {
@@ -87,10 +90,13 @@ std::vector<Drawn> drawnStrokes()
          InkShapeKind::star},
         {"wobbly loop", jittered(wobblyLoop(), 0.4, 7), InkShapeKind::freeform},
         {"ellipse", ellipseStroke(0), InkShapeKind::ellipse},
-        {"triangle", jittered(through({{200, 100}, {260, 204}, {140, 204}, {200, 100}}), 0.4, 10), InkShapeKind::triangle},
-        {"L with a sharp corner", jittered(through({{100, 100}, {101, 200}, {200, 201}}), 0.4, 9), InkShapeKind::polyline},
-        {"zigzag of 9 vertices", jittered(through({{0, 0}, {40, 60}, {80, 0}, {120, 60}, {160, 0}, {200, 60},
-                                                   {240, 0}, {280, 60}, {320, 0}}), 0.3, 11),
+        {"triangle", jittered(through({{200, 100}, {260, 204}, {140, 204}, {200, 100}}), 0.4, 10),
+         InkShapeKind::triangle},
+        {"L with a sharp corner", jittered(through({{100, 100}, {101, 200}, {200, 201}}), 0.4, 9),
+         InkShapeKind::polyline},
+        {"zigzag of 9 vertices",
+         jittered(through({{0, 0}, {40, 60}, {80, 0}, {120, 60}, {160, 0}, {200, 60}, {240, 0}, {280, 60}, {320, 0}}),
+                  0.3, 11),
          std::nullopt},
     };
 }
@@ -143,7 +149,8 @@ TEST(ShapeRecognition, EllipseKeepsItsAxesAndSnapsThemLevel)
 
 TEST(ShapeRecognition, LinesKeepStartAndLengthAndSnapTo45Degrees)
 {
-    for (auto [drawn, expected] : {std::pair{43.0, 45.0}, std::pair{37.0, 37.0}, std::pair{-3.0, 0.0}, std::pair{94.0, 90.0}}) {
+    for (auto [drawn, expected] :
+         {std::pair{43.0, 45.0}, std::pair{37.0, 37.0}, std::pair{-3.0, 0.0}, std::pair{94.0, 90.0}}) {
         SCOPED_TRACE(drawn);
         const Stroke stroke = jittered(straightStroke({100, 100}, 200, drawn, 80), 0.4, 2);
         const std::optional<RecognizedShape> shape = recognizeShape(stroke, 1);
@@ -200,7 +207,8 @@ TEST(ShapeRecognition, ArcsAreNotTakenForLines)
         EXPECT_EQ(shape->kind, InkShapeKind::arc);
     }
     // 25 degrees is no arc, 340 a closed loop.
-    std::optional<RecognizedShape> shape = recognizeShape(jittered(arcStroke({300, 300}, 100, rad(200), rad(25), 40), 0.4, 11), 1);
+    std::optional<RecognizedShape> shape =
+        recognizeShape(jittered(arcStroke({300, 300}, 100, rad(200), rad(25), 40), 0.4, 11), 1);
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->kind, InkShapeKind::line);
     shape = recognizeShape(jittered(arcStroke({300, 300}, 100, rad(200), rad(340), 200), 0.4, 11), 1);
@@ -219,12 +227,14 @@ TEST(ShapeRecognition, ArrowGetsTwoSymmetricBarbs)
         const QPointF tail = shape->points.front();
         EXPECT_LT(distance(tail, {100, 300}), 1);
         // The shaft keeps its length and is snapped level; the barbs are 28 degrees off it.
-        const QPointF tip = *std::max_element(shape->points.begin(), shape->points.end(),
-                                              [&](QPointF a, QPointF b) { return distance(a, tail) < distance(b, tail); });
+        const QPointF tip = *std::max_element(shape->points.begin(), shape->points.end(), [&](QPointF a, QPointF b) {
+            return distance(a, tail) < distance(b, tail);
+        });
         EXPECT_DOUBLE_EQ(tip.y(), tail.y());
         EXPECT_NEAR(tip.x() - tail.x(), distance({100, 300}, {300, 306}), 1.5);
         const auto contains = [&](QPointF p) {
-            return std::any_of(shape->points.begin(), shape->points.end(), [&](QPointF q) { return distance(p, q) < 1e-9; });
+            return std::any_of(shape->points.begin(), shape->points.end(),
+                               [&](QPointF q) { return distance(p, q) < 1e-9; });
         };
         const QPointF b2 = shape->points.back();
         const double h = distance(b2, tip);
@@ -244,7 +254,8 @@ TEST(ShapeRecognition, StarOutlineKeepsTenCornersWithItsTopUp)
     const Points corners = outlineCorners(shape->points, true);
     ASSERT_EQ(corners.size(), 10u);
     const QPointF centre = centroid(corners);
-    const auto top = std::min_element(corners.begin(), corners.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
+    const auto top =
+        std::min_element(corners.begin(), corners.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
     EXPECT_NEAR(top->x(), centre.x(), 1e-9);
     for (size_t j = 0; j < 10; ++j)
         EXPECT_NEAR(distance(corners[j], centre), distance(corners[j % 2], centre), 1e-9);
@@ -276,7 +287,8 @@ Stroke roundedPolygon(QPointF centre, int corners, double radius, double cornerR
         const QPointF corner = polar(centre, inset, at), next = polar(centre, inset, at + 2 * kPi / corners);
         const Stroke bend = arcStroke(corner, cornerRadius, at - kPi / corners, 2 * kPi / corners, 20);
         out.insert(out.end(), bend.begin(), bend.end() - 1);
-        const Stroke side = through({polar(corner, cornerRadius, at + kPi / corners), polar(next, cornerRadius, at + kPi / corners)});
+        const Stroke side =
+            through({polar(corner, cornerRadius, at + kPi / corners), polar(next, cornerRadius, at + kPi / corners)});
         out.insert(out.end(), side.begin(), side.end() - 1);
     }
     return closed(out);
@@ -312,7 +324,7 @@ TEST(ShapeRecognition, DegenerateInputNeverFails)
     EXPECT_FALSE(recognizeShape({{10, 10}}, 1));
     EXPECT_FALSE(recognizeShape(Stroke(50, QPointF(5, 5)), 1));
     EXPECT_FALSE(recognizeShape({{5, 5}, {5.0005, 5.0005}, {5.0009, 5}}, 1)); // within 0.001
-    EXPECT_FALSE(recognizeShape({{0, 0}, {5, 6}}, 1));                       // diagonal below 8
+    EXPECT_FALSE(recognizeShape({{0, 0}, {5, 6}}, 1));                        // diagonal below 8
     EXPECT_FALSE(recognizeShape({{0, 0}, {nan, 3}, {100, 0}}, 1));
     EXPECT_FALSE(recognizeShape({{0, 0}, {inf, 3}, {100, 0}}, 1));
     // The whole stroke within the end hook radius of its end leaves one point: a small curl
@@ -399,11 +411,11 @@ TEST(ShapeRecognitionStages, DetectClosedLoop)
 
 TEST(ShapeRecognitionStages, ArrowRejections)
 {
-    EXPECT_FALSE(recognizeArrow(arrowStroke({100, 300}, {300, 300}, 40, 85), 1)); // barb at 85 degrees
-    EXPECT_FALSE(recognizeArrow(arrowStroke({100, 300}, {300, 300}, 40, 8), 1));  // folded onto the shaft
+    EXPECT_FALSE(recognizeArrow(arrowStroke({100, 300}, {300, 300}, 40, 85), 1));  // barb at 85 degrees
+    EXPECT_FALSE(recognizeArrow(arrowStroke({100, 300}, {300, 300}, 40, 8), 1));   // folded onto the shaft
     EXPECT_FALSE(recognizeArrow(arrowStroke({100, 300}, {300, 300}, 130, 30), 1)); // barb longer than 0.6
     EXPECT_FALSE(recognizeArrow(arrowStroke({100, 300}, {300, 300}, 5, 30), 1));   // barb shorter than 0.06
-    EXPECT_FALSE(recognizeArrow(through({{100, 300}, {300, 300}}), 1));           // ends at its farthest point
+    EXPECT_FALSE(recognizeArrow(through({{100, 300}, {300, 300}}), 1));            // ends at its farthest point
     EXPECT_FALSE(recognizeArrow(through({{100, 300}, {200, 340}, {300, 300}, {270, 290}}), 1)); // bent shaft
 
     // Barb lengths are held within 0.1 and 0.35 of the shaft.

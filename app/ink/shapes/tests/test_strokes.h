@@ -15,7 +15,10 @@ namespace brivane::shapes::testing {
 
 using Stroke = std::vector<QPointF>;
 
-inline double rad(double degrees) { return degrees * std::numbers::pi / 180; }
+inline double rad(double degrees)
+{
+    return degrees * std::numbers::pi / 180;
+}
 
 inline QPointF polar(QPointF centre, double radius, double angle)
 {
@@ -25,7 +28,10 @@ inline QPointF polar(QPointF centre, double radius, double angle)
 // A linear congruential generator: the same jitter on every platform and standard library.
 class Jitter {
 public:
-    explicit Jitter(uint32_t seed) : state_(seed) {}
+    explicit Jitter(uint32_t seed)
+        : state_(seed)
+    {
+    }
     double next(double amplitude)
     {
         state_ = state_ * 1664525u + 1013904223u;
@@ -85,7 +91,10 @@ inline Stroke closed(Stroke corners)
     return corners;
 }
 
-inline double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
+inline double distance(QPointF a, QPointF b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
 
 inline double largestStep(const Stroke& points)
 {

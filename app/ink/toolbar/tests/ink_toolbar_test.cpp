@@ -3,8 +3,8 @@
 
 #include "app/ink/toolbar/ink_toolbar.h"
 
-#include "app/notebook/tests/fakes/fake_ink_page_store.h"
 #include "app/ink/toolbar/tests/toolbar_fixture.h"
+#include "app/notebook/tests/fakes/fake_ink_page_store.h"
 
 #include <QTimer>
 
@@ -67,8 +67,9 @@ protected:
 TEST_F(InkToolbarTest, PenSetupOrdersTheToolsAndNamesThemWithTheirLetters)
 {
     makeToolbar();
-    EXPECT_EQ(rowNames(), (QStringList{"Fountain pen", "Highlighter", "Eraser", "Lasso", "Move", "Text", "Ruler",
-                                       "Tool options", "swatch", "More colors"}));
+    EXPECT_EQ(rowNames(),
+              (QStringList{"Fountain pen", "Highlighter", "Eraser", "Lasso", "Move", "Text", "Ruler", "Tool options",
+                           "swatch", "More colors"}));
     EXPECT_EQ(toolbar->toolButton(InkTool::pen)->toolTip(), "Pen (P)");
     EXPECT_EQ(toolbar->toolButton(InkTool::text)->toolTip(), "Text (T)");
     EXPECT_EQ(toolbar->toolButton(InkTool::hand)->toolTip(), "Move (M)");

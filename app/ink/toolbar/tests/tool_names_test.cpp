@@ -15,8 +15,8 @@ TEST(ToolNamesTest, EveryToolHasItsOwnLetterBothWays)
     const struct {
         InkTool tool;
         char letter;
-    } cases[] = {{InkTool::pen, 'P'},  {InkTool::highlighter, 'H'}, {InkTool::eraser, 'E'},
-                 {InkTool::lasso, 'L'}, {InkTool::text, 'T'},       {InkTool::hand, 'M'}};
+    } cases[] = {{InkTool::pen, 'P'},   {InkTool::highlighter, 'H'}, {InkTool::eraser, 'E'},
+                 {InkTool::lasso, 'L'}, {InkTool::text, 'T'},        {InkTool::hand, 'M'}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.letter);
         EXPECT_EQ(toolShortcutLetter(c.tool), QChar::fromLatin1(c.letter));

@@ -313,7 +313,7 @@ TEST(ColorPaletteTableTest, NumbersRunRowByRow)
     EXPECT_EQ(paletteSwatchNumber(3, 17), 72);
     EXPECT_EQ(paletteSwatchNumber(4, 0), 73);
     EXPECT_EQ(paletteSwatchNumber(4, 7), 80);
-    EXPECT_EQ(paletteColor(1, 0), 0xFFF44336); // red 500
+    EXPECT_EQ(paletteColor(1, 0), 0xFFF44336);  // red 500
     EXPECT_EQ(paletteColor(1, 12), 0xFFFFEB3B); // yellow 500
     EXPECT_EQ(paletteColor(4, 0), 0xFF000000);
     EXPECT_EQ(paletteColor(4, 7), 0xFFE0E0E0);
@@ -368,7 +368,7 @@ TEST_F(ColorPaletteSheetTest, TheTextToolEditsThePenColour)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->title(), "Pen color");
     EXPECT_TRUE(selectedLabels(sheet).isEmpty()); // the default pen colour is no palette colour
-    sheet->swatches()[72]->click(); // black
+    sheet->swatches()[72]->click();               // black
     EXPECT_EQ(settings.penColor, 0xFF000000);
     EXPECT_EQ(settings.customPenColor, 0xFF000000);
     EXPECT_EQ(settings.tool, InkTool::text);

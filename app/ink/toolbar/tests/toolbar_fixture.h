@@ -5,9 +5,9 @@
 
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_tool_settings.h"
-#include "app/notebook/tests/fakes/fake_ink_page_store.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/notebook/tests/fakes/fake_ink_page_store.h"
 #include "platform/testing/test_support.h"
 #include "platform/widgets/bottom_sheet.h"
 

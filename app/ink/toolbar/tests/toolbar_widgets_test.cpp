@@ -22,12 +22,23 @@ TEST(ToolbarGlyphsTest, EveryIconIsInItsBundledFont)
     const struct {
         const char* name;
         MaterialGlyph glyph;
-    } glyphs[] = {{"text_fields", m::textFields}, {"pan_tool", m::panTool},       {"straighten", m::straighten},
-                  {"font_download", m::fontDownload}, {"tune", m::tune},         {"do_not_touch", m::doNotTouch},
-                  {"touch_app", m::touchApp},     {"palette", m::palette},       {"undo", m::undo},
-                  {"redo", m::redo},              {"fit_screen", m::fitScreen},  {"content_cut", m::contentCut},
-                  {"gesture", m::gesture},        {"highlight_alt", m::highlightAlt},
-                  {"history_edu", m::historyEdu}, {"create", m::create},         {"brush", m::brush}};
+    } glyphs[] = {{"text_fields", m::textFields},
+                  {"pan_tool", m::panTool},
+                  {"straighten", m::straighten},
+                  {"font_download", m::fontDownload},
+                  {"tune", m::tune},
+                  {"do_not_touch", m::doNotTouch},
+                  {"touch_app", m::touchApp},
+                  {"palette", m::palette},
+                  {"undo", m::undo},
+                  {"redo", m::redo},
+                  {"fit_screen", m::fitScreen},
+                  {"content_cut", m::contentCut},
+                  {"gesture", m::gesture},
+                  {"highlight_alt", m::highlightAlt},
+                  {"history_edu", m::historyEdu},
+                  {"create", m::create},
+                  {"brush", m::brush}};
     for (const auto& g : glyphs) {
         SCOPED_TRACE(g.name);
         const QRawFont font = QRawFont::fromFont(materialIconFont(24, g.glyph.outlined));

@@ -1,9 +1,9 @@
 // The eraser drag in both modes: what it cuts or removes along the whole swept segment, the one
 // edit a gesture leaves, and that undo and redo put the page back exactly.
 
-#include "app/notebook/stroke_painter.h"
 #include "app/ink/tools/ink_eraser.h"
 #include "app/ink/tools/tests/tool_fixture.h"
+#include "app/notebook/stroke_painter.h"
 
 #include <cmath>
 
@@ -12,7 +12,7 @@ namespace {
 
 using namespace brivane::testing;
 
-class EraserTest : public ToolFixture {};
+class EraserTest : public ToolFixture { };
 
 TEST_F(EraserTest, CuttingAStrokeInTheMiddleLeavesTwoPiecesAndOneUndoRestoresItExactly)
 {
@@ -45,7 +45,8 @@ TEST_F(EraserTest, CuttingAStrokeInTheMiddleLeavesTwoPiecesAndOneUndoRestoresItE
     ASSERT_EQ(controller.undoStack().size(), 1u);
     const InkEdit& edit = controller.undoStack().back();
     EXPECT_EQ(idsOf(edit.strokesRemoved), QStringList{"s"});
-    EXPECT_EQ(idsOf(edit.strokesAdded), idsOf(std::vector<StrokePtr>(controller.strokes().begin() + 1, controller.strokes().end())));
+    EXPECT_EQ(idsOf(edit.strokesAdded),
+              idsOf(std::vector<StrokePtr>(controller.strokes().begin() + 1, controller.strokes().end())));
     const PageSnapshot after = snapshot();
 
     controller.undoInkEdit();
@@ -74,7 +75,8 @@ TEST_F(EraserTest, APieceMadeAndErasedAgainInOneGestureIsInNeitherList)
     beginErase(controller, {200, 60}, 5, InkEraserMode::partial);
     eraseAt(controller, {200, 140});
     ASSERT_EQ(controller.strokes().size(), 2u);
-    const QString left = controller.strokes()[0]->points[0].x < 200 ? controller.strokes()[0]->id : controller.strokes()[1]->id;
+    const QString left =
+        controller.strokes()[0]->points[0].x < 200 ? controller.strokes()[0]->id : controller.strokes()[1]->id;
     // Sweep along the right piece, removing all of it.
     eraseAt(controller, {210, 140});
     eraseAt(controller, {210, 100}); // cuts the right piece again, making a newer piece
@@ -205,7 +207,7 @@ TEST(EraserGeometryTest, SplittingAnswersNoneWhenUntouchedAndTheSurvivingRuns)
 {
     const StrokePtr s = makeStroke("s", 1, line({0, 0}, {100, 0}, 11), 2);
     const QRectF bounds = strokeBounds(*s);
-    EXPECT_FALSE(splitStrokeAtEraser(*s, {50, 30}, {50, 40}, bounds, 5));   // the sweep box misses
+    EXPECT_FALSE(splitStrokeAtEraser(*s, {50, 30}, {50, 40}, bounds, 5));                     // the sweep box misses
     EXPECT_FALSE(splitStrokeAtEraser(*s, {50, 9}, {60, 9}, bounds.adjusted(0, 0, 0, 20), 5)); // near, not within reach
     const auto middle = splitStrokeAtEraser(*s, {50, -20}, {50, 20}, bounds, 5);
     ASSERT_TRUE(middle);

@@ -13,7 +13,8 @@ using namespace brivane::testing;
 std::vector<QPointF> squareLoop(double left, double top, double side)
 {
     std::vector<QPointF> points;
-    const QPointF corners[] = {{left, top}, {left + side, top}, {left + side, top + side}, {left, top + side}, {left, top}};
+    const QPointF corners[] = {
+        {left, top}, {left + side, top}, {left + side, top + side}, {left, top + side}, {left, top}};
     for (int c = 0; c < 4; ++c) {
         const int steps = int(side / 2);
         for (int i = 0; i < steps; ++i)
@@ -56,7 +57,7 @@ TEST_F(LassoTest, ALoopTakesItemsByTheInclusionRules)
           makeStroke("less", 2, {{150, 160}, {250, 160}, {260, 160}, {270, 160}}),
           makeStroke("inside", 3, line({120, 120}, {180, 180}, 5)),
           makeStroke("outside", 4, line({300, 300}, {400, 300}, 5))},
-         {makeTextBox("centreIn", 60, 140, 160, 10),   // centre (140, 146.5), mostly outside
+         {makeTextBox("centreIn", 60, 140, 160, 10),    // centre (140, 146.5), mostly outside
           makeTextBox("centreOut", 150, 100, 200, 10)}, // centre (250, 106.5)
          {makeImage("imgIn", 110, 110, 60, 60, 1), makeImage("imgOut", 170, 170, 100, 100, 2)});
     EXPECT_TRUE(lasso(squareLoop(100, 100, 100), false));
@@ -66,8 +67,9 @@ TEST_F(LassoTest, ALoopTakesItemsByTheInclusionRules)
     const InkSelection& s = *controller.selection();
     EXPECT_EQ(s.offset, QPointF(0, 0));
     EXPECT_EQ(s.scale, 1.0);
-    EXPECT_EQ(s.bounds, controller.selectionBounds({controller.strokes()[0], controller.strokes()[2]},
-                                                   {controller.textBoxes()[0]}, {controller.images()[0]}));
+    EXPECT_EQ(s.bounds,
+              controller.selectionBounds({controller.strokes()[0], controller.strokes()[2]},
+                                         {controller.textBoxes()[0]}, {controller.images()[0]}));
 }
 
 TEST_F(LassoTest, DegenerateLoopsTakeNothingButATapPicksTheTopPhoto)
@@ -134,7 +136,8 @@ protected:
         viewport.setViewSize(QSizeF(611, 858)); // fit scale 1: page points are view pixels
         viewport.pan = QPointF(0, 0);
     }
-    void select(const std::vector<StrokePtr>& s, const std::vector<TextBoxPtr>& b = {}, const std::vector<ImagePtr>& i = {})
+    void select(const std::vector<StrokePtr>& s, const std::vector<TextBoxPtr>& b = {},
+                const std::vector<ImagePtr>& i = {})
     {
         controller.setSelection(s, b, i);
     }
@@ -150,9 +153,12 @@ TEST_F(SelectionDragTest, GrabbingByHandleFrameOrNothing)
     struct Case {
         QPointF at;
         std::optional<SelectionGrabKind> kind;
-    } cases[] = {{{150, 150}, SelectionGrabKind::move},  {{91, 91}, SelectionGrabKind::move},
-                 {{90, 150}, std::nullopt},              {{209.5, 209.5}, SelectionGrabKind::scale},
-                 {{228, 209.5}, SelectionGrabKind::scale}, {{236, 209.5}, std::nullopt},
+    } cases[] = {{{150, 150}, SelectionGrabKind::move},
+                 {{91, 91}, SelectionGrabKind::move},
+                 {{90, 150}, std::nullopt},
+                 {{209.5, 209.5}, SelectionGrabKind::scale},
+                 {{228, 209.5}, SelectionGrabKind::scale},
+                 {{236, 209.5}, std::nullopt},
                  {{209.4, 150}, SelectionGrabKind::move}};
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("%1,%2").arg(c.at.x()).arg(c.at.y()).toStdString());
@@ -262,7 +268,8 @@ TEST_F(SelectionDragTest, ACommittedScaleScalesEveryItemAndKeepsFontSizesWithinL
         const TextBoxPtr box = makeTextBox("b", 0, 0, c.width, c.fontSize);
         load({}, {box});
         select({}, {box});
-        const SelectionGrab grab = *grabSelection(controller, viewport, QPointF(c.width, c.fontSize * 1.3) + QPointF(8, 8));
+        const SelectionGrab grab =
+            *grabSelection(controller, viewport, QPointF(c.width, c.fontSize * 1.3) + QPointF(8, 8));
         ASSERT_EQ(grab.kind, SelectionGrabKind::scale);
         // Pull the handle along its own direction to the requested scale.
         dragSelection(controller, viewport, grab, grab.pressView + grab.handleVector * (c.scale - 1));

@@ -12,7 +12,10 @@ namespace brivane {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-double deg(double d) { return d * kPi / 180; }
+double deg(double d)
+{
+    return d * kPi / 180;
+}
 
 InkRuler rulerAt(QPointF centre, double angle)
 {
@@ -76,9 +79,8 @@ TEST(RulerToolTest, AnglesSnapToMultiplesOf45DegreesWithinOneAndAHalfDegrees)
 {
     struct Case {
         double in, out; // degrees
-    } cases[] = {{0, 0},     {1.4, 0},    {1.6, 1.6},   {43, 43},     {44, 45},     {46.49, 45},
-                 {46.6, 46.6}, {-44, -45}, {89.0, 90},  {135.2, 135}, {180.9, 180}, {-181.6, -181.6},
-                 {359, 360}};
+    } cases[] = {{0, 0},     {1.4, 0},   {1.6, 1.6},   {43, 43},     {44, 45},         {46.49, 45}, {46.6, 46.6},
+                 {-44, -45}, {89.0, 90}, {135.2, 135}, {180.9, 180}, {-181.6, -181.6}, {359, 360}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_NEAR(snapRulerAngle(deg(c.in)), deg(c.out), 1e-12);
@@ -142,9 +144,9 @@ protected:
 
 TEST_F(RulerPointerTest, OneFingerDragsTheRulerByThePagePointsItMoved)
 {
-    EXPECT_FALSE(grabRulerOnDown(pointers, ruler, viewport, 1, view({100, 100}), touch())); // off the body
+    EXPECT_FALSE(grabRulerOnDown(pointers, ruler, viewport, 1, view({100, 100}), touch()));              // off the body
     EXPECT_FALSE(grabRulerOnDown(pointers, ruler, viewport, 1, view({300, 421}), {true, false, false})); // a pen
-    EXPECT_FALSE(grabRulerOnDown(pointers, ruler, viewport, 1, view({300, 421}), {false, true, true})); // busy
+    EXPECT_FALSE(grabRulerOnDown(pointers, ruler, viewport, 1, view({300, 421}), {false, true, true}));  // busy
     ASSERT_TRUE(grabRulerOnDown(pointers, ruler, viewport, 1, view({300, 421}), touch()));
     moveRulerPointers(pointers, ruler, viewport, 1, view({300, 421}) + QPointF(20, -10));
     expectNear(ruler.centre, {307.5, 416});
@@ -177,7 +179,9 @@ TEST_F(RulerPointerTest, TwoFingersMoveByTheirMidpointAndTurnByTheirAngle)
 TEST_F(RulerPointerTest, TurningSlowlyPast45DegreesHoldsItUntilTheRawAnglePasses46AndAHalf)
 {
     const QPointF pivot(300, 421);
-    auto fingerAt = [&](double degrees) { return view(pivot + 50 * QPointF(std::cos(deg(degrees)), std::sin(deg(degrees)))); };
+    auto fingerAt = [&](double degrees) {
+        return view(pivot + 50 * QPointF(std::cos(deg(degrees)), std::sin(deg(degrees))));
+    };
     ASSERT_TRUE(grabRulerOnDown(pointers, ruler, viewport, 5, view(pivot), touch()));
     ASSERT_TRUE(grabRulerOnDown(pointers, ruler, viewport, 6, fingerAt(0), touch()));
     double held = 0;

@@ -30,11 +30,12 @@ std::vector<StrokePtr> word()
 {
     std::vector<StrokePtr> strokes;
     for (int i = 0; i < 4; ++i)
-        strokes.push_back(makeStroke(QString("w%1").arg(i), i + 1, line({120.0 + 20 * i, 105}, {120.0 + 20 * i, 122}, 10)));
+        strokes.push_back(
+            makeStroke(QString("w%1").arg(i), i + 1, line({120.0 + 20 * i, 105}, {120.0 + 20 * i, 122}, 10)));
     return strokes;
 }
 
-class ScribbleTest : public ToolFixture {};
+class ScribbleTest : public ToolFixture { };
 
 TEST_F(ScribbleTest, AScribbleOverWritingAndATextBoxRemovesThemInOneEdit)
 {

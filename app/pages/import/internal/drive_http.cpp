@@ -49,7 +49,8 @@ private:
 
 } // namespace
 
-DriveReplyWatch::DriveReplyWatch(QNetworkReply* reply) : reply_(reply)
+DriveReplyWatch::DriveReplyWatch(QNetworkReply* reply)
+    : reply_(reply)
 {
     // Connected before any wait's wake-up, so a wait always sees the state after the event.
     const auto traffic = [this] { connected_ = true; };
@@ -101,7 +102,7 @@ bool isTransportError(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
     return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolFailure ||
-           error == QNetworkReply::ProtocolUnknownError;
+        error == QNetworkReply::ProtocolUnknownError;
 }
 
 } // namespace

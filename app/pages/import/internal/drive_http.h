@@ -47,7 +47,11 @@ inline constexpr std::chrono::seconds kDriveResponseLimit{180};
 // kind of failure as the network layer names it ("ConnectionRefusedError", "TimeoutError").
 class DriveNetworkError : public std::runtime_error {
 public:
-    explicit DriveNetworkError(QString name) : std::runtime_error(name.toStdString()), name_(std::move(name)) {}
+    explicit DriveNetworkError(QString name)
+        : std::runtime_error(name.toStdString())
+        , name_(std::move(name))
+    {
+    }
     const QString& name() const { return name_; }
 
 private:
@@ -57,7 +61,10 @@ private:
 // An answer whose body is not valid UTF-8.
 class DriveBodyFormatError : public std::runtime_error {
 public:
-    DriveBodyFormatError() : std::runtime_error("The answer is not valid UTF-8") {}
+    DriveBodyFormatError()
+        : std::runtime_error("The answer is not valid UTF-8")
+    {
+    }
 };
 
 // The type of an error without its namespace: "runtime_error", "DriveBodyFormatError".

@@ -108,7 +108,8 @@ TEST(ConvertibleTypes, ExtensionsInPickerOrderWithKindsAndLimits)
     EXPECT_FALSE(convertibleTypeForExtension(QStringLiteral("DOCX")).has_value());
     EXPECT_EQ(convertibleKindLimitMiB(ConvertibleKind::document), 50);
     EXPECT_EQ(convertibleKindLimitMiB(ConvertibleKind::spreadsheet), 100);
-    EXPECT_EQ(driveTargetMimeType(ConvertibleKind::presentation), QStringLiteral("application/vnd.google-apps.presentation"));
+    EXPECT_EQ(driveTargetMimeType(ConvertibleKind::presentation),
+              QStringLiteral("application/vnd.google-apps.presentation"));
     EXPECT_EQ(convertibleKindText(ConvertibleKind::spreadsheet), QStringLiteral("ConvertibleKind.spreadsheet"));
 }
 
@@ -120,9 +121,11 @@ TEST_F(DetectionTest, NameFirstThenContent)
     const QByteArray both = zipOf({{"ppt/presentation.xml", "x"}, {"word/document.xml", "x"}});
     const QByteArray odt = zipOf({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<x/>"}});
     const QByteArray odsPadded = zipOf({{"mimetype", "  application/vnd.oasis.opendocument.spreadsheet\n"}});
-    const QByteArray odpWithComment = zipOf({{"mimetype", "application/vnd.oasis.opendocument.presentation"}}, "a comment");
+    const QByteArray odpWithComment =
+        zipOf({{"mimetype", "application/vnd.oasis.opendocument.presentation"}}, "a comment");
     const QByteArray odtCompressed = zipOf({{"mimetype", "application/vnd.oasis.opendocument.text", 8}});
-    const QByteArray odtTooLong = zipOf({{"mimetype", "application/vnd.oasis.opendocument.text" + QByteArray(80, ' ')}});
+    const QByteArray odtTooLong =
+        zipOf({{"mimetype", "application/vnd.oasis.opendocument.text" + QByteArray(80, ' ')}});
     const QByteArray otherZip = zipOf({{"readme.txt", "hello"}, {"mimetype", "application/epub+zip"}});
     const QByteArray brokenZip = QByteArray("PK\x03\x04", 4) + QByteArray(40, 'x');
 
@@ -130,7 +133,7 @@ TEST_F(DetectionTest, NameFirstThenContent)
         {"Report.DOCX", "anything", QStringLiteral("docx")},
         {"slides.pptx", "", QStringLiteral("pptx")},
         {"data.tsv", "a\tb", QStringLiteral("tsv")},
-        {"paper.pdf", word, std::nullopt},        // a name saying PDF is imported as a PDF
+        {"paper.pdf", word, std::nullopt}, // a name saying PDF is imported as a PDF
         {"paper.PDF", "{\\rtf1", std::nullopt},
         {"notes", "{\\rtf1\\ansi hello", QStringLiteral("rtf")},
         {"notes.bin", word, QStringLiteral("docx")},
@@ -164,7 +167,8 @@ TEST(ConversionFailures, TextFormsAndMessages)
               QStringLiteral("DocumentConversionException(tooLarge: export link)"));
     EXPECT_EQ(DocumentConversionException(ConversionFailure::cancelled).toString(),
               QStringLiteral("DocumentConversionException(cancelled)"));
-    EXPECT_EQ(conversionFailureQualifiedName(ConversionFailure::driveFull), QStringLiteral("ConversionFailure.driveFull"));
+    EXPECT_EQ(conversionFailureQualifiedName(ConversionFailure::driveFull),
+              QStringLiteral("ConversionFailure.driveFull"));
 
     const std::unique_ptr<AppLocalizations> texts = lookupAppTexts(QStringLiteral("en"));
     EXPECT_FALSE(conversionFailureText(*texts, ConversionFailure::cancelled).has_value());

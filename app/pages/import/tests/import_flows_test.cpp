@@ -2,20 +2,20 @@
 // in a window, scripted pickers (and once Qt's own file dialog), and for Office files a fake Drive
 // on loopback. Whatever happens, the files the student picked are still there afterwards.
 
+#include "app/base/app_state.h"
+#include "app/base/error_reporting.h"
+#include "app/base/tests/fakes/recording_error_reporter.h"
 #include "app/core/tests/database_fixture.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/pages/import/conversion_consent.h"
 #include "app/pages/import/import_flows.h"
-#include "app/pages/import/import_progress.h"
 #include "app/pages/import/import_ports.h"
+#include "app/pages/import/import_progress.h"
 #include "app/pages/import/office_converter.h"
 #include "app/pages/import/split_notebook_chooser.h"
 #include "app/pages/import/tests/fakes/fake_http_server.h"
 #include "app/settings/preference_store_provider.h"
-#include "app/base/app_state.h"
-#include "app/base/error_reporting.h"
-#include "app/base/tests/fakes/recording_error_reporter.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/snack_bar_host.h"
@@ -218,14 +218,16 @@ protected:
         for (const QString& path : {root, temp, home})
             QDir().mkpath(path);
         exec(QStringLiteral("INSERT INTO folders (id, name, created_at) VALUES ('f', 'Year 2', 0)"));
-        exec(QStringLiteral("INSERT INTO notebooks (id, title, folder_id, created_at, updated_at) VALUES ('n', 'Physics', 'f', 0, 0)"));
+        exec(QStringLiteral(
+            "INSERT INTO notebooks (id, title, folder_id, created_at, updated_at) VALUES ('n', 'Physics', 'f', 0, 0)"));
         server.handler = [this](const HttpRequest& request) { return drive(request); };
         converted = pdfBytes(2);
 
         window.resize(900, 700);
         installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
         snacks = new SnackBarHost(&window);
-        QObject::connect(snacks, &SnackBarHost::snackBarShown, snacks, [this](const QString& message) { messages << message; });
+        QObject::connect(snacks, &SnackBarHost::snackBarShown, snacks,
+                         [this](const QString& message) { messages << message; });
         screen = new QWidget(&window);
         window.show();
         build(true);
@@ -260,12 +262,12 @@ protected:
             newNotebookFormProvider.overrideWithValue(form),
         };
         if (withDrive)
-            overrides.push_back(driveConversionAccessProvider.overrideWithValue(DriveConversionAccess{
-                QUrl(server.origin(QStringLiteral("127.0.0.1"))), QStringLiteral("127.0.0.2"), QStringLiteral("0.3"),
-                [this](bool, bool) -> QCoro::Task<std::optional<QString>> {
-                    std::optional<QString> answer = token;
-                    co_return answer;
-                }}));
+            overrides.push_back(driveConversionAccessProvider.overrideWithValue(
+                DriveConversionAccess{QUrl(server.origin(QStringLiteral("127.0.0.1"))), QStringLiteral("127.0.0.2"),
+                                      QStringLiteral("0.3"), [this](bool, bool) -> QCoro::Task<std::optional<QString>> {
+                                          std::optional<QString> answer = token;
+                                          co_return answer;
+                                      }}));
         scope = std::make_unique<ProviderContainer>(std::move(overrides));
         scope->read(scaffoldMessengerProvider)->host = snacks;
     }
@@ -277,7 +279,8 @@ protected:
                 return *scripted;
         const QString path = request.path();
         if (request.method == "POST")
-            return HttpResponse{200, {{"Location", (server.origin(QStringLiteral("127.0.0.1")) + path + "?upload_id=U").toUtf8()}}, {}};
+            return HttpResponse{
+                200, {{"Location", (server.origin(QStringLiteral("127.0.0.1")) + path + "?upload_id=U").toUtf8()}}, {}};
         if (request.method == "PUT")
             return HttpResponse{200, {}, R"({"id":"doc-1"})"};
         if (request.method == "GET" && path.endsWith(QStringLiteral("/export")))
@@ -290,18 +293,20 @@ protected:
     void addPages(int count)
     {
         for (int i = 0; i < count; ++i)
-            exec(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background) VALUES (?, 'n', ?, 'ruled')"),
+            exec(QStringLiteral(
+                     "INSERT INTO pages (id, notebook_id, page_index, background) VALUES (?, 'n', ?, 'ruled')"),
                  {QStringLiteral("old%1").arg(i), i});
     }
     // "id@index" (new pages as their background) in page order.
     QStringList order()
     {
         QStringList out;
-        const SqlRows rows = query(QStringLiteral("SELECT id, page_index, background FROM pages WHERE notebook_id = 'n' ORDER BY page_index"));
+        const SqlRows rows = query(
+            QStringLiteral("SELECT id, page_index, background FROM pages WHERE notebook_id = 'n' ORDER BY page_index"));
         for (int i = 0; i < rows.size(); ++i) {
             const QString id = rows.at(i, 0).toText();
             out << (id.startsWith(QStringLiteral("old")) ? id : rows.at(i, 2).toText()) + QLatin1Char('@') +
-                       QString::number(rows.at(i, 1).toInteger());
+                    QString::number(rows.at(i, 1).toInteger());
         }
         return out;
     }
@@ -313,11 +318,11 @@ protected:
     {
         return QDir(temp + QStringLiteral("/conversions")).entryList(QDir::Files | QDir::Hidden);
     }
-    EditorImportTarget editor(qint64 current) { return EditorImportTarget{screen, scope.get(), QStringLiteral("n"), current}; }
-    std::optional<qint64> addDocument(qint64 current = 0)
+    EditorImportTarget editor(qint64 current)
     {
-        return await(addDocumentPages(editor(current)));
+        return EditorImportTarget{screen, scope.get(), QStringLiteral("n"), current};
     }
+    std::optional<qint64> addDocument(qint64 current = 0) { return await(addDocumentPages(editor(current))); }
 
     QString root, temp, home;
     FakeHttpServer server;
@@ -347,9 +352,13 @@ TEST_F(ImportFlowsTest, PhotosGoRightAfterTheCurrentPageAndTheEditorMovesToTheFi
     await(addPagesAndShow(editor(1), false, [&](qint64 index) { shownPage = index; }));
 
     EXPECT_EQ(shownPage, 2);
-    EXPECT_EQ(order(), (QStringList{"old0@0", "old1@1", "image@2", "image@3", "image@4", "old2@5", "old3@6", "old4@7"}));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(original_name) FROM (SELECT original_name FROM assets ORDER BY original_name)")).toText(),
-              QStringLiteral("a.jpg,b.png,c.jpg"));
+    EXPECT_EQ(order(),
+              (QStringList{"old0@0", "old1@1", "image@2", "image@3", "image@4", "old2@5", "old3@6", "old4@7"}));
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "SELECT group_concat(original_name) FROM (SELECT original_name FROM assets ORDER BY original_name)"))
+            .toText(),
+        QStringLiteral("a.jpg,b.png,c.jpg"));
     EXPECT_TRUE(*reader->sawDialog) << "the work ran behind the progress dialog";
     EXPECT_EQ(visibleProgressDialog(), nullptr);
     EXPECT_TRUE(messages.isEmpty());
@@ -368,12 +377,14 @@ TEST_F(ImportFlowsTest, PdfAddsItsPagesAndOfficeFilesConvertThroughDrive)
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_TRUE(QFile::exists(home + QStringLiteral("/Lecture.pdf")));
 
-    await(scope->read(preferenceStoreProvider)->writePreference(QString::fromLatin1(kConversionConsentKey), QStringLiteral("true")));
+    await(scope->read(preferenceStoreProvider)
+              ->writePreference(QString::fromLatin1(kConversionConsentKey), QStringLiteral("true")));
     writeFile(home + QStringLiteral("/Notes.docx"), "a word document");
     picks->document = PickedFile{home + QStringLiteral("/Notes.docx"), QStringLiteral("Notes.docx")};
     EXPECT_EQ(addDocument(4), 5);
     EXPECT_EQ(order(), (QStringList{"old0@0", "pdf@1", "pdf@2", "pdf@3", "old1@4", "pdf@5", "pdf@6"}));
-    const SqlRows converted = query(QStringLiteral("SELECT original_name, kind FROM assets ORDER BY rowid DESC LIMIT 1"));
+    const SqlRows converted =
+        query(QStringLiteral("SELECT original_name, kind FROM assets ORDER BY rowid DESC LIMIT 1"));
     EXPECT_EQ(converted.at(0, 0).toText(), QStringLiteral("Notes.docx"));
     EXPECT_EQ(converted.at(0, 1).toText(), QStringLiteral("pdf"));
     QStringList methods;
@@ -424,7 +435,8 @@ TEST_F(ImportFlowsTest, ConsentIsAskedUntilGivenAndThenNeverAgain)
 TEST_F(ImportFlowsTest, FailuresBecomeMessagesAndThePickedFileStays)
 {
     addPages(1);
-    await(scope->read(preferenceStoreProvider)->writePreference(QString::fromLatin1(kConversionConsentKey), QStringLiteral("true")));
+    await(scope->read(preferenceStoreProvider)
+              ->writePreference(QString::fromLatin1(kConversionConsentKey), QStringLiteral("true")));
     const AppLocalizations& texts = appTextsOf(screen);
     writeFile(home + QStringLiteral("/Broken.pdf"), "<html>this is no pdf</html>");
     writeFile(home + QStringLiteral("/Essay.docx"), "a word document");
@@ -508,15 +520,18 @@ TEST_F(ImportFlowsTest, NotebooksFromPhotosAndDocuments)
     writePhoto(home + QStringLiteral("/holiday_notes.jpg"), 60, 30);
     writePhoto(home + QStringLiteral("/second.jpg"), 30, 60);
     picks->photos = {home + QStringLiteral("/holiday_notes.jpg")};
-    await(openNotebookFromChoice(screen, scope.get(), [this] { return importPhotos(screen, scope.get(), QStringLiteral("f")); }));
+    await(openNotebookFromChoice(screen, scope.get(),
+                                 [this] { return importPhotos(screen, scope.get(), QStringLiteral("f")); }));
     ASSERT_EQ(opened.size(), 1);
     const auto titleOf = [this](const QString& id) {
         return scalar(QStringLiteral("SELECT title FROM notebooks WHERE id = ?"), {id}).toText();
     };
     EXPECT_EQ(titleOf(opened[0]), QStringLiteral("holiday notes"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT folder_id FROM notebooks WHERE id = ?"), {opened[0]}).toText(), QStringLiteral("f"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT width || 'x' || height FROM pages WHERE notebook_id = ?"), {opened[0]}).toText(),
-              QStringLiteral("842.0x421.0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT folder_id FROM notebooks WHERE id = ?"), {opened[0]}).toText(),
+              QStringLiteral("f"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT width || 'x' || height FROM pages WHERE notebook_id = ?"), {opened[0]}).toText(),
+        QStringLiteral("842.0x421.0"));
 
     picks->photos = {home + QStringLiteral("/holiday_notes.jpg"), home + QStringLiteral("/second.jpg")};
     const std::optional<NotebookSummary> two = await(importPhotos(screen, scope.get(), std::nullopt));
@@ -530,13 +545,16 @@ TEST_F(ImportFlowsTest, NotebooksFromPhotosAndDocuments)
     const std::optional<NotebookSummary> document = await(importDocumentFile(screen, scope.get(), QStringLiteral("f")));
     ASSERT_TRUE(document.has_value());
     EXPECT_EQ(document->title, QStringLiteral("Lecture 3"));
-    EXPECT_EQ(count(QStringLiteral("pages"), QStringLiteral("notebook_id = ? AND background = 'pdf'"), {document->id}), 2);
+    EXPECT_EQ(count(QStringLiteral("pages"), QStringLiteral("notebook_id = ? AND background = 'pdf'"), {document->id}),
+              2);
 
     // Nothing picked: nothing made, nothing opened.
     picks->photos.clear();
-    await(openNotebookFromChoice(screen, scope.get(), [this] { return importPhotos(screen, scope.get(), std::nullopt); }));
+    await(openNotebookFromChoice(screen, scope.get(),
+                                 [this] { return importPhotos(screen, scope.get(), std::nullopt); }));
     EXPECT_EQ(opened.size(), 1);
-    for (const QString& file : {QStringLiteral("/holiday_notes.jpg"), QStringLiteral("/second.jpg"), QStringLiteral("/Lecture_3.pdf")})
+    for (const QString& file :
+         {QStringLiteral("/holiday_notes.jpg"), QStringLiteral("/second.jpg"), QStringLiteral("/Lecture_3.pdf")})
         EXPECT_TRUE(QFile::exists(home + file));
 }
 
@@ -594,7 +612,8 @@ TEST_F(ImportFlowsTest, PhotosChosenInQtsOwnFileDialogAreStored)
     const std::optional<PhotoPlacement> placement = await(importPhotoAsset(screen, scope.get()));
     ASSERT_TRUE(placement.has_value());
     EXPECT_NEAR(placement->aspect, 3.0, 0.02);
-    const SqlRows stored = query(QStringLiteral("SELECT original_name, relative_path FROM assets WHERE id = ?"), {placement->assetId});
+    const SqlRows stored =
+        query(QStringLiteral("SELECT original_name, relative_path FROM assets WHERE id = ?"), {placement->assetId});
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.at(0, 0).toText(), QStringLiteral("diagram.png"));
     EXPECT_TRUE(QFile::exists(root + QLatin1Char('/') + stored.at(0, 1).toText()));
@@ -612,7 +631,8 @@ TEST_F(ImportFlowsTest, SplitViewChooserGivesANotebookToShowBeside)
     exec(QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('k', 'Chemistry', 0, 1)"));
 
     pickListRowWhenShown(QStringLiteral("Maths"));
-    EXPECT_EQ(await(chooseSplitNotebook(screen, scope.get(), QStringLiteral("n"), {QStringLiteral("n")})), QStringLiteral("m"));
+    EXPECT_EQ(await(chooseSplitNotebook(screen, scope.get(), QStringLiteral("n"), {QStringLiteral("n")})),
+              QStringLiteral("m"));
 
     // Notebooks already shown are not offered; cancelling gives nothing.
     QStringList offered;
@@ -623,7 +643,8 @@ TEST_F(ImportFlowsTest, SplitViewChooserGivesANotebookToShowBeside)
             << "no form, no blank notebook";
         chooser->reject();
     });
-    EXPECT_FALSE(await(chooseSplitNotebook(screen, scope.get(), QStringLiteral("n"), {QStringLiteral("n"), QStringLiteral("m")})));
+    EXPECT_FALSE(await(
+        chooseSplitNotebook(screen, scope.get(), QStringLiteral("n"), {QStringLiteral("n"), QStringLiteral("m")})));
     EXPECT_EQ(offered, QStringList{QStringLiteral("Chemistry")});
 
     // A notebook made from photos lands in the open notebook's folder.
@@ -631,9 +652,11 @@ TEST_F(ImportFlowsTest, SplitViewChooserGivesANotebookToShowBeside)
     writePhoto(home + QStringLiteral("/two.jpg"), 20, 20);
     picks->photos = {home + QStringLiteral("/one.jpg"), home + QStringLiteral("/two.jpg")};
     pressWhenShown(QStringLiteral("split-from-photos"));
-    const std::optional<QString> made = await(chooseSplitNotebook(screen, scope.get(), QStringLiteral("n"), {QStringLiteral("n")}));
+    const std::optional<QString> made =
+        await(chooseSplitNotebook(screen, scope.get(), QStringLiteral("n"), {QStringLiteral("n")}));
     ASSERT_TRUE(made.has_value());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT folder_id FROM notebooks WHERE id = ?"), {*made}).toText(), QStringLiteral("f"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT folder_id FROM notebooks WHERE id = ?"), {*made}).toText(),
+              QStringLiteral("f"));
     EXPECT_EQ(count(QStringLiteral("pages"), QStringLiteral("notebook_id = ?"), {*made}), 2);
 }
 
@@ -652,7 +675,8 @@ TEST_F(ImportFlowsTest, BlankNotebookKeepsTheStudentsCoverPhotoAndDropsTheFormsC
     };
     build(true);
 
-    const std::optional<NotebookSummary> history = await(newBlankNotebookFlow(screen, scope.get(), QStringLiteral("f")));
+    const std::optional<NotebookSummary> history =
+        await(newBlankNotebookFlow(screen, scope.get(), QStringLiteral("f")));
     ASSERT_TRUE(history.has_value());
     EXPECT_TRUE(history->coverAssetId.has_value());
     EXPECT_EQ(history->folderId, QStringLiteral("f"));

@@ -51,12 +51,13 @@ protected:
         source = folder.path() + QStringLiteral("/Notes.docx");
         writeFile(source, "PK\x03\x04 a word document");
         server.handler = [this](const HttpRequest& request) { return answer(request); };
-        DriveConversionAccess access{QUrl(server.origin(kApi)), kDocs, QStringLiteral("0.3"),
-                                     [this](bool interactive, bool forceRefresh) -> QCoro::Task<std::optional<QString>> {
-                                         tokenCalls.append({interactive, forceRefresh});
-                                         std::optional<QString> answer = forceRefresh ? freshToken : firstToken;
-                                         co_return answer;
-                                     }};
+        DriveConversionAccess access{
+            QUrl(server.origin(kApi)), kDocs, QStringLiteral("0.3"),
+            [this](bool interactive, bool forceRefresh) -> QCoro::Task<std::optional<QString>> {
+                tokenCalls.append({interactive, forceRefresh});
+                std::optional<QString> answer = forceRefresh ? freshToken : firstToken;
+                co_return answer;
+            }};
         const QString tempPath = temp;
         converter = std::make_shared<OfficeConverter>(access, [tempPath] { return tempPath; });
     }
@@ -76,7 +77,11 @@ protected:
                 return *scripted;
         const QString path = request.path();
         if (request.method == "POST" && path == QStringLiteral("/upload/drive/v3/files"))
-            return HttpResponse{200, {{"Location", (server.origin(kApi) + "/upload/drive/v3/files?uploadType=resumable&upload_id=U1").toUtf8()}}, {}};
+            return HttpResponse{
+                200,
+                {{"Location",
+                  (server.origin(kApi) + "/upload/drive/v3/files?uploadType=resumable&upload_id=U1").toUtf8()}},
+                {}};
         if (request.method == "PUT" && path == QStringLiteral("/upload/drive/v3/files"))
             return json(200, R"({"id":"file-1"})");
         if (request.method == "GET" && path == QStringLiteral("/drive/v3/files/file-1/export"))
@@ -91,8 +96,9 @@ protected:
     {
         return await(convertOfficeFileToPdf(converter, source, name, type));
     }
-    std::optional<DocumentConversionException> failureOf(const QString& name = QStringLiteral("Notes.docx"),
-                                                         ConvertibleType type = *convertibleTypeForExtension(QStringLiteral("docx")))
+    std::optional<DocumentConversionException>
+    failureOf(const QString& name = QStringLiteral("Notes.docx"),
+              ConvertibleType type = *convertibleTypeForExtension(QStringLiteral("docx")))
     {
         try {
             convert(name, type);
@@ -192,7 +198,8 @@ TEST_F(OfficeConverterTest, LargeExportTakesTheExportLinkAndTheContentHostNeverS
             return json(403, R"({"error":{"errors":[{"reason":"exportSizeLimitExceeded"}],"code":403}})");
         if (request.method == "GET" && request.path() == QStringLiteral("/drive/v3/files/file-1")) {
             EXPECT_EQ(request.query().queryItemValue(QStringLiteral("fields")), QStringLiteral("exportLinks"));
-            const QString link = server.origin(kDocs) + QStringLiteral("/feeds/download/big?id=file-1&exportFormat=pdf");
+            const QString link =
+                server.origin(kDocs) + QStringLiteral("/feeds/download/big?id=file-1&exportFormat=pdf");
             return json(200, R"({"exportLinks":{"application/pdf":")" + link.toUtf8() + R"("}})");
         }
         if (request.host() == kDocs)
@@ -249,7 +256,8 @@ TEST_F(OfficeConverterTest, RefusedRedirectsLinksAndAnswers)
          ConversionFailure::tooLarge, QStringLiteral("export link"), true},
         {"export link with another scheme", tooBigThenLink(QStringLiteral("ftp://127.0.0.2/x.pdf")),
          ConversionFailure::tooLarge, QStringLiteral("export link"), true},
-        {"no export link", [exportPath](const HttpRequest& request) -> std::optional<HttpResponse> {
+        {"no export link",
+         [exportPath](const HttpRequest& request) -> std::optional<HttpResponse> {
              if (request.path() == exportPath)
                  return json(403, R"({"error":{"errors":[{"reason":"exportSizeLimitExceeded"}]}})");
              if (request.method == "GET" && request.path() == QStringLiteral("/drive/v3/files/file-1"))
@@ -263,7 +271,8 @@ TEST_F(OfficeConverterTest, RefusedRedirectsLinksAndAnswers)
          ConversionFailure::failed, QStringLiteral("redirect"), true},
         {"redirect without location", exportAnswers(HttpResponse{302, {}, {}}), ConversionFailure::failed,
          QStringLiteral("redirect"), true},
-        {"two redirects", [this, exportPath](const HttpRequest& request) -> std::optional<HttpResponse> {
+        {"two redirects",
+         [this, exportPath](const HttpRequest& request) -> std::optional<HttpResponse> {
              if (request.path() == exportPath)
                  return redirect(server.origin(kContent) + "/one.pdf");
              if (request.host() == kContent)
@@ -275,25 +284,29 @@ TEST_F(OfficeConverterTest, RefusedRedirectsLinksAndAnswers)
          ConversionFailure::failed, QStringLiteral("not a pdf"), true},
         {"export fails", exportAnswers(json(500, R"({"error":{"status":"INTERNAL"}})")), ConversionFailure::failed,
          QStringLiteral("HTTP 500 INTERNAL"), true},
-        {"upload start redirected", [this](const HttpRequest& request) -> std::optional<HttpResponse> {
+        {"upload start redirected",
+         [this](const HttpRequest& request) -> std::optional<HttpResponse> {
              if (request.method == "POST")
                  return redirect(server.origin(kEvil) + "/upload");
              return std::nullopt;
          },
          ConversionFailure::failed, QStringLiteral("HTTP 302"), false},
-        {"upload address on another host", [this](const HttpRequest& request) -> std::optional<HttpResponse> {
+        {"upload address on another host",
+         [this](const HttpRequest& request) -> std::optional<HttpResponse> {
              if (request.method == "POST")
                  return HttpResponse{200, {{"Location", (server.origin(kEvil) + "/upload?id=U1").toUtf8()}}, {}};
              return std::nullopt;
          },
          ConversionFailure::failed, QStringLiteral("upload location"), false},
-        {"no file id", [](const HttpRequest& request) -> std::optional<HttpResponse> {
+        {"no file id",
+         [](const HttpRequest& request) -> std::optional<HttpResponse> {
              if (request.method == "PUT")
                  return json(200, R"({"name":"x"})");
              return std::nullopt;
          },
          ConversionFailure::failed, QStringLiteral("id"), false},
-        {"drive full", [](const HttpRequest& request) -> std::optional<HttpResponse> {
+        {"drive full",
+         [](const HttpRequest& request) -> std::optional<HttpResponse> {
              if (request.method == "PUT")
                  return json(403, R"({"error":{"errors":[{"reason":"storageQuotaExceeded"}]}})");
              return std::nullopt;

@@ -84,7 +84,7 @@ protected:
 TEST(PhotoPageSize, LongerSideIs842)
 {
     const std::vector<std::tuple<double, double, double>> cases{
-        {2.0, 842, 421}, {0.5, 421, 842}, {1.0, 842, 842}, {std::nan(""), 842, 842},
+        {2.0, 842, 421}, {0.5, 421, 842},  {1.0, 842, 842},      {std::nan(""), 842, 842},
         {0.0, 842, 842}, {-3.0, 842, 842}, {INFINITY, 842, 842}, {4.0 / 3.0, 842, 631.5}};
     for (const auto& [aspect, width, height] : cases) {
         SCOPED_TRACE(aspect);
@@ -98,9 +98,9 @@ TEST_F(PageImporterTest, PhotosBecomeImagePagesInTheirProportions)
 {
     writePhoto(picked + QStringLiteral("/wide.png"), 800, 400);
     writePhoto(picked + QStringLiteral("/tall.jpg"), 300, 600);
-    const std::vector<NewPageSpec> specs = await(importer.pagesFromPhotos(
-        {{QStringLiteral("wide.png"), picked + QStringLiteral("/wide.png")},
-         {QStringLiteral("Tall Photo.jpg"), picked + QStringLiteral("/tall.jpg")}}));
+    const std::vector<NewPageSpec> specs =
+        await(importer.pagesFromPhotos({{QStringLiteral("wide.png"), picked + QStringLiteral("/wide.png")},
+                                        {QStringLiteral("Tall Photo.jpg"), picked + QStringLiteral("/tall.jpg")}}));
     ASSERT_EQ(specs.size(), 2u);
     EXPECT_EQ(specs[0].background, PageBackground::image);
     EXPECT_DOUBLE_EQ(specs[0].width, 842);
@@ -122,9 +122,10 @@ TEST_F(PageImporterTest, AnUnreadablePhotoStopsTheImportBeforeAnythingIsStored)
 {
     writePhoto(picked + QStringLiteral("/good.png"), 10, 10);
     writeFile(picked + QStringLiteral("/broken.jpg"), "not a picture");
-    EXPECT_THROW(await(importer.pagesFromPhotos({{QStringLiteral("good.png"), picked + QStringLiteral("/good.png")},
-                                                 {QStringLiteral("broken.jpg"), picked + QStringLiteral("/broken.jpg")}})),
-                 ImportFormatError);
+    EXPECT_THROW(
+        await(importer.pagesFromPhotos({{QStringLiteral("good.png"), picked + QStringLiteral("/good.png")},
+                                        {QStringLiteral("broken.jpg"), picked + QStringLiteral("/broken.jpg")}})),
+        ImportFormatError);
     EXPECT_EQ(count(QStringLiteral("assets")), 0);
     EXPECT_TRUE(storedFiles().isEmpty());
     EXPECT_THROW(await(importer.pagesFromPhotos({})), std::invalid_argument);
@@ -186,15 +187,10 @@ TEST(DeleteAssetFiles, RemovesOnlyFilesInsideTheTemporaryFolder)
     QFile::link(home + QStringLiteral("/target.pdf"), temp + QStringLiteral("/link.pdf"));
     QFile::link(home, temp + QStringLiteral("/homelink"));
 
-    deleteAssetFiles({temp + QStringLiteral("/conversions/1-2.pdf"),
-                      temp + QStringLiteral("/conversions/../scan.jpg"),
-                      home + QStringLiteral("/Notes.docx"),
-                      temp + QStringLiteral("/../home/Notes.docx"),
-                      temp + QStringLiteral("/homelink/target.pdf"),
-                      temp + QStringLiteral("/link.pdf"),
-                      temp + QStringLiteral("2/lookalike.pdf"),
-                      temp + QStringLiteral("/missing.pdf"),
-                      QString()},
+    deleteAssetFiles({temp + QStringLiteral("/conversions/1-2.pdf"), temp + QStringLiteral("/conversions/../scan.jpg"),
+                      home + QStringLiteral("/Notes.docx"), temp + QStringLiteral("/../home/Notes.docx"),
+                      temp + QStringLiteral("/homelink/target.pdf"), temp + QStringLiteral("/link.pdf"),
+                      temp + QStringLiteral("2/lookalike.pdf"), temp + QStringLiteral("/missing.pdf"), QString()},
                      temp);
 
     EXPECT_FALSE(QFile::exists(temp + QStringLiteral("/conversions/1-2.pdf")));

@@ -30,14 +30,16 @@ protected:
     }
     void addAsset(const QString& id)
     {
-        exec(QStringLiteral("INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES (?, 'image', ?, 1, 0)"),
+        exec(QStringLiteral(
+                 "INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES (?, 'image', ?, 1, 0)"),
              {id, QStringLiteral("assets/") + id + QStringLiteral(".jpg")});
     }
     // "id@index" for every page of the notebook, in page order.
     QStringList order()
     {
         QStringList out;
-        const SqlRows rows = query(QStringLiteral("SELECT id, page_index FROM pages WHERE notebook_id = 'n' ORDER BY page_index"));
+        const SqlRows rows =
+            query(QStringLiteral("SELECT id, page_index FROM pages WHERE notebook_id = 'n' ORDER BY page_index"));
         for (int i = 0; i < rows.size(); ++i)
             out << rows.at(i, 0).toText() + QLatin1Char('@') + QString::number(rows.at(i, 1).toInteger());
         return out;
@@ -57,15 +59,19 @@ TEST_F(PageInsertsTest, ThreePagesAfterIndexOneOfFiveMoveTheRestUp)
         addPage(QStringLiteral("old%1").arg(i), i);
     for (const char* id : {"a1", "a2", "a3"})
         addAsset(QString::fromLatin1(id));
-    const std::vector<NotebookPage> added = await(insertPages(
-        repository, QStringLiteral("n"), 1,
-        {photo(QStringLiteral("a1"), 842, 421), photo(QStringLiteral("a2"), 421, 842), photo(QStringLiteral("a3"), 842, 842)}));
+    const std::vector<NotebookPage> added =
+        await(insertPages(repository, QStringLiteral("n"), 1,
+                          {photo(QStringLiteral("a1"), 842, 421), photo(QStringLiteral("a2"), 421, 842),
+                           photo(QStringLiteral("a3"), 842, 842)}));
 
     ASSERT_EQ(added.size(), 3u);
-    EXPECT_EQ(added[0], (NotebookPage{QStringLiteral("new-1"), 2, PageBackground::image, QStringLiteral("a1"), std::nullopt, 842, 421}));
+    EXPECT_EQ(added[0],
+              (NotebookPage{QStringLiteral("new-1"), 2, PageBackground::image, QStringLiteral("a1"), std::nullopt, 842,
+                            421}));
     EXPECT_EQ(added[1].pageIndex, 3);
     EXPECT_EQ(added[2].pageIndex, 4);
-    EXPECT_EQ(order(), (QStringList{"old0@0", "old1@1", "new-1@2", "new-2@3", "new-3@4", "old2@5", "old3@6", "old4@7"}));
+    EXPECT_EQ(order(),
+              (QStringList{"old0@0", "old1@1", "new-1@2", "new-2@3", "new-3@4", "old2@5", "old3@6", "old4@7"}));
     EXPECT_NE(scalar(QStringLiteral("SELECT updated_at FROM notebooks WHERE id = 'n'")).toInteger(), 0);
 }
 
@@ -76,9 +82,9 @@ TEST_F(PageInsertsTest, PdfPagesKeepTheirNumbersAndSizes)
     await(insertPages(repository, QStringLiteral("n"), 0,
                       {NewPageSpec{PageBackground::pdf, QStringLiteral("pdf1"), 1, 612, 792},
                        NewPageSpec{PageBackground::pdf, QStringLiteral("pdf1"), 2, 842, 595}}));
-    const SqlRows rows = query(QStringLiteral(
-        "SELECT background, background_asset_id, background_page_number, width, height FROM pages "
-        "WHERE notebook_id = 'n' ORDER BY page_index"));
+    const SqlRows rows =
+        query(QStringLiteral("SELECT background, background_asset_id, background_page_number, width, height FROM pages "
+                             "WHERE notebook_id = 'n' ORDER BY page_index"));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.at(1, 0).toText(), QStringLiteral("pdf"));
     EXPECT_EQ(rows.at(1, 1).toText(), QStringLiteral("pdf1"));
@@ -97,8 +103,9 @@ TEST_F(PageInsertsTest, NothingToInsertWritesNothingAndAFailedInsertUndoesTheShi
 
     addAsset(QStringLiteral("a1"));
     // The second page names an asset that does not exist: the whole insert goes.
-    EXPECT_ANY_THROW(await(insertPages(repository, QStringLiteral("n"), 0,
-                                       {photo(QStringLiteral("a1"), 842, 842), photo(QStringLiteral("gone"), 842, 842)})));
+    EXPECT_ANY_THROW(
+        await(insertPages(repository, QStringLiteral("n"), 0,
+                          {photo(QStringLiteral("a1"), 842, 842), photo(QStringLiteral("gone"), 842, 842)})));
     EXPECT_EQ(order(), (QStringList{"old0@0", "old1@1", "old2@2"}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT updated_at FROM notebooks WHERE id = 'n'")).toInteger(), 0);
 }
@@ -134,7 +141,8 @@ TEST_F(PageInsertsTest, TemplatePageAfterTheCurrentOne)
         EXPECT_FALSE(page.backgroundAssetId.has_value());
         EXPECT_EQ(count(QStringLiteral("pages")), before + 1);
         // Indexes stay 0..n-1 without gaps or doubles.
-        const SqlRows indexes = query(QStringLiteral("SELECT page_index FROM pages WHERE notebook_id = 'n' ORDER BY page_index"));
+        const SqlRows indexes =
+            query(QStringLiteral("SELECT page_index FROM pages WHERE notebook_id = 'n' ORDER BY page_index"));
         for (int i = 0; i < indexes.size(); ++i)
             EXPECT_EQ(indexes.at(i, 0).toInteger(), i);
     }
@@ -153,24 +161,28 @@ TEST_F(PageInsertsTest, NewNotebooks)
     EXPECT_EQ(made.folderId, QStringLiteral("f"));
     EXPECT_TRUE(made.tagIds.isEmpty());
     EXPECT_EQ(made.createdAt, QDateTime::fromSecsSinceEpoch(1700000000));
-    const SqlRows pages =
-        query(QStringLiteral("SELECT background_asset_id, page_index FROM pages WHERE notebook_id = ? ORDER BY page_index"), {made.id});
+    const SqlRows pages = query(
+        QStringLiteral("SELECT background_asset_id, page_index FROM pages WHERE notebook_id = ? ORDER BY page_index"),
+        {made.id});
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(pages.at(0, 0).toText(), QStringLiteral("a1"));
     EXPECT_EQ(pages.at(1, 1).toInteger(), 1);
 
     const qint64 notebooks = count(QStringLiteral("notebooks"));
-    EXPECT_THROW(await(createNotebookWithPages(repository, std::nullopt, {}, QStringLiteral("x"))), std::invalid_argument);
-    EXPECT_ANY_THROW(await(createNotebookWithPages(repository, std::nullopt, {photo(QStringLiteral("gone"), 1, 1)},
-                                                   QStringLiteral("x"))));
+    EXPECT_THROW(await(createNotebookWithPages(repository, std::nullopt, {}, QStringLiteral("x"))),
+                 std::invalid_argument);
+    EXPECT_ANY_THROW(await(
+        createNotebookWithPages(repository, std::nullopt, {photo(QStringLiteral("gone"), 1, 1)}, QStringLiteral("x"))));
     EXPECT_EQ(count(QStringLiteral("notebooks")), notebooks);
 
-    const NotebookSummary blank = await(createBlankNotebook(repository, PageBackground::cornell, QStringLiteral("waves"),
-                                                            QStringLiteral("a1"), std::nullopt, QStringLiteral("Chemistry")));
+    const NotebookSummary blank =
+        await(createBlankNotebook(repository, PageBackground::cornell, QStringLiteral("waves"), QStringLiteral("a1"),
+                                  std::nullopt, QStringLiteral("Chemistry")));
     EXPECT_EQ(blank.cover, QStringLiteral("waves"));
     EXPECT_EQ(blank.coverAssetId, QStringLiteral("a1"));
     EXPECT_FALSE(blank.folderId.has_value());
-    const SqlRows first = query(QStringLiteral("SELECT background, page_index, width, height FROM pages WHERE notebook_id = ?"), {blank.id});
+    const SqlRows first = query(
+        QStringLiteral("SELECT background, page_index, width, height FROM pages WHERE notebook_id = ?"), {blank.id});
     ASSERT_EQ(first.size(), 1);
     EXPECT_EQ(first.at(0, 0).toText(), QStringLiteral("cornell"));
     EXPECT_EQ(first.at(0, 1).toInteger(), 0);

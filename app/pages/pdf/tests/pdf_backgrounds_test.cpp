@@ -18,7 +18,7 @@ using testing::await;
 bool near(QRgb pixel, QColor expected, int tolerance = 12)
 {
     return qAbs(qRed(pixel) - expected.red()) <= tolerance && qAbs(qGreen(pixel) - expected.green()) <= tolerance &&
-           qAbs(qBlue(pixel) - expected.blue()) <= tolerance && qAlpha(pixel) == 255;
+        qAbs(qBlue(pixel) - expected.blue()) <= tolerance && qAlpha(pixel) == 255;
 }
 
 class BackgroundsTest : public testing::DatabaseTest {
@@ -30,8 +30,9 @@ protected:
         QDir().mkpath(root);
         assets = std::make_shared<AssetStore>(db, root);
         const QString source = folder.path() + QStringLiteral("/picked.pdf");
-        testing::writeTestPdf(source, {{QStringLiteral("one"), Qt::red, Qt::blue},
-                                       {QStringLiteral("two"), Qt::green, Qt::green, QSizeF(842, 595)}});
+        testing::writeTestPdf(source,
+                              {{QStringLiteral("one"), Qt::red, Qt::blue},
+                               {QStringLiteral("two"), Qt::green, Qt::green, QSizeF(842, 595)}});
         pdfId = await(assets->storeAsset(source, AssetKind::pdf)).id;
         pdfPath = *await(assets->resolveAssetPath(pdfId));
         container = std::make_unique<ProviderContainer>(std::vector<Override>{

@@ -19,7 +19,7 @@ using testing::await;
 bool near(QRgb pixel, QColor expected, int tolerance = 12)
 {
     return qAbs(qRed(pixel) - expected.red()) <= tolerance && qAbs(qGreen(pixel) - expected.green()) <= tolerance &&
-           qAbs(qBlue(pixel) - expected.blue()) <= tolerance && qAlpha(pixel) == 255;
+        qAbs(qBlue(pixel) - expected.blue()) <= tolerance && qAlpha(pixel) == 255;
 }
 
 class PdfEngineTest : public ::testing::Test {
@@ -28,8 +28,9 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         path = folder.filePath(QStringLiteral("two.pdf"));
-        testing::writeTestPdf(path, {{QStringLiteral("first page"), Qt::red, Qt::blue},
-                                     {QStringLiteral("second page"), Qt::green, Qt::green, QSizeF(842, 595)}});
+        testing::writeTestPdf(path,
+                              {{QStringLiteral("first page"), Qt::red, Qt::blue},
+                               {QStringLiteral("second page"), Qt::green, Qt::green, QSizeF(842, 595)}});
     }
     QString copyOf(const QString& name)
     {

@@ -21,11 +21,13 @@ protected:
         root = folder.path() + QStringLiteral("/data");
         QDir().mkpath(root);
         assets = std::make_shared<AssetStore>(db, root);
-        exec(QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Biology', 0, 0)"));
+        exec(
+            QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Biology', 0, 0)"));
         source = folder.path() + QStringLiteral("/biology.pdf");
-        testing::writeTestPdf(source, {{QStringLiteral("Photosynthesis in green leaves")},
-                                       {QStringLiteral("The Krebs cycle\nand respiration")},
-                                       {QString(), Qt::darkGreen, Qt::darkGreen}}); // a picture only
+        testing::writeTestPdf(source,
+                              {{QStringLiteral("Photosynthesis in green leaves")},
+                               {QStringLiteral("The Krebs cycle\nand respiration")},
+                               {QString(), Qt::darkGreen, Qt::darkGreen}}); // a picture only
         assetId = await(assets->storeAsset(source, AssetKind::pdf)).id;
         for (int i = 1; i <= 3; ++i)
             addPdfPage(QStringLiteral("p%1").arg(i), i - 1, assetId, i);
@@ -34,8 +36,7 @@ protected:
     {
         exec(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background, background_asset_id, "
                             "background_page_number) VALUES (?, 'n1', ?, 'pdf', ?, ?)"),
-             {id, index, SqlValue(asset), SqlValue(number)},
-             {{QStringLiteral("pages"), UpdateKind::insert}});
+             {id, index, SqlValue(asset), SqlValue(number)}, {{QStringLiteral("pages"), UpdateKind::insert}});
     }
     QString assetPath() { return *await(assets->resolveAssetPath(assetId)); }
     qint64 backlog()
@@ -127,8 +128,8 @@ TEST_F(PdfTextsTest, StoredTextIsTrimmedAndAnExistingRowStays)
 {
     exec(QStringLiteral("INSERT INTO pdf_page_texts (page_id, body) VALUES ('p2', 'read before')"));
     const PdfPageTexts texts{{1, QStringLiteral(" \n\t spaced words \r\n ")}, {2, QStringLiteral("new")}};
-    const std::vector<PdfTextBatchPage> batch{{QStringLiteral("p1"), 1}, {QStringLiteral("p2"), 2},
-                                              {QStringLiteral("p3"), 3}};
+    const std::vector<PdfTextBatchPage> batch{
+        {QStringLiteral("p1"), 1}, {QStringLiteral("p2"), 2}, {QStringLiteral("p3"), 3}};
     const int stored = await(db->transaction([&](SqlTransaction& tx) -> QCoro::Task<int> {
         auto storing = storePdfPageTexts(tx, batch, texts);
         co_return co_await storing;

@@ -19,9 +19,9 @@
 namespace brivane::testing {
 
 struct TestPdfPage {
-    QString text;                  // drawn near the top left, one line per "\n"
-    QColor top = Qt::white;        // fills the upper half left of x = 300 ...
-    QColor topRight = Qt::white;   // ... and right of it; the lower half stays unpainted
+    QString text;                // drawn near the top left, one line per "\n"
+    QColor top = Qt::white;      // fills the upper half left of x = 300 ...
+    QColor topRight = Qt::white; // ... and right of it; the lower half stays unpainted
     QSizeF size = QSizeF(595, 842);
 };
 
@@ -66,8 +66,9 @@ inline QString qpdfTool()
 inline bool encryptPdf(const QString& source, const QString& destination, const QString& userPassword)
 {
     QProcess qpdf;
-    qpdf.start(qpdfTool(), {QStringLiteral("--encrypt"), userPassword, QStringLiteral("owner-secret"),
-                            QStringLiteral("256"), QStringLiteral("--"), source, destination});
+    qpdf.start(qpdfTool(),
+               {QStringLiteral("--encrypt"), userPassword, QStringLiteral("owner-secret"), QStringLiteral("256"),
+                QStringLiteral("--"), source, destination});
     return qpdf.waitForFinished(30000) && qpdf.exitStatus() == QProcess::NormalExit && qpdf.exitCode() == 0;
 }
 

@@ -4,7 +4,8 @@
 
 namespace brivane::art {
 
-OffscreenLayer::OffscreenLayer(QPainter& target, const QRectF& bounds) : m_target(target)
+OffscreenLayer::OffscreenLayer(QPainter& target, const QRectF& bounds)
+    : m_target(target)
 {
     const QTransform transform = target.combinedTransform();
     QRect area = transform.mapRect(bounds).toAlignedRect();

@@ -13,10 +13,16 @@
 
 namespace brivane::art {
 
-inline QColor argb(quint32 value) { return QColor::fromRgba(value); }
+inline QColor argb(quint32 value)
+{
+    return QColor::fromRgba(value);
+}
 
 // The colour `t` of the way from a to b, channel by channel.
-inline QColor blend(const QColor& a, const QColor& b, double t) { return lerpColor(a, b, t); }
+inline QColor blend(const QColor& a, const QColor& b, double t)
+{
+    return lerpColor(a, b, t);
+}
 
 inline QPen strokePen(const QColor& color, double width, Qt::PenCapStyle cap = Qt::FlatCap,
                       Qt::PenJoinStyle join = Qt::MiterJoin)
@@ -35,7 +41,10 @@ inline QPen roundPen(const QColor& color, double width)
 // (whose sequence the standard fixes), 53 bits per double from two draws.
 class SeededRandom {
 public:
-    explicit SeededRandom(std::int64_t seed) : m_engine(std::uint32_t(seed)) {}
+    explicit SeededRandom(std::int64_t seed)
+        : m_engine(std::uint32_t(seed))
+    {
+    }
     double nextDouble()
     {
         const std::uint64_t a = m_engine() >> 5, b = m_engine() >> 6;

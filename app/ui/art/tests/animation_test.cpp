@@ -20,8 +20,7 @@ constexpr double kPi = std::numbers::pi;
 QPointF bezierAt(double x1, double y1, double x2, double y2, double s)
 {
     const double u = 1 - s;
-    return {3 * u * u * s * x1 + 3 * u * s * s * x2 + s * s * s,
-            3 * u * u * s * y1 + 3 * u * s * s * y2 + s * s * s};
+    return {3 * u * u * s * x1 + 3 * u * s * s * x2 + s * s * s, 3 * u * u * s * y1 + 3 * u * s * s * y2 + s * s * s};
 }
 
 TEST(EasingTest, SolvesTheCurveAndPinsItsEnds)

@@ -32,8 +32,8 @@ inline QColor pixel(const QImage& image, int x, int y)
 // Colour distance: the largest channel difference, alpha included.
 inline int colorDistance(const QColor& a, const QColor& b)
 {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                     std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()),
+                     std::abs(a.alpha() - b.alpha())});
 }
 
 inline bool near(const QColor& a, QRgb b, int tolerance = 12)

@@ -26,7 +26,10 @@ constexpr QRgb kBlue = 0xFF0000FF;
 // Records the pen width of every stroke drawn, through a paint device that remembers them.
 class PenRecorder : public QPaintEngine {
 public:
-    PenRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    PenRecorder()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {
+    }
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState& state) override
@@ -39,7 +42,7 @@ public:
     void drawPath(const QPainterPath&) override { record(); }
     void drawLines(const QLineF*, int) override { record(); }
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override { record(); }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
     Type type() const override { return QPaintEngine::User; }
 
     void record()
@@ -58,12 +61,22 @@ public:
     int metric(PaintDeviceMetric metric) const override
     {
         switch (metric) {
-        case PdmWidth: case PdmHeight: return 100;
-        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return 1 * QPaintDevice::devicePixelRatioFScale();
-        default: return 1;
+        case PdmWidth:
+        case PdmHeight:
+            return 100;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return 1 * QPaintDevice::devicePixelRatioFScale();
+        default:
+            return 1;
         }
     }
     mutable PenRecorder engine;
@@ -124,8 +137,8 @@ TEST(DecorationsTest, LineWidthsHoldAtEverySize)
 {
     // The sprout's line is 1.4 logical pixels at every width.
     for (const double width : {38.0, 50.0, 52.0}) {
-        for (const double drawn : drawnPenWidths(SproutMarkPainter(QColor(kRed)),
-                                                 {width, SproutMarkPainter::heightForWidth(width)}))
+        for (const double drawn :
+             drawnPenWidths(SproutMarkPainter(QColor(kRed)), {width, SproutMarkPainter::heightForWidth(width)}))
             EXPECT_NEAR(drawn, 1.4, 1e-9) << width;
     }
     EXPECT_DOUBLE_EQ(SproutMarkPainter::heightForWidth(50), 46.875);
@@ -189,8 +202,7 @@ TEST(DecorationsTest, BadgeAtRestShowsTwoFlatPagesOnly)
     EXPECT_TRUE(near(page, lerpColor(QColor(0xFFFBF8F3), QColor(0xFFCFC3B0), shade).rgba(), 3))
         << std::hex << page.rgba();
     const QImage back = renderPainter(BrandBadgePainter({behind}), {100, 100});
-    EXPECT_TRUE(near(pixel(back, 45, 47),
-                     lerpColor(QColor(0xFFEDE4D6), QColor(0xFFCFC3B0), shade).rgba(), 3));
+    EXPECT_TRUE(near(pixel(back, 45, 47), lerpColor(QColor(0xFFEDE4D6), QColor(0xFFCFC3B0), shade).rgba(), 3));
     // At rest the same spot shows the flat page.
     EXPECT_TRUE(near(pixel(rest, 54, 47), 0xFFFBF8F3, 3));
 }

@@ -28,14 +28,12 @@ FeatureDemoColors testColors()
     label.size = 11;
     label.weight = 700;
     label.color = QColor::fromRgba(kMuted);
-    return {QColor::fromRgba(kCard), QColor::fromRgba(kLine), QColor::fromRgba(kInk),
-            QColor::fromRgba(kMuted), label};
+    return {QColor::fromRgba(kCard), QColor::fromRgba(kLine), QColor::fromRgba(kInk), QColor::fromRgba(kMuted), label};
 }
 
 QImage demo(OnboardingScene scene, double t, QStringList labels = {}, QSize size = {300, 220})
 {
-    const FeatureDemoPainter painter(scene, t, std::make_shared<const QStringList>(labels),
-                                     testColors());
+    const FeatureDemoPainter painter(scene, t, std::make_shared<const QStringList>(labels), testColors());
     return renderPainter(painter, size);
 }
 
@@ -64,12 +62,10 @@ TEST_F(FeatureDemoTest, EverySceneRendersIdenticalPixelsForIdenticalInputs)
 TEST_F(FeatureDemoTest, StillFramesAndNames)
 {
     const std::pair<OnboardingScene, double> frames[] = {
-        {OnboardingScene::write, 1.0},   {OnboardingScene::scribble, 0.61},
-        {OnboardingScene::ruler, 0.9},   {OnboardingScene::highlight, 0.9},
-        {OnboardingScene::keyboard, 0.9}, {OnboardingScene::move, 0.5},
-        {OnboardingScene::split, 0.3},   {OnboardingScene::shared, 0.95},
-        {OnboardingScene::record, 0.9},  {OnboardingScene::planner, 1.0},
-        {OnboardingScene::study, 1.0},
+        {OnboardingScene::write, 1.0},     {OnboardingScene::scribble, 0.61}, {OnboardingScene::ruler, 0.9},
+        {OnboardingScene::highlight, 0.9}, {OnboardingScene::keyboard, 0.9},  {OnboardingScene::move, 0.5},
+        {OnboardingScene::split, 0.3},     {OnboardingScene::shared, 0.95},   {OnboardingScene::record, 0.9},
+        {OnboardingScene::planner, 1.0},   {OnboardingScene::study, 1.0},
     };
     for (const auto& [scene, t] : frames)
         EXPECT_EQ(featureDemoStillFrame(scene), t) << onboardingSceneName(scene).toStdString();
@@ -96,15 +92,15 @@ TEST_F(FeatureDemoTest, WriteSnapsTheLoopToAnEllipse)
     EXPECT_EQ(countNear(start, QRect(186, 54, 8, 8), kInk, 60), 0);
 
     const QImage snapped = demo(OnboardingScene::write, 0.9);
-    EXPECT_TRUE(near(pixel(snapped, 195, 140), 0xFFF2705E, 40)); // the snapped ellipse
-    EXPECT_TRUE(near(pixel(snapped, 25, 39), kCard, 4));         // no pen
+    EXPECT_TRUE(near(pixel(snapped, 195, 140), 0xFFF2705E, 40));      // the snapped ellipse
+    EXPECT_TRUE(near(pixel(snapped, 25, 39), kCard, 4));              // no pen
     EXPECT_GT(countNear(snapped, QRect(186, 54, 8, 8), kInk, 60), 0); // writing complete
 }
 
 TEST_F(FeatureDemoTest, ScribbleErasesWritingAndColoursEmptyPaper)
 {
     const QImage mid = demo(OnboardingScene::scribble, 0.5);
-    EXPECT_EQ(countNear(mid, QRect(24, 56, 104, 20), kInk, 40), 0); // first word gone
+    EXPECT_EQ(countNear(mid, QRect(24, 56, 104, 20), kInk, 40), 0);  // first word gone
     EXPECT_TRUE(near(pixel(mid, 68, 72), 0xFF5E8C73, 30));           // its check mark
     EXPECT_GT(countNear(mid, QRect(24, 118, 104, 20), kInk, 40), 0); // second word still there
     EXPECT_TRUE(near(pixel(mid, 48, 128), 0xFFF2705E, 40));          // scribble drawn so far
@@ -127,8 +123,7 @@ TEST_F(FeatureDemoTest, TwoLabelScenesDrawLabelsOnlyWithTwoOfThem)
         const QImage two = demo(scene, t, {"Over writing: erases", "On empty paper: colors"});
         EXPECT_NE(two, none);
         // The labels change nothing but their own band.
-        const QRect band = scene == OnboardingScene::scribble ? QRect(0, 178, 300, 42)
-                                                              : QRect(0, 0, 300, 33);
+        const QRect band = scene == OnboardingScene::scribble ? QRect(0, 178, 300, 42) : QRect(0, 0, 300, 33);
         for (int y = 0; y < 220; ++y) {
             for (int x = 0; x < 300; ++x) {
                 if (!band.contains(x, y)) {
@@ -166,7 +161,7 @@ TEST_F(FeatureDemoTest, HighlighterKeepsWritingDark)
 TEST_F(FeatureDemoTest, KeyboardHasTypedEverythingByHalfTime)
 {
     const QImage typed = demo(OnboardingScene::keyboard, 0.5);
-    EXPECT_TRUE(near(pixel(typed, 158, 92), over(kCard, kInk, 0.8), 6)); // last word complete
+    EXPECT_TRUE(near(pixel(typed, 158, 92), over(kCard, kInk, 0.8), 6));     // last word complete
     EXPECT_EQ(countNear(typed, QRect(20, 10, 260, 118), 0xFFF2705E, 60), 0); // no caret
     EXPECT_EQ(countNear(typed, QRect(46, 140, 208, 70), 0xFFF2705E, 60), 0); // no lit key
     EXPECT_GT(countNear(demo(OnboardingScene::keyboard, 0.2), QRect(46, 140, 208, 70), 0xFFF2705E, 60), 0);
@@ -179,7 +174,7 @@ TEST_F(FeatureDemoTest, MoveAndSplitStillFrames)
     EXPECT_TRUE(near(pixel(move, 203, 95), 0xFFF2705E, 60));
 
     const QImage split = demo(OnboardingScene::split, 0.3);
-    EXPECT_TRUE(near(pixel(split, 198, 92), 0xFFF2705E, 20));  // active 6-wide handle at 198
+    EXPECT_TRUE(near(pixel(split, 198, 92), 0xFFF2705E, 20)); // active 6-wide handle at 198
     EXPECT_FALSE(near(pixel(split, 202, 92), 0xFFF2705E, 60));
     EXPECT_DOUBLE_EQ(art::splitDividerPosition(0.3), 198);
 
@@ -193,15 +188,15 @@ TEST_F(FeatureDemoTest, MoveAndSplitStillFrames)
 TEST_F(FeatureDemoTest, SharedShowsBothCopiesAndComments)
 {
     const QImage gap = demo(OnboardingScene::shared, 0.47);
-    EXPECT_EQ(pixel(gap, 144, 112).alpha(), 0); // no sync dots
+    EXPECT_EQ(pixel(gap, 144, 112).alpha(), 0);               // no sync dots
     EXPECT_EQ(countNear(gap, gap.rect(), 0xFFF2705E, 60), 0); // no pen, no box yet
     EXPECT_GT(pixel(demo(OnboardingScene::shared, 0.3), 144, 112).alpha(), 0);
 
     const QImage still = demo(OnboardingScene::shared, 0.95);
     EXPECT_TRUE(near(pixel(still, 100, 165), over(kCard, 0xFFE8B04A, 0.3), 6)); // comment on A
     EXPECT_TRUE(near(pixel(still, 246, 165), over(kCard, 0xFFE8B04A, 0.3), 6)); // comment on B
-    EXPECT_TRUE(near(pixel(still, 18, 76), 0xFFF2705E, 60));  // A's box
-    EXPECT_TRUE(near(pixel(still, 164, 76), 0xFFF2705E, 60)); // B's box
+    EXPECT_TRUE(near(pixel(still, 18, 76), 0xFFF2705E, 60));                    // A's box
+    EXPECT_TRUE(near(pixel(still, 164, 76), 0xFFF2705E, 60));                   // B's box
     EXPECT_EQ(pixel(still, 144, 112).alpha(), 0);
     EXPECT_EQ(countNear(still, still.rect(), 0xFF7B7FD4, 30), 0); // no other pen
 }
@@ -219,8 +214,8 @@ TEST_F(FeatureDemoTest, RecordPlannerAndStudyFrames)
 
     const QImage planner = demo(OnboardingScene::planner, 1.0);
     EXPECT_TRUE(near(pixel(planner, 128, 80), over(kCard, 0xFF7B7FD4, 0.85), 6)); // block 0
-    EXPECT_TRUE(near(pixel(planner, 92, 38), 0xFFE8B04A, 6)); // notification at top 18
-    EXPECT_EQ(pixel(planner, 50, 110).alpha(), 0);            // the photo is gone
+    EXPECT_TRUE(near(pixel(planner, 92, 38), 0xFFE8B04A, 6));                     // notification at top 18
+    EXPECT_EQ(pixel(planner, 50, 110).alpha(), 0);                                // the photo is gone
     const QImage photo = demo(OnboardingScene::planner, 0);
     EXPECT_TRUE(near(pixel(photo, 18, 100), 0xFFF2705E, 60));
     EXPECT_TRUE(near(pixel(photo, 128, 80), kCard, 2)); // no blocks yet

@@ -35,7 +35,7 @@ void expectPoint(std::optional<QPointF> actual, QPointF expected, double toleran
 TEST(MeasuredPathTest, MeasuresEveryContourOnItsOwn)
 {
     QPainterPath path = polyline({{0, 0}, {30, 0}, {30, 40}}); // 70 long, open
-    path.moveTo(100, 100); // a stray move-to is no contour
+    path.moveTo(100, 100);                                     // a stray move-to is no contour
     path.moveTo(200, 0);
     path.lineTo(210, 0);
     path.lineTo(210, 10);
@@ -70,8 +70,8 @@ TEST(MeasuredPathTest, MeasuresCurvesCloselyAndFollowsThem)
     // A quarter of the way along, a quarter of the circle is behind.
     const QPointF start = *measured.pointAt(0, 0);
     const QPointF quarter = *measured.pointAt(0, measured.length(0) / 4);
-    const double turned = std::abs(std::remainder(
-        std::atan2(quarter.y(), quarter.x()) - std::atan2(start.y(), start.x()), 2 * kPi));
+    const double turned =
+        std::abs(std::remainder(std::atan2(quarter.y(), quarter.x()) - std::atan2(start.y(), start.x()), 2 * kPi));
     EXPECT_NEAR(turned, kPi / 2, 0.01);
 }
 
@@ -127,8 +127,7 @@ TEST(MeasuredPathTest, ExtractCutsInsideLinesAndCurves)
     const MeasuredPath middleMeasured(middle);
     EXPECT_NEAR(middleMeasured.length(0), length / 2, 0.05);
     expectPoint(middleMeasured.pointAt(0, 0), *measured.pointAt(0, length / 4), 0.05);
-    expectPoint(middleMeasured.pointAt(0, middleMeasured.length(0)),
-                *measured.pointAt(0, 3 * length / 4), 0.05);
+    expectPoint(middleMeasured.pointAt(0, middleMeasured.length(0)), *measured.pointAt(0, 3 * length / 4), 0.05);
     // Symmetric curve: the middle of the piece is the apex.
     expectPoint(middleMeasured.pointAt(0, middleMeasured.length(0) / 2), {50, 45}, 0.1);
 

@@ -159,8 +159,7 @@ TEST(DeskSceneTest, DarknessChangesOnlySwooshAndShadows)
         for (int x = 0; x < 510; ++x)
             if (light.pixel(x, y) != dark.pixel(x, y)) {
                 const QPoint at(x, y);
-                ASSERT_TRUE(swoosh.contains(at) || stackShadow.contains(at) || mugShadow.contains(at))
-                    << x << "," << y;
+                ASSERT_TRUE(swoosh.contains(at) || stackShadow.contains(at) || mugShadow.contains(at)) << x << "," << y;
             }
     EXPECT_NE(light, dark);
     // Fixed colours: the mug's left side and the closed book's page edge.

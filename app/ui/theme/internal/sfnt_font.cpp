@@ -9,17 +9,17 @@ namespace brivane::fontfile {
 
 namespace {
 
-constexpr quint32 kWoff = 0x774F4646;     // "wOFF"
+constexpr quint32 kWoff = 0x774F4646; // "wOFF"
 constexpr quint32 kTrueType = 0x00010000;
-constexpr quint32 kOpenType = 0x4F54544F; // "OTTO"
+constexpr quint32 kOpenType = 0x4F54544F;  // "OTTO"
 constexpr quint32 kAppleTrue = 0x74727565; // "true"
-constexpr quint32 kHead = 0x68656164;     // "head"
-constexpr quint32 kName = 0x6E616D65;     // "name"
+constexpr quint32 kHead = 0x68656164;      // "head"
+constexpr quint32 kName = 0x6E616D65;      // "name"
 
 // Weight words that end a legacy family name, longest first.
-constexpr const char* kWeightWords[] = {"ExtraLight", "Extra Light", "UltraLight", "SemiBold", "Semi Bold",
-                                        "DemiBold", "ExtraBold", "Extra Bold", "UltraBold", "Thin",
-                                        "Light", "Medium", "Bold", "Black", "Heavy"};
+constexpr const char* kWeightWords[] = {"ExtraLight", "Extra Light", "UltraLight", "SemiBold",  "Semi Bold",
+                                        "DemiBold",   "ExtraBold",   "Extra Bold", "UltraBold", "Thin",
+                                        "Light",      "Medium",      "Bold",       "Black",     "Heavy"};
 
 struct Table {
     quint32 tag;
@@ -150,8 +150,8 @@ std::optional<std::vector<NameRecord>> readNameRecords(const QByteArray& table)
         const qsizetype length = u16(table, at + 8);
         if (!has(table, start, length))
             return std::nullopt;
-        records.push_back({u16(table, at), u16(table, at + 2), u16(table, at + 4), u16(table, at + 6),
-                           table.mid(start, length)});
+        records.push_back(
+            {u16(table, at), u16(table, at + 2), u16(table, at + 4), u16(table, at + 6), table.mid(start, length)});
     }
     return records;
 }

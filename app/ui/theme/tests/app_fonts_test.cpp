@@ -45,12 +45,24 @@ TEST_F(BundledFontsTest, EveryFamilyAndWeightResolvesToItsOwnFile)
     EXPECT_EQ(registered, 35);
     EXPECT_EQ(registerBundledFonts(), registered); // once per process
     const std::pair<QString, int> faces[] = {
-        {fonts::figtree, 400},      {fonts::figtree, 500},     {fonts::figtree, 600},
-        {fonts::figtree, 700},      {fonts::dmSerifDisplay, 400}, {fonts::dmSerifText, 400},
-        {fonts::kalam, 300},        {fonts::nunito, 400},      {fonts::nunito, 700},
-        {fonts::lora, 400},         {fonts::lora, 700},        {fonts::caveat, 400},
-        {fonts::caveat, 700},       {fonts::patrickHand, 400}, {fonts::jetBrainsMono, 400},
-        {fonts::jetBrainsMono, 700}, {fonts::lucide, 400},     {fonts::materialIcons, 400},
+        {fonts::figtree, 400},
+        {fonts::figtree, 500},
+        {fonts::figtree, 600},
+        {fonts::figtree, 700},
+        {fonts::dmSerifDisplay, 400},
+        {fonts::dmSerifText, 400},
+        {fonts::kalam, 300},
+        {fonts::nunito, 400},
+        {fonts::nunito, 700},
+        {fonts::lora, 400},
+        {fonts::lora, 700},
+        {fonts::caveat, 400},
+        {fonts::caveat, 700},
+        {fonts::patrickHand, 400},
+        {fonts::jetBrainsMono, 400},
+        {fonts::jetBrainsMono, 700},
+        {fonts::lucide, 400},
+        {fonts::materialIcons, 400},
         {fonts::materialIconsOutlined, 400},
     };
     for (const auto& [family, weight] : faces) {
@@ -77,7 +89,8 @@ TEST_F(BundledFontsTest, AccentedLettersComeFromTheExtendedHalfOfTheFace)
     const QStringList families = drawingFamilies(QStringLiteral("Zażółć gęślą; țară"), fontOf(fonts::figtree));
     ASSERT_FALSE(families.isEmpty());
     for (const QString& family : families)
-        EXPECT_TRUE(family == fonts::figtree || family == fonts::figtree + QStringLiteral(" Ext")) << family.toStdString();
+        EXPECT_TRUE(family == fonts::figtree || family == fonts::figtree + QStringLiteral(" Ext"))
+            << family.toStdString();
     EXPECT_TRUE(families.contains(fonts::figtree + QStringLiteral(" Ext")));
     for (const QString& family : drawingFamilies(QStringLiteral("Ştiinţă"), fontOf(QStringLiteral("DMSerifDisplay"))))
         EXPECT_TRUE(family.startsWith(fonts::dmSerifDisplay, Qt::CaseInsensitive)) << family.toStdString();
@@ -127,7 +140,7 @@ TEST(FontFileTest, RefusesDataThatIsNotAFont)
     QFile file(QStringLiteral(BRIVANE_NPM_DIR "/@fontsource/kalam/files/kalam-latin-300-normal.woff"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray woff = file.readAll();
-    EXPECT_FALSE(fontfile::toSfnt(woff.left(60)));      // table directory cut off
+    EXPECT_FALSE(fontfile::toSfnt(woff.left(60)));              // table directory cut off
     EXPECT_FALSE(fontfile::toSfnt(woff.left(woff.size() / 2))); // tables cut off
     QByteArray corrupt = woff;
     for (qsizetype i = woff.size() / 2; i < woff.size() / 2 + 64; ++i)

@@ -16,18 +16,12 @@ struct SlotCase {
 TEST(AppPaletteTest, SlotsHoldTheirLightAndDarkValues)
 {
     const SlotCase cases[] = {
-        {&AppPalette::railBackground, 0xFF17223E, 0xFF0B1022},
-        {&AppPalette::waveLower, 0xFFEFE6E9, 0xFF242A47},
-        {&AppPalette::background, 0xFFF6F1ED, 0xFF12172B},
-        {&AppPalette::cardSurface, 0xFFFCF9F6, 0xFF191F37},
-        {&AppPalette::title, 0xFF141C3E, 0xFFF0EDF8},
-        {&AppPalette::hint, 0xFFACAAB5, 0xFF6E6C85},
-        {&AppPalette::primary, 0xFF2A366D, 0xFFB3ACF0},
-        {&AppPalette::onPrimary, 0xFFFFFFFF, 0xFF191C3F},
-        {&AppPalette::accentStroke, 0xFF36427A, 0xFFB3ACF0},
-        {&AppPalette::control, 0xFF7B70B5, 0xFFA99FE6},
-        {&AppPalette::onSoft, 0xFF353A75, 0xFFDCD8FF},
-        {&AppPalette::shadow, 0xFF2B2440, 0xFF000000},
+        {&AppPalette::railBackground, 0xFF17223E, 0xFF0B1022}, {&AppPalette::waveLower, 0xFFEFE6E9, 0xFF242A47},
+        {&AppPalette::background, 0xFFF6F1ED, 0xFF12172B},     {&AppPalette::cardSurface, 0xFFFCF9F6, 0xFF191F37},
+        {&AppPalette::title, 0xFF141C3E, 0xFFF0EDF8},          {&AppPalette::hint, 0xFFACAAB5, 0xFF6E6C85},
+        {&AppPalette::primary, 0xFF2A366D, 0xFFB3ACF0},        {&AppPalette::onPrimary, 0xFFFFFFFF, 0xFF191C3F},
+        {&AppPalette::accentStroke, 0xFF36427A, 0xFFB3ACF0},   {&AppPalette::control, 0xFF7B70B5, 0xFFA99FE6},
+        {&AppPalette::onSoft, 0xFF353A75, 0xFFDCD8FF},         {&AppPalette::shadow, 0xFF2B2440, 0xFF000000},
     };
     for (const SlotCase& c : cases) {
         EXPECT_EQ(lightAppPalette().*c.member, QColor::fromRgba(c.light)) << std::hex << c.light;
@@ -42,11 +36,12 @@ TEST(AppPaletteTest, SlotsAndTintsKeepTheirOrder)
     QStringList names;
     for (const AppPaletteSlot& slot : appPaletteSlots())
         names.append(QString::fromLatin1(slot.name));
-    EXPECT_EQ(names, QStringList({"railBackground", "railSelection", "railText", "railCaption", "railAccent",
-                                  "waveUpper", "waveLower", "background", "cardSurface", "line", "field",
-                                  "fieldLine", "title", "secondaryText", "caption", "faint", "hint", "accent",
-                                  "primary", "onPrimary", "accentStroke", "control", "primarySoft",
-                                  "secondarySoft", "onSoft", "controlMuted", "track", "shadow"}));
+    EXPECT_EQ(names, QStringList({"railBackground", "railSelection", "railText",    "railCaption",   "railAccent",
+                                  "waveUpper",      "waveLower",     "background",  "cardSurface",   "line",
+                                  "field",          "fieldLine",     "title",       "secondaryText", "caption",
+                                  "faint",          "hint",          "accent",      "primary",       "onPrimary",
+                                  "accentStroke",   "control",       "primarySoft", "secondarySoft", "onSoft",
+                                  "controlMuted",   "track",         "shadow"}));
     QStringList tints;
     for (AppTint tint : kAppTints) {
         tints.append(appTintName(tint));
@@ -59,13 +54,13 @@ TEST(AppPaletteTest, SlotsAndTintsKeepTheirOrder)
 TEST(AppPaletteTest, TintSwatchesHoldTheirFiveColours)
 {
     const TintSwatch& lavender = lightAppPalette().tint(AppTint::lavender);
-    EXPECT_EQ(lavender, (TintSwatch{QColor::fromRgba(0xFFF2EFF7), QColor::fromRgba(0xFFE0DAF4),
-                                    QColor::fromRgba(0xFF4F4C8A), QColor::fromRgba(0xFFEFE6F8),
-                                    QColor::fromRgba(0xFF61598A)}));
+    EXPECT_EQ(lavender,
+              (TintSwatch{QColor::fromRgba(0xFFF2EFF7), QColor::fromRgba(0xFFE0DAF4), QColor::fromRgba(0xFF4F4C8A),
+                          QColor::fromRgba(0xFFEFE6F8), QColor::fromRgba(0xFF61598A)}));
     const TintSwatch& sky = darkAppPalette().tint(AppTint::sky);
-    EXPECT_EQ(sky, (TintSwatch{QColor::fromRgba(0xFF1B2140), QColor::fromRgba(0xFF283058),
-                               QColor::fromRgba(0xFFBCC3FF), QColor::fromRgba(0xFF262F55),
-                               QColor::fromRgba(0xFFC9D0FF)}));
+    EXPECT_EQ(sky,
+              (TintSwatch{QColor::fromRgba(0xFF1B2140), QColor::fromRgba(0xFF283058), QColor::fromRgba(0xFFBCC3FF),
+                          QColor::fromRgba(0xFF262F55), QColor::fromRgba(0xFFC9D0FF)}));
     EXPECT_EQ(lightAppPalette().tint(AppTint::peach).tile, QColor::fromRgba(0xFFF6E5CD));
     EXPECT_EQ(darkAppPalette().tint(AppTint::mint).icon, QColor::fromRgba(0xFF9BDCD2));
     EXPECT_EQ(lightAppPalette().tint(AppTint::rose).chipText, QColor::fromRgba(0xFF7F4D78));
@@ -82,8 +77,8 @@ TEST(AppPaletteTest, InterpolationRunsFromOnePaletteToTheOther)
     const AppPalette half = light.lerp(&dark, 0.5);
     // 0xFFF6F1ED and 0xFF12172B meet half way.
     EXPECT_EQ(half.background, QColor(0x84, 0x84, 0x8C));
-    EXPECT_EQ(half.tint(AppTint::lavender).surface, lerpColor(light.tint(AppTint::lavender).surface,
-                                                              dark.tint(AppTint::lavender).surface, 0.5));
+    EXPECT_EQ(half.tint(AppTint::lavender).surface,
+              lerpColor(light.tint(AppTint::lavender).surface, dark.tint(AppTint::lavender).surface, 0.5));
     EXPECT_NE(half.tint(AppTint::sky).chip, light.tint(AppTint::sky).chip);
 }
 

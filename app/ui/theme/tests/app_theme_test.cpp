@@ -12,9 +12,8 @@ namespace {
 TEST(ThemeModeTest, OnlyDarkAndSystemAreNotLight)
 {
     const std::pair<const char*, ThemeMode> cases[] = {
-        {"dark", ThemeMode::dark},   {"system", ThemeMode::system}, {"light", ThemeMode::light},
-        {"", ThemeMode::light},      {"Dark", ThemeMode::light},    {"auto", ThemeMode::light},
-        {" dark", ThemeMode::light},
+        {"dark", ThemeMode::dark},  {"system", ThemeMode::system}, {"light", ThemeMode::light}, {"", ThemeMode::light},
+        {"Dark", ThemeMode::light}, {"auto", ThemeMode::light},    {" dark", ThemeMode::light},
     };
     for (const auto& [name, mode] : cases)
         EXPECT_EQ(themeModeFromName(QString::fromLatin1(name)), mode) << name;
