@@ -71,8 +71,7 @@ QCoro::Task<> DesktopExportFileService::remove(QString destination)
 
 QCoro::Task<std::optional<QString>> askSaveLocationWithDialog(QString suggestedName, QString mimeType)
 {
-    FileDialogRequest request{
-        .mode = FileDialogMode::save, .parent = QApplication::activeWindow(), .suggestedName = suggestedName};
+    FileDialogRequest request{.mode = FileDialogMode::save, .suggestedName = suggestedName};
     const QMimeType mime = QMimeDatabase().mimeTypeForName(mimeType);
     if (mime.isValid() && !mime.preferredSuffix().isEmpty()) {
         request.nameFilters = {mime.filterString()};

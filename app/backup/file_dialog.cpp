@@ -2,10 +2,13 @@
 
 #include "platform/widgets/await_dialog.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QStandardPaths>
+#include <QTreeView>
 
 #include <memory>
 #include <utility>
@@ -31,11 +34,54 @@ QString startFolderFor(const QString& requested)
     return QDir::homePath();
 }
 
+// The app's window to open over when the caller names none (a dialog that just closed may have
+// been the active window): so every file dialog takes the app's look and blocks the window.
+QWidget* appWindowFor(QWidget* requested)
+{
+    if (requested)
+        return requested->window();
+    QWidget* active = QApplication::activeWindow();
+    while (active && qobject_cast<QDialog*>(active) && active->parentWidget())
+        active = active->parentWidget()->window();
+    if (active && !qobject_cast<QDialog*>(active))
+        return active;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget* top : tops)
+        if (top->isVisible() && !qobject_cast<QDialog*>(top) && top->windowType() != Qt::Popup)
+            return top;
+    return nullptr;
+}
+
+// Qt's own dialog opens small and cuts its columns to "F…r": big enough for its columns, never
+// larger than the window it opens over.
+void sizeWidgetDialog(QFileDialog* dialog, const QWidget* window)
+{
+    QSize size(860, 540);
+    if (window)
+        size = size.boundedTo(window->size() - QSize(32, 32)).expandedTo(QSize(360, 360));
+    dialog->resize(size);
+    // A window of its own takes neither font nor palette from the app's window.
+    if (window) {
+        dialog->setFont(window->font());
+        dialog->setPalette(window->palette());
+    }
+    if (auto* view = dialog->findChild<QTreeView*>()) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        const int columns = header->count();
+        for (int column = 1; column < columns; ++column)
+            header->resizeSection(column, column == columns - 1 ? 160 : column == 2 ? 140 : 100);
+    }
+}
+
 } // namespace
 
 QCoro::Task<QStringList> runFileDialog(FileDialogRequest request)
 {
-    auto* dialog = new QFileDialog(request.parent);
+    QWidget* window = appWindowFor(request.parent);
+
+    auto* dialog = new QFileDialog(window);
     if (!request.title.isEmpty())
         dialog->setWindowTitle(request.title);
     switch (request.mode) {
@@ -59,6 +105,7 @@ QCoro::Task<QStringList> runFileDialog(FileDialogRequest request)
         dialog->setNameFilters(request.nameFilters);
     if (request.mode == FileDialogMode::save && !request.defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(request.defaultSuffix);
+    sizeWidgetDialog(dialog, window);
 
     // Read as the dialog accepts: it is deleted once it finishes. (`urlsSelected` would do only
     // for native dialogs; Qt's widget dialog never emits it.)

@@ -25,7 +25,7 @@ enum class FileDialogMode {
 
 struct FileDialogRequest {
     FileDialogMode mode = FileDialogMode::openOne;
-    QWidget* parent = nullptr;    // the window it opens over
+    QWidget* parent = nullptr;    // opens over its window; none: the app's window
     QString title = {};           // empty: the dialog's own
     QStringList nameFilters = {}; // "Photos (*.png *.jpg)"; empty: every file
     QString suggestedName = {};   // save: the name offered

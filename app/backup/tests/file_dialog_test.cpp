@@ -6,6 +6,7 @@
 #include "platform/testing/test_support.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -118,6 +119,29 @@ protected:
     QTemporaryDir dir;
     QString documents;
 };
+
+TEST_F(FileDialogTest, WithoutAParentItOpensOverTheAppsWindowAndShowsItsColumns)
+{
+    // The app's window, and a question that has just closed (a dialog of its own, no parent):
+    // the file dialog still opens over the window, so it takes the window's look and blocks it.
+    QWidget window;
+    window.resize(1200, 800);
+    window.show();
+    QDialog question;
+    question.show();
+    QApplication::setActiveWindow(&question);
+    QWidget* openedOver = nullptr;
+    QSize openedSize;
+    onDialogShown([&](QFileDialog* dialog) {
+        openedOver = dialog->parentWidget();
+        openedSize = dialog->size();
+        pressKey(dialog, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(await(runFileDialog(FileDialogRequest{.mode = FileDialogMode::save}), kTimeoutMs).isEmpty());
+    EXPECT_EQ(openedOver, &window);
+    EXPECT_GE(openedSize.width(), 800) << "wide enough for the name, size, type and date columns";
+    EXPECT_LE(openedSize.width(), window.width());
+}
 
 TEST_F(FileDialogTest, GivesThePathTypedIntoTheDialog)
 {

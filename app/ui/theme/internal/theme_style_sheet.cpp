@@ -59,6 +59,15 @@ QAbstractItemView { background: transparent; color: @title; border: 1px solid @l
 QAbstractItemView::item { padding: 10px 12px; border-radius: 10px; }
 QAbstractItemView::item:hover { background: @hoverAccent; }
 QAbstractItemView::item:selected { background: @secondarySoft; color: @title; }
+QHeaderView { background: @cardSurface; border: none; border-radius: 0; padding: 0; }
+QHeaderView::section { background: @cardSurface; color: @caption; border: none; border-bottom: 1px solid @line;
+  padding: 6px 8px; font-weight: 600; }
+QFileDialog QLabel { color: @title; }
+QFileDialog QAbstractItemView { background: @cardSurface; border-radius: 8px; padding: 2px; }
+QFileDialog QAbstractItemView::item { padding: 3px 6px; border-radius: 6px; }
+QFileDialog QLineEdit, QFileDialog QComboBox { padding: 5px 9px; border-radius: 8px; }
+QFileDialog QLineEdit:focus, QFileDialog QComboBox:focus { padding: 4px 8px; }
+QFileDialog QPushButton { padding: 6px 14px; border-radius: 16px; }
 QFrame[card="true"] { background: @cardSurface; border: 1px solid @line; border-radius: 18px; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: @line; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
@@ -105,8 +114,11 @@ QString themeStyleSheet(const AppPalette& p, bool dark)
         last = match.capturedEnd();
     }
     out += QStringView(text).mid(last);
-    // Menus and tooltips are windows of their own, which take no font from the app's window.
-    out += QStringLiteral("QMenu, QToolTip { font-family: \"%1\"; font-size: 14px; }\n").arg(fonts::figtree);
+    // Menus, tooltips and file dialogs are windows of their own, which take no font from the app's
+    // window.
+    out +=
+        QStringLiteral("QMenu, QToolTip, QFileDialog, QFileDialog QWidget { font-family: \"%1\"; font-size: 14px; }\n")
+            .arg(fonts::figtree);
     return out;
 }
 

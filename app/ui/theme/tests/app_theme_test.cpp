@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QWidget>
+
+#include <cmath>
 
 namespace brivane {
 namespace {
@@ -155,6 +160,36 @@ TEST(TextStylesTest, CardShadowsAreStrongerInTheDarkTheme)
     EXPECT_EQ(light[1].blur, 3);
     EXPECT_EQ(light[1].spread, 0);
     EXPECT_EQ(cardShadows(static_cast<const AppTheme*>(nullptr)), light);
+}
+
+// Qt's own file dialog under the app's style sheet: its column headers take the card surface
+// (they were see-through, so black) and its labels the theme's text colour, in both themes.
+TEST(AppThemeTest, QtsFileDialogIsReadableInBothThemes)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const AppTheme& theme = dark ? darkAppTheme() : lightAppTheme();
+        QWidget window;
+        window.resize(900, 600);
+        installAppTheme(&window, theme);
+        window.show();
+        auto* dialog = new QFileDialog(&window);
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->show();
+        auto* header = dialog->findChild<QHeaderView*>();
+        ASSERT_NE(header, nullptr);
+        const QImage shot = header->grab().toImage();
+        const QColor corner = shot.pixelColor(shot.width() - 4, shot.height() / 2);
+        EXPECT_LT(std::abs(corner.lightness() - theme.palette->cardSurface.lightness()), 12)
+            << corner.name().toStdString();
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue;
+            EXPECT_EQ(label->palette().color(label->foregroundRole()).rgb(), theme.palette->title.rgb())
+                << label->text().toStdString();
+        }
+        delete dialog;
+    }
 }
 
 } // namespace
