@@ -3,6 +3,7 @@
 #include "app/editor/pane/internal/pane_widgets.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/notebook/page_templates.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"
 #include "platform/widgets/await_dialog.h"
 #include "platform/widgets/bottom_sheet.h"
@@ -45,9 +46,8 @@ public:
         : title_(new QLabel(title, this))
         , picker_(new PageTemplatePicker(selected))
     {
-        const AppTheme& theme = appThemeOrLight(this);
-        title_->setFont(theme.text.titleMedium.font());
         title_->setWordWrap(true);
+        restyleTitle();
         auto* scroll = new QScrollArea(this);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -60,6 +60,16 @@ public:
     }
 
     PageTemplatePicker* picker() const { return picker_; }
+
+protected:
+    // The content is built before the sheet places it in the window; only there does it find
+    // the window's theme (and so the dark colours and the app's face).
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
+            restyleTitle();
+        QWidget::changeEvent(event);
+    }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
@@ -74,6 +84,12 @@ public:
     }
 
 private:
+    void restyleTitle()
+    {
+        const AppTheme& theme = appThemeOrLight(this);
+        styleLabel(title_, theme.text.titleMedium, theme.scheme.onSurface);
+    }
+
     QLabel* title_;
     PageTemplatePicker* picker_;
 };

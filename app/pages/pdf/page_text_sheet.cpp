@@ -1,6 +1,7 @@
 #include "app/pages/pdf/page_text_sheet.h"
 
 #include "app/l10n/app_texts_scope.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/bottom_sheet.h"
 
@@ -97,15 +98,18 @@ void PageTextSheet::retranslate()
     title_->setText(texts->inkPageTextTitle());
     // Set here rather than when built: the sheet is made before it sits in the window, and a
     // font taken then would be the toolkit's fallback instead of the app's.
-    title_->setFont(appThemeOrLight(this).text.titleMedium.font());
+    const AppTheme& theme = appThemeOrLight(this);
+    styleLabel(title_, theme.text.titleMedium, theme.scheme.onSurface);
     if (copy_) {
         copy_->setToolTip(texts->studyCopyText());
         copy_->setAccessibleName(texts->studyCopyText());
         if (copy_->icon().isNull())
             copy_->setText(texts->studyCopyText());
     }
-    if (caption_)
+    if (caption_) {
         caption_->setText(texts->inkReadTextWithAiCaption());
+        styleLabel(caption_, theme.text.bodyMedium, theme.scheme.onSurfaceVariant);
+    }
     if (read_)
         read_->setText(texts->inkReadTextWithAi());
 }

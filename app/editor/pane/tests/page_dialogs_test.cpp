@@ -86,7 +86,7 @@ protected:
 TEST_F(PageTemplateSheetTest, GivesTheTappedTemplate)
 {
     registerInterfaceFonts();
-    installAppTheme(&window, lightAppTheme());
+    installAppTheme(&window, darkAppTheme());
     auto choosing = showPageTemplateSheet(&window, QStringLiteral("New page"), PageBackground::cornell);
     ModalBottomSheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
@@ -99,6 +99,8 @@ TEST_F(PageTemplateSheetTest, GivesTheTappedTemplate)
             title = label;
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->fontInfo().family(), fonts::figtree) << "the app's face, not the toolkit's fallback";
+    EXPECT_EQ(title->palette().color(title->foregroundRole()), darkAppTheme().scheme.onSurface)
+        << "the dark theme's text colour on the dark sheet";
 
     picker->tile(PageBackground::todo)->click();
     EXPECT_EQ(await(std::move(choosing)), PageBackground::todo);

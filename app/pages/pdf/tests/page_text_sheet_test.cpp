@@ -31,7 +31,7 @@ protected:
         exec(QStringLiteral("INSERT INTO pdf_page_texts (page_id, body) VALUES ('p2', '   ')"));
         store = std::make_shared<PdfPageTextStore>(db);
         registerInterfaceFonts();
-        installAppTheme(&window, lightAppTheme());
+        installAppTheme(&window, darkAppTheme());
         installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
         window.resize(800, 1000);
         window.show();
@@ -57,6 +57,9 @@ TEST_F(PageTextSheetTest, ShowsTheStoredTextAndCopiesIt)
     EXPECT_EQ(content->textView()->toPlainText(), QStringLiteral("Mitochondria make energy"));
     EXPECT_EQ(content->titleLabel()->fontInfo().family(), fonts::figtree)
         << "the app's face, not the toolkit's fallback";
+    EXPECT_EQ(content->titleLabel()->palette().color(content->titleLabel()->foregroundRole()),
+              darkAppTheme().scheme.onSurface)
+        << "the dark theme's text colour on the dark sheet";
     EXPECT_FALSE(content->readButton());
     content->copyButton()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Mitochondria make energy"));
