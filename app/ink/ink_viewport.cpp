@@ -165,4 +165,12 @@ void ViewStateSaver::saveViewState()
     writer_(viewStateKey(notebookId_), viewStateToJson({*page_, viewport_.zoom, viewport_.viewCentreOnPage()}));
 }
 
+QRectF visiblePageArea(const InkViewport& viewport)
+{
+    const QRectF shown = QRectF(QPointF(0, 0), viewport.viewSize).intersected(viewport.pageRectInView());
+    if (!(shown.width() > 0) || !(shown.height() > 0))
+        return QRectF(0, 0, 0, 0);
+    return QRectF(viewport.viewToPage(shown.topLeft()), viewport.viewToPage(shown.bottomRight()));
+}
+
 } // namespace brivane

@@ -69,6 +69,10 @@ private:
     void applyRestore(const PendingRestore& restore);
 };
 
+// The part of the page visible in the view, in page points; empty when none is visible (or the
+// view is not measured yet).
+QRectF visiblePageArea(const InkViewport& viewport);
+
 struct NotebookViewState {
     int page = 0;
     double zoom = 1;

@@ -64,15 +64,6 @@ PdfRenderScales pdfRenderScales(double dpr, double fit, double pageLongerSide, d
     return PdfRenderScales{std::min(fit * dpr, kPdfBaseSideLimit / pageLongerSide), fit * zoom * dpr};
 }
 
-QRectF visiblePageRect(const InkViewport& viewport)
-{
-    const QRectF view(QPointF(0, 0), viewport.viewSize);
-    const QRectF shown = view.intersected(viewport.pageRectInView());
-    if (!(shown.width() > 0) || !(shown.height() > 0))
-        return QRectF(0, 0, 0, 0);
-    return QRectF(viewport.viewToPage(shown.topLeft()), viewport.viewToPage(shown.bottomRight()));
-}
-
 void checkPhotoLayer(const std::shared_ptr<PhotoLayerRenders>& layer, const InkViewport& viewport, double dpr)
 {
     if (!layer || layer->disposed || layer->failed || !measurable(viewport))
@@ -123,7 +114,7 @@ void checkPdfLayer(const std::shared_ptr<PdfLayerRenders>& layer, const InkViewp
     }
     if (viewport.interacting)
         return;
-    const QRectF visible = visiblePageRect(viewport);
+    const QRectF visible = visiblePageArea(viewport);
     if (!(visible.left() < visible.right()) || !(visible.top() < visible.bottom()))
         return;
     if (const std::optional<PdfRegionImage>& tile = layer->detail.stored) {

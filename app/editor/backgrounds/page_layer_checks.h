@@ -48,9 +48,6 @@ struct PdfRenderScales {
 // The PDF scales: the base at the fitted page's resolution, its longer side within 4096 pixels.
 PdfRenderScales pdfRenderScales(double dpr, double fit, double pageLongerSide, double zoom);
 
-// The part of the page visible in the view, in page points; (0, 0, 0, 0) when none is.
-QRectF visiblePageRect(const InkViewport& viewport);
-
 // Start the renders the view needs that are neither held nor under way. Nothing for a page
 // without size or a view without size; a failed photo asks for nothing.
 void checkPhotoLayer(const std::shared_ptr<PhotoLayerRenders>& layer, const InkViewport& viewport, double dpr);

@@ -180,14 +180,6 @@ std::optional<InkLayerRaster> paintStrokeRaster(std::optional<InkLayerRaster> ol
     return raster;
 }
 
-QRectF visiblePageArea(const InkViewport& viewport)
-{
-    const QRectF shown = QRectF(QPointF(0, 0), viewport.viewSize) & viewport.pageRectInView();
-    if (shown.width() <= 0 || shown.height() <= 0)
-        return QRectF(0, 0, 0, 0);
-    return QRectF(viewport.viewToPage(shown.topLeft()), viewport.viewToPage(shown.bottomRight()));
-}
-
 InkStroke fadedStroke(const InkStroke& stroke)
 {
     InkStroke faded = stroke;

@@ -66,9 +66,6 @@ std::optional<QRectF> changedStrokeArea(const std::vector<StrokePtr>& before, co
 // mitred corners reach past half its width.
 QRectF paintedStrokeArea(const InkStroke& stroke, const QRectF& bounds);
 
-// The part of the page visible in the view, in page points; empty when none is visible.
-QRectF visiblePageArea(const InkViewport& viewport);
-
 // The stroke with its colour's alpha multiplied by 0.18 (rounded), red, green and blue kept.
 InkStroke fadedStroke(const InkStroke& stroke);
 

@@ -97,7 +97,7 @@ TEST(VisiblePageRectTest, ThePartOfThePageUnderTheView)
         viewport.zoom = c.zoom;
         viewport.pan = c.pan;
         viewport.pageTurnOffset = c.turnOffset;
-        const QRectF visible = visiblePageRect(viewport);
+        const QRectF visible = visiblePageArea(viewport);
         EXPECT_NEAR(visible.left(), c.visible.left(), 1e-9);
         EXPECT_NEAR(visible.top(), c.visible.top(), 1e-9);
         EXPECT_NEAR(visible.width(), c.visible.width(), 1e-9);
@@ -248,7 +248,7 @@ TEST_F(LayerCheckTest, APdfPageRendersItsBaseAtTheFittedScaleAndATileOfTheViewWh
     EXPECT_EQ(layer->base.requests, 1); // the base scale does not follow the zoom
     ASSERT_TRUE(layer->detail.pending);
     EXPECT_EQ(layer->detail.pending->scale, 4.0);
-    EXPECT_EQ(layer->detail.pending->rect, visiblePageRect(viewport));
+    EXPECT_EQ(layer->detail.pending->rect, visiblePageArea(viewport));
     settle(layer);
     ASSERT_TRUE(layer->detail.stored);
     EXPECT_EQ(layer->detail.stored->scale, 4.0);
