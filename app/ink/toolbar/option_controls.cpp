@@ -233,6 +233,11 @@ OptionSwitchRow::OptionSwitchRow(const QString& title, const QString& subtitle, 
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(56);
+    // A button keeps its preferred width and height, and the preferred width of wrapping labels
+    // is a guess at a pleasant line length, wider than a phone-sized sheet: the row would push
+    // the whole sheet past the window. It takes the width it is given, and the height its
+    // texts need when they wrap into more lines there.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     const AppTheme& theme = appThemeOrLight(parent);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, int(kTrackWidth) + 16, 8);

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -133,6 +134,24 @@ int ToolOptionsSheet::heightForWidth(int width) const
     return body_->hasHeightForWidth() ? body_->heightForWidth(width) : body_->sizeHint().height();
 }
 
+void ToolOptionsSheet::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitScrollBar();
+}
+
+void ToolOptionsSheet::fitScrollBar()
+{
+    if (!body_)
+        return;
+    // The scroll area measures the column at the width left beside a scroll bar it shows (as it
+    // does while the sheet is still small): wrapped lines make the column taller there, and a
+    // bar once shown would stay although the column fits the sheet at its full width.
+    const QSize room = scroll_->maximumViewportSize();
+    const bool fits = heightForWidth(room.width()) <= room.height();
+    scroll_->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
 void ToolOptionsSheet::change(const std::function<void(InkToolSettings&)>& change)
 {
     if (screen_)
@@ -197,6 +216,7 @@ void ToolOptionsSheet::rebuild()
     }
     column->addStretch(1);
     setSeeThroughScrollContent(scroll_, body_);
+    fitScrollBar();
     updateGeometry();
 }
 

@@ -40,7 +40,11 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitScrollBar();
     void onSettingsChanged();
     void rebuild();
     void buildPen(QWidget* body);

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace brivane {
 namespace {
@@ -173,6 +174,48 @@ TEST(ModalBottomSheetTest, OpensAtTheBottomAndClosesWithAResult)
     ASSERT_TRUE(spinUntil([&] { return closed.count() == 1; }));
     EXPECT_EQ(closed.at(0).at(0).toInt(), 3);
     EXPECT_FALSE(sheet.isVisible());
+}
+
+// A phone-sized window: the sheet spans it, and content that would like to be wider (a long
+// wrapping text) is laid out within the sheet, which grows tall enough for the wrapped lines;
+// it follows the window as it is resized.
+TEST(ModalBottomSheetTest, ContentThatPrefersMoreRoomFitsANarrowWindow)
+{
+    QWidget window;
+    window.resize(400, 800);
+    window.show();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* text = new QLabel(QStringLiteral("Hold still for a moment at the end of a stroke: lines, circles and "
+                                           "shapes become precise. ")
+                                .repeated(3));
+    text->setWordWrap(true);
+    column->addWidget(text);
+    ASSERT_GT(content->sizeHint().width(), 400);
+    ModalBottomSheet sheet(&window);
+    sheet.setContent(content);
+    sheet.openSheet();
+    ASSERT_TRUE(spinUntil([&] { return sheet.y() + sheet.height() == window.height(); }));
+
+    const auto expectWithin = [&](int left, int width) {
+        EXPECT_EQ(sheet.geometry().left(), left);
+        EXPECT_EQ(sheet.width(), width);
+        EXPECT_EQ(content->width(), width);
+        const QRect box(text->mapTo(&window, QPoint()), text->size());
+        EXPECT_GE(box.left(), left);
+        EXPECT_LE(box.right(), left + width - 1);
+        // Every wrapped line shows.
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    };
+    expectWithin(0, 400);
+    const int narrowHeight = sheet.height();
+    window.resize(1000, 800);
+    testing::drainEvents();
+    expectWithin((1000 - ModalBottomSheet::kMaxWidth) / 2, ModalBottomSheet::kMaxWidth);
+    EXPECT_LT(sheet.height(), narrowHeight); // fewer lines on the wider sheet
+    window.resize(400, 800);
+    testing::drainEvents();
+    expectWithin(0, 400);
 }
 
 TEST(ModalBottomSheetTest, EscapeAndTheScrimDismissUnlessTurnedOff)

@@ -3,7 +3,10 @@
 
 #include "app/ink/toolbar/tool_option_sheets.h"
 
+#include "app/ink/toolbar/sheet_support.h"
 #include "app/ink/toolbar/tests/toolbar_fixture.h"
+#include "app/ink/toolbar/tool_names.h"
+#include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 
 #include "platform/widgets/chips.h"
@@ -13,6 +16,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 
 #include <cmath>
@@ -298,6 +303,105 @@ TEST_F(ToolOptionsSheetTest, AnOpenSheetFollowsAToolChangeAndGoesWithItsScreen)
     EXPECT_TRUE(guard.isNull());
     settings.setCurrentTool(InkTool::lasso); // nobody left listening
     EXPECT_TRUE(openSheets().isEmpty());
+}
+
+// A phone-sized window in the app's fonts and theme, in each of the app's languages: the sheets
+// must lay out within its width, as wide word-wrapped rows once pushed the option sheet past
+// the right edge and under its own scroll bar.
+class NarrowWindowSheetTest : public ToolbarFixture {
+protected:
+    static void SetUpTestSuite() { registerBundledFonts(); }
+    void SetUp() override
+    {
+        ToolbarFixture::SetUp();
+        installAppTheme(&window, lightAppTheme());
+        window.resize(400, 800);
+        settings.applyInputSetup(InputSetup::pen);
+    }
+    void TearDown() override
+    {
+        closeSheets();
+        ToolbarFixture::TearDown();
+    }
+    static constexpr const char* kLanguages[] = {"en", "de", "es", "fr", "it", "pl", "pt", "ro"};
+    // Every scroll bar of the sheet moved to its end, as far as the student can scroll.
+    static void scrollToTheEnd(QWidget* sheet)
+    {
+        for (QScrollBar* bar : sheet->findChildren<QScrollBar*>())
+            bar->setValue(bar->maximum());
+        drainEvents();
+    }
+};
+
+TEST_F(NarrowWindowSheetTest, EveryOptionSheetStaysWithinTheWindowAlsoScrolledToItsEnd)
+{
+    for (const char* language : kLanguages) {
+        installAppTexts(&window, lookupAppTexts(QString::fromLatin1(language)));
+        for (InkTool tool : {InkTool::pen, InkTool::highlighter, InkTool::eraser, InkTool::text}) {
+            SCOPED_TRACE(std::string(language) + " " + inkToolName(appTextsOf(&window), tool).toStdString());
+            settings.setCurrentTool(tool);
+            showToolOptionsSheet(&window, &settings);
+            auto* options = openSheetContent<ToolOptionsSheet>();
+            ASSERT_NE(options, nullptr);
+            ModalBottomSheet* sheet = openSheets().last();
+            drainEvents();
+            EXPECT_EQ(cutOffSideways(sheet, &window), "");
+
+            // The samples and the switch rows take the whole width of the column.
+            auto* scroll = options->findChild<QScrollArea*>();
+            ASSERT_NE(scroll, nullptr);
+            const int column = scroll->viewport()->width() - 2 * kToolSheetPadding;
+            for (QWidget* row : options->body()->findChildren<QWidget*>()) {
+                if (dynamic_cast<StrokePreviewBox*>(row) || dynamic_cast<TextPreviewBox*>(row) ||
+                    dynamic_cast<OptionSwitchRow*>(row))
+                    EXPECT_EQ(row->width(), column) << row->metaObject()->className();
+            }
+            // Narrower rows wrap their texts into more lines, and every line shows.
+            for (QLabel* label : options->body()->findChildren<QLabel*>()) {
+                if (label->wordWrap())
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+            }
+            QScrollBar* vertical = scroll->verticalScrollBar();
+            if (tool == InkTool::pen)
+                EXPECT_GT(vertical->maximum(), 0); // the longest column scrolls at this height
+            if (tool == InkTool::highlighter)
+                EXPECT_FALSE(vertical->isVisible()); // a column that fits keeps the full width
+
+            scrollToTheEnd(sheet);
+            EXPECT_EQ(vertical->value(), vertical->maximum());
+            EXPECT_EQ(cutOffSideways(sheet, &window), "");
+            closeSheets();
+        }
+    }
+}
+
+TEST_F(NarrowWindowSheetTest, ThePaletteGridScrollsSidewaysInsideTheSheet)
+{
+    settings.setCurrentTool(InkTool::highlighter);
+    for (const char* language : kLanguages) {
+        SCOPED_TRACE(language);
+        installAppTexts(&window, lookupAppTexts(QString::fromLatin1(language)));
+        showColorPaletteSheet(&window, &settings);
+        auto* palette = openSheetContent<ColorPaletteSheet>();
+        ASSERT_NE(palette, nullptr);
+        ModalBottomSheet* sheet = openSheets().last();
+        drainEvents();
+        EXPECT_EQ(cutOffSideways(sheet, &window), "");
+
+        auto* grid = palette->findChild<QScrollArea*>();
+        ASSERT_NE(grid, nullptr);
+        const QRect view(grid->viewport()->mapTo(&window, QPoint()), grid->viewport()->size());
+        const auto inView = [&](const PaletteSwatch* swatch) {
+            return view.contains(QRect(swatch->mapTo(&window, QPoint()), swatch->size()));
+        };
+        const QList<PaletteSwatch*>& swatches = palette->swatches();
+        EXPECT_TRUE(inView(swatches[0]));
+        EXPECT_FALSE(inView(swatches[kPaletteColumns - 1])); // the end of the first row: past the edge
+        scrollToTheEnd(sheet);
+        EXPECT_TRUE(inView(swatches[kPaletteColumns - 1]));
+        EXPECT_EQ(cutOffSideways(sheet, &window), "");
+        closeSheets();
+    }
 }
 
 TEST(ColorPaletteTableTest, NumbersRunRowByRow)

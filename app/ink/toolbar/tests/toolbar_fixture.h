@@ -13,11 +13,65 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 namespace brivane::testing {
+
+// Whether the widget is shown by scrolling a scroll area sideways (one whose horizontal bar
+// shows): such content may lie past the area's edges.
+inline bool insideSidewaysScroll(const QWidget* widget)
+{
+    for (const QWidget* outer = widget->parentWidget(); outer; outer = outer->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(outer->parentWidget());
+        if (area && area->viewport() == outer && area->horizontalScrollBar()->isVisible())
+            return true;
+    }
+    return false;
+}
+
+// The visible widgets at or under `root` that stick out sideways: past the window's left or
+// right edge, or past a widget they sit in, which cuts them off (a scroll area's viewport, the
+// sheet). One line each: its class, text and left and right edges in window coordinates; empty
+// when everything fits.
+inline std::string cutOffSideways(QWidget* root, QWidget* window)
+{
+    QList<QWidget*> widgets{root};
+    widgets += root->findChildren<QWidget*>();
+    QStringList cut;
+    for (QWidget* widget : std::as_const(widgets)) {
+        if (!widget->isVisible() || insideSidewaysScroll(widget))
+            continue;
+        const QRect box(widget->mapTo(window, QPoint()), widget->size());
+        for (QWidget* outer = widget->parentWidget(); outer; outer = outer->parentWidget()) {
+            const QRect area(outer->mapTo(window, QPoint()), outer->size());
+            if (box.left() < area.left() || box.right() > area.right()) {
+                QString text;
+                if (auto* label = qobject_cast<QLabel*>(widget))
+                    text = label->text();
+                else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                    text = button->text();
+                cut << QStringLiteral("%1 \"%2\" %3..%4 outside %5 %6..%7")
+                           .arg(QString::fromLatin1(widget->metaObject()->className()), text.left(24))
+                           .arg(box.left())
+                           .arg(box.right())
+                           .arg(QString::fromLatin1(outer->metaObject()->className()))
+                           .arg(area.left())
+                           .arg(area.right());
+                break;
+            }
+            if (outer == window)
+                break;
+        }
+    }
+    return cut.join(u'\n').toStdString();
+}
 
 class ToolbarFixture : public ::testing::Test {
 protected:
