@@ -80,15 +80,15 @@ QString zoomPercentText(double zoom)
 InkToolbar::InkToolbar(InkToolSettings* settings, QWidget* parent)
     : QWidget(parent)
     , settings_(settings)
+    , layout_(new QHBoxLayout(this))
     , scroll_(new QScrollArea(this))
     , row_(new QWidget)
     , rowLayout_(new QHBoxLayout(row_))
     , toastTimer_(new QTimer(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(kShadowRoom + QMargins(kCardPadding, kCardPadding, 0, kCardPadding));
-    layout->setSpacing(0);
+    layout_->setContentsMargins(kShadowRoom + QMargins(kCardPadding, kCardPadding, 0, kCardPadding));
+    layout_->setSpacing(0);
 
     rowLayout_->setContentsMargins(0, 0, 0, 0);
     rowLayout_->setSpacing(2);
@@ -134,17 +134,17 @@ InkToolbar::InkToolbar(InkToolSettings* settings, QWidget* parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->installEventFilter(this);
-    layout->addWidget(scroll_, 1);
+    layout_->addWidget(scroll_, 1);
 
     undoRedo_ = new UndoRedoButtons(this);
-    layout->addWidget(undoRedo_, 0, Qt::AlignVCenter);
+    layout_->addWidget(undoRedo_, 0, Qt::AlignVCenter);
     fit_ = new ToolbarIconButton(material_icons::fitScreen, this);
     connect(fit_, &QAbstractButton::clicked, this, [this] {
         if (viewport_)
             resetZoom(*viewport_);
     });
-    layout->addWidget(fit_, 0, Qt::AlignVCenter);
-    layout->addSpacing(4);
+    layout_->addWidget(fit_, 0, Qt::AlignVCenter);
+    layout_->addSpacing(4);
 
     toastTimer_->setSingleShot(true);
     connect(toastTimer_, &QTimer::timeout, this, [this] { hideToast(); });
@@ -366,8 +366,29 @@ void InkToolbar::updateCompact()
     if (compact == compact_)
         return;
     compact_ = compact;
+    placeMoreColors();
     refresh();
     placeToast();
+}
+
+void InkToolbar::placeMoreColors()
+{
+    // A narrow window leaves room for the tools only: the swatches and the palette button would
+    // sit past the right edge of the tool row, which scrolls without showing that it does. The
+    // palette button then stays in sight beside undo and redo, so the colour can still change.
+    const bool pinned = moreColors_->parentWidget() == this;
+    if (pinned == compact_)
+        return;
+    if (compact_) {
+        rowLayout_->removeWidget(moreColors_);
+        moreColors_->setParent(this);
+        layout_->insertWidget(layout_->indexOf(undoRedo_), moreColors_, 0, Qt::AlignVCenter);
+    } else {
+        layout_->removeWidget(moreColors_);
+        moreColors_->setParent(row_);
+        rowLayout_->insertWidget(rowLayout_->indexOf(swatchBox_) + 1, moreColors_);
+    }
+    moreColors_->show();
 }
 
 void InkToolbar::showToast(const QString& title, bool hint, int milliseconds)

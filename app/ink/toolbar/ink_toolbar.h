@@ -6,6 +6,8 @@
 // and changes the editor's tool settings and undoes on the current page's controller. A tool
 // change shows a toast under the toolbar for 1.8 s naming the tool; switching the ruler on
 // explains it for 3.5 s. Tapping the tool that is already current opens the tool options.
+// Compact (a window under 600 px) the buttons lose their captions and "More colors" moves out
+// of the scrolling tool row to sit beside undo and redo, so a colour is always in reach.
 
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_tool_settings.h"
@@ -87,6 +89,7 @@ private:
     void refreshSwatches();
     void refreshZoom();
     void updateCompact();
+    void placeMoreColors();
     void showToast(const QString& title, bool hint, int milliseconds);
     void hideToast();
     void placeToast();
@@ -97,6 +100,7 @@ private:
     int viewportListener_ = 0;
     bool compact_ = false;
 
+    QHBoxLayout* layout_;
     QScrollArea* scroll_;
     QWidget* row_;
     QHBoxLayout* rowLayout_;

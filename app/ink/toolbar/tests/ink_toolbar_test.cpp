@@ -5,6 +5,7 @@
 
 #include "app/ink/toolbar/tests/toolbar_fixture.h"
 #include "app/notebook/tests/fakes/fake_ink_page_store.h"
+#include "app/ui/theme/app_fonts.h"
 
 #include <QTimer>
 
@@ -242,6 +243,44 @@ TEST_F(InkToolbarTest, ANarrowWindowShowsCompactButtonsAndAnIconOnlyFitControl)
     toolbar->resize(900, toolbar->height());
     EXPECT_FALSE(toolbar->isCompact());
     EXPECT_EQ(toolbar->fitButton()->label(), "100%");
+}
+
+// At 400 px the tool row holds little more than the tools and scrolls (with no bar to show it)
+// to reach the rest; the colour must stay in reach through the palette button.
+TEST_F(InkToolbarTest, ACompactToolbarKeepsThePaletteButtonInSight)
+{
+    registerBundledFonts();
+    window.resize(400, 800);
+    for (InputSetup setup : {InputSetup::pen, InputSetup::keyboard}) {
+        SCOPED_TRACE(int(setup));
+        settings.applyInputSetup(setup);
+        makeToolbar();
+        drainEvents();
+        ASSERT_TRUE(toolbar->isCompact());
+        ToolbarIconButton* palette = toolbar->moreColorsButton();
+        EXPECT_TRUE(palette->isVisible());
+        EXPECT_EQ(palette->toolTip(), "More colors");
+        EXPECT_EQ(cutOffSideways(palette, &window), "");
+        palette->click();
+        EXPECT_NE(openSheetContent<ColorPaletteSheet>(), nullptr);
+        closeSheets();
+        delete toolbar;
+        toolbar = nullptr;
+    }
+
+    // A wider window puts it back at the end of the row, after the swatches; narrow again, it
+    // stays in sight.
+    makeToolbar();
+    window.resize(900, 800);
+    toolbar->resize(900, toolbar->height());
+    ASSERT_FALSE(toolbar->isCompact());
+    EXPECT_EQ(rowNames().mid(rowNames().size() - 2), (QStringList{"swatch", "More colors"}));
+    window.resize(400, 800);
+    toolbar->resize(400, toolbar->height());
+    drainEvents();
+    ASSERT_TRUE(toolbar->isCompact());
+    EXPECT_TRUE(toolbar->moreColorsButton()->isVisible());
+    EXPECT_EQ(cutOffSideways(toolbar->moreColorsButton(), &window), "");
 }
 
 TEST_F(InkToolbarTest, UndoAndRedoFollowThePagesHistory)
