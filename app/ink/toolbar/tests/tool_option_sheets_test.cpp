@@ -353,19 +353,23 @@ TEST_F(NarrowWindowSheetTest, EveryOptionSheetStaysWithinTheWindowAlsoScrolledTo
             const int column = scroll->viewport()->width() - 2 * kToolSheetPadding;
             for (QWidget* row : options->body()->findChildren<QWidget*>()) {
                 if (dynamic_cast<StrokePreviewBox*>(row) || dynamic_cast<TextPreviewBox*>(row) ||
-                    dynamic_cast<OptionSwitchRow*>(row))
+                    dynamic_cast<OptionSwitchRow*>(row)) {
                     EXPECT_EQ(row->width(), column) << row->metaObject()->className();
+                }
             }
             // Narrower rows wrap their texts into more lines, and every line shows.
             for (QLabel* label : options->body()->findChildren<QLabel*>()) {
-                if (label->wordWrap())
+                if (label->wordWrap()) {
                     EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+                }
             }
             QScrollBar* vertical = scroll->verticalScrollBar();
-            if (tool == InkTool::pen)
+            if (tool == InkTool::pen) {
                 EXPECT_GT(vertical->maximum(), 0); // the longest column scrolls at this height
-            if (tool == InkTool::highlighter)
+            }
+            if (tool == InkTool::highlighter) {
                 EXPECT_FALSE(vertical->isVisible()); // a column that fits keeps the full width
+            }
 
             scrollToTheEnd(sheet);
             EXPECT_EQ(vertical->value(), vertical->maximum());
