@@ -24,7 +24,7 @@ AppPalette makeLight()
 {
     AppPalette p;
     p.railBackground = argb(0xFF17223E);
-    p.railSelection = argb(0xFF7473A4);
+    p.railSelection = argb(0xFF6A699E);
     p.railText = argb(0xFFF3F4FA);
     p.railCaption = argb(0xFFC3C9DE);
     p.railAccent = argb(0xFF8C95B4);
@@ -37,9 +37,9 @@ AppPalette makeLight()
     p.fieldLine = argb(0xFFE2DCD6);
     p.title = argb(0xFF141C3E);
     p.secondaryText = argb(0xFF5E5F76);
-    p.caption = argb(0xFF77768B);
+    p.caption = argb(0xFF68687A);
     p.faint = argb(0xFF9897A7);
-    p.hint = argb(0xFFACAAB5);
+    p.hint = argb(0xFF716E7F);
     p.accent = argb(0xFF4A4C7E);
     p.primary = argb(0xFF2A366D);
     p.onPrimary = argb(0xFFFFFFFF);
@@ -82,7 +82,7 @@ AppPalette makeDark()
     p.secondaryText = argb(0xFFB7B5CA);
     p.caption = argb(0xFF9B99B2);
     p.faint = argb(0xFF7F7D96);
-    p.hint = argb(0xFF6E6C85);
+    p.hint = argb(0xFF8A899F);
     p.accent = argb(0xFFC6C0FA);
     p.primary = argb(0xFFB3ACF0);
     p.onPrimary = argb(0xFF191C3F);

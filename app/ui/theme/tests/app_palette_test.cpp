@@ -18,7 +18,7 @@ TEST(AppPaletteTest, SlotsHoldTheirLightAndDarkValues)
     const SlotCase cases[] = {
         {&AppPalette::railBackground, 0xFF17223E, 0xFF0B1022}, {&AppPalette::waveLower, 0xFFEFE6E9, 0xFF242A47},
         {&AppPalette::background, 0xFFF6F1ED, 0xFF12172B},     {&AppPalette::cardSurface, 0xFFFCF9F6, 0xFF191F37},
-        {&AppPalette::title, 0xFF141C3E, 0xFFF0EDF8},          {&AppPalette::hint, 0xFFACAAB5, 0xFF6E6C85},
+        {&AppPalette::title, 0xFF141C3E, 0xFFF0EDF8},          {&AppPalette::hint, 0xFF716E7F, 0xFF8A899F},
         {&AppPalette::primary, 0xFF2A366D, 0xFFB3ACF0},        {&AppPalette::onPrimary, 0xFFFFFFFF, 0xFF191C3F},
         {&AppPalette::accentStroke, 0xFF36427A, 0xFFB3ACF0},   {&AppPalette::control, 0xFF7B70B5, 0xFFA99FE6},
         {&AppPalette::onSoft, 0xFF353A75, 0xFFDCD8FF},         {&AppPalette::shadow, 0xFF2B2440, 0xFF000000},
