@@ -5,6 +5,7 @@
 #include "app/home/home_texts.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/ui/art/decoration_views.h"
+#include "app/ui/art/decorations.h"
 #include "app/ui/art/landscape_painter.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
@@ -281,7 +282,10 @@ void HomeScreen::retranslate()
     TextStyle greeting = displayTitleStyle(palette, narrow);
     greeting.size = narrow ? 16 : 19;
     greeting.color = palette.accent;
-    styleLabel(greeting_, greeting);
+    // The colour goes into the label's own style sheet: when the theme's style sheet is set again
+    // above it, Qt puts back the palette the label had before it was styled (black text).
+    styleCardLabel(greeting_, greeting);
+    static_cast<SparkleMark*>(sparkle_)->setPainter(std::make_shared<SparkleMarkPainter>(palette.accent));
     QFont quoteFont(fonts::dmSerifText);
     quoteFont.setPixelSize(21);
     quote_->setFont(quoteFont);

@@ -1,0 +1,76 @@
+// Texts and icons found too faint in a real window, read back from the pixels the screens paint
+// in both themes: the colours they are meant to have pass on paper, the faults were in how the
+// screens applied them.
+
+#include "app/shell/tests/shell_fixtures.h"
+
+#include "app/l10n/app_texts_lookup.h"
+#include "app/shell/app_root.h"
+#include "app/ui/theme/tests/contrast_probe.h"
+#include "platform/router/router.h"
+#include "platform/testing/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+using namespace brivane;
+using namespace brivane::testing;
+
+namespace {
+
+constexpr const char* kModes[] = {"light", "dark"};
+
+struct ThemedApp {
+    FakeStore fake;
+    std::unique_ptr<AppScope> scope;
+
+    explicit ThemedApp(const char* themeMode, StartupValues values = settledStudent())
+    {
+        values.themeModeText = QString::fromLatin1(themeMode);
+        values.localeText = QStringLiteral("en");
+        scope = scopeFor(values, fake.store);
+        scope->resize(1440, 900);
+        scope->mountRoot();
+        scope->show();
+        drainEvents();
+    }
+    void go(const char* location)
+    {
+        static_cast<AppRoot*>(scope->root())->router().go(QString::fromLatin1(location));
+        drainEvents();
+    }
+    template <typename W>
+    W* find(const char* name)
+    {
+        return scope->findChild<W*>(QString::fromLatin1(name));
+    }
+    // What `widget` shows, inside it shrunk by `inset` on every side.
+    ShownContrast shown(const QWidget* widget, QMargins inset = {})
+    {
+        const QRect area(widget->mapTo(scope.get(), QPoint(0, 0)), widget->size());
+        return shownContrast(scope->grab().toImage(), area.marginsRemoved(inset));
+    }
+};
+
+std::string describe(const ShownContrast& shown)
+{
+    return shown.ink.name().toStdString() + " on " + shown.surface.name().toStdString() + " is " +
+        QString::number(shown.ratio, 'f', 2).toStdString() + ":1";
+}
+
+} // namespace
+
+TEST(ScreenContrast, TheHomeGreetingReachesAa)
+{
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        ThemedApp app(mode);
+        app.go("/home");
+        auto* greeting = app.find<QLabel>("home-greeting");
+        ASSERT_NE(greeting, nullptr);
+        ASSERT_FALSE(greeting->text().isEmpty());
+        const ShownContrast shown = app.shown(greeting);
+        EXPECT_GE(shown.ratio, kTextContrast) << describe(shown);
+    }
+}
