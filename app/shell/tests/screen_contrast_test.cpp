@@ -74,3 +74,19 @@ TEST(ScreenContrast, TheHomeGreetingReachesAa)
         EXPECT_GE(shown.ratio, kTextContrast) << describe(shown);
     }
 }
+
+TEST(ScreenContrast, TheNewNotebookLabelReachesAaOnItsFill)
+{
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        ThemedApp app(mode);
+        app.go("/notebooks");
+        auto* button = app.find<QWidget>("newNotebookButton");
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        // Inside the stadium, where the label sits on the fill.
+        const int side = button->height();
+        const ShownContrast shown = app.shown(button, QMargins(side / 2, side / 4, side / 2, side / 4));
+        EXPECT_GE(shown.ratio, kTextContrast) << describe(shown);
+    }
+}

@@ -61,6 +61,13 @@ bool pressKey(QAbstractButton* button, QKeyEvent* event)
 
 // --- PillButton ---
 
+PillColors pillButtonColors(const AppPalette& palette, bool enabled)
+{
+    if (enabled)
+        return {palette.accent, palette.onPrimary};
+    return {lerpColor(palette.accent, palette.background, 0.55), withAlpha(palette.onPrimary, 0.7)};
+}
+
 PillButton::PillButton(const QString& label, QWidget* parent)
     : QAbstractButton(parent)
     , fill_(new ColorTransition(this, kColorMs))
@@ -102,8 +109,7 @@ void PillButton::setShadow(bool shadow)
 
 void PillButton::restyle()
 {
-    const AppPalette& palette = appPaletteOf(this);
-    const QColor fill = isEnabled() ? palette.accent : lerpColor(palette.accent, palette.background, 0.55);
+    const QColor fill = pillButtonColors(appPaletteOf(this), isEnabled()).fill;
     fill_->setTarget(fill);
     if (shadow_) {
         if (!shadowEffect_) {
@@ -141,9 +147,7 @@ void PillButton::paintEvent(QPaintEvent*)
     const AppPalette& palette = appPaletteOf(this);
     const QPainterPath shape = stadium(QRectF(rect()));
     painter.fillPath(shape, fill_->value());
-    QColor ink = palette.onPrimary;
-    if (!isEnabled())
-        ink.setAlphaF(0.7f);
+    const QColor ink = pillButtonColors(palette, isEnabled()).label;
     paintInkOverlay(painter, shape, this, palette.onPrimary);
     paintFocusRing(painter, shape, this, palette.onPrimary);
 
@@ -169,7 +173,10 @@ void PillButton::paintEvent(QPaintEvent*)
 
 void PillButton::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
+    // Under the theme's style sheet the button keeps the application palette, so a new theme
+    // (or a first one, when the button joins a themed window) arrives as a style change.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::PaletteChange || type == QEvent::EnabledChange || type == QEvent::StyleChange)
         restyle();
     QAbstractButton::changeEvent(event);
 }

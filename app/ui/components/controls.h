@@ -17,6 +17,15 @@ class ColorTransition;
 class SoftShadowEffect;
 } // namespace components
 
+// The colours of a pill button on `palette`: the accent fill and the on-primary label; while
+// disabled the fill fades towards the background and the label is translucent.
+struct PillColors {
+    QColor fill;
+    QColor label;
+};
+PillColors pillButtonColors(const AppPalette& palette, bool enabled);
+
+// Its colours follow the theme of the window it sits in, also when the theme changes.
 class PillButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 // Every text and icon colour the screens draw, on the surface it is drawn on, reaches the contrast
 // AA asks for, in both themes: 4.5:1 for text under 24 px (18.66 px bold), 3:1 for icons.
 
+#include "app/ui/components/controls.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/contrast.h"
 
@@ -151,6 +152,10 @@ std::vector<Pair> pairs()
 
     // Found too faint in a real window, with the colours the screens now draw them in.
     add("the home greeting", slot("accent"), slot("background"), kTextContrast);
+    add("the \"New notebook\" button",
+        {"pill label", [](const AppTheme& theme) { return pillButtonColors(paletteOf(theme), true).label; }},
+        {"pill fill", [](const AppTheme& theme) { return pillButtonColors(paletteOf(theme), true).fill; }},
+        kTextContrast);
     add("the hint of an unavailable input set-up card", slot("caption"),
         blend(slot("background"), slot("cardSurface"), 0.5), kTextContrast);
     return all;
