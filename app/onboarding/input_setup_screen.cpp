@@ -94,7 +94,7 @@ private:
 
 // One of the three choices: a tinted icon tile, the label, a line on the mode and either the
 // tools it offers or why it cannot be picked yet. An unavailable card is drawn at half
-// strength and takes no taps.
+// strength, all but the line that says why, and takes no taps.
 class InputSetupCard : public SurfaceCard {
 public:
     InputSetupCard(InputSetup mode, QWidget* parent = nullptr)
@@ -118,22 +118,30 @@ public:
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
+        // What fades with the card; the line on why it is unavailable stays readable below.
+        auto* faded = new QWidget;
+        auto* fadedColumn = new QVBoxLayout(faded);
+        fadedColumn->setContentsMargins(0, 0, 0, 0);
+        fadedColumn->setSpacing(6);
         auto* top = new QHBoxLayout;
         top->setContentsMargins(0, 0, 0, 0);
         top->addWidget(new TintIconTile(iconOf(mode), tintOf(mode), 44), 0, Qt::AlignLeft | Qt::AlignTop);
         top->addStretch(1);
         top->addWidget(check_, 0, Qt::AlignRight | Qt::AlignTop);
-        column->addLayout(top);
-        column->addSpacing(2);
+        fadedColumn->addLayout(top);
+        fadedColumn->addSpacing(2);
         for (QLabel* label : {label_, description_, tools_}) {
             label->setWordWrap(true);
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
-            column->addWidget(label);
         }
+        fadedColumn->addWidget(label_);
+        fadedColumn->addWidget(description_);
+        column->addWidget(faded);
+        column->addWidget(tools_);
         column->addStretch(1);
         setContent(content);
         dim_->setOpacity(1.0);
-        setGraphicsEffect(dim_);
+        faded->setGraphicsEffect(dim_);
         dim_->setEnabled(false);
     }
 
@@ -144,9 +152,7 @@ public:
         dim_->setOpacity(0.5);
         dim_->setEnabled(!available);
         check_->setShown(selected);
-        const AppPalette& palette = appPaletteOf(this);
-        setBorderColor(selected ? std::optional<QColor>(palette.accent) : std::nullopt);
-        setBackground(selected ? std::optional<QColor>(palette.tint(tintOf(mode_)).surface) : std::nullopt);
+        colorSurface(appPaletteOf(this));
     }
 
     void retranslate(const AppLocalizations& t, const AppPalette& palette, bool available)
@@ -176,6 +182,7 @@ public:
         TextStyle small = captionTextStyle(palette);
         small.color = available ? palette.tint(tintOf(mode_)).chipText : palette.caption;
         styleCardLabel(tools_, small);
+        colorSurface(palette); // the state may have been set before the card was in a window
     }
 
     QSize sizeHint() const override { return SurfaceCard::sizeHint().expandedTo(QSize(220, 180)); }
@@ -185,6 +192,22 @@ protected:
     void nextCheckState() override { } // the screen decides the selection
 
 private:
+    // The border and background for the selected and available state, from `palette`.
+    void colorSurface(const AppPalette& palette)
+    {
+        const bool selected = isChecked();
+        const QColor border = selected ? palette.accent : palette.line;
+        const QColor background = selected ? palette.tint(tintOf(mode_)).surface : palette.cardSurface;
+        if (!isEnabled()) {
+            // The surface fades with the rest of the card.
+            setBorderColor(lerpColor(border, palette.background, 0.5));
+            setBackground(lerpColor(background, palette.background, 0.5));
+            return;
+        }
+        setBorderColor(selected ? std::optional<QColor>(border) : std::nullopt);
+        setBackground(selected ? std::optional<QColor>(background) : std::nullopt);
+    }
+
     InputSetup mode_;
     QLabel* label_;
     QLabel* description_;

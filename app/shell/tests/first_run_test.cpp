@@ -120,9 +120,11 @@ TEST(FirstRun, InputCardsShowTheSelectionAndWhatCannotBeUsedYet)
     auto* keyboard = app.find<QAbstractButton>("input-setup-keyboard");
     ASSERT_NE(pen, nullptr);
     ASSERT_NE(keyboard, nullptr);
-    ASSERT_NE(pen->graphicsEffect(), nullptr);
-    EXPECT_TRUE(pen->graphicsEffect()->isEnabled()) << "an unseen pen is drawn at half strength";
-    EXPECT_FALSE(keyboard->graphicsEffect()->isEnabled());
+    const auto fade = [](QAbstractButton* card) { return card->findChild<QGraphicsOpacityEffect*>(); };
+    ASSERT_NE(fade(pen), nullptr);
+    ASSERT_NE(fade(keyboard), nullptr);
+    EXPECT_TRUE(fade(pen)->isEnabled()) << "an unseen pen is drawn at half strength";
+    EXPECT_FALSE(fade(keyboard)->isEnabled());
     EXPECT_FALSE(keyboard->isChecked());
 
     app.click("input-setup-keyboard");

@@ -90,3 +90,25 @@ TEST(ScreenContrast, TheNewNotebookLabelReachesAaOnItsFill)
         EXPECT_GE(shown.ratio, kTextContrast) << describe(shown);
     }
 }
+
+TEST(ScreenContrast, TheNoteOnAnUnavailableInputCardReachesAa)
+{
+    const QString note = lookupAppTexts(u"en")->inkInputNoTabletFound();
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        StartupValues values = settledStudent();
+        values.inputSetup = InputSetup::keyboard; // and no pen seen on this computer
+        ThemedApp app(mode, values);
+        app.go("/input?again=1");
+        auto* card = app.find<QWidget>("input-setup-pen");
+        ASSERT_NE(card, nullptr);
+        ASSERT_FALSE(card->isEnabled());
+        const QLabel* shownNote = nullptr;
+        for (const QLabel* label : card->findChildren<QLabel*>())
+            if (label->text() == note)
+                shownNote = label;
+        ASSERT_NE(shownNote, nullptr);
+        const ShownContrast shown = app.shown(shownNote);
+        EXPECT_GE(shown.ratio, kTextContrast) << describe(shown);
+    }
+}
