@@ -91,9 +91,13 @@ void paintRuler(QPainter& painter, const InkRuler& ruler, const InkViewport& vie
 // The view rectangle the ruler covers, labels included.
 QRectF rulerRectInView(const InkRuler& ruler, const InkViewport& viewport);
 
-// The toolbar picture of a tool inside `square` (text and hand draw nothing).
+// The toolbar picture of a tool inside `square` (text and hand draw nothing). With `inkOutline`
+// the parts in the ink colour are ringed with it, for an ink too close to what lies below.
 void paintToolIcon(QPainter& painter, const QRectF& square, InkTool tool, InkPenType penType, QColor ink, QColor body,
-                   QColor accent);
+                   QColor accent, std::optional<QColor> inkOutline = std::nullopt);
+// The ring an icon part in the colour `ink` needs on `background`: none when the ink itself
+// stands out by 3:1 (what an icon needs), else `outline`.
+std::optional<QColor> inkOutlineFor(const QColor& ink, const QColor& background, const QColor& outline);
 
 // The top-left corner of the selection action bar of size `bar` in a canvas of size
 // `available`: centred above the frame, else below its scale handle, else inside its top.

@@ -6,11 +6,13 @@
 #include "app/ink/ink_tool_settings.h"
 #include "app/ink/ink_viewport.h"
 #include "app/ui/theme/app_palette.h"
+#include "app/ui/theme/contrast.h"
 
 #include <QFontMetricsF>
 #include <QPolygonF>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace brivane {
@@ -18,6 +20,7 @@ namespace brivane {
 namespace {
 
 constexpr double kMm = 72.0 / 25.4; // page points per millimetre
+constexpr double kInkOutline = 0.9; // the ring around the ink parts of a tool icon, in its 24-unit grid
 
 QColor argb(qint64 value)
 {
@@ -159,7 +162,7 @@ void paintRuler(QPainter& painter, const InkRuler& ruler, const InkViewport& vie
 }
 
 void paintToolIcon(QPainter& painter, const QRectF& square, InkTool tool, InkPenType penType, QColor ink, QColor body,
-                   QColor accent)
+                   QColor accent, std::optional<QColor> inkOutline)
 {
     if (tool == InkTool::text || tool == InkTool::hand)
         return;
@@ -170,9 +173,23 @@ void paintToolIcon(QPainter& painter, const QRectF& square, InkTool tool, InkPen
     painter.rotate(45);
     painter.scale(side / 24, side / 24);
     painter.setPen(Qt::NoPen);
+    // A part in the ink colour: its ring first (the same shape with a wide stroke), then the part.
+    const auto inked = [&](const std::function<void()>& draw) {
+        if (inkOutline) {
+            painter.setPen(QPen(*inkOutline, 2 * kInkOutline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(*inkOutline);
+            draw();
+            painter.setPen(Qt::NoPen);
+        }
+        painter.setBrush(ink);
+        draw();
+    };
     auto rounded = [&](QPointF a, QPointF b, double radius, QColor color) {
         painter.setBrush(color);
         painter.drawRoundedRect(QRectF(a, b), radius, radius);
+    };
+    auto inkRounded = [&](QPointF a, QPointF b, double radius) {
+        inked([&] { painter.drawRoundedRect(QRectF(a, b), radius, radius); });
     };
     auto polygon = [&](std::initializer_list<QPointF> points, QColor color) {
         painter.setBrush(color);
@@ -182,17 +199,20 @@ void paintToolIcon(QPainter& painter, const QRectF& square, InkTool tool, InkPen
         painter.setBrush(color);
         painter.drawEllipse(centre, radius, radius);
     };
+    auto inkDisc = [&](QPointF centre, double radius) { inked([&] { painter.drawEllipse(centre, radius, radius); }); };
     switch (tool) {
     case InkTool::pen:
         switch (penType) {
         case InkPenType::fountain: {
             rounded({-3, -12}, {3, 3}, 2.5, body);
-            rounded({-3, 1}, {3, 3}, 0, ink);
-            QPainterPath nib(QPointF(-3, 3));
+            // The collar and the nib as one shape, so that a ring goes round both.
+            QPainterPath nib(QPointF(-3, 1));
+            nib.lineTo(QPointF(-3, 3));
             nib.quadTo(QPointF(-3.2, 7), QPointF(0, 12));
             nib.quadTo(QPointF(3.2, 7), QPointF(3, 3));
+            nib.lineTo(QPointF(3, 1));
             nib.closeSubpath();
-            painter.fillPath(nib, ink);
+            inked([&] { painter.drawPath(nib); });
             painter.setPen(QPen(accent, 0.8));
             painter.drawLine(QPointF(0, 6), QPointF(0, 10.5));
             painter.setPen(Qt::NoPen);
@@ -203,22 +223,24 @@ void paintToolIcon(QPainter& painter, const QRectF& square, InkTool tool, InkPen
             rounded({-2.4, -12}, {2.4, 5}, 2.4, body);
             rounded({-0.6, -11}, {0.6, -5}, 0, accent);
             polygon({{-2.4, 5}, {0, 10.5}, {2.4, 5}}, withAlpha(body, 0.55));
-            disc({0, 10.8}, 1.2, ink);
-            rounded({-2.4, -12}, {2.4, -9.5}, 0, ink);
+            inkDisc({0, 10.8}, 1.2);
+            inkRounded({-2.4, -12}, {2.4, -9.5}, 0);
             break;
         case InkPenType::marker:
             rounded({-4, -12}, {4, 4}, 2, body);
-            rounded({-4, -12}, {4, -8}, 0, ink);
+            inkRounded({-4, -12}, {4, -8}, 0);
             rounded({-2.6, 4}, {2.6, 7}, 0.8, withAlpha(body, 0.55));
-            rounded({-2, 7}, {2, 11.5}, 2, ink);
+            inkRounded({-2, 7}, {2, 11.5}, 2);
             break;
         }
         break;
-    case InkTool::highlighter:
+    case InkTool::highlighter: {
         rounded({-4.5, -12}, {4.5, 3}, 2.2, body);
-        rounded({-4.5, -7}, {4.5, -3}, 0, ink);
-        polygon({{-3.5, 3}, {3.5, 3}, {3.5, 8}, {-3.5, 11.5}}, ink);
+        inkRounded({-4.5, -7}, {4.5, -3}, 0);
+        const QPolygonF tip(QList<QPointF>{{-3.5, 3}, {3.5, 3}, {3.5, 8}, {-3.5, 11.5}});
+        inked([&] { painter.drawPolygon(tip); });
         break;
+    }
     case InkTool::eraser: {
         const QRectF whole(QPointF(-5, -11), QPointF(5, 10));
         QPainterPath outline;
@@ -240,14 +262,23 @@ void paintToolIcon(QPainter& painter, const QRectF& square, InkTool tool, InkPen
         painter.strokePath(dashesAlong(loop, 2.6, 4.4), QPen(body, 1.7, Qt::SolidLine, Qt::RoundCap));
         QPainterPath tail(QPointF(0, 5.5));
         tail.quadTo(QPointF(3.5, 8), QPointF(0.5, 11));
+        if (inkOutline)
+            painter.strokePath(tail, QPen(*inkOutline, 1.7 + 2 * kInkOutline, Qt::SolidLine, Qt::RoundCap));
         painter.strokePath(tail, QPen(ink, 1.7, Qt::SolidLine, Qt::RoundCap));
-        disc({0.5, 11.2}, 1.6, ink);
+        inkDisc({0.5, 11.2}, 1.6);
         break;
     }
     default:
         break;
     }
     painter.restore();
+}
+
+std::optional<QColor> inkOutlineFor(const QColor& ink, const QColor& background, const QColor& outline)
+{
+    if (contrastRatio(ink, background) >= kGraphicContrast)
+        return std::nullopt;
+    return outline;
 }
 
 } // namespace brivane

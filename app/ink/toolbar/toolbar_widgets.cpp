@@ -11,6 +11,7 @@
 #include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -29,6 +30,7 @@ constexpr double kToastPaddingY = 10;
 constexpr double kToastShadowMargin = 20; // room for the card shadows around the box
 constexpr double kToolButtonRadius = 14;
 constexpr int kToolButtonPadding = 6;
+constexpr double kGlyphOutline = 1.2; // the ring outside a glyph in a tool's own colour, in pixels
 
 QColor opaque(qint64 argb)
 {
@@ -44,6 +46,13 @@ void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& box,
     painter.setPen(QPen(ring, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+}
+
+// Whether the widget an icon is painted for is a selected (checked) button.
+bool isSelectedButton(const QWidget* context)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(context);
+    return button && button->isChecked();
 }
 
 // The hover and press veil of tappable shapes.
@@ -64,13 +73,42 @@ void paintCardShadows(QPainter& painter, const QRectF& rect, double radius, cons
         paintSoftShadow(painter, rect, radius, shadow.color, shadow.offset, shadow.blur);
 }
 
+QColor toolButtonFill(const AppColorScheme& scheme, bool selected)
+{
+    return selected ? scheme.secondaryContainer : scheme.surfaceContainerLowest;
+}
+
+std::optional<QColor> toolColorOutline(const AppColorScheme& scheme, const QColor& color, bool selected)
+{
+    return inkOutlineFor(color, toolButtonFill(scheme, selected), scheme.onSurface);
+}
+
 IconPainter glyphIconPainter(MaterialGlyph glyph, std::function<QColor(const QWidget*)> color)
 {
     return [glyph, color = std::move(color)](QPainter& painter, const QRectF& square, const QWidget* context) {
+        const AppColorScheme& scheme = appThemeOrLight(context).scheme;
+        const QFont font = materialIconFont(square.height(), glyph.outlined);
+        const QString text = materialGlyphText(glyph);
+        const QColor ink = color ? color(context) : scheme.onSurfaceVariant;
+        const std::optional<QColor> outline =
+            color ? toolColorOutline(scheme, ink, isSelectedButton(context)) : std::nullopt;
         painter.save();
-        painter.setFont(materialIconFont(square.height(), glyph.outlined));
-        painter.setPen(color ? color(context) : appThemeOrLight(context).scheme.onSurfaceVariant);
-        painter.drawText(square, Qt::AlignCenter, materialGlyphText(glyph));
+        if (!outline) {
+            painter.setFont(font);
+            painter.setPen(ink);
+            painter.drawText(square, Qt::AlignCenter, text);
+            painter.restore();
+            return;
+        }
+        // The glyph as a shape, placed as drawText centres it: its ring outside, then the glyph.
+        const QFontMetricsF metrics(font);
+        const QPointF baseline(square.center().x() - metrics.horizontalAdvance(text) / 2,
+                               square.top() + (square.height() - metrics.height()) / 2 + metrics.ascent());
+        QPainterPath shape;
+        shape.addText(baseline, font, text);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.strokePath(shape, QPen(*outline, kGlyphOutline * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.fillPath(shape, ink);
         painter.restore();
     };
 }
@@ -80,7 +118,9 @@ IconPainter toolIconPainter(InkTool tool, InkPenType penType, std::optional<qint
     return [tool, penType, color](QPainter& painter, const QRectF& square, const QWidget* context) {
         const AppColorScheme& scheme = appThemeOrLight(context).scheme;
         const QColor ink = color ? opaque(*color) : scheme.onSurfaceVariant;
-        paintToolIcon(painter, square, tool, penType, ink, scheme.onSurface, scheme.surfaceContainerLowest);
+        const std::optional<QColor> outline =
+            color ? toolColorOutline(scheme, ink, isSelectedButton(context)) : std::nullopt;
+        paintToolIcon(painter, square, tool, penType, ink, scheme.onSurface, scheme.surfaceContainerLowest, outline);
     };
 }
 
@@ -179,7 +219,7 @@ void ToolButton::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (isChecked()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.scheme.secondaryContainer);
+        painter.setBrush(toolButtonFill(theme.scheme, true));
         painter.drawRoundedRect(box, kToolButtonRadius, kToolButtonRadius);
     }
     paintStateLayer(painter, this, box, kToolButtonRadius);

@@ -25,9 +25,18 @@ void paintCardShadows(QPainter& painter, const QRectF& rect, double radius, cons
 
 // Paints an icon into a square; the widget is the one being painted (for its theme).
 using IconPainter = std::function<void(QPainter& painter, const QRectF& square, const QWidget* context)>;
+// A glyph in a theme colour, or in `color`; a colour of its own that does not stand out from the
+// tool button's fill by 3:1 is ringed in the theme's on-surface colour.
 IconPainter glyphIconPainter(MaterialGlyph glyph, std::function<QColor(const QWidget*)> color = {});
-// A tool's picture: its colour made opaque, a theme colour when none is given.
+// A tool's picture: its colour made opaque (ringed as above when too close to the fill), a theme
+// colour when none is given.
 IconPainter toolIconPainter(InkTool tool, InkPenType penType, std::optional<qint64> color);
+
+// What a tool button's icon sits on: the selection fill when selected, else the toolbar's card.
+QColor toolButtonFill(const AppColorScheme& scheme, bool selected);
+// The ring the icon parts in a tool's own colour get on that fill: none when the colour stands
+// out from it by 3:1, else the scheme's on-surface colour.
+std::optional<QColor> toolColorOutline(const AppColorScheme& scheme, const QColor& color, bool selected);
 
 // One tool of the toolbar: its icon (grown to 1.12 when selected, over 160 ms) and, unless
 // compact, the caption below it. The tooltip names the tool with its letter; accessibility sees

@@ -315,5 +315,36 @@ TEST(ToolIcons, EveryDrawingToolShowsItsInkColourAndTextAndHandDrawNothing)
             EXPECT_NE(drawn[i], drawn[j]) << i << " and " << j << " look the same";
 }
 
+TEST(ToolIcons, AnInkOutlineRingsTheInkPartsAndLeavesTheirColourInside)
+{
+    const QColor ink(0, 200, 0), body(40, 40, 40), ring(220, 0, 0);
+    const std::pair<InkTool, InkPenType> cases[] = {
+        {InkTool::pen, InkPenType::fountain},   {InkTool::pen, InkPenType::ballpoint},
+        {InkTool::pen, InkPenType::marker},     {InkTool::highlighter, InkPenType::fountain},
+        {InkTool::lasso, InkPenType::fountain},
+    };
+    for (const auto& [tool, type] : cases) {
+        SCOPED_TRACE(enumName(inkToolNames, tool).toStdString() + " " + std::to_string(int(type)));
+        for (bool ringed : {false, true}) {
+            QImage icon(56, 56, QImage::Format_ARGB32_Premultiplied);
+            icon.fill(Qt::transparent);
+            QPainter painter(&icon);
+            paintToolIcon(painter, QRectF(0, 0, 56, 56), tool, type, ink, body, Qt::blue,
+                          ringed ? std::optional<QColor>(ring) : std::nullopt);
+            painter.end();
+            int inked = 0, rung = 0;
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x) {
+                    inked += icon.pixelColor(x, y) == ink;
+                    rung += icon.pixelColor(x, y) == ring;
+                }
+            EXPECT_GT(inked, 0) << ringed;
+            EXPECT_EQ(rung > 0, ringed);
+        }
+    }
+    EXPECT_EQ(inkOutlineFor(QColor(0x1F, 0x1F, 0x1F), QColor(0x25, 0x2A, 0x49), Qt::white), QColor(Qt::white));
+    EXPECT_EQ(inkOutlineFor(QColor(0xD3, 0x2F, 0x2F), QColor(0xFC, 0xF9, 0xF6), Qt::black), std::nullopt);
+}
+
 } // namespace
 } // namespace brivane

@@ -158,6 +158,8 @@ std::vector<Pair> pairs()
         kTextContrast);
     add("the hint of an unavailable input set-up card", slot("caption"),
         blend(slot("background"), slot("cardSurface"), 0.5), kTextContrast);
+    add("the ring of a tool icon in a colour close to the selection", onSurface, selection, kGraphicContrast);
+    add("the ring of a tool icon in a colour close to the toolbar", onSurface, toolbar, kGraphicContrast);
     return all;
 }
 
