@@ -149,7 +149,8 @@ private:
     QLabel* quote_;
 };
 
-// The round profile button: the first letter of the profile name, or a person.
+// The round profile button: the first letter of the profile name, or a person, in white on a
+// lavender dark enough for the letter to reach 4.5:1.
 class ProfileButton : public QAbstractButton {
 public:
     explicit ProfileButton(QWidget* parent = nullptr)
@@ -167,7 +168,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xA6, 0x9F, 0xD3));
+        painter.setBrush(QColor(0x76, 0x6B, 0xBB));
         painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         painter.setPen(Qt::white);
         if (text().isEmpty()) {

@@ -112,3 +112,17 @@ TEST(ScreenContrast, TheNoteOnAnUnavailableInputCardReachesAa)
         EXPECT_GE(shown.ratio, kTextContrast) << describe(shown);
     }
 }
+
+TEST(ScreenContrast, TheProfileButtonsPersonReachesAa)
+{
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        ThemedApp app(mode);
+        app.go("/home");
+        auto* profile = app.find<QWidget>("home-profile");
+        ASSERT_NE(profile, nullptr);
+        // Without a profile name: the person, an icon (its thin strokes never reach full white).
+        const ShownContrast shown = app.shown(profile, QMargins(8, 8, 8, 8));
+        EXPECT_GE(shown.ratio, kGraphicContrast) << describe(shown);
+    }
+}
