@@ -56,10 +56,13 @@ QIcon toolIcon(const QWidget* context, const InkToolSettings& settings, InkTool 
             ink = opaque(settings.penColor);
         else if (tool == InkTool::highlighter)
             ink = opaque(settings.highlighterColor);
+        // The menu is a card: an ink too close to it (the default black pen in the dark theme) is
+        // ringed so the picture still stands out.
+        const QColor menu = theme && theme->palette ? theme->palette->cardSurface : lightAppPalette().cardSurface;
         QPainter painter(&pixmap);
         paintToolIcon(painter, QRectF(0, 0, kIconSize, kIconSize), tool,
                       tool == InkTool::pen ? settings.penType : InkPenType::fountain, ink, scheme.onSurfaceVariant,
-                      scheme.surface);
+                      scheme.surface, inkOutlineFor(ink, menu, scheme.onSurface));
     }
     QIcon icon(pixmap);
     icon.addPixmap(pixmap, QIcon::Normal, QIcon::On); // the checked entry keeps its picture

@@ -5,6 +5,7 @@
 
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/ui/theme/app_theme.h"
 #include "platform/testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <QImage>
 #include <QMenu>
 #include <QStyle>
+
+#include <cmath>
+#include <memory>
 
 namespace brivane {
 namespace {
@@ -127,6 +131,31 @@ TEST_F(PencilActionsTest, MenuListsTheToolsWithTheCurrentOneChecked)
     settings.applyInputSetup(InputSetup::keyboard); // no pen input: no pen entry
     std::unique_ptr<QMenu> keyboard(buildContextualToolMenu(&screen, &settings));
     EXPECT_EQ(entries(*keyboard), (QStringList{"Highlighter", "Eraser", "Lasso*", "Text", "Move"}));
+}
+
+TEST_F(PencilActionsTest, APenColourTooCloseToTheMenuIsRinged)
+{
+    // The default pen is near black: on the dark theme's menu the pen's ink parts get a ring in
+    // the theme's text colour; on the light menu they stand out by themselves.
+    const auto ringPixels = [this](const AppTheme& theme) {
+        installAppTheme(&screen, theme);
+        std::unique_ptr<QMenu> menu(buildContextualToolMenu(&screen, &settings));
+        const QImage pen = menu->actions()[0]->icon().pixmap(QSize(24, 24)).toImage();
+        const QColor ring = theme.scheme.onSurface;
+        int count = 0;
+        for (int y = 0; y < pen.height(); ++y)
+            for (int x = 0; x < pen.width(); ++x) {
+                const QColor c = pen.pixelColor(x, y);
+                if (c.alpha() > 200 &&
+                    std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) +
+                            std::abs(c.blue() - ring.blue()) <
+                        24)
+                    ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(ringPixels(darkAppTheme()), 0);
+    EXPECT_EQ(ringPixels(lightAppTheme()), 0);
 }
 
 TEST_F(PencilActionsTest, PickingAnEntrySelectsItsToolAndDismissingChangesNothing)
