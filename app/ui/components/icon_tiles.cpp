@@ -3,6 +3,7 @@
 #include "app/ui/components/component_support.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/contrast.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -15,11 +16,6 @@ namespace brivane {
 using namespace components;
 
 namespace {
-
-double linear(double channel)
-{
-    return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-}
 
 void paintTile(QPainter& painter, const QRectF& box, double radiusShare, const QColor& from, const QColor& to,
                char32_t icon, const QColor& iconColor)
@@ -46,8 +42,7 @@ QStringList linesOf(const QString& text)
 
 bool isDarkColor(const QColor& color)
 {
-    const double luminance =
-        0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    const double luminance = relativeLuminance(color);
     return (luminance + 0.05) * (luminance + 0.05) <= 0.15;
 }
 
