@@ -14,10 +14,10 @@
 #include "app/pages/import/import_progress.h"
 #include "app/pages/import/office_converter.h"
 #include "app/pages/import/split_notebook_chooser.h"
-#include "app/pages/import/tests/fakes/fake_http_server.h"
 #include "app/settings/preference_store_provider.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/provider_container.h"
+#include "platform/testing/fake_http_server.h"
 #include "platform/widgets/snack_bar_host.h"
 #include "platform/widgets/themed_button.h"
 

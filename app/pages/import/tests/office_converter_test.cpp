@@ -4,7 +4,7 @@
 
 #include "app/pages/import/internal/drive_http.h"
 #include "app/pages/import/office_converter.h"
-#include "app/pages/import/tests/fakes/fake_http_server.h"
+#include "platform/testing/fake_http_server.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>

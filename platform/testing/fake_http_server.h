@@ -1,14 +1,17 @@
 #pragma once
 
-// A tiny HTTP/1.1 server on every loopback address for the Drive tests: it reads one request per
-// connection (head and Content-Length body), answers with what the test's handler gives and
-// closes the connection. Every request is kept with the host it was addressed to, so tests can
-// tell which host saw which header. 127.0.0.1, 127.0.0.2 and 127.0.0.3 all reach it.
+// A tiny HTTP/1.1 server on every loopback address for tests of the app's HTTP clients: it reads
+// one request per connection (head and Content-Length body), answers with what the test's handler
+// gives and closes the connection. Every request is kept with the host it was addressed to, so
+// tests can tell which host saw which header. 127.0.0.1, 127.0.0.2 and 127.0.0.3 all reach it.
+// An answer marked `hold` is kept back until releaseHeld(), so a test can act while a request is
+// in flight, or let the client's own time limit end it.
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -16,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace brivane::testing {
 
@@ -37,6 +41,7 @@ struct HttpResponse {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    bool hold = false;
 };
 
 class FakeHttpServer : public QObject {
@@ -57,6 +62,23 @@ public:
     // "http://<host>:<port>"
     QString origin(const QString& host) const { return QStringLiteral("http://%1:%2").arg(host).arg(port()); }
     void close() { server_.close(); }
+
+    // Answers held back so far, on connections the client still keeps open.
+    int heldCount() const
+    {
+        int count = 0;
+        for (const auto& entry : held_)
+            count += entry.first ? 1 : 0;
+        return count;
+    }
+    // Sends every held answer now.
+    void releaseHeld()
+    {
+        const auto held = std::exchange(held_, {});
+        for (const auto& [socket, response] : held)
+            if (socket)
+                answer(socket, response);
+    }
 
     Handler handler;
     QList<HttpRequest> requests;
@@ -87,18 +109,27 @@ private:
             request.body = buffer->mid(headEnd + 4, length);
             buffer->clear();
             requests.append(request);
-            const HttpResponse response = handler ? handler(request) : HttpResponse{404, {}, {}};
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Answer\r\n";
-            for (const auto& [name, value] : response.headers)
-                out += name + ": " + value + "\r\n";
-            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-            out += response.body;
-            socket->write(out);
-            socket->disconnectFromHost();
+            const HttpResponse response = handler ? handler(request) : HttpResponse{404, {}, {}, false};
+            if (response.hold)
+                held_.append({QPointer<QTcpSocket>(socket), response});
+            else
+                answer(socket, response);
         });
     }
 
+    static void answer(QTcpSocket* socket, const HttpResponse& response)
+    {
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Answer\r\n";
+        for (const auto& [name, value] : response.headers)
+            out += name + ": " + value + "\r\n";
+        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+        out += response.body;
+        socket->write(out);
+        socket->disconnectFromHost();
+    }
+
     QTcpServer server_;
+    QList<QPair<QPointer<QTcpSocket>, HttpResponse>> held_;
 };
 
 } // namespace brivane::testing
