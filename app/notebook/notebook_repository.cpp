@@ -14,13 +14,14 @@ namespace {
 
 NotebookPage pageOf(const PageRow& row)
 {
+    const QSizeF size = boundedPageSize(row.width, row.height);
     return NotebookPage{row.id,
                         row.pageIndex,
                         enumFromName(pageBackgroundNames, row.background),
                         row.backgroundAssetId,
                         row.backgroundPageNumber,
-                        row.width,
-                        row.height};
+                        size.width(),
+                        size.height()};
 }
 
 QString notebooksWithTagsSql(WithTagNames names, bool oneNotebook)

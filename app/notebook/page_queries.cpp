@@ -6,9 +6,14 @@ namespace brivane {
 
 NotebookPage pageFromRow(const PageRow& row)
 {
-    return NotebookPage{
-        row.id,    row.pageIndex, pageBackgroundByName(row.background), row.backgroundAssetId, row.backgroundPageNumber,
-        row.width, row.height};
+    const QSizeF size = boundedPageSize(row.width, row.height);
+    return NotebookPage{row.id,
+                        row.pageIndex,
+                        pageBackgroundByName(row.background),
+                        row.backgroundAssetId,
+                        row.backgroundPageNumber,
+                        size.width(),
+                        size.height()};
 }
 
 PageBackground pageBackgroundByName(const std::optional<QString>& name)

@@ -1,10 +1,15 @@
 // NotebookRepository's shared queries on a real database: the watched page list and summaries,
+// page sizes bounded by both page readers,
 // deletePage with its renumbering and touch, and the provider families.
 
 #include "app/core/tests/database_fixture.h"
 #include "app/notebook/notebook_repository.h"
+#include "app/notebook/page_queries.h"
 
 #include <QDateTime>
+
+#include <cmath>
+#include <limits>
 
 namespace brivane {
 namespace {
@@ -121,6 +126,38 @@ TEST_F(NotebookRepositoryTest, TouchNotebookAnswersTheRowsChanged)
     EXPECT_EQ(await(repository->touchNotebook("n1")), 1);
     EXPECT_GT(updatedAt("n1"), 0);
     EXPECT_EQ(await(repository->touchNotebook("nope")), 0);
+}
+
+// A stored size must never reach drawing as it is: a page of 1e9 points would make its template
+// picture gigabytes large. Both readers of page rows bound it the same way.
+TEST_F(NotebookRepositoryTest, StoredPageSizesAreBoundedByEveryPageReader)
+{
+    struct Case {
+        double width, height;
+        QSizeF read;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<Case> cases{{600, 800, {600, 800}},        {1e9, 1e9, {14400, 14400}}, {1e308, 500, {14400, 500}},
+                                  {-595, 842, {595, 842}},       {595, 0, {595, 842}},       {inf, 842, {595, 842}},
+                                  {14400, 14400, {14400, 14400}}};
+    addNotebook("n1", 0, 0);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QString id = QStringLiteral("p%1").arg(i);
+        addPage(id, "n1", qint64(i));
+        exec("UPDATE pages SET width = ?, height = ? WHERE id = ?", {cases[i].width, cases[i].height, id});
+    }
+    Recorder<std::vector<NotebookPage>> watched(repository->watchNotebookPages("n1"));
+    ASSERT_TRUE(watched.waitFor(1));
+    const std::vector<NotebookPage> loaded = await(loadNotebookPages(db, "n1"));
+    ASSERT_EQ(watched.events[0].size(), cases.size());
+    ASSERT_EQ(loaded.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        for (const NotebookPage& page : {watched.events[0][i], loaded[i]})
+            EXPECT_EQ(QSizeF(page.width, page.height), c.read) << "stored " << c.width << " x " << c.height;
+    }
+    // What cannot be stored as a number (SQLite keeps NaN as null) is bounded where it is read.
+    EXPECT_EQ(boundedPageSize(std::nan(""), 842), QSizeF(595, 842));
 }
 
 TEST_F(NotebookRepositoryTest, WatchedPagesFollowWritesToPages)
