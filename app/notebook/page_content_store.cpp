@@ -2,9 +2,39 @@
 
 #include "app/core/rows/rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brivane {
+
+namespace {
+
+// Each row read on its own: one that does not read is counted and left out, the others stay.
+template <class Element, class Read>
+std::vector<std::shared_ptr<const Element>> readEach(const SqlRows& rows, UnreadRows* unread, Read read)
+{
+    std::vector<std::shared_ptr<const Element>> elements;
+    elements.reserve(size_t(rows.size()));
+    for (const SqlRow row : rows) {
+        try {
+            if (std::optional<Element> element = read(row))
+                elements.push_back(std::make_shared<const Element>(std::move(*element)));
+        } catch (const std::exception&) {
+            if (unread)
+                unread->add(std::current_exception());
+        }
+    }
+    return elements;
+}
+
+} // namespace
+
+double boundedStrokeWidth(double width)
+{
+    if (!std::isfinite(width) || width <= 0)
+        return kDefaultStrokeWidth;
+    return std::clamp(width, kMinStrokeWidth, kMaxStrokeWidth);
+}
 
 PageContentStore::PageContentStore(std::shared_ptr<AppDatabase> database)
     : database_(std::move(database))
@@ -12,7 +42,8 @@ PageContentStore::PageContentStore(std::shared_ptr<AppDatabase> database)
 {
 }
 
-QCoro::Task<std::vector<StrokePtr>> PageContentStore::loadPageStrokes(QString pageId) const
+QCoro::Task<std::vector<StrokePtr>> PageContentStore::loadPageStrokes(QString pageId,
+                                                                      std::shared_ptr<UnreadRows> unread) const
 {
     const QString sql = QStringLiteral("SELECT %1, %2 FROM strokes LEFT OUTER JOIN stroke_audio "
                                        "ON stroke_audio.stroke_id = strokes.id WHERE strokes.page_id = ? "
@@ -22,43 +53,41 @@ QCoro::Task<std::vector<StrokePtr>> PageContentStore::loadPageStrokes(QString pa
     SqlArgs args{pageId};
     auto select = database_->customSelect(sql, std::move(args));
     const SqlRows rows = co_await select;
-    std::vector<StrokePtr> strokes;
-    strokes.reserve(size_t(rows.size()));
-    for (const SqlRow row : rows) {
-        const StrokeRow stroke = StrokeRow::read(row, u"strokes");
+    co_return readEach<InkStroke>(rows, unread.get(), [](const SqlRow& row) -> std::optional<InkStroke> {
+        StrokeRow stroke = StrokeRow::read(row, u"strokes");
         std::optional<InkPoints> points = decodeInkPointsOrNull(stroke.points);
-        if (!points || !std::isfinite(stroke.baseWidth))
-            continue;
+        if (!points)
+            return std::nullopt;
+        stroke.baseWidth = boundedStrokeWidth(stroke.baseWidth);
         std::optional<StrokeAudioRow> audio;
         if (!row.value(u"stroke_audio.stroke_id").isNull())
             audio = StrokeAudioRow::read(row, u"stroke_audio");
-        strokes.push_back(std::make_shared<const InkStroke>(strokeFromRow(stroke, audio, std::move(*points))));
-    }
-    co_return strokes;
+        return strokeFromRow(stroke, audio, std::move(*points));
+    });
 }
 
-QCoro::Task<std::vector<TextBoxPtr>> PageContentStore::loadPageTextBoxes(QString pageId) const
+QCoro::Task<std::vector<TextBoxPtr>> PageContentStore::loadPageTextBoxes(QString pageId,
+                                                                         std::shared_ptr<UnreadRows> unread) const
 {
     const QString sql = QStringLiteral("SELECT * FROM page_texts WHERE page_id = ? ORDER BY y ASC");
     SqlArgs args{pageId};
     auto select = database_->customSelect(sql, std::move(args));
     const SqlRows rows = co_await select;
-    std::vector<TextBoxPtr> boxes;
-    for (const PageTextRow& row : readRows<PageTextRow>(rows))
-        boxes.push_back(std::make_shared<const PageTextBox>(textBoxFromRow(row)));
-    co_return boxes;
+    co_return readEach<PageTextBox>(rows, unread.get(), [](const SqlRow& row) -> std::optional<PageTextBox> {
+        return textBoxFromRow(PageTextRow::read(row));
+    });
 }
 
-QCoro::Task<std::vector<ImagePtr>> PageContentStore::loadPageImages(QString pageId) const
+QCoro::Task<std::vector<ImagePtr>> PageContentStore::loadPageImages(QString pageId,
+                                                                    std::shared_ptr<UnreadRows> unread) const
 {
     const QString sql = QStringLiteral("SELECT * FROM page_images WHERE page_id = ? ORDER BY z_index ASC");
     SqlArgs args{pageId};
     auto select = database_->customSelect(sql, std::move(args));
     const SqlRows rows = co_await select;
-    std::vector<ImagePtr> images;
-    for (const PageImageRow& row : readRows<PageImageRow>(rows))
-        images.push_back(std::make_shared<const PageImageElement>(imageFromRow(row)));
-    co_return images;
+    co_return readEach<PageImageElement>(rows, unread.get(), [](const SqlRow& row) -> std::optional<PageImageElement> {
+        return imageFromRow(PageImageRow::read(row));
+    });
 }
 
 QCoro::Task<> PageContentStore::persistPageChanges(QString pageId, InkEdit edit)

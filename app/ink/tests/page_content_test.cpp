@@ -2,6 +2,7 @@
 // reloaded equal, safe decoding of stored strokes, load order, the controller load, the PDF
 // text map and the pages that need reading.
 
+#include "app/base/tests/fakes/recording_error_reporter.h"
 #include "app/core/tests/database_fixture.h"
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_tool_settings.h"
@@ -112,13 +113,80 @@ TEST_F(PageContentTest, UndecodableStrokesAreLeftOutAndKept)
     addStrokeRow(QStringLiteral("short"), 2, QByteArray(4, '\1'));
     addStrokeRow(QStringLiteral("length"), 3, blob(1, 2, 3));
     addStrokeRow(QStringLiteral("nan"), 4, nan);
-    addStrokeRow(QStringLiteral("infiniteWidth"), 5, blob(1, 1), std::numeric_limits<double>::infinity());
     addStrokeRow(QStringLiteral("empty"), 6, blob(1, 0));
     const auto loaded = strokes();
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0]->id, QStringLiteral("empty"));
     EXPECT_TRUE(loaded[0]->points.isEmpty());
-    EXPECT_EQ(count(QStringLiteral("strokes")), 6);
+    EXPECT_EQ(count(QStringLiteral("strokes")), 5);
+}
+
+TEST_F(PageContentTest, StoredStrokeWidthsAreBoundedToWhatTheToolsDraw)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, double>> cases{{3, 3},    {inf, 2.5}, {-inf, 2.5}, {0, 2.5},
+                                                       {-4, 2.5}, {0.1, 0.5}, {80, 80},    {1e300, 80}};
+    for (size_t i = 0; i < cases.size(); ++i)
+        addStrokeRow(QStringLiteral("s%1").arg(i), qint64(i), blob(1, 1), cases[i].first);
+    const auto loaded = strokes();
+    ASSERT_EQ(loaded.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(loaded[i]->baseWidth, cases[i].second) << "stored " << cases[i].first;
+}
+
+// One row of each kind whose column does not read, beside good ones.
+TEST_F(PageContentTest, RowsThatDoNotReadAreLeftOutOneByOneAndCounted)
+{
+    addStrokeRow(QStringLiteral("before"), 1, blob(1, 1));
+    exec(QStringLiteral("INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points, pen_type, "
+                        "line_style) VALUES ('bad', 'p', 'abc', 'pen', 1, 2, ?, 'fountain', 'solid')"),
+         {blob(1, 1)});
+    addStrokeRow(QStringLiteral("after"), 3, blob(1, 1));
+    exec(QStringLiteral("INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb, bold) "
+                        "VALUES ('t-bad', 'p', 'left', 5, 100, 'x', 'sans', 18, 0, 0), "
+                        "('t', 'p', 0, 10, 100, 'kept', 'sans', 18, 0, 0)"));
+    exec(QStringLiteral("INSERT INTO page_images (id, page_id, asset_id, x, y, width, height, z_index) "
+                        "VALUES ('i-bad', 'p', 'a', 0, 0, 'wide', 10, 1), ('i', 'p', 'a', 0, 0, 10, 10, 2)"));
+
+    auto unread = std::make_shared<UnreadRows>();
+    const auto loaded = await(store->loadPageStrokes(QStringLiteral("p"), unread));
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0]->id, QStringLiteral("before"));
+    EXPECT_EQ(loaded[1]->id, QStringLiteral("after"));
+    const auto boxes = await(store->loadPageTextBoxes(QStringLiteral("p"), unread));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->body, QStringLiteral("kept"));
+    const auto images = await(store->loadPageImages(QStringLiteral("p"), unread));
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]->id, QStringLiteral("i"));
+    EXPECT_EQ(unread->count, 3);
+    EXPECT_TRUE(unread->first);
+    EXPECT_EQ(count(QStringLiteral("strokes")), 3) << "rows left out stay stored";
+}
+
+TEST_F(PageContentTest, APageWithUnreadableRowsShowsTheRestTakesNewStrokesAndReportsOnce)
+{
+    addStrokeRow(QStringLiteral("good"), 1, blob(1, 1));
+    for (const char* id : {"bad1", "bad2"})
+        exec(QStringLiteral("INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points, "
+                            "pen_type, line_style) VALUES (?, 'p', 'abc', 'pen', 1, 2, ?, 'fountain', 'solid')"),
+             {QString::fromLatin1(id), blob(1, 1)});
+    testing::RecordingErrorReporter reporter;
+    InkToolSettings settings;
+    auto controller = std::make_shared<InkCanvasController>(
+        QStringLiteral("p"), store, settings, [] {}, [](std::exception_ptr) { ADD_FAILURE() << "a save failed"; });
+    await(loadPageIntoController(store, controller, std::make_shared<testing::RecordingErrorReporter>(reporter)));
+    ASSERT_TRUE(controller->loaded());
+    ASSERT_EQ(controller->strokes().size(), 1u);
+    EXPECT_EQ(controller->strokes()[0]->id, QStringLiteral("good"));
+    ASSERT_EQ(reporter.reports->size(), 1);
+    EXPECT_TRUE(reporter.reports->at(0).startsWith(QStringLiteral("page_rows_unreadable: page p: 2 ")))
+        << reporter.reports->at(0).toStdString();
+
+    controller->recordInkEdit(InkEdit{{stroke(QStringLiteral("new"), 9)}, {}, {}, {}, {}, {}});
+    await(controller->waitForSaves());
+    EXPECT_EQ(count(QStringLiteral("strokes")), 4);
+    EXPECT_EQ(count(QStringLiteral("strokes"), QStringLiteral("id = 'new'")), 1);
 }
 
 TEST_F(PageContentTest, TextBoxesLoadTopToBottomWithUnknownFontsAsSans)
