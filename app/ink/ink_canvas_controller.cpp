@@ -223,6 +223,7 @@ void InkCanvasController::beginTextEdit(PageTextBox box, std::optional<PageTextB
 {
     editedTextBox_ = std::move(box);
     startingTextBox_ = std::move(startingBox);
+    draftedTextBox_.reset();
     lastTextStyle_ = textStyleOfSettings();
     notifyListeners();
 }
@@ -256,6 +257,23 @@ void InkCanvasController::commitPendingTextEdit()
 
 std::optional<InkEdit> InkCanvasController::takePendingTextEdit()
 {
+    std::optional<PageTextBox> drafted = std::exchange(draftedTextBox_, std::nullopt);
+    std::optional<PageTextBox> starting = startingTextBox_;
+    std::optional<InkEdit> edit = pendingTextEdit();
+    if (!edit && drafted) {
+        // The draft row stands for an edit that no longer is: put back what was stored.
+        InkEdit revert;
+        if (starting)
+            revert.textBoxesAdded.push_back(std::make_shared<const PageTextBox>(*starting));
+        else
+            revert.textBoxesRemoved.push_back(std::make_shared<const PageTextBox>(*drafted));
+        queuePageSave(std::move(revert));
+    }
+    return edit;
+}
+
+std::optional<InkEdit> InkCanvasController::pendingTextEdit()
+{
     std::optional<PageTextBox> edited = std::exchange(editedTextBox_, std::nullopt);
     std::optional<PageTextBox> starting = std::exchange(startingTextBox_, std::nullopt);
     if (!edited)
@@ -285,6 +303,20 @@ std::optional<InkEdit> InkCanvasController::takePendingTextEdit()
     edit.textBoxesAdded.push_back(std::make_shared<const PageTextBox>(*edited));
     edit.textBoxesRemoved.push_back(stored);
     return edit;
+}
+
+void InkCanvasController::saveTextDraft()
+{
+    if (disposed_ || !editedTextBox_ || editedTextBox_->body.trimmed().isEmpty())
+        return;
+    const std::optional<PageTextBox>& written = draftedTextBox_ ? draftedTextBox_ : startingTextBox_;
+    if (written && textBoxesEqual(*editedTextBox_, *written))
+        return;
+    draftedTextBox_ = editedTextBox_;
+    // Written by id: the commit's edit, or a later draft, overwrites this row in place.
+    InkEdit edit;
+    edit.textBoxesAdded.push_back(std::make_shared<const PageTextBox>(*editedTextBox_));
+    queuePageSave(std::move(edit));
 }
 
 void InkCanvasController::setSelection(const std::vector<StrokePtr>& strokes, const std::vector<TextBoxPtr>& textBoxes,

@@ -108,7 +108,15 @@ public:
     // Typing: the edited box's body, without notifying (the editor shows the text itself).
     void setEditedTextBody(QString body);
     void commitPendingTextEdit() override;
+    // The edit that ends typing, or none when the box is as stored. A draft already written
+    // that the end of typing takes back (the box emptied, or typed back to what is stored) is
+    // undone in the database here, without an undo step.
     std::optional<InkEdit> takePendingTextEdit();
+    // Writes the box being typed as it stands, so a crash loses at most the last pause in typing.
+    // Nothing goes on the undo stack and the page's list keeps the stored box: the commit that
+    // ends the edit is still its one undo step, and it overwrites the same row. Nothing is
+    // written for an empty box or one unchanged since the last draft.
+    void saveTextDraft();
 
     const std::optional<InkSelection>& selection() const { return selection_; }
     bool selectionMoving() const { return selectionMoving_; }
@@ -168,6 +176,7 @@ private:
     std::vector<ImagePtr> images_;
     std::optional<PageTextBox> editedTextBox_;
     std::optional<PageTextBox> startingTextBox_;
+    std::optional<PageTextBox> draftedTextBox_; // the last draft written of the box being typed
     // The settings' text style when the box being typed last took it: only a change of the style
     // restyles the box, not every change of the settings (a box scaled beyond the tool's size
     // limits would otherwise be clamped by toggling the ruler).
@@ -179,6 +188,7 @@ private:
         bool operator==(const TextStyle&) const = default;
     };
     TextStyle textStyleOfSettings() const;
+    std::optional<InkEdit> pendingTextEdit();
     TextStyle lastTextStyle_{};
     QHash<QString, std::pair<StrokePtr, QRectF>> boundsCache_;
     bool loaded_ = false;

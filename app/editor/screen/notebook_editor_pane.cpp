@@ -370,6 +370,12 @@ QCoro::Task<> NotebookEditorPane::settlePageSaves()
     co_await settle;
 }
 
+QCoro::Task<> NotebookEditorPane::settleForExit()
+{
+    auto settle = state_->session->settleForExit();
+    co_await settle;
+}
+
 QCoro::Task<> NotebookEditorPane::addPageAfterShown(std::optional<PageBackground> background)
 {
     QPointer<NotebookEditorPane> self(this);

@@ -77,6 +77,8 @@ public:
     QCoro::Task<> changeShownPageTemplate();
     // Commits the text being typed and waits until every save of the shown page is written.
     QCoro::Task<> settlePageSaves();
+    // The closing chain of the pane's notebook, for a quitting app (the pane stays).
+    QCoro::Task<> settleForExit();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

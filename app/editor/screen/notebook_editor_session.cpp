@@ -59,6 +59,34 @@ struct NotebookEditorSession::State {
     std::optional<int> savedPage; // the shown page the view saver knows
 };
 
+namespace {
+
+// The page's last words reach the database before the snapshot reads it. A snapshot covers
+// what was saved so far: a later close takes another only after new saves, or when this one
+// failed.
+QCoro::Task<> closingChain(std::shared_ptr<InkCanvasController> controller,
+                           std::shared_ptr<NotebookVersionService> versions, QString notebookId,
+                           std::shared_ptr<bool> changed, bool playback)
+{
+    if (controller) {
+        if (!controller->disposed())
+            controller->commitPendingTextEdit();
+        co_await controller->waitForSaves();
+    }
+    if (*changed && !playback && versions) {
+        *changed = false;
+        try {
+            auto task = versions->snapshotNotebook(notebookId);
+            co_await task;
+        } catch (...) {
+            // A missed snapshot loses no content; the next close takes one.
+            *changed = true;
+        }
+    }
+}
+
+} // namespace
+
 NotebookEditorSession::NotebookEditorSession(NotebookEditorSessionConfig config, QObject* parent)
     : QObject(parent)
     , state_(std::make_unique<State>())
@@ -170,25 +198,18 @@ NotebookEditorSession::~NotebookEditorSession()
     stop();
     s.config.paneState->setController(nullptr);
 
-    // The page's last words reach the database before the snapshot reads it.
-    auto closing = [](std::shared_ptr<InkCanvasController> controller, std::shared_ptr<NotebookVersionService> versions,
-                      QString notebookId, std::shared_ptr<bool> changed, bool playback) -> QCoro::Task<> {
-        if (controller) {
-            controller->commitPendingTextEdit();
-            controller->dispose();
-            co_await controller->waitForSaves();
-        }
-        if (*changed && !playback && versions) {
-            try {
-                auto task = versions->snapshotNotebook(notebookId);
-                co_await task;
-            } catch (...) {
-                // A missed snapshot loses no content; the next close takes one.
-            }
-        }
-    };
-    runDetached(
-        closing(s.controller, s.versionService, s.config.notebookId, s.contentChanged, s.config.playback != nullptr));
+    if (s.controller)
+        s.controller->dispose(); // queues the text being typed
+    runDetached(closingChain(s.controller, s.versionService, s.config.notebookId, s.contentChanged,
+                             s.config.playback != nullptr));
+}
+
+QCoro::Task<> NotebookEditorSession::settleForExit()
+{
+    State& s = *state_;
+    auto closing = closingChain(s.controller, s.versionService, s.config.notebookId, s.contentChanged,
+                                s.config.playback != nullptr);
+    co_await closing;
 }
 
 const QString& NotebookEditorSession::notebookId() const
@@ -357,7 +378,7 @@ void NotebookEditorSession::ensureController(const NotebookPage& page)
         audioLinks);
     controller->feedback = [] {}; // no haptics on the desktop
     auto previous = std::exchange(s.controller, controller);
-    runDetached(loadPageIntoController(s.pageStore, controller));
+    runDetached(loadPageIntoController(s.pageStore, controller, reporter));
 
     // The new canvas first, then the old one goes; the old controller is disposed once its
     // saves are written.

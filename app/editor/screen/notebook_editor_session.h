@@ -88,6 +88,9 @@ public:
 
     // Commits the text being typed and waits until every save of the shown page is written.
     QCoro::Task<> settlePageSaves();
+    // The closing chain while the session stays: the app is quitting, and nothing queued runs
+    // once its event loop has ended, so the quit waits for this.
+    QCoro::Task<> settleForExit();
     // Deletes the page (asked already) after its saves; the page at its index is shown after,
     // the one before when it was the last.
     QCoro::Task<> deletePage(QString pageId, int index);

@@ -183,6 +183,7 @@ NotebookScreen::NotebookScreen(ProviderContainer& scope, NotebookScreenConfig co
     s.settings.applyInputSetup(effectiveInputSetup(scope.read(inputSetupProvider)));
     runDetached(s.settingsStore->restoreToolSettings());
     qApp->installEventFilter(this);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { settleBeforeQuit(); });
     if (!s.playback) {
         const auto source = scope.read(pencilActionSourceProvider);
         if (source) {
@@ -494,6 +495,37 @@ void NotebookScreen::changeEvent(QEvent* event)
         refreshChrome();
 }
 
+void NotebookScreen::settleBeforeQuit()
+{
+    // Nothing queued runs once the event loop has ended, and the screen goes only after it: the
+    // quit waits here for the closing chain of every pane (typed text, saves, snapshot), turning
+    // the loop itself, but never longer than the limit, so a stuck database cannot hold the
+    // process.
+    std::vector<QPointer<NotebookEditorPane>> panes(state_->panes.begin(), state_->panes.end());
+    auto done = std::make_shared<bool>(false);
+    auto settle = [](std::vector<QPointer<NotebookEditorPane>> panes, std::shared_ptr<bool> done) -> QCoro::Task<> {
+        for (const QPointer<NotebookEditorPane>& pane : panes) {
+            if (!pane)
+                continue;
+            try {
+                auto closing = pane->settleForExit();
+                co_await closing;
+            } catch (...) {
+                // Reported by the save chain already.
+            }
+        }
+        *done = true;
+    };
+    runDetached(settle(std::move(panes), done));
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&timedOut] { timedOut = true; });
+    limit.start(kQuitWaitLimitMs);
+    while (!*done && !timedOut)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void NotebookScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -504,6 +536,13 @@ bool NotebookScreen::eventFilter(QObject* watched, QEvent* event)
 {
     State& s = *state_;
     const QEvent::Type type = event->type();
+    if (type == QEvent::Close && watched == window() && watched != this) {
+        // The window closes: the boxes being typed are finished while their canvases still stand.
+        for (NotebookEditorPane* pane : s.panes)
+            if (InkCanvasController* controller = pane->controller())
+                controller->commitPendingTextEdit();
+        return false;
+    }
     if (type == QEvent::MouseButtonPress || type == QEvent::TabletPress || type == QEvent::TouchBegin) {
         auto* widget = qobject_cast<QWidget*>(watched);
         for (size_t i = 0; widget && i < s.panes.size(); ++i)

@@ -6,7 +6,8 @@
 // the per-notebook pane states, which pane is active (the toolbar and the shortcuts follow it)
 // and the split fraction. It follows the student's input set-up, takes the editor's keyboard
 // shortcuts and stylus actions while it is the screen on top, and, opened from a lecture
-// recording, shows the notebook following the replay.
+// recording, shows the notebook following the replay. Closing the window finishes the text being
+// typed; quitting the app waits for the closing chain of every pane.
 
 #include "app/editor/screen/notebook_editor_pane.h"
 #include "app/ink/ink_tool_settings.h"
@@ -31,6 +32,9 @@ struct NotebookScreenConfig {
 
 class NotebookScreen : public QWidget {
 public:
+    // How long a quitting app waits at most for the editor's last saves.
+    static constexpr int kQuitWaitLimitMs = 10000;
+
     NotebookScreen(ProviderContainer& scope, NotebookScreenConfig config, QWidget* parent = nullptr);
     ~NotebookScreen() override;
 
@@ -59,6 +63,7 @@ protected:
 private:
     struct State;
     void rebuildPanes();
+    void settleBeforeQuit();
     void layoutPanes();
     void refreshChrome();
     NotebookPaneState* paneStateFor(const QString& notebookId);

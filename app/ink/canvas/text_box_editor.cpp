@@ -1,12 +1,16 @@
 #include "app/ink/canvas/text_box_editor.h"
 
 #include "app/ink/canvas/canvas_text_boxes.h"
+#include "app/ink/toolbar/ink_toolbar.h"
 #include "app/l10n/app_localizations.h"
 #include "app/notebook/text_box_layout.h"
 #include "app/ui/theme/app_fonts.h"
+#include "platform/widgets/bottom_sheet.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -163,10 +167,20 @@ TextBoxEditor::TextBoxEditor(InkCanvasController& controller, InkViewport& viewp
         controller_.setEditedTextBody(QString());
         controller_.commitPendingTextEdit();
     });
-    QObject::connect(done_, &QToolButton::clicked, this, [this] {
-        if (controller_.editedTextBox())
-            controller_.commitPendingTextEdit();
+    QObject::connect(done_, &QToolButton::clicked, this, [this] { finish(); });
+
+    draftTimer_.setParent(this);
+    draftTimer_.setObjectName(QStringLiteral("inkTextDraftTimer"));
+    draftTimer_.setSingleShot(true);
+    draftTimer_.setTimerType(Qt::PreciseTimer); // never before the pause is over
+    draftTimer_.setInterval(kDraftDelayMs);
+    QObject::connect(&draftTimer_, &QTimer::timeout, this, [this] {
+        if (const auto& box = controller_.editedTextBox(); box && box->id == boxId_)
+            controller_.saveTextDraft();
     });
+    field_->installEventFilter(this);
+    // Presses anywhere in the application, seen before their target: one outside ends typing.
+    qApp->installEventFilter(this);
     relayout();
 }
 
@@ -267,11 +281,62 @@ void TextBoxEditor::paintEvent(QPaintEvent*)
     painter.drawRect(QRectF(field_->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5));
 }
 
+bool TextBoxEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == field_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            finish();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::TabletPress:
+    case QEvent::TouchBegin: {
+        // A press nobody takes travels up to the parents, as a new event each time with the
+        // same time and place: the widget that received it first decides.
+        const auto* input = static_cast<const QPointerEvent*>(event);
+        const PressKey key{event->type(), input->timestamp(),
+                           input->points().isEmpty() ? QPointF() : input->points().first().globalPosition()};
+        if (lastPress_ == key)
+            break;
+        lastPress_ = key;
+        if (endsTyping(watched))
+            finish();
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TextBoxEditor::endsTyping(const QObject* pressed) const
+{
+    const auto* widget = qobject_cast<const QWidget*>(pressed);
+    const QWidget* canvas = parentWidget();
+    if (!widget || !canvas || !isVisible() || widget->window() != window())
+        return false; // menus, dialogs and other windows leave the box alone
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == canvas || qobject_cast<const InkToolbar*>(w))
+            return false;
+    }
+    return !ModalBottomSheet::enclosing(const_cast<QWidget*>(widget));
+}
+
+void TextBoxEditor::finish()
+{
+    draftTimer_.stop();
+    if (const auto& box = controller_.editedTextBox(); box && box->id == boxId_)
+        controller_.commitPendingTextEdit();
+}
+
 void TextBoxEditor::onTextChanged()
 {
     if (settingText_)
         return;
     controller_.setEditedTextBody(field_->toPlainText());
+    draftTimer_.start();
     relayout(); // the field grows and shrinks with its lines
 }
 
@@ -287,6 +352,7 @@ void TextBoxEditor::moveBy(QPointF viewDelta)
     PageTextBox moved = *box;
     moved.x = corner.x();
     moved.y = corner.y();
+    draftTimer_.start();
     controller_.updateEditedTextBox(std::move(moved)); // notifies: the canvas moves the editor
 }
 

@@ -13,6 +13,8 @@
 #include "app/editor/screen/notebook_screen.h"
 #include "app/editor/wiring/notebook_view_wiring.h"
 #include "app/ink/canvas/ink_canvas.h"
+#include "app/ink/canvas/text_box_editor.h"
+#include "app/ink/ink_canvas_controller.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/gzip_codec.h"
@@ -26,8 +28,11 @@
 #include "platform/widgets/themed_button.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QMouseEvent>
+#include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -295,6 +300,35 @@ TEST_F(NotebookScreenTest, ClosingAPaneWritesTheTextBeingTypedBeforeTheSnapshot)
             .at(0, 0)
             .toBytes()));
     EXPECT_TRUE(snapshot.contains(QStringLiteral("Momentum is conserved")));
+}
+
+// The app closing normally: the window's close finishes the box being typed, and the quit holds
+// the process until the box and the snapshot are written, since nothing queued runs after it.
+TEST_F(NotebookScreenTest, ClosingTheWindowFinishesTheTypedBoxAndTheQuitWaitsForItsSave)
+{
+    NotebookScreen* shown = openScreen("n");
+    InkCanvasController* controller = shown->pane(0)->controller();
+    ASSERT_TRUE(spinUntil([&] { return controller->loaded(); }));
+    PageTextBox box;
+    box.id = QStringLiteral("t1");
+    box.pageId = controller->pageId();
+    box.x = 50;
+    box.y = 60;
+    box.width = 200;
+    shown->toolSettings().setCurrentTool(InkTool::text);
+    controller->beginTextEdit(box, std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return shown->pane(0)->canvas()->textEditor() != nullptr; }));
+    QTest::keyClicks(shown->pane(0)->canvas()->textEditor()->field(), "Last words");
+
+    QCloseEvent close;
+    QApplication::sendEvent(&window, &close);
+    EXPECT_FALSE(controller->editedTextBox());
+    EXPECT_EQ(controller->undoStack().size(), 1u);
+
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    // Written before the signal returned, without the test turning the event loop.
+    EXPECT_EQ(count(QStringLiteral("page_texts"), QStringLiteral("body = 'Last words'")), 1);
+    EXPECT_EQ(count(QStringLiteral("notebook_versions")), 1);
 }
 
 } // namespace

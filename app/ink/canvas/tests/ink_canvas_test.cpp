@@ -8,6 +8,7 @@
 #include "app/ink/canvas/text_box_editor.h"
 #include "app/ink/canvas/viewport_navigation.h"
 #include "app/ink/ink_page_painting.h"
+#include "app/ink/toolbar/ink_toolbar.h"
 #include "app/ink/tools/selection_action_bar.h"
 #include "app/notebook/ink_page_store.h"
 #include "app/notebook/stroke_painter.h"
@@ -17,6 +18,7 @@
 #include "platform/channels/method_channel.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTabletEvent>
 #include <QTest>
 #include <QTextEdit>
@@ -358,6 +360,112 @@ TEST_F(InkCanvasTest, DeleteAndMoveInTheEditor)
     controller->undoInkEdit();
     ASSERT_EQ(controller->textBoxes().size(), 1u);
     EXPECT_EQ(controller->textBoxes()[0]->x, 100) << "undo brings the box back where it was";
+}
+
+// Typing writes a draft after each pause, so a crash loses at most the pause; the drafts and
+// the commit that ends typing share one row, and only the commit is an undo step.
+TEST_F(InkCanvasTest, APauseInTypingWritesADraftThatTheCommitOverwrites)
+{
+    settings.setCurrentTool(InkTool::text);
+    mouse(QEvent::MouseButtonPress, {208, 308}, 100);
+    mouse(QEvent::MouseButtonRelease, {208, 308}, 150, Qt::NoButton);
+    TextBoxEditor* editor = canvas->textEditor();
+    ASSERT_NE(editor, nullptr);
+    QTimer& draft = editor->draftTimer();
+    EXPECT_EQ(draft.interval(), TextBoxEditor::kDraftDelayMs);
+    QTest::keyClicks(editor->field(), "Hel");
+    draft.setInterval(60000); // far from due, so a restart shows
+    draft.start();
+    EXPECT_TRUE(restartsTimer(draft, [&] { QTest::keyClicks(editor->field(), "l"); })) << "each key starts it over";
+    ASSERT_TRUE(fireTimer(draft));
+    await(controller->waitForSaves());
+    EXPECT_EQ(scalar("SELECT body FROM page_texts").toText(), "Hell");
+    EXPECT_TRUE(controller->undoStack().empty()) << "a draft is no undo step";
+    EXPECT_TRUE(controller->editedTextBox()) << "and typing goes on";
+
+    QTest::keyClicks(editor->field(), "o");
+    ASSERT_TRUE(fireTimer(draft));
+    QTest::keyClick(editor->field(), Qt::Key_Escape);
+    EXPECT_FALSE(controller->editedTextBox()) << "Escape finishes the box";
+    EXPECT_EQ(controller->undoStack().size(), 1u);
+    await(controller->waitForSaves());
+    EXPECT_EQ(count("page_texts"), 1);
+    EXPECT_EQ(scalar("SELECT body FROM page_texts").toText(), "Hello");
+    controller->undoInkEdit();
+    await(controller->waitForSaves());
+    EXPECT_EQ(count("page_texts"), 0) << "undoing the one step removes the box, drafts and all";
+}
+
+// A draft the end of typing takes back leaves the database as it was before typing.
+TEST_F(InkCanvasTest, ADraftTakenBackByTheEndOfTypingLeavesTheStoredBox)
+{
+    struct Case {
+        const char* name;
+        bool stored; // typing into a stored box "Old", else into a new one
+        const char* finalText;
+        qint64 rows;
+        const char* body;
+    };
+    for (const Case& c :
+         {Case{"new box emptied", false, "", 0, nullptr}, Case{"stored box typed back", true, "Old", 1, "Old"}}) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM page_texts");
+        PageTextBox box{"t1", "p1", 100, 200, 200, "Old", InkTextFont::sans, 18, 0xFF1F1F1F, false};
+        if (c.stored) {
+            await(SqlInkPageStore(db).persistPageChanges(
+                "p1", InkEdit{{}, {}, {std::make_shared<const PageTextBox>(box)}, {}, {}, {}}));
+            controller->setLoadedContent({}, {std::make_shared<const PageTextBox>(box)}, {});
+            controller->beginTextEdit(box, box);
+        } else {
+            controller->setLoadedContent({}, {}, {});
+            box.body.clear();
+            controller->beginTextEdit(box, std::nullopt);
+        }
+        ASSERT_TRUE(spinUntil([&] { return canvas->textEditor() != nullptr; }));
+        TextBoxEditor* editor = canvas->textEditor();
+        editor->field()->setPlainText(editor->field()->toPlainText() + "Draft");
+        ASSERT_TRUE(fireTimer(editor->draftTimer()));
+        await(controller->waitForSaves());
+        ASSERT_EQ(count("page_texts"), 1);
+        editor->field()->setPlainText(QString::fromUtf8(c.finalText));
+        editor->doneButton()->click();
+        await(controller->waitForSaves());
+        EXPECT_TRUE(controller->undoStack().empty());
+        EXPECT_EQ(count("page_texts"), c.rows);
+        if (c.body)
+            EXPECT_EQ(scalar("SELECT body FROM page_texts").toText(), QString::fromUtf8(c.body));
+        ASSERT_TRUE(spinUntil([&] { return canvas->textEditor() == nullptr; }));
+    }
+}
+
+// Typing ends with a press outside the box and the canvas; the ink toolbar restyles the box
+// being typed, so a press there keeps it open.
+TEST_F(InkCanvasTest, APressOutsideTheCanvasFinishesTheBoxButOneOnTheToolbarKeepsIt)
+{
+    QWidget window;
+    window.resize(900, 900);
+    auto* outside = new QWidget(&window);
+    outside->setGeometry(620, 0, 200, 200);
+    auto* toolbar = new InkToolbar(&settings, &window);
+    toolbar->setGeometry(620, 300, 270, 400);
+    canvas->setParent(&window);
+    auto release = qScopeGuard([&] { canvas.reset(); }); // before the window deletes it
+    window.show();
+    canvas->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    settings.setCurrentTool(InkTool::text);
+    mouse(QEvent::MouseButtonPress, {208, 308}, 100);
+    mouse(QEvent::MouseButtonRelease, {208, 308}, 150, Qt::NoButton);
+    ASSERT_NE(canvas->textEditor(), nullptr);
+    QTest::keyClicks(canvas->textEditor()->field(), "Kept");
+    QTest::mouseClick(toolbar, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(controller->editedTextBox()) << "the toolbar leaves the box open";
+    QTest::mouseClick(outside, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(controller->editedTextBox());
+    EXPECT_EQ(controller->undoStack().size(), 1u);
+    await(controller->waitForSaves());
+    EXPECT_EQ(scalar("SELECT body FROM page_texts").toText(), "Kept");
 }
 
 TEST_F(InkCanvasTest, ASecondFingerDropsTheStrokeAndAPenPressDropsAFingersStroke)
