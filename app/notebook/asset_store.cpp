@@ -8,21 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
 
 namespace brivane {
-
-namespace {
-
-bool isInside(const QString& canonicalRoot, const QString& canonicalPath)
-{
-    return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
-}
-
-} // namespace
 
 QString imageAssetExtension(const QString& fileNameOrPath)
 {
@@ -36,38 +28,28 @@ QString imageAssetExtension(const QString& fileNameOrPath)
     return known.contains(extension) ? extension : QStringLiteral("img");
 }
 
-std::optional<QString> resolvePathUnderRoot(const QString& root, const QString& relativePath)
+std::optional<QString> resolveAssetFile(const QString& dataRoot, const QString& relativePath)
 {
-    if (relativePath.isEmpty() || root.isEmpty() || QDir::isAbsolutePath(relativePath) ||
-        relativePath.startsWith(QLatin1Char('/')) || relativePath.contains(QLatin1Char('\\')) ||
-        relativePath.contains(QChar(0)))
+    // Only one plain name inside "assets": the database, the preferences and anything else in
+    // the data folder are never an asset, whatever a row says.
+    static const QString prefix = QStringLiteral("assets/");
+    if (dataRoot.isEmpty() || !relativePath.startsWith(prefix))
         return std::nullopt;
-    const QStringList parts = relativePath.split(QLatin1Char('/'));
-    for (const QString& part : parts)
-        if (part == QStringLiteral(".."))
-            return std::nullopt;
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    const QString path = root + QLatin1Char('/') + relativePath;
-    if (canonicalRoot.isEmpty())
-        return path; // nothing exists yet under the root, so no link can lead out of it
-    // Every existing step of the way, links followed, must stay inside the root.
-    QString step = root;
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part == QStringLiteral("."))
-            continue;
-        step += QLatin1Char('/') + part;
-        const QFileInfo info(step);
-        if (info.isSymLink()) {
-            const QString target = info.canonicalFilePath();
-            if (target.isEmpty() || !isInside(canonicalRoot, target))
-                return std::nullopt; // dangling or leading out
-        } else if (!info.exists()) {
-            break;
-        } else if (!isInside(canonicalRoot, info.canonicalFilePath())) {
-            return std::nullopt;
-        }
-    }
-    return path;
+    const QString name = relativePath.mid(prefix.size());
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return std::nullopt;
+    const QString folder = dataRoot + QStringLiteral("/assets");
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.isSymLink() || (folderInfo.exists() && !folderInfo.isDir()))
+        return std::nullopt; // the folder itself must be ours, not a link to elsewhere
+    const QString path = folder + QLatin1Char('/') + name;
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return std::nullopt;
+    if (info.exists() && !info.isFile())
+        return std::nullopt; // a folder, socket or device is never an asset
+    return path;             // a missing file still resolves: its row may be cleaned up
 }
 
 AssetStore::AssetStore(std::shared_ptr<AppDatabase> database, QString assetRoot, IdGenerator ids, Clock clock)
@@ -116,7 +98,7 @@ QCoro::Task<std::optional<QString>> AssetStore::resolveAssetPath(QString assetId
     if (rows.size() == 0)
         co_return std::nullopt;
     const QString relativePath = rows.at(0, 0).toText();
-    co_return resolvePathUnderRoot(root_, relativePath);
+    co_return resolveAssetFile(root_, relativePath);
 }
 
 QCoro::Task<int> AssetStore::purgeUnusedAssets() const
@@ -138,18 +120,38 @@ QCoro::Task<int> AssetStore::purgeUnusedAssets() const
     if (rows.size() == 0)
         co_return 0;
 
+    // Files are compared by where they resolve: a file still named by any row that stays is
+    // kept, even when another row naming it goes. The rows that stay are read after the
+    // candidates, so a row added meanwhile keeps its file too.
+    auto selectAll = database_->customSelect(QStringLiteral("SELECT id, relative_path FROM assets"), {});
+    const SqlRows all = co_await selectAll;
     QStringList ids;
-    for (int i = 0; i < rows.size(); ++i) {
+    for (int i = 0; i < rows.size(); ++i)
         ids << rows.at(i, 0).toText();
-        const std::optional<QString> path = resolvePathUnderRoot(root_, rows.at(i, 1).toText());
+    const QSet<QString> going(ids.begin(), ids.end());
+    QSet<QString> stillNamed;
+    for (int i = 0; i < all.size(); ++i) {
+        if (going.contains(all.at(i, 0).toText()))
+            continue;
+        if (const std::optional<QString> kept = resolveAssetFile(root_, all.at(i, 1).toText()))
+            stillNamed.insert(QDir::cleanPath(*kept));
+    }
+    QSet<QString> deleted;
+    for (int i = 0; i < rows.size(); ++i) {
+        // A row naming something that is not one of our files loses its row; the thing it
+        // names is left alone, and the other rows go on.
+        const std::optional<QString> path = resolveAssetFile(root_, rows.at(i, 1).toText());
         if (!path)
             continue;
-        const QFileInfo file(*path);
-        if (!file.exists() && !file.isSymLink())
+        const QString file = QDir::cleanPath(*path);
+        if (stillNamed.contains(file) || deleted.contains(file))
             continue;
-        if (!QFile::remove(*path))
-            throw std::runtime_error("Could not delete the unused asset file " + path->toStdString());
+        deleted.insert(file);
+        if (QFileInfo(file).isFile() && !QFile::remove(file))
+            ids.removeOne(rows.at(i, 0).toText()); // its row stays, so a later clean-up tries again
     }
+    if (ids.isEmpty())
+        co_return 0;
 
     // The rows go in one transaction, each only while still unused: a page that took one of
     // these assets meanwhile keeps its background instead of losing it to ON DELETE SET NULL.
@@ -171,7 +173,7 @@ QCoro::Task<int> AssetStore::purgeUnusedAssets() const
         }
     });
     co_await remove;
-    co_return int(rows.size());
+    co_return int(ids.size());
 }
 
 } // namespace brivane

@@ -1,9 +1,10 @@
 #pragma once
 
 // Files students bring into notebooks, kept as a private copy under "assets" in the data
-// folder plus one row of the assets table. Paths read from rows are trusted only inside the
-// data folder: a relative path that climbs out with "..", an absolute path, or one that leaves
-// the folder through a symbolic link resolves to nothing, so it is never opened or deleted.
+// folder plus one row of the assets table. A path read from a row is trusted only when it names
+// one plain file directly in that "assets" folder: anything else (another file of the data
+// folder such as the database, "..", an absolute path, a symbolic link, a folder) resolves to
+// nothing, so it is never opened or deleted.
 //
 //   StoredAsset stored = co_await store.storeAsset(pickedPath, AssetKind::image, fileName);
 //   std::optional<QString> path = co_await store.resolveAssetPath(stored.id);
@@ -29,10 +30,10 @@ struct StoredAsset {
 // (lower-cased), else "img".
 QString imageAssetExtension(const QString& fileNameOrPath);
 
-// `relativePath` under `root`, or none when it is empty, absolute, has a ".." part, or leads
-// (through an existing symbolic link anywhere on the way) outside the root. A missing file
-// still resolves.
-std::optional<QString> resolvePathUnderRoot(const QString& root, const QString& relativePath);
+// "<dataRoot>/assets/<name>" for a stored path "assets/<name>" whose name is one plain file
+// name, or none when it names anything else or the file there is a symbolic link, a folder or
+// anything but a regular file. A missing file still resolves.
+std::optional<QString> resolveAssetFile(const QString& dataRoot, const QString& relativePath);
 
 class AssetStore {
 public:
@@ -50,14 +51,15 @@ public:
     QCoro::Task<StoredAsset> storeAsset(QString sourcePath, AssetKind kind,
                                         std::optional<QString> fileName = std::nullopt) const;
     // The file of the asset's row (not checked for existence), or none without a row or when
-    // the stored path does not stay inside the asset root.
+    // the stored path is not one of our asset files (see `resolveAssetFile`).
     QCoro::Task<std::optional<QString>> resolveAssetPath(QString assetId) const;
     // Removes the assets nothing refers to any more (no page background, notebook cover, stored
-    // version or photo on a page): first their files, then their rows; answers how many there
-    // were. A missing file is skipped and a stored path outside the root is never touched; a file
-    // that cannot be deleted ends the clean-up with an error before any row goes, so a later
-    // clean-up finds those assets again. Assets stored in the last ten minutes stay (an import
-    // stores them before the pages that use them). Run it after a deletion that can free an asset.
+    // version or photo on a page): first their files, then their rows; answers how many rows
+    // went. A file goes only when no remaining row names it; a row whose path is not one of our
+    // asset files goes without anything being touched; a file that cannot be deleted keeps its
+    // row, so a later clean-up finds it again, and none of these stops the others. Assets stored in the last ten
+    // minutes stay (an import stores them before the pages that use them). Run it after a deletion that can free an
+    // asset.
     QCoro::Task<int> purgeUnusedAssets() const;
 
 private:

@@ -1,6 +1,6 @@
 // The asset store on a real database: names and rows of stored copies, the clean failure of a
-// copy or an insert, the refusal of stored paths that leave the data folder, and the clean-up of
-// assets nothing uses any more.
+// copy or an insert, the refusal of stored paths that are not plain files of the assets folder,
+// and the clean-up of assets nothing uses any more.
 
 #include "app/core/tests/database_fixture.h"
 #include "app/notebook/asset_store.h"
@@ -98,9 +98,10 @@ TEST_F(AssetStoreTest, FailedCopyLeavesNoFileAndNoRow)
     EXPECT_EQ(count(QStringLiteral("assets")), 0);
 }
 
-TEST_F(AssetStoreTest, ResolvesOnlyPathsInsideTheRoot)
+TEST_F(AssetStoreTest, ResolvesOnlyPlainFilesOfTheAssetsFolder)
 {
-    QDir().mkpath(root + QStringLiteral("/assets"));
+    QDir().mkpath(root + QStringLiteral("/assets/folder.jpg"));
+    writeFile(root + QStringLiteral("/varnelode.sqlite"), "database");
     const QString outside = folder.path() + QStringLiteral("/outside");
     QDir().mkpath(outside);
     writeFile(outside + QStringLiteral("/secret.jpg"), "x");
@@ -111,7 +112,14 @@ TEST_F(AssetStoreTest, ResolvesOnlyPathsInsideTheRoot)
 
     const std::vector<std::pair<const char*, bool>> cases{{"assets/deleted-by-hand.jpg", true},
                                                           {"assets/inside.jpg", true},
-                                                          {"assets/innerlink.jpg", true},
+                                                          {"assets/innerlink.jpg", false},
+                                                          {"varnelode.sqlite", false},
+                                                          {"assets", false},
+                                                          {"assets/", false},
+                                                          {"assets/.", false},
+                                                          {"assets/folder.jpg", false},
+                                                          {"assets/folder.jpg/../inside.jpg", false},
+                                                          {"./assets/inside.jpg", false},
                                                           {"../outside/secret.jpg", false},
                                                           {"assets/../../outside/secret.jpg", false},
                                                           {"/etc/passwd", false},
@@ -179,15 +187,60 @@ TEST_F(AssetStoreTest, PurgeRemovesWhatNothingUsesAndKeepsEverythingInUse)
     EXPECT_EQ(await(store->purgeUnusedAssets()), 0);
 }
 
-TEST_F(AssetStoreTest, AFileThatCannotBeDeletedEndsThePurgeBeforeAnyRowGoes)
+// Rows naming what is not one of our asset files lose their row and nothing else, and never
+// keep the clean-up from the good rows: the database, a folder (the assets folder itself or one
+// in a file's place), a link, a path that climbs out.
+TEST_F(AssetStoreTest, PurgeLeavesWhatBadRowsNameAndGoesOnWithTheOthers)
 {
-    // A folder where the file should be: a plain delete refuses it.
-    QDir().mkpath(root + QStringLiteral("/assets/stuck.jpg/inner"));
-    addAssetRow(QStringLiteral("stuck"), QStringLiteral("assets/stuck.jpg"));
-    addAssetRow(QStringLiteral("free"), QStringLiteral("assets/free.jpg"));
-    EXPECT_ANY_THROW(await(store->purgeUnusedAssets()));
-    EXPECT_EQ(count(QStringLiteral("assets")), 2);
-    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/assets/stuck.jpg/inner")).isDir());
+    const QString assets = root + QStringLiteral("/assets");
+    QDir().mkpath(assets + QStringLiteral("/stuck.jpg/inner"));
+    writeFile(root + QStringLiteral("/varnelode.sqlite"), "database");
+    writeFile(folder.path() + QStringLiteral("/x"), "outside");
+    writeFile(assets + QStringLiteral("/target.jpg"), "kept, a page uses it");
+    QFile::link(assets + QStringLiteral("/target.jpg"), assets + QStringLiteral("/link.jpg"));
+    writeFile(assets + QStringLiteral("/free.jpg"), "x");
+    const std::vector<std::pair<const char*, const char*>> rows{{"database", "varnelode.sqlite"},
+                                                                {"climbs", "../x"},
+                                                                {"folder", "assets"},
+                                                                {"folder-slash", "assets/"},
+                                                                {"stuck", "assets/stuck.jpg"},
+                                                                {"link", "assets/link.jpg"},
+                                                                {"free", "assets/free.jpg"},
+                                                                {"used", "assets/target.jpg"}};
+    for (const auto& [id, path] : rows)
+        addAssetRow(QString::fromLatin1(id), QString::fromLatin1(path));
+    exec(QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at, cover_asset_id) "
+                        "VALUES ('n1', 'Physics', 0, 0, 'used')"));
+
+    EXPECT_EQ(await(store->purgeUnusedAssets()), int(rows.size()) - 1);
+    EXPECT_EQ(count(QStringLiteral("assets")), 1);
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/varnelode.sqlite")));
+    EXPECT_TRUE(QFile::exists(folder.path() + QStringLiteral("/x")));
+    EXPECT_TRUE(QFileInfo(assets + QStringLiteral("/stuck.jpg/inner")).isDir());
+    EXPECT_TRUE(QFileInfo(assets + QStringLiteral("/link.jpg")).isSymLink());
+    EXPECT_TRUE(QFile::exists(assets + QStringLiteral("/target.jpg")));
+    EXPECT_FALSE(QFile::exists(assets + QStringLiteral("/free.jpg")));
+
+    // The folder is still there for the next clean-up, which finds nothing to do.
+    EXPECT_EQ(await(store->purgeUnusedAssets()), 0);
+}
+
+// Two rows on one file: the file goes only with the last row that names it.
+TEST_F(AssetStoreTest, PurgeKeepsAFileAnotherRowStillNames)
+{
+    QDir().mkpath(root + QStringLiteral("/assets"));
+    writeFile(root + QStringLiteral("/assets/shared.jpg"), "x");
+    addAssetRow(QStringLiteral("copy"), QStringLiteral("assets/shared.jpg"));
+    addAssetRow(QStringLiteral("original"), QStringLiteral("assets/shared.jpg"));
+    exec(QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at, cover_asset_id) "
+                        "VALUES ('n1', 'Physics', 0, 0, 'original')"));
+
+    EXPECT_EQ(await(store->purgeUnusedAssets()), 1);
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/assets/shared.jpg")));
+
+    exec(QStringLiteral("DELETE FROM notebooks"));
+    EXPECT_EQ(await(store->purgeUnusedAssets()), 1);
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("/assets/shared.jpg")));
 }
 
 } // namespace
