@@ -41,4 +41,9 @@ QCoro::Task<QMap<QString, QString>> PreferenceStore::readAllPreferences() const
     co_return backend_->readAll();
 }
 
+QStringList PreferenceStore::takeSetAsideCopies() const
+{
+    return backend_->takeSetAsideCopies();
+}
+
 } // namespace brivane

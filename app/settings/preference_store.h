@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -37,6 +38,8 @@ public:
     QCoro::Task<> writePreference(QString key, QString value) const;
     QCoro::Task<> removePreference(QString key) const;
     QCoro::Task<QMap<QString, QString>> readAllPreferences() const;
+    // Where damaged stores were kept aside since the last call; the store itself went on empty.
+    QStringList takeSetAsideCopies() const;
 
 private:
     std::shared_ptr<PreferencesBackend> backend_;

@@ -7,6 +7,7 @@
 #include "app/library/pdf_text_index_job.h"
 #include "app/settings/full_screen.h"
 #include "app/shell/routes.h"
+#include "app/shell/startup_values.h"
 #include "platform/async/task_chain.h"
 #include "platform/router/router_view.h"
 #include "platform/widgets/bottom_sheet.h"
@@ -57,6 +58,8 @@ AppRoot::AppRoot(ProviderContainer& container, QWidget* parent)
         const RestoreOutcome shown = *outcome;
         QTimer::singleShot(0, this, [this, shown] { showRestoreOutcomeNotice(shown); });
     }
+    if (container_.read(startupValuesProvider).preferencesSetAside)
+        QTimer::singleShot(0, this, [this] { showPreferencesResetNotice(); });
 }
 
 AppRoot::~AppRoot()
@@ -147,6 +150,18 @@ void AppRoot::showRestoreOutcomeNotice(RestoreOutcome outcome)
     SnackBarRequest request;
     request.message = outcome == RestoreOutcome::restored ? texts->backupRestored() : texts->backupRestoreFailed();
     request.durationMs = 4000;
+    host->showSnackBar(std::move(request));
+}
+
+void AppRoot::showPreferencesResetNotice()
+{
+    const auto texts = lookupAppTexts(container_.read(appLocaleProvider));
+    SnackBarHost* host = container_.read(scaffoldMessengerProvider)->host;
+    if (!host)
+        return;
+    SnackBarRequest request;
+    request.message = texts->preferencesReset();
+    request.durationMs = 8000; // longer than a plain notice: it explains a screen seen again
     host->showSnackBar(std::move(request));
 }
 

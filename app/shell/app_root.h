@@ -40,6 +40,7 @@ public:
 
     // The notice of the restore applied at start (4 seconds), in the app's language.
     void showRestoreOutcomeNotice(RestoreOutcome outcome);
+    void showPreferencesResetNotice();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -121,6 +121,8 @@ QCoro::Task<std::unique_ptr<AppScope>> bootstrapApp(std::shared_ptr<Notification
     auto reading = readStartupPreferences(store);
     StartupValues values = co_await std::move(reading);
     values.restoreOutcome = outcome;
+    // Taken after every start-up read, so damage any of them found is told once, by this scope.
+    values.preferencesSetAside = !store->takeSetAsideCopies().isEmpty();
 
     // 4. and 5. Device memory and the tablet channel.
     values.totalMemory = co_await steps.readTotalMemory();

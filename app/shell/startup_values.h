@@ -35,9 +35,11 @@ struct StartupValues {
     std::optional<bool> fullScreen;            // "display.full_screen"
     bool lightTranscriptionModel = false;      // "transcription.light_model"
     bool recordingsLock = false;               // "recordings.lock"
-    // Not preferences: the device memory in bytes and the outcome of the staged restore.
+    // Not preferences: the device memory in bytes, the outcome of the staged restore, and
+    // whether a damaged preferences store was kept aside (the values above are then defaults).
     std::optional<qint64> totalMemory;
     std::optional<RestoreOutcome> restoreOutcome;
+    bool preferencesSetAside = false;
 
     bool operator==(const StartupValues&) const = default;
 };

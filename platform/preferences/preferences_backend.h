@@ -8,6 +8,9 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <stdexcept>
@@ -26,11 +29,18 @@ public:
     virtual void remove(const QString& key) = 0;
     // Every key whose stored value is text.
     virtual QMap<QString, QString> readAll() = 0;
+    // Where stores found damaged since the last call were kept aside (each answered once), so
+    // that the app can tell the student its settings started over.
+    virtual QStringList takeSetAsideCopies() { return {}; }
 };
 
 // Preferences kept as one flat JSON object in a file. Nothing is cached: every call reads the
 // file, so a value written by another engine or process is seen by the next read. Writes go
 // through a lock file and an atomic replace, so a write cut short leaves the old file whole.
+// A file that holds no JSON object (or a folder in its place) is renamed to
+// "<name>.damaged-<time>" and the store starts empty: it is never deleted, and never locks the
+// student out of the settings they are about to make again. The folder is private to the user
+// (0700) and the file too (0600).
 class JsonFilePreferences : public PreferencesBackend {
 public:
     explicit JsonFilePreferences(QString path);
@@ -44,12 +54,15 @@ public:
     void write(const QString& key, const QString& value) override;
     void remove(const QString& key) override;
     QMap<QString, QString> readAll() override;
+    QStringList takeSetAsideCopies() override;
 
 private:
     template <class Change>
     void update(Change&& change);
+    nlohmann::ordered_json load();
 
     QString path_;
+    QStringList setAside_;
 };
 
 } // namespace brivane

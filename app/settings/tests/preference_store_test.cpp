@@ -37,17 +37,21 @@ TEST(PreferenceStore, WithoutAPlatformServiceConstructionFails)
     EXPECT_THROW(PreferenceStore(nullptr), PreferenceStoreUnavailable);
 }
 
+// A service that cannot answer (a damaged file is no longer such a failure: it is kept aside).
+class BrokenPreferences : public PreferencesBackend {
+public:
+    std::optional<QString> read(const QString&) override { throw PreferencesError("unreadable"); }
+    void write(const QString&, const QString&) override { throw PreferencesError("unwritable"); }
+    void remove(const QString&) override { throw PreferencesError("unwritable"); }
+    QMap<QString, QString> readAll() override { throw PreferencesError("unreadable"); }
+};
+
 TEST(PreferenceStore, FailuresOfTheServiceFailTheTask)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("preferences.json"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[1, 2]");
-    file.close();
-    PreferenceStore store(std::make_shared<JsonFilePreferences>(path));
+    PreferenceStore store(std::make_shared<BrokenPreferences>());
     EXPECT_THROW(await(store.readPreference(QStringLiteral("app.locale"))), PreferencesError);
     EXPECT_THROW(await(store.writePreference(QStringLiteral("app.locale"), QStringLiteral("it"))), PreferencesError);
+    EXPECT_THROW(await(store.readAllPreferences()), PreferencesError);
 }
 
 } // namespace

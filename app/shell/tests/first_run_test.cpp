@@ -1,6 +1,7 @@
 #include "app/shell/tests/shell_fixtures.h"
 
 #include "app/base/app_clock.h"
+#include "app/l10n/app_texts_lookup.h"
 #include "app/onboarding/input_setup_screen.h"
 #include "app/onboarding/welcome_screen.h"
 #include "app/shell/app_root.h"
@@ -10,11 +11,14 @@
 #include "platform/async/task_chain.h"
 #include "platform/router/router_view.h"
 #include "platform/testing/test_support.h"
+#include "platform/widgets/snack_bar_host.h"
 #include "platform/widgets/themed_button.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QGraphicsEffect>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +198,42 @@ TEST(InputSetupRules, DetectionAndAvailability)
     for (int i = 0; i < 14; ++i)
         pad.pointerDown(PointerSample{PointerKind::mouse, 0, 0, 0}, QPointF(i, i));
     EXPECT_EQ(pad.strokeCount(), 12);
+}
+
+// A preferences file that cannot be read must not keep the student at the privacy question:
+// they hear once why they see it again, and answering it stores a fresh file.
+TEST(FirstRun, ADamagedPreferencesFileIsToldOnceAndStartsOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"onboarding.seen\": \"true\", \"privacy.age");
+    }
+    auto store = std::make_shared<PreferenceStore>(std::make_shared<JsonFilePreferences>(path));
+    const auto boot = [&] {
+        return brivane::testing::await(
+            bootstrapApp(std::make_shared<SilentNotificationService>(), noRestart(), store, quietSteps()));
+    };
+    std::unique_ptr<AppScope> scope = boot();
+    EXPECT_TRUE(scope->startupValues().preferencesSetAside);
+    scope->resize(1100, 800);
+    scope->mountRoot();
+    scope->show();
+    auto* root = static_cast<AppRoot*>(scope->root());
+    ASSERT_TRUE(spinUntil([&] { return root->snackBarHost()->isShowing(); }));
+    EXPECT_EQ(root->snackBarHost()->currentMessage(), lookupAppTexts(u"en")->preferencesReset());
+
+    ASSERT_EQ(root->router().location(), u"/privacy-setup");
+    QWidget* page = root->routerView()->currentPage();
+    page->findChild<QAbstractButton*>(QStringLiteral("privacy-age-adult"))->click();
+    page->findChild<QAbstractButton*>(QStringLiteral("privacy-setup-continue"))->click();
+    ASSERT_TRUE(spinUntil([&] { return root->router().location() == u"/input"; }));
+    EXPECT_EQ(JsonFilePreferences(path).read(QStringLiteral("privacy.age_band")), QStringLiteral("adult"));
+
+    scope.reset();
+    EXPECT_FALSE(boot()->startupValues().preferencesSetAside) << "told once, not at every start";
 }
 
 TEST(WelcomeRules, PagesFollowTheInputModeAndLayoutTheSpace)

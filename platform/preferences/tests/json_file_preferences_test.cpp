@@ -6,7 +6,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace brivane;
@@ -58,19 +60,94 @@ TEST(JsonFilePreferences, SeesWritesOfAnotherInstanceWithoutRestart)
     EXPECT_EQ(ui.read(QStringLiteral("backup.last")), QStringLiteral("2026-12-21T10:00:00.000"));
 }
 
-TEST(JsonFilePreferences, DamagedFileIsReportedNotOverwritten)
+// Whatever the damage, the store starts over without losing the old bytes: they are kept under
+// a new name, reported once, and the next write makes a fresh file.
+TEST(JsonFilePreferences, DamagedStoreIsKeptAsideAndStartsOver)
+{
+    const std::vector<std::pair<const char*, QByteArray>> damages{
+        {"garbage", QByteArray("\x01\x02 not json at all")},
+        {"array", QByteArray(R"(["app.locale", "it"])")},
+        {"truncated", QByteArray("{\"app.locale\": \"it\", ")},
+        {"invalid UTF-8", QByteArray("{\"app.locale\": \"\xC3\x28\xFF\"}")},
+        {"folder", QByteArray()},
+    };
+    for (const auto& [name, bytes] : damages) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        const bool folder = bytes.isEmpty();
+        if (folder) {
+            ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        JsonFilePreferences prefs(path);
+        EXPECT_EQ(prefs.read(QStringLiteral("app.locale")), std::nullopt);
+        const QStringList copies = prefs.takeSetAsideCopies();
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_TRUE(copies[0].startsWith(path + QStringLiteral(".damaged-"))) << copies[0].toStdString();
+        if (folder) {
+            EXPECT_TRUE(QFileInfo(copies[0] + QStringLiteral("/inside")).isDir());
+        } else {
+            QFile copy(copies[0]);
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copy.readAll(), bytes);
+        }
+
+        prefs.write(QStringLiteral("privacy.age_band"), QStringLiteral("adult"));
+        EXPECT_EQ(JsonFilePreferences(path).readAll(),
+                  (QMap<QString, QString>{{QStringLiteral("privacy.age_band"), QStringLiteral("adult")}}));
+        EXPECT_TRUE(prefs.takeSetAsideCopies().isEmpty());
+    }
+}
+
+TEST(JsonFilePreferences, EachDamagedStoreGetsItsOwnCopy)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("preferences.json"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{\"app.locale\": \"it\", ");
-    file.close();
     JsonFilePreferences prefs(path);
-    EXPECT_THROW(prefs.read(QStringLiteral("app.locale")), PreferencesError);
-    EXPECT_THROW(prefs.write(QStringLiteral("app.locale"), QStringLiteral("en")), PreferencesError);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("{\"app.locale\": \"it\", "));
+    QStringList copies;
+    for (const QByteArray& bytes : {QByteArray("first"), QByteArray("second"), QByteArray("third")}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        EXPECT_TRUE(prefs.readAll().isEmpty());
+        copies += prefs.takeSetAsideCopies();
+    }
+    ASSERT_EQ(copies.size(), 3);
+    EXPECT_EQ(QSet<QString>(copies.begin(), copies.end()).size(), 3);
+    QFile last(copies.back());
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_EQ(last.readAll(), QByteArray("third"));
+}
+
+// Settings are the student's own: other users of the machine may not read them, also when an
+// older version left them open.
+TEST(JsonFilePreferences, FileAndFolderArePrivate)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Brivane"));
+    const QString path = folder + QStringLiteral("/preferences.json");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(R"({"app.locale": "it"})");
+    old.close();
+    const auto open =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path, open));
+    ASSERT_TRUE(
+        QFile::setPermissions(folder, open | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+
+    JsonFilePreferences(path).write(QStringLiteral("app.theme_mode"), QStringLiteral("dark"));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+    EXPECT_EQ(JsonFilePreferences(path).read(QStringLiteral("app.locale")), QStringLiteral("it"));
 }
 
 } // namespace
