@@ -2,6 +2,7 @@
 
 #include "app/base/crash_reporter.h"
 #include "app/base/error_reporting.h"
+#include "app/core/temporary_directory.h"
 #include "app/focus/notification_service.h"
 #include "app/settings/preference_store.h"
 #include "app/shell/bootstrap.h"
@@ -92,6 +93,13 @@ QCoro::Task<> runApp(EngineView* view, std::shared_ptr<PreferenceStore> store)
     // (text boxes, Material icons) once the first frame is painted, to keep start-up short.
     registerInterfaceFonts();
     registerRemainingFontsAfterFirstFrame();
+
+    // 2. What a run stopped half-way (a kill during a PDF export) left in our temporary folder.
+    // Once per process: a restart's scope may already be writing there.
+    try {
+        removeTemporaryLeftovers(appTemporaryDirectory());
+    } catch (...) {
+    }
 
     // 3. and 4. Crash reports only after consent; a failed read counts as not asked.
     std::optional<bool> consent;
