@@ -8,6 +8,7 @@
 #include "platform/engine/plugin_registry.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -56,13 +57,28 @@ void MainWindow::saveFrame() const
     QSettings settings(frameSettingsPath(), QSettings::IniFormat);
     settings.setValue(QString::fromLatin1(kWindowFrameAutosaveName), saveGeometry());
     settings.sync();
+    QFile::setPermissions(frameSettingsPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool MainWindow::restoreFrame()
 {
     QSettings settings(frameSettingsPath(), QSettings::IniFormat);
     const QByteArray saved = settings.value(QString::fromLatin1(kWindowFrameAutosaveName)).toByteArray();
-    return !saved.isEmpty() && restoreGeometry(saved);
+    if (saved.isEmpty() || !restoreGeometry(saved))
+        return false;
+    // The saved frame may come from another screen, or be made up: it is fitted to the screen
+    // it lands on, or the main one when it lands on none.
+    if (!isMaximized() && !isFullScreen()) {
+        QScreen* screen = QGuiApplication::screenAt(geometry().center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect fitted = fitFrameToScreen(geometry(), screen->availableGeometry());
+            if (fitted != geometry())
+                setGeometry(fitted);
+        }
+    }
+    return true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -3,6 +3,7 @@
 // Where the main window opens: 0.9 of the screen's visible frame in each direction, at most
 // 1280 x 820, centred on that frame. Without a screen, a 1440 x 900 frame at the origin is assumed.
 
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 
@@ -18,5 +19,10 @@ inline const QRectF kNoScreenVisibleFrame{0, 0, 1440, 900};
 inline constexpr const char* kWindowFrameAutosaveName = "BrivaneMainWindow";
 
 QRectF initialWindowFrame(std::optional<QRectF> visibleFrame);
+
+// A frame restored from an earlier run (or a crafted file) fitted to the screen's visible
+// frame: no larger than it (nor smaller than the window's minimum), and moved onto it when it
+// lies partly or wholly off it.
+QRect fitFrameToScreen(const QRect& frame, const QRect& visibleFrame);
 
 } // namespace brivane

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <tuple>
 
 using namespace brivane;
 
@@ -35,6 +40,44 @@ TEST(WindowGeometry, InitialFrameFollowsShareCapsAndCentre)
         EXPECT_DOUBLE_EQ(frame.height(), c.expected.height());
     }
     EXPECT_EQ(initialWindowFrame(std::nullopt).center(), QPointF(720, 450));
+}
+
+TEST(WindowGeometry, RestoredFrameIsFittedToTheScreen)
+{
+    const QRect screen(0, 0, 1440, 900);
+    const QRect second(1440, 25, 1280, 775); // beside the first, under a menu bar
+    const std::tuple<QRect, QRect, QRect> cases[] = {
+        {QRect(100, 80, 900, 700), screen, QRect(100, 80, 900, 700)},            // fits: untouched
+        {QRect(0, 0, 32767, 32767), screen, screen},                             // crafted: the screen
+        {QRect(-5000, -3000, 800, 600), screen, QRect(0, 0, 800, 600)},          // far off: moved on
+        {QRect(1200, 700, 800, 600), screen, QRect(640, 300, 800, 600)},         // hanging off: moved in
+        {QRect(1000, 100, 2000, 600), screen, QRect(0, 100, 1440, 600)},         // too wide: both
+        {QRect(1500, 0, 1280, 900), second, QRect(1440, 25, 1280, 775)},         // offset screen
+        {QRect(10, 10, 100, 100), screen, QRect(10, 10, 360, 560)},              // under the minimum
+        {QRect(10, 10, 500, 500), QRect(0, 0, 320, 480), QRect(0, 0, 320, 480)}, // screen under it
+    };
+    for (const auto& [frame, visible, expected] : cases)
+        EXPECT_EQ(fitFrameToScreen(frame, visible), expected) << frame.x() << "," << frame.y();
+}
+
+TEST(MainWindow, ACraftedSavedFrameOpensOnTheScreen)
+{
+    QFile::remove(MainWindow::frameSettingsPath());
+    Messenger messenger;
+    PluginRegistry plugins(messenger.hostEnd());
+    {
+        MainWindow window(messenger, plugins);
+        window.setGeometry(-20000, 30000, 32767, 32767);
+        window.saveFrame();
+    }
+    const auto others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_EQ(QFileInfo(MainWindow::frameSettingsPath()).permissions() & others, QFileDevice::Permissions());
+    Messenger messenger2;
+    PluginRegistry plugins2(messenger2.hostEnd());
+    MainWindow again(messenger2, plugins2);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(again.geometry())) << again.geometry().width() << "x" << again.geometry().height();
 }
 
 TEST(MainWindow, MinimumSizeAndFrameSavedAcrossRuns)
