@@ -2,22 +2,46 @@
 // plug-ins and the host's channels), then starts the engine, which loads App and runs it.
 
 #include "host/main_window.h"
+#include "host/private_files.h"
+#include "host/single_instance.h"
 #include "platform/channels/messenger.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/plugin_registry.h"
 
 #include <QApplication>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
 
 int main(int argc, char** argv)
 {
+    // Before any file is made: the database with its journals, the preferences, the window's
+    // frame and every temporary file are the user's alone.
+    ::umask(077);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Brivane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
 
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    brivane::SingleInstance instance(dataFolder);
+    if (!instance.becomePrimary()) {
+        // The profile is open already: its window comes forward instead of a second copy that
+        // would overwrite its changes.
+        if (!instance.askPrimaryToShow())
+            qWarning("Brivane is already running on this profile.");
+        return 0;
+    }
+    // What older versions left readable by others.
+    brivane::tightenPrivateTree(dataFolder);
+    brivane::tightenPrivateTree(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                QStringLiteral("/Brivane"));
+
     brivane::Messenger& messenger = brivane::Messenger::instance();
     brivane::PluginRegistry& plugins = brivane::PluginRegistry::instance();
     brivane::MainWindow window(messenger, plugins);
+    QObject::connect(&instance, &brivane::SingleInstance::showRequested, &window,
+                     [&window] { brivane::bringWindowForward(&window); });
     window.show();
 
     brivane::Engine engine(window.engineView(), messenger.appEnd(), plugins);

@@ -33,7 +33,8 @@ QString ensureDirectory(const QString& path, bool privateToUser)
 
 QString appDataDirectory()
 {
-    return ensureDirectory(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), false);
+    // The student's notes, photos and recordings: other users of the machine may not look in.
+    return ensureDirectory(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), true);
 }
 
 QString appTemporaryDirectory()

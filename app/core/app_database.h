@@ -20,8 +20,9 @@ struct DatabaseLocations {
     std::function<QString()> dataDirectory;
 };
 
-// The app's own folders: data `$XDG_DATA_HOME/Brivane`, temporary files
-// `$XDG_CACHE_HOME/Brivane/tmp` (created with mode 0700, so clean-ups touch only our files).
+// The app's own folders, both made private to the user (mode 0700): data
+// `$XDG_DATA_HOME/Brivane`, temporary files `$XDG_CACHE_HOME/Brivane/tmp` (so clean-ups touch
+// only our files).
 DatabaseLocations standardDatabaseLocations();
 QString appDataDirectory();
 QString appTemporaryDirectory();

@@ -1,0 +1,53 @@
+#pragma once
+
+// One running app per profile. Two processes on one data folder would each keep their own
+// picture of the database and the preferences and overwrite each other's changes, so the first
+// holds a lock file in the data folder for its whole run and listens on a local socket named
+// after the folder; a later start finds the lock, asks the running one to come forward, and
+// ends. A lock left by a process that no longer runs is taken over.
+//
+//   SingleInstance instance(dataFolder);
+//   if (!instance.becomePrimary()) { instance.askPrimaryToShow(); return 0; }
+//   connect(&instance, &SingleInstance::showRequested, ...);
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+
+namespace brivane {
+
+inline constexpr char kInstanceLockFileName[] = "brivane.lock";
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(QString dataFolder, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the profile's lock and starts listening; false when another live process has it.
+    bool becomePrimary();
+    // From a start that did not get the lock: tells the running one to show its window. False
+    // when it could not be reached (it may be starting or ending).
+    bool askPrimaryToShow() const;
+
+    // The name of the profile's socket, the same for every process on that data folder.
+    QString serverName() const;
+
+signals:
+    // A later start asked for the window.
+    void showRequested();
+
+private:
+    QString folder_;
+    QLockFile lock_;
+    std::unique_ptr<QLocalServer> server_;
+};
+
+// Brings a window to the front: back from minimised, raised and given the focus.
+void bringWindowForward(class QWidget* window);
+
+} // namespace brivane

@@ -1,0 +1,78 @@
+// One app per profile: the lock, the request to come forward, and a lock left by a dead process.
+
+#include "host/single_instance.h"
+#include "platform/testing/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
+
+#include <thread>
+
+using namespace brivane;
+
+namespace {
+
+TEST(SingleInstance, ALaterStartOnTheProfileAsksTheRunningOneToShow)
+{
+    QTemporaryDir home;
+    const QString profile = home.filePath(QStringLiteral("Brivane"));
+    const QString other = home.filePath(QStringLiteral("Other"));
+    auto running = std::make_unique<SingleInstance>(profile);
+    ASSERT_TRUE(running->becomePrimary());
+    EXPECT_TRUE(QFile::exists(profile + QStringLiteral("/brivane.lock")));
+    int shown = 0;
+    QObject::connect(running.get(), &SingleInstance::showRequested, [&] { ++shown; });
+
+    SingleInstance second(profile);
+    EXPECT_FALSE(second.becomePrimary());
+    EXPECT_EQ(second.serverName(), running->serverName());
+    // The answer needs this thread's event loop, so the request is sent from a helper thread.
+    bool asked = false;
+    std::thread sender([&] { asked = SingleInstance(profile).askPrimaryToShow(); });
+    EXPECT_TRUE(brivane::testing::spinUntil([&] { return shown == 1; }));
+    sender.join();
+    EXPECT_TRUE(asked);
+
+    // Another profile is another app.
+    SingleInstance elsewhere(other);
+    EXPECT_TRUE(elsewhere.becomePrimary());
+    EXPECT_NE(elsewhere.serverName(), running->serverName());
+
+    // Once the running one ends, the next start is the running one.
+    running.reset();
+    SingleInstance next(profile);
+    EXPECT_TRUE(next.becomePrimary());
+}
+
+TEST(SingleInstance, ALockLeftByADeadProcessIsTakenOver)
+{
+    QTemporaryDir home;
+    const QString profile = home.filePath(QStringLiteral("Brivane"));
+    ASSERT_TRUE(QDir().mkpath(profile));
+    const QString path = profile + QStringLiteral("/brivane.lock");
+    QByteArray contents;
+    {
+        QLockFile held(path);
+        ASSERT_TRUE(held.tryLock(0));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        contents = file.readAll();
+        held.unlock();
+    }
+    // The same lock, as a process that was killed would leave it: its id no longer runs.
+    const qsizetype end = contents.indexOf('\n');
+    contents = QByteArray("2147483646") + contents.mid(end);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+
+    SingleInstance instance(profile);
+    EXPECT_TRUE(instance.becomePrimary());
+}
+
+} // namespace
