@@ -5,6 +5,8 @@
 #include "app/core/schema.h"
 #include "platform/sql/sql_error.h"
 
+#include <QSet>
+
 namespace brivane {
 
 MigrationStrategy buildMigrationStrategy(const AppDatabase& database)
@@ -22,6 +24,20 @@ MigrationStrategy buildMigrationStrategy(const AppDatabase& database)
 
 void createAllSchemaEntities(SqlMigrator& migrator, const std::vector<const SchemaEntity*>& entities)
 {
+    // A file without our version may still be someone else's database (another app's file
+    // put in our place): adding our tables and stamping it would break it for good, so any
+    // table that is not ours refuses it before anything is written.
+    QSet<QString> ours;
+    for (const auto* entity : entities)
+        ours.insert(QString::fromLatin1(entity->name));
+    const SqlRows tables = migrator.select(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString name = tables.at(i, 0).toText();
+        if (!ours.contains(name))
+            throw SqlException(SqlFailure::migration,
+                               QStringLiteral("The database file belongs to another application (table %1)").arg(name));
+    }
     for (const auto* entity : entities)
         migrator.create(*entity);
 }

@@ -70,6 +70,8 @@ TEST_F(LifecycleTest, StandardLocationsAreTheAppFolders)
     auto db = std::make_shared<AppDatabase>(openDatabaseConnection());
     EXPECT_EQ(await(db->customSelect("PRAGMA temp_store_directory")).at(0, 0).toText(), appTemporaryDirectory());
     EXPECT_TRUE(QFileInfo::exists(data + "/varnelode.sqlite"));
+    ASSERT_EQ(::stat(data.toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "the data folder is the user's alone";
     await(db->close());
 }
 
@@ -155,6 +157,35 @@ TEST_F(LifecycleTest, InterruptedCreateLeavesAFileThatTheNextOpeningCreates)
     EXPECT_EQ(await(db->customSelect("PRAGMA user_version")).at(0, 0).toInteger(), 18);
     EXPECT_EQ(tableNames(*db).filter(QRegularExpression("^(?!sqlite_|.*_fts_)")).size(), 36);
     await(db->close());
+}
+
+TEST_F(LifecycleTest, AnotherApplicationsDatabaseIsRefusedUntouched)
+{
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT); "
+                           "INSERT INTO moz_places (url) VALUES ('https://example.org')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    auto db = std::make_shared<AppDatabase>(openDatabaseConnection(locationsIn(folder.path())));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            await(db->customSelect("SELECT 1"));
+            ADD_FAILURE() << "another application's file was taken as ours";
+        } catch (const SqlException& e) {
+            EXPECT_TRUE(e.message().contains("another application")) << e.message().toStdString();
+        }
+    }
+    await(db->close());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "not one byte of it changed";
 }
 
 TEST_F(LifecycleTest, OpeningWaitsForAnotherConnectionsLock)
