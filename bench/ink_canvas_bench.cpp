@@ -89,7 +89,10 @@ void BM_PenMoveToPixels(benchmark::State& state)
     canvas.resize(611, 858);
     canvas.show();
     QCoreApplication::processEvents();
-    canvas.repaint(); // the first frame builds the ink rasters
+    canvas.repaint(); // the first frame starts the ink rasters, which a worker paints
+    while (canvas.inkRendering())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    canvas.repaint();
     PaintMeter meter;
     canvas.installEventFilter(&meter);
 

@@ -11,6 +11,7 @@
 #include "app/l10n/app_texts_lookup.h"
 #include "bench/handwriting_pages.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -60,7 +61,10 @@ struct Pane {
         controller.live.width = 2.5;
         controller.live.colorArgb = 0xFF1E4FD8;
         controller.live.penType = pen;
-        paint(frame.rect()); // builds the caches
+        paint(frame.rect()); // starts the rasters, which a worker paints
+        while (layers->inkRendering())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        paint(frame.rect());
     }
 
     void paint(const QRect& exposed)

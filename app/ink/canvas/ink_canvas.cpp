@@ -269,6 +269,11 @@ void InkCanvas::applyBottomInset(double inset)
         panBy(v, QPointF(0, dy));
 }
 
+bool InkCanvas::inkRendering() const
+{
+    return state_->layers && state_->layers->inkRendering();
+}
+
 void InkCanvas::paintEvent(QPaintEvent* event)
 {
     state_->visibleRuler();                                   // a ruler shown for the first time is placed on this page

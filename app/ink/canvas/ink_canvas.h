@@ -88,6 +88,9 @@ public:
     std::optional<QPointF> hoverPosition() const;
     // The action of the active pointer, or none while no pointer draws, erases or lassoes.
     std::optional<InkPointerAction> activeAction() const;
+    // Ink of a new page, size or zoom is painted off the UI thread; the canvas repaints as its
+    // tiles land. True until the last one has.
+    bool inkRendering() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -192,6 +192,57 @@ void paintStrokeLayer(QPainter& painter, const InkLayerRaster* base, const InkLa
     painter.restore();
 }
 
+void paintStrokeLayer(QPainter& painter, const InkLayerRaster* base, const InkLayerRaster* zoomed,
+                      const InkPendingRaster& basePending, const InkPendingRaster& zoomedPending,
+                      const InkViewport& viewport, bool multiply)
+{
+    if (!basePending.raster && !zoomedPending.raster) {
+        paintStrokeLayer(painter, base, zoomed, viewport, multiply);
+        return;
+    }
+    painter.save();
+    if (multiply)
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    const QRectF page = viewport.pageRectInView();
+    painter.setClipRect(page, Qt::IntersectClip);
+    auto targetOf = [&](const InkLayerRaster& raster) {
+        return rasterTarget(viewport, raster.rect, raster.image.size(), raster.scale);
+    };
+    // Each raster is drawn only where none above it lies; regions in whole view pixels, so that
+    // neighbours neither overlap (multiplying twice) nor leave gaps.
+    auto readyInView = [&](const InkPendingRaster& pending) {
+        QRegion region;
+        if (!pending.raster)
+            return region;
+        const QRectF target = targetOf(*pending.raster);
+        const double k = target.width() / pending.raster->image.width();
+        for (const QRect& tile : pending.ready)
+            region += QRectF(target.topLeft() + QPointF(tile.topLeft()) * k, QSizeF(tile.size()) * k).toRect();
+        return region;
+    };
+    auto drawWithin = [&](const InkLayerRaster* raster, const QRegion& allowed, bool pending) {
+        if (!raster || allowed.isEmpty())
+            return;
+        painter.save();
+        painter.setClipRegion(allowed, Qt::IntersectClip);
+        const QRectF target = targetOf(*raster);
+        drawImagePart(painter, raster->image, target, target, multiply && !pending ? &raster->inked : nullptr);
+        painter.restore();
+    };
+    QRegion covered = readyInView(zoomedPending);
+    drawWithin(zoomedPending.raster, covered, true);
+    if (zoomed) {
+        const QRegion area = QRegion(targetOf(*zoomed).toRect()) - covered;
+        drawWithin(zoomed, area, false);
+        covered += area;
+    }
+    const QRegion baseReady = readyInView(basePending) - covered;
+    drawWithin(basePending.raster, baseReady, true);
+    covered += baseReady;
+    drawWithin(base, QRegion(page.toAlignedRect()) - covered, false);
+    painter.restore();
+}
+
 QPainterPath dashesAlong(const QPainterPath& path, double dash, double period)
 {
     QPainterPath dashes;

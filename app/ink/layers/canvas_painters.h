@@ -31,6 +31,7 @@ class InkViewport;
 class PageImageCache;
 class TextLayoutCache;
 struct InkLayerRaster;
+struct InkPendingRaster;
 
 // The page's shadow, the white sheet and the template picture (none without texts).
 void paintPageBackground(QPainter& painter, PageBackground background, const InkViewport& viewport,
@@ -48,6 +49,11 @@ void paintPageImageLayer(QPainter& painter, const std::vector<ImagePtr>& images,
 // One cached ink layer: the base raster except where the sharper zoomed raster lies, then the
 // zoomed raster. `multiply` (the highlighter layer) multiplies the layer over what is beneath.
 void paintStrokeLayer(QPainter& painter, const InkLayerRaster* base, const InkLayerRaster* zoomed,
+                      const InkViewport& viewport, bool multiply);
+// The same while rasters are still being painted: the finished tiles of each pending raster
+// over the raster of its kind that was there before, scaled, and the page raster under both.
+void paintStrokeLayer(QPainter& painter, const InkLayerRaster* base, const InkLayerRaster* zoomed,
+                      const InkPendingRaster& basePending, const InkPendingRaster& zoomedPending,
                       const InkViewport& viewport, bool multiply);
 
 // The lasso (danger colour when it erases), the eraser circle and the stroke being drawn.

@@ -2,6 +2,7 @@
 
 #include "app/ink/layers/canvas_painters.h"
 #include "app/ink/layers/ink_layer_raster.h"
+#include "app/ink/layers/ink_raster_worker.h"
 #include "app/ink/layers/selection_raster.h"
 #include "app/notebook/stroke_painter.h"
 
@@ -79,6 +80,8 @@ struct InkCanvasLayers::State {
     std::optional<QRectF> selectionPlace; // the transformed selection bounds, page points
     bool hadSelection = false;
     std::pair<QPointF, double> rulerPlace{};
+    // Last, so that it goes first: no tile lands on layers being destroyed.
+    std::unique_ptr<InkRasterWorker> worker;
 };
 
 namespace {
@@ -99,11 +102,15 @@ InkCanvasLayers::InkCanvasLayers(InkCanvasLayerSources sources, RepaintRequest r
     : repaint_(std::move(repaint))
     , state_(std::make_unique<State>())
 {
+    state_->worker = std::make_unique<InkRasterWorker>([this](InkTileResult tile) { onTileLanded(tile); });
+    state_->highlighter.setWorker(state_->worker.get());
+    state_->ink.setWorker(state_->worker.get());
     setSources(std::move(sources));
 }
 
 InkCanvasLayers::~InkCanvasLayers()
 {
+    state_->worker.reset();
     for (const auto& [notifier, id] : state_->listeners)
         notifier->removeListener(id);
 }
@@ -357,6 +364,33 @@ void InkCanvasLayers::onPlaybackChanged()
     requestPageRepaint(buildInk());
 }
 
+void InkCanvasLayers::onTileLanded(const InkTileResult& tile)
+{
+    for (InkLayerState* layer : {&state_->highlighter, &state_->ink}) {
+        if (const std::optional<InkLayerState::Landed> landed = layer->takeTile(tile)) {
+            // A finished raster replaces the old one everywhere it was shown.
+            if (landed->finished)
+                requestRepaint(QRectF());
+            else
+                requestPageRepaint(landed->area);
+            return;
+        }
+    }
+}
+
+bool InkCanvasLayers::inkRendering() const
+{
+    return state_->highlighter.rendering() || state_->ink.rendering();
+}
+
+void InkCanvasLayers::setInlineRasterPoints(qint64 points)
+{
+    for (InkLayerState* layer : {&state_->highlighter, &state_->ink})
+        layer->setWorker(state_->worker.get(), points);
+    state_->inkStale = true;
+    requestRepaint(QRectF());
+}
+
 void InkCanvasLayers::setHoverPosition(std::optional<QPointF> viewPoint)
 {
     State& s = *state_;
@@ -432,8 +466,10 @@ void InkCanvasLayers::paint(QPainter& painter, const QRect& exposed)
             paintPageImageLayer(painter, c.images(), *sources_.imageCache, viewport);
         }
     }
-    paintStrokeLayer(painter, s.highlighter.base(), s.highlighter.zoomed(), viewport, true);
-    paintStrokeLayer(painter, s.ink.base(), s.ink.zoomed(), viewport, false);
+    paintStrokeLayer(painter, s.highlighter.base(), s.highlighter.zoomed(), s.highlighter.basePending(),
+                     s.highlighter.zoomedPending(), viewport, true);
+    paintStrokeLayer(painter, s.ink.base(), s.ink.zoomed(), s.ink.basePending(), s.ink.zoomedPending(), viewport,
+                     false);
     paintTextBoxLayer(painter);
     if (sources_.editable) {
         // The page area the bitmap's whole pixels cover, from the corner of its rectangle.

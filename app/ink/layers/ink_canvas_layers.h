@@ -32,6 +32,7 @@
 namespace brivane {
 
 struct InkLayerRaster;
+struct InkTileResult;
 class SelectionRaster;
 
 struct InkCanvasColors {
@@ -73,6 +74,13 @@ public:
     // The cached rasters as the last build left them (for tests and benchmarks).
     const InkLayerRaster* inkRaster(bool highlighter, bool zoomed) const;
     const SelectionRaster& selectionRaster() const;
+    // Ink rasters of a new place or scale are painted on a worker in tiles; until they are
+    // done the layers show the rasters they had, scaled. True while one is under way; each
+    // finished tile asks for a repaint of where it lies.
+    bool inkRendering() const;
+    // Rasters of up to this many points are painted in the paint call instead (tests set 0
+    // to follow the worker's path on a small page).
+    void setInlineRasterPoints(qint64 points);
 
 private:
     struct State;
@@ -87,6 +95,7 @@ private:
     void onRulerChanged();
     void onImagesDecoded();
     void onPlaybackChanged();
+    void onTileLanded(const InkTileResult& tile);
     void paintTextBoxLayer(QPainter& painter);
 
     InkCanvasLayerSources sources_;

@@ -2,12 +2,14 @@
 
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_viewport.h"
+#include "app/ink/layers/ink_raster_worker.h"
 #include "app/ink/playback_binding.h"
 #include "app/notebook/stroke_painter.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_set>
 
@@ -32,15 +34,16 @@ bool startsWith(const std::vector<StrokePtr>& list, const std::vector<StrokePtr>
     return list.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), list.begin());
 }
 
-// Marks the tiles under each stroke's bounds (a pixel more for antialiasing) from `first` on.
-void markInkedTiles(InkLayerRaster& raster, size_t first, const StrokeBounds& bounds)
+// Marks the tiles under each stroke's bounds (a pixel more for antialiasing) from `first` on;
+// `area` gives the bounds of the stroke at an index of the raster's list.
+void markInkedTiles(InkLayerRaster& raster, size_t first, const std::function<QRectF(size_t)>& area)
 {
     const int columns = (raster.image.width() + kInkTileSize - 1) / kInkTileSize;
     const int rows = (raster.image.height() + kInkTileSize - 1) / kInkTileSize;
     raster.inkedTiles.resize(size_t(columns) * size_t(rows), false);
     const QRect image = raster.image.rect();
     for (size_t i = first; i < raster.strokes->size(); ++i) {
-        const QRectF b = boundsOf(bounds, (*raster.strokes)[i]);
+        const QRectF b = area(i);
         const QRectF local((b.topLeft() - raster.rect.topLeft()) * raster.scale, b.size() * raster.scale);
         const QRect pixels = local.adjusted(-1, -1, 1, 1).toAlignedRect() & image;
         if (pixels.isEmpty())
@@ -176,7 +179,7 @@ std::optional<InkLayerRaster> paintStrokeRaster(std::optional<InkLayerRaster> ol
         raster.inked = std::move(kept.inked);
         raster.inkedTiles = std::move(kept.inkedTiles);
     }
-    markInkedTiles(raster, first, bounds);
+    markInkedTiles(raster, first, [&](size_t i) { return boundsOf(bounds, (*raster.strokes)[i]); });
     return raster;
 }
 
@@ -237,6 +240,258 @@ StrokeList InkLayerState::filteredStrokes(const InkCanvasController& controller,
     return lastFiltered_;
 }
 
+namespace {
+
+// Render ids are unique in the process, so a tile never lands on another layer's render.
+std::atomic<quint64> nextRender{1};
+
+// The pixels of a raster at `origin` and `scale` that a page area touches, a pixel more for
+// antialiasing, within `size`.
+QRect pixelsOf(const QRectF& area, QPointF origin, double scale, QSize size)
+{
+    const QRectF local((area.topLeft() - origin) * scale, area.size() * scale);
+    return local.adjusted(-1, -1, 1, 1).toAlignedRect() & QRect(QPoint(0, 0), size);
+}
+
+void paintAppended(QImage& image, const InkLayerRaster& raster, const StrokeSnapshot& strokes, size_t first,
+                   const QRegion& clip)
+{
+    if (first >= strokes.strokes.size() || clip.isEmpty())
+        return;
+    const QRectF reach(raster.rect.topLeft() + QPointF(clip.boundingRect().topLeft()) / raster.scale,
+                       QSizeF(clip.boundingRect().size()) / raster.scale);
+    QPainter painter(&image);
+    painter.setClipRegion(clip);
+    painter.scale(raster.scale, raster.scale);
+    painter.translate(-raster.rect.topLeft());
+    for (size_t i = first; i < strokes.strokes.size(); ++i)
+        if (strokes.areas[i].intersects(reach))
+            paintStroke(painter, *strokes.strokes[i]);
+}
+
+} // namespace
+
+struct InkLayerState::Pending {
+    quint64 render = 0;
+    quint64 generation = 0;     // edits since the render started
+    InkLayerRaster raster;      // the image the ready tiles are copied into; strokes: the list now
+    StrokeSnapshotPtr snapshot; // of raster.strokes
+    int columns = 0;
+    std::vector<QRect> tiles; // row by row
+    std::vector<bool> ready;
+    std::vector<int> priorities;
+    QRegion readyRegion;
+    int remaining = 0;
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+
+    ~Pending() { cancel->store(true); }
+};
+
+InkLayerState::InkLayerState(bool highlighter)
+    : highlighter_(highlighter)
+{
+}
+
+InkLayerState::~InkLayerState() = default;
+
+void InkLayerState::setWorker(InkRasterWorker* worker, qint64 inlinePoints)
+{
+    basePending_.reset();
+    zoomedPending_.reset();
+    worker_ = worker;
+    inlinePoints_ = inlinePoints;
+}
+
+InkPendingRaster InkLayerState::basePending() const
+{
+    return basePending_ ? InkPendingRaster{&basePending_->raster, basePending_->readyRegion, basePending_->render}
+                        : InkPendingRaster{};
+}
+
+InkPendingRaster InkLayerState::zoomedPending() const
+{
+    return zoomedPending_
+        ? InkPendingRaster{&zoomedPending_->raster, zoomedPending_->readyRegion, zoomedPending_->render}
+        : InkPendingRaster{};
+}
+
+void InkLayerState::queueTile(Pending& pending, size_t tile, bool again)
+{
+    // Tiles an edit sent back go first: the page shows the old raster there meanwhile.
+    worker_->queue(InkTileRequest{pending.render, pending.generation, pending.raster.rect.topLeft(),
+                                  pending.raster.scale, pending.tiles[tile], pending.snapshot, pending.cancel,
+                                  again ? 8 : pending.priorities[tile]});
+}
+
+void InkLayerState::startPending(std::unique_ptr<Pending>& slot, const StrokeList& strokes, const QRectF& rect,
+                                 double scale, const QRectF& visible, int priority, const StrokeBounds& bounds)
+{
+    const QSize size(pixelCeiling(rect.width() * scale), pixelCeiling(rect.height() * scale));
+    slot = std::make_unique<Pending>();
+    Pending& p = *slot;
+    p.render = nextRender++;
+    p.raster.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    p.raster.image.fill(Qt::transparent);
+    p.raster.rect = rect;
+    p.raster.scale = scale;
+    p.raster.strokes = strokes;
+    p.snapshot = snapshotOf(*strokes, bounds);
+
+    p.columns = (size.width() + kInkRenderTileSize - 1) / kInkRenderTileSize;
+    const int rows = (size.height() + kInkRenderTileSize - 1) / kInkRenderTileSize;
+    std::vector<bool> inked(size_t(p.columns) * size_t(rows), false);
+    for (const QRectF& area : p.snapshot->areas) {
+        const QRect pixels = pixelsOf(area, rect.topLeft(), scale, size);
+        if (pixels.isEmpty())
+            continue;
+        for (int row = pixels.top() / kInkRenderTileSize; row <= pixels.bottom() / kInkRenderTileSize; ++row)
+            for (int column = pixels.left() / kInkRenderTileSize; column <= pixels.right() / kInkRenderTileSize;
+                 ++column)
+                inked[size_t(row) * size_t(p.columns) + size_t(column)] = true;
+    }
+    const QRect shown = pixelsOf(visible, rect.topLeft(), scale, size);
+    const QPointF centre = shown.isEmpty() ? QRectF(QPointF(0, 0), QSizeF(size)).center() : QRectF(shown).center();
+    std::vector<size_t> order;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < p.columns; ++column) {
+            const QRect tile =
+                QRect(column * kInkRenderTileSize, row * kInkRenderTileSize, kInkRenderTileSize, kInkRenderTileSize) &
+                QRect(QPoint(0, 0), size);
+            const size_t index = p.tiles.size();
+            p.tiles.push_back(tile);
+            p.priorities.push_back(priority + (tile.intersects(shown) ? 1 : 0));
+            // A tile no stroke reaches is done already: transparent.
+            p.ready.push_back(!inked[index]);
+            if (inked[index])
+                order.push_back(index);
+            else
+                p.readyRegion += tile;
+        }
+    }
+    // The visible tiles first, each group from the middle of the view outwards.
+    auto distance = [&](size_t i) {
+        const QPointF d = QRectF(p.tiles[i]).center() - centre;
+        return d.x() * d.x() + d.y() * d.y();
+    };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (p.priorities[a] != p.priorities[b])
+            return p.priorities[a] > p.priorities[b];
+        return distance(a) < distance(b);
+    });
+    p.remaining = int(order.size());
+    for (size_t index : order)
+        queueTile(p, index, false);
+}
+
+bool InkLayerState::updatePending(Pending& p, const StrokeList& strokes, const StrokeBounds& bounds)
+{
+    const StrokeList before = p.raster.strokes;
+    p.raster.strokes = strokes;
+    p.snapshot = snapshotOf(*strokes, bounds);
+    ++p.generation;
+    if (startsWith(*strokes, *before)) {
+        // New strokes: drawn here into the tiles already done; the others get them as they land.
+        paintAppended(p.raster.image, p.raster, *p.snapshot, before->size(), p.readyRegion);
+        return true;
+    }
+    const std::optional<QRectF> area = changedStrokeArea(*before, *strokes, bounds);
+    if (!area)
+        return true;
+    const QRect dirty = pixelsOf(*area, p.raster.rect.topLeft(), p.raster.scale, p.raster.image.size());
+    if (qint64(dirty.width()) * dirty.height() > qint64(p.raster.image.width()) * p.raster.image.height() / 2)
+        return false; // most of the page: a new render
+    // Removed or replaced strokes: the tiles done under them are painted again from the new list.
+    for (size_t i = 0; i < p.tiles.size(); ++i) {
+        if (!p.ready[i] || !p.tiles[i].intersects(dirty))
+            continue;
+        p.ready[i] = false;
+        p.readyRegion -= p.tiles[i];
+        ++p.remaining;
+        queueTile(p, i, true);
+    }
+    return true;
+}
+
+void InkLayerState::finishPending(std::optional<InkLayerRaster>& shown, std::unique_ptr<Pending>& pending)
+{
+    InkLayerRaster raster = std::move(pending->raster);
+    const StrokeSnapshotPtr snapshot = pending->snapshot;
+    markInkedTiles(raster, 0, [&](size_t i) { return snapshot->areas[i]; });
+    shown = std::move(raster);
+    pending.reset();
+}
+
+std::optional<InkLayerState::Landed> InkLayerState::takeTile(const InkTileResult& tile)
+{
+    for (auto [pending, shown] : {std::pair(&basePending_, &base_), std::pair(&zoomedPending_, &zoomed_)}) {
+        Pending* p = pending->get();
+        if (!p || p->render != tile.render)
+            continue;
+        const size_t index = size_t(tile.pixels.top() / kInkRenderTileSize) * size_t(p->columns) +
+            size_t(tile.pixels.left() / kInkRenderTileSize);
+        if (index >= p->tiles.size() || p->tiles[index] != tile.pixels || p->ready[index])
+            return std::nullopt;
+        const bool current = tile.strokes == p->snapshot;
+        if (!current && !startsWith(*p->raster.strokes, tile.strokes->strokes)) {
+            // Painted before a stroke in it was removed or replaced: dropped, painted again.
+            queueTile(*p, index, true);
+            return std::nullopt;
+        }
+        {
+            QPainter painter(&p->raster.image);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(tile.pixels.topLeft(), tile.image);
+        }
+        if (!current) // strokes written while it was painted
+            paintAppended(p->raster.image, p->raster, *p->snapshot, tile.strokes->strokes.size(), QRegion(tile.pixels));
+        p->ready[index] = true;
+        p->readyRegion += tile.pixels;
+        const QRectF area(p->raster.rect.topLeft() + QPointF(tile.pixels.topLeft()) / p->raster.scale,
+                          QSizeF(tile.pixels.size()) / p->raster.scale);
+        if (--p->remaining > 0)
+            return Landed{area, false};
+        finishPending(*shown, *pending);
+        return Landed{area, true};
+    }
+    return std::nullopt;
+}
+
+void InkLayerState::updateSlot(std::optional<InkLayerRaster>& shown, std::unique_ptr<Pending>& pending,
+                               const StrokeList& strokes, const QRectF& rect, double scale, const QRectF& visible,
+                               int priority, const StrokeBounds& bounds)
+{
+    const bool empty = !strokes || strokes->empty() || pixelCeiling(rect.width() * scale) <= 0 ||
+        pixelCeiling(rect.height() * scale) <= 0;
+    if (!worker_ || empty || (shown && shown->rect == rect && shown->scale == scale)) {
+        pending.reset();
+        shown = paintStrokeRaster(std::move(shown), strokes, rect, scale, bounds);
+        return;
+    }
+    // The raster of the old place or scale stays in step with the strokes until the new one is
+    // done, so that no removed stroke shows meanwhile.
+    if (shown) {
+        const QRectF oldRect = shown->rect;
+        const double oldScale = shown->scale;
+        shown = paintStrokeRaster(std::move(shown), strokes, oldRect, oldScale, bounds);
+    }
+    if (pending && pending->raster.rect == rect && pending->raster.scale == scale) {
+        if (pending->raster.strokes == strokes || updatePending(*pending, strokes, bounds))
+            return;
+    }
+    qint64 points = 0;
+    for (const StrokePtr& stroke : *strokes)
+        if (bounds(stroke).intersects(rect))
+            points += stroke->points.size();
+    if (points <= inlinePoints_) {
+        pending.reset();
+        shown = paintStrokeRaster(std::nullopt, strokes, rect, scale, bounds);
+        return;
+    }
+    startPending(pending, strokes, rect, scale, visible, priority, bounds);
+    if (pending->remaining == 0)
+        finishPending(shown, pending);
+}
+
 std::optional<QRectF> InkLayerState::build(const InkCanvasController& controller, const InkViewport& viewport,
                                            const PlaybackBinding* playback, double devicePixelRatio)
 {
@@ -256,18 +511,22 @@ std::optional<QRectF> InkLayerState::build(const InkCanvasController& controller
     const auto baseBefore = geometry(base_), zoomedBefore = geometry(zoomed_);
     const StrokeList shownBefore = base_ ? base_->strokes : zoomed_ ? zoomed_->strokes : nullptr;
 
-    base_ = paintStrokeRaster(std::move(base_), strokes, page, baseScale, bounds);
+    const QRectF visible = visiblePageArea(viewport);
+    // On the worker the sharp raster's tiles go first (all of them visible), then the page's.
     const double current = viewport.viewScale() * devicePixelRatio;
     if (current < kZoomedRasterFactor * baseScale) {
         zoomed_.reset();
+        zoomedPending_.reset();
     } else if (!viewport.interacting) {
-        zoomed_ = paintStrokeRaster(std::move(zoomed_), strokes, visiblePageArea(viewport), current, bounds);
-    } else if (zoomed_) {
+        updateSlot(zoomed_, zoomedPending_, strokes, visible, current, visible, 2, bounds);
+    } else if (zoomedPending_ || zoomed_) {
         // While the view moves the sharp part stays where it was; only its strokes follow.
-        const QRectF rect = zoomed_->rect;
-        const double scale = zoomed_->scale;
-        zoomed_ = paintStrokeRaster(std::move(zoomed_), strokes, rect, scale, bounds);
+        const InkLayerRaster& place = zoomedPending_ ? zoomedPending_->raster : *zoomed_;
+        const QRectF rect = place.rect;
+        const double scale = place.scale;
+        updateSlot(zoomed_, zoomedPending_, strokes, rect, scale, visible, 2, bounds);
     }
+    updateSlot(base_, basePending_, strokes, page, baseScale, visible, 0, bounds);
 
     // A raster drawn at another place or scale, and a sharp raster that came or went, change
     // the look of everything they cover.
@@ -283,6 +542,8 @@ std::optional<QRectF> InkLayerState::build(const InkCanvasController& controller
 
 void InkLayerState::dispose()
 {
+    basePending_.reset();
+    zoomedPending_.reset();
     base_.reset();
     zoomed_.reset();
     lastTaken_.clear();

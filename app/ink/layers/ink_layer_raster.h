@@ -27,6 +27,8 @@ namespace brivane {
 class InkCanvasController;
 class InkViewport;
 class PlaybackBinding;
+class InkRasterWorker;
+struct InkTileResult;
 
 // A stroke list shared by object: two lists are the same list when they are the same object.
 using StrokeList = std::shared_ptr<const std::vector<StrokePtr>>;
@@ -69,13 +71,27 @@ QRectF paintedStrokeArea(const InkStroke& stroke, const QRectF& bounds);
 // The stroke with its colour's alpha multiplied by 0.18 (rounded), red, green and blue kept.
 InkStroke fadedStroke(const InkStroke& stroke);
 
+// A raster still being painted in tiles: its image holds the tiles that are done (`ready`, in
+// its pixels); the rest is transparent.
+struct InkPendingRaster {
+    const InkLayerRaster* raster = nullptr;
+    QRegion ready;
+    quint64 render = 0; // the id its tiles carry
+};
+
+// Pixel side of the tiles a worker paints.
+inline constexpr int kInkRenderTileSize = 256;
+// Up to this many points a new raster is painted at once: a round trip through the worker
+// would show the page without its ink for a frame and save nothing.
+inline constexpr qint64 kInlineRasterPoints = 6000;
+
 // One ink layer: its stroke filter, playback fading and both rasters.
 class InkLayerState {
 public:
-    explicit InkLayerState(bool highlighter)
-        : highlighter_(highlighter)
-    {
-    }
+    explicit InkLayerState(bool highlighter);
+    ~InkLayerState(); // cancels its renders
+    InkLayerState(const InkLayerState&) = delete;
+    InkLayerState& operator=(const InkLayerState&) = delete;
 
     bool highlighter() const { return highlighter_; }
 
@@ -90,11 +106,37 @@ public:
 
     const InkLayerRaster* base() const { return base_ ? &*base_ : nullptr; }
     const InkLayerRaster* zoomed() const { return zoomed_ ? &*zoomed_ : nullptr; }
-    // Frees both rasters and forgets the lists (the faded copies stay).
+    // The renders under way; until one is done, the raster of the same kind above (at its old
+    // place or scale) shows where its tiles are not ready.
+    InkPendingRaster basePending() const;
+    InkPendingRaster zoomedPending() const;
+    bool rendering() const { return basePending_ || zoomedPending_; }
+    // Frees both rasters, cancels the renders and forgets the lists (the faded copies stay).
     void dispose();
 
+    // With a worker, a raster of a new place or scale holding more than `inlinePoints` points
+    // is painted on it in tiles, the visible part first; edits reach the tiles already done
+    // at once and the others when they land. Without one everything is painted in `build`.
+    void setWorker(InkRasterWorker* worker, qint64 inlinePoints = kInlineRasterPoints);
+    struct Landed {
+        QRectF area;           // page points whose pixels changed
+        bool finished = false; // a render became the raster shown
+    };
+    // A tile from the worker: none when it was not this layer's or was superseded (a render
+    // that a new place or scale replaced, or tiles that a later removal made stale, which go
+    // back to the worker).
+    std::optional<Landed> takeTile(const InkTileResult& tile);
+
 private:
+    struct Pending;
     StrokeList playbackStrokes(const InkCanvasController& controller, const PlaybackBinding* playback);
+    void updateSlot(std::optional<InkLayerRaster>& shown, std::unique_ptr<Pending>& pending, const StrokeList& strokes,
+                    const QRectF& rect, double scale, const QRectF& visible, int priority, const StrokeBounds& bounds);
+    void startPending(std::unique_ptr<Pending>& pending, const StrokeList& strokes, const QRectF& rect, double scale,
+                      const QRectF& visible, int priority, const StrokeBounds& bounds);
+    bool updatePending(Pending& pending, const StrokeList& strokes, const StrokeBounds& bounds);
+    void queueTile(Pending& pending, size_t tile, bool again);
+    void finishPending(std::optional<InkLayerRaster>& shown, std::unique_ptr<Pending>& pending);
 
     bool highlighter_;
     std::optional<InkLayerRaster> base_;
@@ -106,6 +148,10 @@ private:
     StrokeList lastResultSeen_; // the result the filtered list was made from
     StrokeList lastFiltered_;
     QHash<QString, std::pair<StrokePtr, StrokePtr>> faded_; // id -> (source, faded copy)
+    InkRasterWorker* worker_ = nullptr;
+    qint64 inlinePoints_ = kInlineRasterPoints;
+    std::unique_ptr<Pending> basePending_;
+    std::unique_ptr<Pending> zoomedPending_;
 };
 
 } // namespace brivane

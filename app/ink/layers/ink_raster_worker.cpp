@@ -1,0 +1,116 @@
+#include "app/ink/layers/ink_raster_worker.h"
+
+#include "app/notebook/stroke_painter.h"
+
+#include <QPainter>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+
+namespace brivane {
+
+namespace {
+
+// A few threads for all canvases: enough to fill a page while the UI thread keeps a core.
+QThreadPool& inkPool()
+{
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool; // lives as long as the process; jobs may outlive a window
+        created->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+        return created;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+struct InkRasterWorker::Channel {
+    std::mutex mutex;
+    InkRasterWorker* owner = nullptr; // null once the worker is gone
+    std::atomic<bool> closing = false;
+};
+
+StrokeSnapshotPtr snapshotOf(const std::vector<StrokePtr>& strokes, const std::function<QRectF(const StrokePtr&)>& area)
+{
+    auto snapshot = std::make_shared<StrokeSnapshot>();
+    snapshot->strokes = strokes;
+    snapshot->areas.reserve(strokes.size());
+    for (const StrokePtr& stroke : strokes)
+        snapshot->areas.push_back(area ? area(stroke) : strokeBounds(*stroke));
+    return snapshot;
+}
+
+bool paintStrokeTile(QImage& image, const StrokeSnapshot& strokes, QPointF origin, double scale, const QRect& pixels,
+                     const std::function<bool()>& cancelled)
+{
+    // The tile in page points, a pixel wider on each side for antialiased edges.
+    const QRectF tile(origin + QPointF(pixels.left() - 1, pixels.top() - 1) / scale,
+                      QSizeF(pixels.width() + 2, pixels.height() + 2) / scale);
+    QPainter painter(&image);
+    painter.translate(-QPointF(pixels.topLeft()));
+    painter.scale(scale, scale);
+    painter.translate(-origin);
+    for (size_t i = 0; i < strokes.strokes.size(); ++i) {
+        if (cancelled && cancelled())
+            return false;
+        if (strokes.areas[i].intersects(tile))
+            paintStroke(painter, *strokes.strokes[i]);
+    }
+    return true;
+}
+
+InkRasterWorker::InkRasterWorker(Delivery deliver, QThreadPool* pool, QObject* parent)
+    : QObject(parent)
+    , deliver_(std::move(deliver))
+    , pool_(pool ? pool : &inkPool())
+    , channel_(std::make_shared<Channel>())
+{
+    channel_->owner = this;
+}
+
+InkRasterWorker::~InkRasterWorker()
+{
+    channel_->closing = true;
+    const std::lock_guard lock(channel_->mutex);
+    channel_->owner = nullptr;
+}
+
+void InkRasterWorker::queue(InkTileRequest request)
+{
+    ++pending_;
+    const int priority = request.priority;
+    pool_->start(
+        [channel = channel_, request = std::move(request)]() mutable {
+            auto cancelled = [&] {
+                return channel->closing.load(std::memory_order_relaxed) ||
+                    (request.cancel && request.cancel->load(std::memory_order_relaxed));
+            };
+            std::optional<InkTileResult> result;
+            if (!cancelled()) {
+                QImage image(request.pixels.size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                if (paintStrokeTile(image, *request.strokes, request.origin, request.scale, request.pixels, cancelled))
+                    result = InkTileResult{request.render, request.generation, request.pixels, request.strokes,
+                                           std::move(image)};
+            }
+            // Posted under the lock, so the worker cannot go between the test and the post; once
+            // posted, a call to a deleted worker is dropped with it.
+            const std::lock_guard lock(channel->mutex);
+            if (InkRasterWorker* owner = channel->owner)
+                QMetaObject::invokeMethod(
+                    owner,
+                    [owner, result = std::move(result)]() mutable {
+                        --owner->pending_;
+                        if (result)
+                            owner->deliver_(std::move(*result));
+                    },
+                    Qt::QueuedConnection);
+        },
+        priority);
+}
+
+} // namespace brivane

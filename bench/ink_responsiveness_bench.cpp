@@ -1,0 +1,163 @@
+// UI-thread responsiveness of the ink canvas on dense pages: the longest gap between the ticks
+// of a 60 Hz timer while a page opens in a real, shown InkCanvas (until all of its ink is
+// painted, events pumped throughout) and while it then zooms one step (until the sharp ink is
+// painted), for pages of 2,000 and 8,000 handwritten strokes and an empty page, in one run.
+// The ink is painted off the UI thread, so the target is at most 1.5 times the empty page's
+// longest gap; the verdict prints each figure against it.
+
+#include "app/ink/canvas/ink_canvas.h"
+#include "bench/handwriting_pages.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace brivane;
+
+constexpr double kLimit = 1.5;
+constexpr double kZoomStep = 1.25;
+
+struct Gaps {
+    std::vector<double> open, zoom; // ms, one per iteration
+};
+
+std::map<int, Gaps>& results()
+{
+    static std::map<int, Gaps> gaps;
+    return gaps;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Ticks a 60 Hz timer around `start` until `done` holds and three more ticks have come (so
+// a stall at either end counts); gives the longest gap between two ticks in milliseconds.
+double longestTickGap(const std::function<void()>& start, const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    int ticks = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(16);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (ticks++ > 0)
+            longest = std::max(longest, now - last);
+        last = now;
+    });
+    timer.start();
+    while (ticks < 3)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const int until = ticks + 3;
+    while (ticks < until)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return double(longest) / 1e6;
+}
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+void BM_OpenAndZoom(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const std::vector<StrokePtr> strokes = bench::handwritingPage(count);
+    Gaps& gaps = results()[count];
+    for (auto _ : state) {
+        InkToolSettings settings;
+        InkViewport viewport;
+        InkCanvasController controller("page", std::make_shared<bench::DiscardingInkStore>(), settings, {}, {});
+        InkCanvasInputs inputs;
+        inputs.controller = &controller;
+        inputs.settings = &settings;
+        inputs.viewport = &viewport;
+        inputs.page = InkCanvasPage{"page", PageBackground::ruled, {595, 842}};
+        std::unique_ptr<InkCanvas> canvas;
+        PaintCounter counter;
+        // Painted at least once since `from`, and no ink left to paint.
+        auto settled = [&](int from) { return counter.paints > from && !canvas->inkRendering(); };
+
+        gaps.open.push_back(longestTickGap(
+            [&] {
+                controller.setLoadedContent(strokes, {}, {});
+                canvas = std::make_unique<InkCanvas>(inputs);
+                canvas->installEventFilter(&counter);
+                canvas->resize(1200, 900);
+                canvas->show();
+            },
+            [&] { return settled(0); }));
+        const int before = counter.paints;
+        gaps.zoom.push_back(longestTickGap(
+            [&] {
+                viewport.zoom *= kZoomStep;
+                viewport.pan = viewport.clampPanOffset(viewport.pan);
+                viewport.notifyListeners();
+            },
+            [&] { return settled(before); }));
+        canvas->removeEventFilter(&counter);
+        canvas.reset();
+        controller.dispose();
+    }
+    state.counters["strokes"] = count;
+    state.counters["open_gap_ms"] = median(gaps.open);
+    state.counters["zoom_gap_ms"] = median(gaps.zoom);
+}
+BENCHMARK(BM_OpenAndZoom)->Arg(0)->Arg(2000)->Arg(8000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The verdict: each page's median longest gap over the empty page's, opening and zooming.
+void BM_Verdict(benchmark::State& state)
+{
+    for (auto _ : state) { }
+    const auto empty = results().find(0);
+    if (empty == results().end()) {
+        state.SkipWithError("the empty page was not measured");
+        return;
+    }
+    const double openBase = median(empty->second.open), zoomBase = median(empty->second.zoom);
+    std::string failures;
+    for (const auto& [count, gaps] : results()) {
+        if (count == 0)
+            continue;
+        for (const auto& [what, figures, base] :
+             {std::tuple{"open", &gaps.open, openBase}, std::tuple{"zoom", &gaps.zoom, zoomBase}}) {
+            const double gap = median(*figures);
+            const double ratio = gap / base;
+            const bool pass = ratio <= kLimit;
+            std::printf("%s %d strokes: longest tick gap %.1f ms, empty page %.1f ms, ratio %.2f (limit %.1f): %s\n",
+                        what, count, gap, base, ratio, kLimit, pass ? "pass" : "FAIL");
+            state.counters[std::string(what) + "_ratio_" + std::to_string(count)] = ratio;
+            if (!pass)
+                failures += (failures.empty() ? "" : ", ") + std::string(what) + " " + std::to_string(count);
+        }
+    }
+    if (!failures.empty())
+        state.SkipWithError(("the UI thread stalls beyond 1.5x the empty page: " + failures).c_str());
+}
+BENCHMARK(BM_Verdict)->Iterations(1);
+
+} // namespace
