@@ -323,8 +323,8 @@ void InkLayerState::queueTile(Pending& pending, size_t tile, bool again)
                                   again ? 8 : pending.priorities[tile]});
 }
 
-void InkLayerState::startPending(std::unique_ptr<Pending>& slot, const StrokeList& strokes, const QRectF& rect,
-                                 double scale, const QRectF& visible, int priority, const StrokeBounds& bounds)
+void InkLayerState::startPending(std::unique_ptr<Pending>& slot, const StrokeList& strokes, StrokeSnapshotPtr snapshot,
+                                 const QRectF& rect, double scale, const QRectF& visible, int priority)
 {
     const QSize size(pixelCeiling(rect.width() * scale), pixelCeiling(rect.height() * scale));
     slot = std::make_unique<Pending>();
@@ -335,7 +335,7 @@ void InkLayerState::startPending(std::unique_ptr<Pending>& slot, const StrokeLis
     p.raster.rect = rect;
     p.raster.scale = scale;
     p.raster.strokes = strokes;
-    p.snapshot = snapshotOf(*strokes, bounds);
+    p.snapshot = std::move(snapshot);
 
     p.columns = (size.width() + kInkRenderTileSize - 1) / kInkRenderTileSize;
     const int rows = (size.height() + kInkRenderTileSize - 1) / kInkRenderTileSize;
@@ -478,16 +478,17 @@ void InkLayerState::updateSlot(std::optional<InkLayerRaster>& shown, std::unique
         if (pending->raster.strokes == strokes || updatePending(*pending, strokes, bounds))
             return;
     }
+    StrokeSnapshotPtr snapshot = snapshotOf(*strokes, bounds);
     qint64 points = 0;
-    for (const StrokePtr& stroke : *strokes)
-        if (bounds(stroke).intersects(rect))
-            points += stroke->points.size();
+    for (size_t i = 0; i < strokes->size(); ++i)
+        if (snapshot->areas[i].intersects(rect))
+            points += (*strokes)[i]->points.size();
     if (points <= inlinePoints_) {
         pending.reset();
         shown = paintStrokeRaster(std::nullopt, strokes, rect, scale, bounds);
         return;
     }
-    startPending(pending, strokes, rect, scale, visible, priority, bounds);
+    startPending(pending, strokes, std::move(snapshot), rect, scale, visible, priority);
     if (pending->remaining == 0)
         finishPending(shown, pending);
 }
@@ -534,10 +535,11 @@ std::optional<QRectF> InkLayerState::build(const InkCanvasController& controller
     const bool zoomedChanged = geometry(zoomed_) != zoomedBefore;
     if (baseMoved || zoomedChanged)
         return page;
-    const std::vector<StrokePtr> none;
     if (shownBefore == strokes || (!shownBefore && strokes->empty()))
         return std::nullopt;
-    return changedStrokeArea(shownBefore ? *shownBefore : none, *strokes, bounds);
+    if (!shownBefore)
+        return page; // the first ink: no need to measure a page of strokes one by one
+    return changedStrokeArea(*shownBefore, *strokes, bounds);
 }
 
 void InkLayerState::dispose()

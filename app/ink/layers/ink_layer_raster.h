@@ -29,6 +29,8 @@ class InkViewport;
 class PlaybackBinding;
 class InkRasterWorker;
 struct InkTileResult;
+struct StrokeSnapshot;
+using StrokeSnapshotPtr = std::shared_ptr<const StrokeSnapshot>;
 
 // A stroke list shared by object: two lists are the same list when they are the same object.
 using StrokeList = std::shared_ptr<const std::vector<StrokePtr>>;
@@ -132,8 +134,8 @@ private:
     StrokeList playbackStrokes(const InkCanvasController& controller, const PlaybackBinding* playback);
     void updateSlot(std::optional<InkLayerRaster>& shown, std::unique_ptr<Pending>& pending, const StrokeList& strokes,
                     const QRectF& rect, double scale, const QRectF& visible, int priority, const StrokeBounds& bounds);
-    void startPending(std::unique_ptr<Pending>& pending, const StrokeList& strokes, const QRectF& rect, double scale,
-                      const QRectF& visible, int priority, const StrokeBounds& bounds);
+    void startPending(std::unique_ptr<Pending>& pending, const StrokeList& strokes, StrokeSnapshotPtr snapshot,
+                      const QRectF& rect, double scale, const QRectF& visible, int priority);
     bool updatePending(Pending& pending, const StrokeList& strokes, const StrokeBounds& bounds);
     void queueTile(Pending& pending, size_t tile, bool again);
     void finishPending(std::optional<InkLayerRaster>& shown, std::unique_ptr<Pending>& pending);

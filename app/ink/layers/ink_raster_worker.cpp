@@ -21,6 +21,8 @@ QThreadPool& inkPool()
     static QThreadPool* pool = [] {
         auto* created = new QThreadPool; // lives as long as the process; jobs may outlive a window
         created->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+        // Below the UI thread, so that a busy machine takes its time from the tiles, not the frames.
+        created->setThreadPriority(QThread::LowPriority);
         return created;
     }();
     return *pool;

@@ -68,7 +68,7 @@ TEST(InkRasterWorkerTest, TheVisibleTilesArePaintedFirst)
     quint64 pageRender = 0;
     InkRasterWorker worker(
         [&](InkTileResult tile) {
-            landed.push_back(tile.render != pageRender  ? sharp
+            landed.push_back(tile.render != pageRender            ? sharp
                                  : tile.pixels.intersects(inView) ? pageInView
                                                                   : pageOutOfView);
             layer.takeTile(tile);
@@ -118,7 +118,10 @@ protected:
         layers->paint(painter, canvas.rect());
         return canvas;
     }
-    bool settle() { return spinUntil([&] { return !layers->inkRendering(); }); }
+    bool settle()
+    {
+        return spinUntil([&] { return !layers->inkRendering(); });
+    }
     void zoomTo(double zoom)
     {
         page.viewport.zoom = zoom;
@@ -161,8 +164,8 @@ TEST_F(BackgroundInkTest, EditsDuringARenderShowOnceItLands)
         std::vector<StrokePtr> removes, adds;
     };
     int round = 0;
-    for (const Case& c : {Case{"removal", {removed}, {}}, Case{"addition", {}, {added}},
-                          Case{"both", {removed}, {added}}}) {
+    for (const Case& c :
+         {Case{"removal", {removed}, {}}, Case{"addition", {}, {added}}, Case{"both", {removed}, {added}}}) {
         SCOPED_TRACE(c.name);
         page.controller.setLoadedContent(spreadStrokes(), {}, {});
         page.viewport.setViewSize(QSizeF(611 - 10 * ++round, 858)); // a new scale: a new render each time
