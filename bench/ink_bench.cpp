@@ -1,15 +1,19 @@
 // Painting ink offscreen: a whole page of 2,000 strokes of 150 points into a 150 dpi image (what
 // a cached stroke layer costs when it is rebuilt), and appending one stroke to a page that is
 // already painted (what a finished stroke costs the cached layer). The append must stay within
-// 1/100 of the full repaint, which is why stored strokes are painted once and kept.
+// 1/100 of the full repaint, which is why stored strokes are painted once and kept. The fountain
+// pen's page is measured against the same points drawn as ballpoint polylines in the same run: at
+// most twice their cost is the goal.
 
 #include "app/notebook/stroke_painter.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -23,7 +27,7 @@ constexpr int kStrokes = 2000;
 constexpr int kPoints = 150;
 
 // Handwriting-like strokes: short wavy lines at random places, pressure varying as a pen's.
-std::vector<InkStroke> makePage(int count)
+std::vector<InkStroke> makePage(int count, InkPenType penType = InkPenType::fountain)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> place(20, 560);
@@ -41,6 +45,7 @@ std::vector<InkStroke> makePage(int count)
         InkStroke stroke;
         stroke.id = QString::number(s);
         stroke.tool = InkTool::pen;
+        stroke.penType = penType;
         stroke.colorArgb = 0xFF1F1F1F;
         stroke.baseWidth = 2.5;
         stroke.zIndex = s;
@@ -77,6 +82,36 @@ void BM_PaintFullPage(benchmark::State& state)
     state.counters["strokes"] = kStrokes;
 }
 BENCHMARK(BM_PaintFullPage)->Unit(benchmark::kMillisecond);
+
+// The fountain page against the same points as ballpoint polylines, interleaved so that both see
+// the same machine state; the ratio of the medians is the verdict.
+void BM_FountainAgainstBallpoint(benchmark::State& state)
+{
+    const std::vector<InkStroke> fountain = makePage(kStrokes, InkPenType::fountain);
+    const std::vector<InkStroke> ballpoint = makePage(kStrokes, InkPenType::ballpoint);
+    QImage image = pageImage();
+    std::vector<double> fountainMs, ballpointMs;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        paintAll(image, fountain);
+        benchmark::DoNotOptimize(image.constBits());
+        const qint64 middle = clock.nsecsElapsed();
+        paintAll(image, ballpoint);
+        benchmark::DoNotOptimize(image.constBits());
+        fountainMs.push_back(middle / 1e6);
+        ballpointMs.push_back((clock.nsecsElapsed() - middle) / 1e6);
+        state.SetIterationTime(middle / 1e9);
+    }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["fountain_ms"] = median(fountainMs);
+    state.counters["ballpoint_ms"] = median(ballpointMs);
+    state.counters["ratio"] = median(fountainMs) / median(ballpointMs); // at most 2 is the goal
+}
+BENCHMARK(BM_FountainAgainstBallpoint)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // One new stroke painted over the cached layer of the other 2,000.
 void BM_AppendStroke(benchmark::State& state)

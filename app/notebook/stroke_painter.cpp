@@ -4,7 +4,6 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <optional>
 
@@ -92,55 +91,245 @@ QPen strokePen(QColor color, double width, Qt::PenCapStyle cap)
     return pen;
 }
 
-// Every segment is a quadratic piece with a width of its own. Stroking each piece alone costs a
-// stroker and rasteriser pass per piece (a page of handwriting took seconds), so pieces of the
-// same width, in 1/32 steps of the base width, are stroked together as one path: overlapping
-// pieces of one path merge, the look is the same.
+double cross(QPointF a, QPointF b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+double dot(QPointF a, QPointF b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+
+// A vertex of the flattened centre line with the half widths of the segments that end and start
+// there (they differ where one piece of the path meets the next).
+struct CentreVertex {
+    QPointF p;
+    double rIn;
+    double rOut;
+};
+
+// The centre line flattened to within `tolerance` page points. Repeated positions are merged:
+// they have no direction to offset (a piece that does not move draws nothing).
+class CentreLine {
+public:
+    explicit CentreLine(double tolerance)
+        : tolerance_(tolerance)
+    {
+    }
+
+    void add(QPointF p, double rIn, double rOut)
+    {
+        if (!vertices_.empty()) {
+            CentreVertex& last = vertices_.back();
+            const QPointF d = p - last.p;
+            if (dot(d, d) < 1e-12) {
+                last.rOut = rOut;
+                return;
+            }
+        }
+        vertices_.push_back({p, rIn, rOut});
+    }
+
+    // A piece of one half width r from the last vertex through `control` to `end`, where the next
+    // piece starts with half width rNext: uniform steps, as many as keep the curve within the
+    // tolerance of its chords.
+    void addQuad(QPointF control, QPointF end, double r, double rNext)
+    {
+        const QPointF start = vertices_.back().p;
+        vertices_.back().rOut = r;
+        const QPointF chord = end - start;
+        const double chordLength = std::hypot(chord.x(), chord.y());
+        const QPointF offset = control - start;
+        const double deviation =
+            chordLength > 0 ? std::abs(cross(chord, offset)) / chordLength : std::hypot(offset.x(), offset.y());
+        const int steps = std::clamp(int(std::ceil(std::sqrt(deviation / (2 * tolerance_)))), 1, 64);
+        for (int k = 1; k <= steps; ++k) {
+            const double t = double(k) / steps;
+            const double u = 1 - t;
+            add(start * (u * u) + control * (2 * u * t) + end * (t * t), r, k == steps ? rNext : r);
+        }
+    }
+
+    const std::vector<CentreVertex>& vertices() const { return vertices_; }
+
+    void reverse()
+    {
+        std::reverse(vertices_.begin(), vertices_.end());
+        for (CentreVertex& v : vertices_)
+            std::swap(v.rIn, v.rOut);
+    }
+
+private:
+    double tolerance_;
+    std::vector<CentreVertex> vertices_;
+};
+
+// Builds the outline of a variable-width stroke: each side offset by the half width, round joins
+// on the outside of turns and where the width steps, round caps at both ends. Every part turns the
+// same way round its centre vertex, and on the inside of a turn the side runs through the vertex
+// itself; with that, the outline's winding number is positive exactly on the union of the
+// segments' bands, the joins and the caps, so a winding fill covers self-overlaps and sharp turns
+// without holes or notches.
+class OutlineBuilder {
+public:
+    // `tolerance` is the largest gap between an arc and its chords in page points.
+    explicit OutlineBuilder(double tolerance)
+        : tolerance_(tolerance)
+    {
+    }
+
+    // Appends the left side of `line` in its direction, then the cap around its last vertex.
+    void addSideAndCap(const std::vector<CentreVertex>& line)
+    {
+        const size_t m = line.size();
+        QPointF direction = unit(line[1].p - line[0].p);
+        double length = distance(line[0].p, line[1].p);
+        QPointF normal = leftNormal(direction);
+        outline_ << line[0].p + normal * line[0].rOut;
+        for (size_t k = 1; k + 1 < m; ++k) {
+            const CentreVertex& v = line[k];
+            const QPointF nextDirection = unit(line[k + 1].p - v.p);
+            const double nextLength = distance(v.p, line[k + 1].p);
+            const QPointF nextNormal = leftNormal(nextDirection);
+            addJoin(v, direction, length, nextDirection, nextLength);
+            direction = nextDirection;
+            length = nextLength;
+            normal = nextNormal;
+        }
+        const CentreVertex& last = line[m - 1];
+        outline_ << last.p + normal * last.rIn;
+        // Half a turn around the end: from the left offset through the forward direction.
+        addArc(last.p, normal, last.rIn, M_PI);
+    }
+
+    const QPolygonF& outline() const { return outline_; }
+
+private:
+    static QPointF unit(QPointF d)
+    {
+        const double length = std::hypot(d.x(), d.y());
+        return length > 0 ? d / length : QPointF(1, 0);
+    }
+
+    static double distance(QPointF a, QPointF b) { return std::hypot(b.x() - a.x(), b.y() - a.y()); }
+
+    static QPointF leftNormal(QPointF d) { return QPointF(-d.y(), d.x()); }
+
+    // Where the segment before v ends and the one after starts on this side. The side follows the
+    // round end of radius R around v (the wider segment's cap): from where it meets the incoming
+    // band, turning from the left normal towards the direction of travel, to where it meets the
+    // outgoing band. When that turn is backwards, the side is inside a turn and passes through v.
+    void addJoin(const CentreVertex& v, QPointF d1, double length1, QPointF d2, double length2)
+    {
+        const QPointF n1 = leftNormal(d1), n2 = leftNormal(d2);
+        const double R = std::max(v.rIn, v.rOut);
+        const double back = std::min(std::sqrt(std::max(0.0, R * R - v.rIn * v.rIn)), length1);
+        const double ahead = std::min(std::sqrt(std::max(0.0, R * R - v.rOut * v.rOut)), length2);
+        const QPointF start = v.p - d1 * back + n1 * v.rIn;
+        const QPointF end = v.p + d2 * ahead + n2 * v.rOut;
+        const double turn = std::atan2(-cross(d1, d2), dot(d1, d2)); // positive: this side is outside
+        const double sweep = std::atan2(back, v.rIn) + turn + std::atan2(ahead, v.rOut);
+        if (std::abs(sweep) * R <= tolerance_ && back == 0 && ahead == 0) {
+            // A turn too slight to show: one offset vertex on the bisector serves both segments.
+            const QPointF bisector = n1 + n2;
+            const double length = std::hypot(bisector.x(), bisector.y());
+            outline_ << v.p + (length > 0 ? bisector / length : n1) * R;
+            return;
+        }
+        outline_ << start;
+        if (sweep > 0) {
+            outline_ << v.p + unit(start - v.p) * R;
+            addArc(v.p, unit(start - v.p), R, sweep);
+            outline_ << v.p + unit(end - v.p) * R;
+        } else {
+            outline_ << v.p;
+        }
+        outline_ << end;
+    }
+
+    // The inner points of the arc of radius r around c that starts at direction `from` (a unit
+    // vector) and turns by `angle` the way a left normal turns towards its direction of travel.
+    void addArc(QPointF c, QPointF from, double r, double angle)
+    {
+        const QPointF towards(from.y(), -from.x());
+        const double maxStep = r > tolerance_ ? 2 * std::acos(1 - tolerance_ / r) : M_PI;
+        const int steps = std::max(1, int(std::ceil(angle / maxStep)));
+        const double step = angle / steps;
+        const double cosStep = std::cos(step), sinStep = std::sin(step);
+        double cosA = 1, sinA = 0;
+        for (int i = 1; i < steps; ++i) {
+            const double c1 = cosA * cosStep - sinA * sinStep;
+            sinA = sinA * cosStep + cosA * sinStep;
+            cosA = c1;
+            outline_ << c + (from * cosA + towards * sinA) * r;
+        }
+    }
+
+    double tolerance_;
+    QPolygonF outline_;
+};
+
+// The fountain pen: every piece of the smoothed path gets the width of its two samples, and the
+// whole stroke is filled as one outline. Stroking each piece with a pen of its own width cost a
+// stroker and rasteriser pass per piece; one fill costs one rasteriser pass.
 void paintVariableWidthStroke(QPainter& painter, std::span<const InkPoint> points, QColor color,
                               const std::vector<double>& factors, double baseWidth)
 {
-    constexpr int kSteps = 32; // width levels from 0.5 to 1.5 times the base width
-    std::array<QPainterPath, kSteps + 1> byLevel;
-    std::array<bool, kSteps + 1> used{};
-    // A live stroke is repainted for a few new pixels at a time: pieces outside the painted area
-    // are left out rather than stroked and clipped.
-    const std::optional<QRectF> clip =
-        painter.hasClipping() ? std::optional<QRectF>(painter.clipBoundingRect()) : std::nullopt;
-    // Half the widest piece (1.5 times the base width) and room for antialiasing.
-    const double reachMargin = baseWidth + 2;
+    const QTransform transform = painter.combinedTransform();
+    const double scale = std::sqrt(std::abs(transform.determinant()));
+    if (!(scale > 0))
+        return;
     const size_t n = points.size();
-    QPointF start(points[0].x, points[0].y);
-    for (size_t j = 1; j < n; ++j) {
-        const QPointF previous(points[j - 1].x, points[j - 1].y);
-        const QPointF current(points[j].x, points[j].y);
-        const QPointF end = j == n - 1 ? current : (previous + current) / 2;
-        if (clip) {
-            const double left = std::min({start.x(), previous.x(), end.x()}) - reachMargin;
-            const double top = std::min({start.y(), previous.y(), end.y()}) - reachMargin;
-            const double right = std::max({start.x(), previous.x(), end.x()}) + reachMargin;
-            const double bottom = std::max({start.y(), previous.y(), end.y()}) + reachMargin;
-            if (!QRectF(QPointF(left, top), QPointF(right, bottom)).intersects(*clip)) {
-                start = end;
-                continue;
-            }
-        }
+    auto at = [&](size_t i) { return QPointF(points[i].x, points[i].y); };
+    // Piece j (1 .. n-1) runs from the midpoint before sample j-1 through it to the midpoint after
+    // (the first from sample 0, the last to sample n-1).
+    auto pieceStart = [&](size_t j) { return j == 1 ? at(0) : (at(j - 2) + at(j - 1)) / 2; };
+    auto pieceEnd = [&](size_t j) { return j == n - 1 ? at(n - 1) : (at(j - 1) + at(j)) / 2; };
+    // Widths come in 1/32 steps of the base width from 0.5 to 1.5 times it, so that neighbouring
+    // pieces of nearly the same pressure share one width and their boundary shows no step.
+    constexpr int kSteps = 32;
+    auto halfWidth = [&](size_t j) {
         const double factor = std::clamp((factors[j - 1] + factors[j]) / 2, 0.0, 1.0);
-        const int level = int(std::lround(factor * kSteps));
-        QPainterPath& path = byLevel[size_t(level)];
-        path.moveTo(start);
-        path.quadTo(previous, end);
-        used[size_t(level)] = true;
-        start = end;
+        return baseWidth * (double(std::lround(factor * kSteps)) / kSteps + 0.5) / 2;
+    };
+    // A live stroke is repainted for a few new pixels at a time: the pieces before the first and
+    // after the last one that reaches the painted area are left out. What the outline draws at a
+    // cut lies within the left-out piece's reach, so outside that area too.
+    size_t first = 1, last = n - 1;
+    if (painter.hasClipping()) {
+        const QRectF clip = painter.clipBoundingRect();
+        const double reach = baseWidth + 2; // half the widest piece and room for antialiasing
+        auto reachesClip = [&](size_t j) {
+            const QPointF a = pieceStart(j), b = at(j - 1), c = pieceEnd(j);
+            const QRectF box(QPointF(std::min({a.x(), b.x(), c.x()}) - reach, std::min({a.y(), b.y(), c.y()}) - reach),
+                             QPointF(std::max({a.x(), b.x(), c.x()}) + reach, std::max({a.y(), b.y(), c.y()}) + reach));
+            return box.intersects(clip);
+        };
+        while (first <= last && !reachesClip(first))
+            ++first;
+        if (first > last)
+            return;
+        while (!reachesClip(last))
+            --last;
     }
-    painter.setBrush(Qt::NoBrush);
-    QPen pen = strokePen(color, baseWidth, Qt::RoundCap);
-    for (int level = 0; level <= kSteps; ++level) {
-        if (!used[size_t(level)])
-            continue;
-        pen.setWidthF(baseWidth * (double(level) / kSteps + 0.5));
-        painter.setPen(pen);
-        painter.drawPath(byLevel[size_t(level)]);
-    }
+    constexpr double kPixelTolerance = 0.15;
+    const double tolerance = kPixelTolerance / scale;
+    CentreLine line(tolerance);
+    line.add(pieceStart(first), halfWidth(first), halfWidth(first));
+    for (size_t j = first; j <= last; ++j)
+        line.addQuad(at(j - 1), pieceEnd(j), halfWidth(j), j < last ? halfWidth(j + 1) : halfWidth(j));
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    // A stroke that never left its first spot has no piece long enough to draw.
+    if (line.vertices().size() == 1)
+        return;
+    OutlineBuilder outline(tolerance);
+    outline.addSideAndCap(line.vertices());
+    line.reverse();
+    outline.addSideAndCap(line.vertices());
+    painter.drawPolygon(outline.outline(), Qt::WindingFill);
 }
 
 void paintPenStroke(QPainter& painter, const InkStroke& stroke)
