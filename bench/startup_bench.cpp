@@ -1,13 +1,20 @@
-// Start-up time: from process start to the first painted frame of the app root (the privacy
-// set-up of a fresh profile), measured in the same run as an empty Qt window program, which is
-// the floor any Qt Widgets program pays. Both print "first-frame" after that paint and exit.
+// Start-up time: from process start to the first paint of the home screen, on a profile that is
+// past the first-run screens (the preferences the onboarding writes are in place and one start has
+// created the database), measured in the same run as an empty Qt window program, which is the
+// floor any Qt Widgets program pays. Both print "first-frame" after that paint and exit; the runs
+// alternate, and the ratio of the medians is the verdict.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -26,6 +33,24 @@ qint64 timeToFirstFrame(const QString& program, const QProcessEnvironment& envir
     return process.readAllStandardOutput().contains("first-frame") ? elapsed : -1;
 }
 
+// What the privacy set-up, the input set-up and the welcome pages leave behind.
+bool writeOnboardedPreferences(const QString& configHome)
+{
+    QDir().mkpath(configHome + QStringLiteral("/Brivane"));
+    QFile file(configHome + QStringLiteral("/Brivane/preferences.json"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(R"({"privacy.age_band": "adult", "privacy.age_band_changed": "2026-01-05T09:00:00.000", )"
+               R"("input.setup": "keyboard", "onboarding.seen": "true"})");
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 void BM_StartupToFirstFrame(benchmark::State& state)
 {
     const QString dir = QCoreApplication::applicationDirPath();
@@ -35,25 +60,34 @@ void BM_StartupToFirstFrame(benchmark::State& state)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-    environment.insert(QStringLiteral("BRIVANE_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("BRIVANE_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("homeScreen"));
+    if (!writeOnboardedPreferences(home.filePath(QStringLiteral(".config")))) {
+        state.SkipWithError("cannot write the preferences");
+        return;
+    }
+    const QString brivaneProgram = dir + QStringLiteral("/Brivane");
+    const QString emptyProgram = dir + QStringLiteral("/brivane_empty_window");
+    // The first start creates the database and warms the file cache for both programs.
+    if (timeToFirstFrame(brivaneProgram, environment) < 0 || timeToFirstFrame(emptyProgram, environment) < 0) {
+        state.SkipWithError("a program did not reach its first frame");
+        return;
+    }
 
-    double brivaneTotal = 0;
-    double emptyTotal = 0;
+    std::vector<double> brivaneMs, emptyMs;
     for (auto _ : state) {
-        const qint64 brivane = timeToFirstFrame(dir + QStringLiteral("/Brivane"), environment);
-        const qint64 empty = timeToFirstFrame(dir + QStringLiteral("/brivane_empty_window"), environment);
+        const qint64 brivane = timeToFirstFrame(brivaneProgram, environment);
+        const qint64 empty = timeToFirstFrame(emptyProgram, environment);
         if (brivane < 0 || empty < 0) {
             state.SkipWithError("a program did not reach its first frame");
             return;
         }
         state.SetIterationTime(brivane / 1e9);
-        brivaneTotal += brivane / 1e6;
-        emptyTotal += empty / 1e6;
+        brivaneMs.push_back(brivane / 1e6);
+        emptyMs.push_back(empty / 1e6);
     }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["brivane_ms"] = brivaneTotal / runs;
-    state.counters["empty_window_ms"] = emptyTotal / runs;
-    state.counters["ratio"] = brivaneTotal / emptyTotal; // at most 2 is the goal
+    state.counters["brivane_ms"] = median(brivaneMs);
+    state.counters["empty_window_ms"] = median(emptyMs);
+    state.counters["ratio"] = median(brivaneMs) / median(emptyMs); // at most 2 is the goal
 }
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -16,16 +16,21 @@
 
 namespace {
 
-// For the start-up benchmark: with BRIVANE_EXIT_AFTER_FIRST_FRAME set, the process prints the
-// time of the root's first paint and quits right after it.
+// For the start-up benchmark: with BRIVANE_EXIT_AFTER_FIRST_FRAME set, the process prints
+// "first-frame" after the first paint of the widget the variable names ("1": the app root) and
+// quits right after it.
 class FirstFrameProbe : public QObject {
 public:
-    using QObject::QObject;
+    FirstFrameProbe(QString target, QObject* parent)
+        : QObject(parent)
+        , target_(std::move(target))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && watched->objectName() == u"appRoot" && !seen_) {
+        if (event->type() == QEvent::Paint && !seen_ && watched->objectName() == target_) {
             seen_ = true;
             QTimer::singleShot(0, qApp, [] {
                 fprintf(stdout, "first-frame\n");
@@ -37,6 +42,7 @@ protected:
     }
 
 private:
+    QString target_;
     bool seen_ = false;
 };
 
@@ -54,8 +60,10 @@ int brivane_app_main(brivane::EngineContext* context)
         qCritical("Brivane cannot start: %s", e.what());
         return 1;
     }
-    if (std::getenv("BRIVANE_EXIT_AFTER_FIRST_FRAME"))
-        qApp->installEventFilter(new FirstFrameProbe(qApp));
+    if (const char* target = std::getenv("BRIVANE_EXIT_AFTER_FIRST_FRAME")) {
+        const QString name = QString::fromUtf8(target);
+        qApp->installEventFilter(new FirstFrameProbe(name == u"1" ? QStringLiteral("appRoot") : name, qApp));
+    }
     auto* view = static_cast<EngineView*>(context->view);
     runDetached(runApp(view, std::move(store)), [](std::exception_ptr error) {
         LogOnlyErrorReporter().reportError(error, QString(), QStringLiteral("startup"));
