@@ -62,8 +62,8 @@ void paintReference(QPainter& painter, const InkStroke& stroke)
     for (int level = 0; level <= kSteps; ++level) {
         if (byLevel[size_t(level)].isEmpty())
             continue;
-        painter.setPen(QPen(color, stroke.baseWidth * (double(level) / kSteps + 0.5), Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
+        painter.setPen(
+            QPen(color, stroke.baseWidth * (double(level) / kSteps + 0.5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(byLevel[size_t(level)]);
     }
     painter.restore();
@@ -126,49 +126,61 @@ std::vector<Case> strokeTable()
 {
     return {
         {"straight",
-         fountainStroke(sampled(20, [](double t) { return InkPoint{10 + 110 * t, 20, 0.5, qint64(t * 200)}; }), 4)},
-        {"curved", fountainStroke(sampled(60,
-                                          [](double t) {
-                                              return InkPoint{20 + 100 * t, 50 + 25 * std::sin(t * 9), 0.5,
-                                                              qint64(t * 600)};
-                                          }),
-                                  4)},
-        {"sharp U-turn", fountainStroke({{20, 20, 0.6, 0},
-                                         {60, 22, 0.6, 10},
-                                         {100, 24, 0.6, 20},
-                                         {102, 26, 0.6, 22},
-                                         {60, 30, 0.6, 32},
-                                         {20, 32, 0.6, 42}},
-                                        6)},
-        {"zigzag", fountainStroke({{10, 60, 0.5, 0}, {30, 20, 0.7, 10}, {50, 60, 0.3, 20}, {70, 20, 0.9, 30},
-                                   {90, 60, 0.5, 40}},
-                                  5)},
-        {"self-overlapping loop", fountainStroke(sampled(80,
-                                                         [](double t) {
-                                                             const double a = t * 2.4 * M_PI;
-                                                             return InkPoint{60 + 30 * std::cos(a) + 40 * t,
-                                                                             50 + 30 * std::sin(a), 0.5,
-                                                                             qint64(t * 800)};
-                                                         }),
-                                                 5)},
+         fountainStroke(sampled(20,
+                                [](double t) {
+                                    return InkPoint{10 + 110 * t, 20, 0.5, qint64(t * 200)};
+                                }),
+                        4)},
+        {"curved",
+         fountainStroke(sampled(60,
+                                [](double t) {
+                                    return InkPoint{20 + 100 * t, 50 + 25 * std::sin(t * 9), 0.5, qint64(t * 600)};
+                                }),
+                        4)},
+        {"sharp U-turn",
+         fountainStroke({{20, 20, 0.6, 0},
+                         {60, 22, 0.6, 10},
+                         {100, 24, 0.6, 20},
+                         {102, 26, 0.6, 22},
+                         {60, 30, 0.6, 32},
+                         {20, 32, 0.6, 42}},
+                        6)},
+        {"zigzag",
+         fountainStroke({{10, 60, 0.5, 0}, {30, 20, 0.7, 10}, {50, 60, 0.3, 20}, {70, 20, 0.9, 30}, {90, 60, 0.5, 40}},
+                        5)},
+        {"self-overlapping loop",
+         fountainStroke(
+             sampled(80,
+                     [](double t) {
+                         const double a = t * 2.4 * M_PI;
+                         return InkPoint{60 + 30 * std::cos(a) + 40 * t, 50 + 30 * std::sin(a), 0.5, qint64(t * 800)};
+                     }),
+             5)},
         {"single point", fountainStroke({{40, 40, 0.5, 0}}, 6)},
         {"two points", fountainStroke({{20, 40, 0.5, 0}, {90, 60, 0.9, 30}}, 4)},
-        {"pauses on the way", fountainStroke({{20, 40, 0.5, 0}, {40, 40, 0.8, 5}, {40, 40, 0.2, 9}, {40, 40, 0.9, 12},
-                                              {60, 50, 0.4, 20}, {60, 50, 0.4, 25}, {80, 40, 0.6, 30}},
-                                             5)},
-        {"varying pressure", fountainStroke(sampled(90,
-                                                    [](double t) {
-                                                        return InkPoint{15 + 110 * t, 60 + 10 * std::sin(t * 6),
-                                                                        0.5 + 0.5 * std::sin(t * 7), qint64(t * 900)};
-                                                    }),
-                                            5)},
-        {"speed-dependent width", fountainStroke(sampled(50,
-                                                         [](double t) {
-                                                             // constant pressure, slowing down along the way
-                                                             return InkPoint{15 + 110 * std::sqrt(t), 40, 0.5,
-                                                                             qint64(t * 100)};
-                                                         }),
-                                                 4)},
+        {"pauses on the way",
+         fountainStroke({{20, 40, 0.5, 0},
+                         {40, 40, 0.8, 5},
+                         {40, 40, 0.2, 9},
+                         {40, 40, 0.9, 12},
+                         {60, 50, 0.4, 20},
+                         {60, 50, 0.4, 25},
+                         {80, 40, 0.6, 30}},
+                        5)},
+        {"varying pressure",
+         fountainStroke(sampled(90,
+                                [](double t) {
+                                    return InkPoint{15 + 110 * t, 60 + 10 * std::sin(t * 6),
+                                                    0.5 + 0.5 * std::sin(t * 7), qint64(t * 900)};
+                                }),
+                        5)},
+        {"speed-dependent width",
+         fountainStroke(sampled(50,
+                                [](double t) {
+                                    // constant pressure, slowing down along the way
+                                    return InkPoint{15 + 110 * std::sqrt(t), 40, 0.5, qint64(t * 100)};
+                                }),
+                        4)},
     };
 }
 
