@@ -1,9 +1,10 @@
 // The cost of the typed SQL layer against plain sqlite3 prepared statements on the same schema:
 // inserting 10,000 strokes of 200 points in one batch, and a page save that overwrites 100
-// changed strokes. Both paths run in the same process on files of their own; the verdict
-// compares their best times and reports an error when the typed layer costs more than 25% over
-// plain sqlite3. The ink point blob decoder is measured against memcpy of the same bytes: loading
-// a page decodes every stroke, and the decoder must keep at least a quarter of memcpy's speed.
+// changed strokes. Both paths run in the same process on files of their own, their repetitions
+// interleaved (typed and plain in turn, the order alternating) so both see the same disk and
+// machine state; the verdict compares the medians of their times and reports an error when the
+// typed layer costs more than 25% over plain sqlite3. The ink point blob decoder is measured against memcpy of the same
+// bytes: loading a page decodes every stroke, and the decoder must keep at least a quarter of memcpy's speed.
 
 #include "app/core/app_database.h"
 #include "app/notebook/ink_points.h"
@@ -144,6 +145,38 @@ void timed(benchmark::State& state, const char* name, Body body, Reset reset)
     }
 }
 
+// One measurement of each path per iteration, in alternating order; the iteration's time is the
+// typed one.
+template <typename TypedBody, typename PlainBody, typename Reset>
+void timedPairs(benchmark::State& state, const char* typedName, TypedBody typedBody, const char* plainName,
+                PlainBody plainBody, Reset reset)
+{
+    auto& typedTimes = iterationTimes()[typedName];
+    auto& plainTimes = iterationTimes()[plainName];
+    auto measure = [](auto& body) {
+        QElapsedTimer clock;
+        clock.start();
+        body();
+        return double(clock.nsecsElapsed()) / 1e6;
+    };
+    bool typedFirst = true;
+    for (auto _ : state) {
+        double typedMs = 0, plainMs = 0;
+        if (typedFirst) {
+            typedMs = measure(typedBody);
+            plainMs = measure(plainBody);
+        } else {
+            plainMs = measure(plainBody);
+            typedMs = measure(typedBody);
+        }
+        typedFirst = !typedFirst;
+        typedTimes.push_back(typedMs);
+        plainTimes.push_back(plainMs);
+        state.SetIterationTime(typedMs / 1000.0);
+        reset();
+    }
+}
+
 ColumnValues strokeValues(const StrokeInput& s)
 {
     return {{"id", s.id},
@@ -216,36 +249,25 @@ void clearBatch(bool typed)
         sqlite3_exec(data().plain, sql, nullptr, nullptr, nullptr);
 }
 
-void BM_InsertStrokes_Typed(benchmark::State& state)
+void BM_InsertStrokes(benchmark::State& state)
 {
-    timed(
-        state, "insert_typed", [] { typedWrite(data().batch, InsertMode::insert); }, [] { clearBatch(true); });
+    timedPairs(
+        state, "insert_typed", [] { typedWrite(data().batch, InsertMode::insert); }, "insert_plain",
+        [] { plainWrite(data().batch, kInsertSql); },
+        [] {
+            clearBatch(true);
+            clearBatch(false);
+        });
 }
 
-void BM_InsertStrokes_Plain(benchmark::State& state)
+void BM_PageSave(benchmark::State& state)
 {
-    timed(
-        state, "insert_plain", [] { plainWrite(data().batch, kInsertSql); }, [] { clearBatch(false); });
-}
-
-void BM_PageSave_Typed(benchmark::State& state)
-{
-    static bool seeded = false;
-    if (!std::exchange(seeded, true))
-        typedWrite(data().pageStrokes, InsertMode::insert);
-    int round = 0;
-    timed(
-        state, "save_typed", [&] { typedWrite(data().changed[round++ % 2], InsertMode::upsert); }, [] {});
-}
-
-void BM_PageSave_Plain(benchmark::State& state)
-{
-    static bool seeded = false;
-    if (!std::exchange(seeded, true))
-        plainWrite(data().pageStrokes, kInsertSql);
-    int round = 0;
-    timed(
-        state, "save_plain", [&] { plainWrite(data().changed[round++ % 2], kUpsertSql); }, [] {});
+    typedWrite(data().pageStrokes, InsertMode::insert);
+    plainWrite(data().pageStrokes, kInsertSql);
+    int typedRound = 0, plainRound = 0;
+    timedPairs(
+        state, "save_typed", [&] { typedWrite(data().changed[typedRound++ % 2], InsertMode::upsert); }, "save_plain",
+        [&] { plainWrite(data().changed[plainRound++ % 2], kUpsertSql); }, [] {});
 }
 
 // One request there and back: the fixed cost of each call of the typed layer.
@@ -374,10 +396,8 @@ void BM_InkDecodeOverMemcpy(benchmark::State& state)
         state.SkipWithError("decoding ink points runs at less than a quarter of memcpy speed");
 }
 
-BENCHMARK(BM_InsertStrokes_Typed)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
-BENCHMARK(BM_InsertStrokes_Plain)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
-BENCHMARK(BM_PageSave_Typed)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
-BENCHMARK(BM_PageSave_Plain)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
+BENCHMARK(BM_InsertStrokes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_PageSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_RoundTrip_Typed)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_TypedOverPlain)->Iterations(1);
 BENCHMARK(BM_InkDecode_Page)->Unit(benchmark::kMicrosecond);
