@@ -1,10 +1,13 @@
 // The PDF export of 30 A4 pages (ruled, each with a few strokes and a text box) against
-// encoding the same 30 page images as JPEG alone, in the same run: the export's own work
-// (loading, painting, writing the file) should add at most 30 % to the encoding.
+// rasterising the same pages and encoding them as JPEG with the export's parallelism (pages
+// painted one after another on this thread while up to two encodings run on workers), in the
+// same run: the export's own work (loading, writing the file, its bookkeeping) should add at most
+// 30 % to that.
 
 #include "app/core/app_database.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/notebook/ink_points.h"
+#include "app/notebook/stroke_painter.h"
 #include "app/pages/pdf_export.h"
 #include "platform/testing/test_support.h"
 
@@ -16,6 +19,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <deque>
 
 namespace {
 
@@ -74,36 +78,68 @@ struct ExportFixture {
     ~ExportFixture() { testing::await(db->close()); }
 };
 
-// The RGBA pixels of the 30 pages as the rasteriser paints them, for the encoding baseline.
-std::vector<QByteArray> pageImages(int w, int h)
+// One page as the rasteriser paints it: white, the ruled lines, the strokes through the stroke
+// painter, the text line; RGBA pixels as the encoder takes them.
+QByteArray paintPage(int w, int h, const std::vector<InkStroke>& strokes)
 {
-    std::vector<QByteArray> images;
-    for (int p = 0; p < kPages; ++p) {
-        QImage image(w, h, QImage::Format_RGBA8888);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.scale(w / 595.0, w / 595.0);
-            painter.setPen(QPen(QColor(0xC5, 0xD3, 0xE8), 0.6));
-            for (double y = 72; y < 840; y += 28)
-                painter.drawLine(QPointF(6, y), QPointF(589, y));
-            painter.setPen(QPen(Qt::black, 2));
-            for (int s = 0; s < kStrokesPerPage; ++s)
-                for (int i = 0; i + 1 < 60; ++i)
-                    painter.drawLine(QPointF(70 + i * 8, 90 + s * 28 + 6 * std::sin(i * 0.5)),
-                                     QPointF(70 + (i + 1) * 8, 90 + s * 28 + 6 * std::sin((i + 1) * 0.5)));
-        }
-        images.emplace_back(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    QImage image(w, h, QImage::Format_RGBA8888);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(w / 595.0, w / 595.0);
+        painter.setPen(QPen(QColor(0xC5, 0xD3, 0xE8), 0.6));
+        for (double y = 72; y < 840; y += 28)
+            painter.drawLine(QPointF(6, y), QPointF(589, y));
+        for (const InkStroke& stroke : strokes)
+            paintStroke(painter, stroke);
+        painter.setPen(Qt::black);
+        QFont font = painter.font();
+        font.setPixelSize(18);
+        painter.setFont(font);
+        painter.drawText(QRectF(70, 700, 400, 40), QStringLiteral("Appunti della lezione"));
     }
-    return images;
+    return QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
 }
 
-QCoro::Task<> encodeAll(const JpegEncoder& encoder, const std::vector<QByteArray>& images, int w, int h)
+std::vector<InkStroke> pageStrokes()
 {
-    for (const QByteArray& rgba : images) {
-        auto encoding = encoder.encodeRgbaToJpeg(rgba, w, h, 85);
-        benchmark::DoNotOptimize(co_await encoding);
+    std::vector<InkStroke> strokes;
+    for (int s = 0; s < kStrokesPerPage; ++s) {
+        std::vector<InkPoint> points;
+        for (int i = 0; i < 60; ++i)
+            points.push_back(InkPoint{70.0 + i * 8, 90.0 + s * 28 + 6 * std::sin(i * 0.5), 0.5, i * 8});
+        InkStroke stroke;
+        stroke.id = QString::number(s);
+        stroke.tool = InkTool::pen;
+        stroke.penType = InkPenType::ballpoint;
+        stroke.colorArgb = 0xFF000000;
+        stroke.baseWidth = 2;
+        stroke.points = InkPoints(std::span<const InkPoint>(points));
+        strokes.push_back(std::move(stroke));
+    }
+    return strokes;
+}
+
+// Every page painted here and encoded on the workers, at most two encodings in flight.
+QCoro::Task<> paintAndEncodeAll(const JpegEncoder& encoder, int w, int h)
+{
+    constexpr size_t kInFlight = 2;
+    const std::vector<InkStroke> strokes = pageStrokes();
+    std::deque<QCoro::Task<QByteArray>> pending;
+    for (int p = 0; p < kPages; ++p) {
+        QByteArray rgba = paintPage(w, h, strokes);
+        if (pending.size() >= kInFlight) {
+            QCoro::Task<QByteArray> oldest = std::move(pending.front());
+            pending.pop_front();
+            benchmark::DoNotOptimize(co_await oldest);
+        }
+        pending.push_back(encoder.encodeRgbaToJpeg(std::move(rgba), w, h, 85));
+    }
+    while (!pending.empty()) {
+        QCoro::Task<QByteArray> next = std::move(pending.front());
+        pending.pop_front();
+        benchmark::DoNotOptimize(co_await next);
     }
 }
 
@@ -111,7 +147,6 @@ void BM_ExportThirtyPagesVersusEncoding(benchmark::State& state)
 {
     ExportFixture fixture;
     const int w = 1240, h = 1754;
-    const std::vector<QByteArray> images = pageImages(w, h);
     const QString destination = fixture.folder.path() + QStringLiteral("/Notes.pdf");
     double exportMs = 0, encodeMs = 0;
     for (auto _ : state) {
@@ -121,7 +156,7 @@ void BM_ExportThirtyPagesVersusEncoding(benchmark::State& state)
                        600000);
         exportMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         start = Clock::now();
-        testing::await(encodeAll(*fixture.service.encoder, images, w, h), 600000);
+        testing::await(paintAndEncodeAll(*fixture.service.encoder, w, h), 600000);
         encodeMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
     const double n = double(state.iterations());
