@@ -163,6 +163,42 @@ QCoro::Task<qint64> NotebookRepository::touchNotebook(QString notebookId) const
     co_return co_await task;
 }
 
+QCoro::Task<> NotebookRepository::renameNotebook(QString id, QString title) const
+{
+    const NotebooksCompanion edit{.title = std::move(title), .updatedAt = clock_()};
+    SqlArgs byId{std::move(id)};
+    auto database = database_;
+    auto update = updateRows(*database, edit, QStringLiteral("id = ?"), std::move(byId));
+    co_await update;
+}
+
+QCoro::Task<> NotebookRepository::moveNotebookToFolder(QString id, std::optional<QString> folderId) const
+{
+    const NotebooksCompanion edit{.folderId = std::move(folderId)};
+    SqlArgs byId{std::move(id)};
+    auto database = database_;
+    auto update = updateRows(*database, edit, QStringLiteral("id = ?"), std::move(byId));
+    co_await update;
+}
+
+QCoro::Task<> NotebookRepository::setNotebookCover(QString id, std::optional<QString> cover,
+                                                   std::optional<QString> coverAssetId) const
+{
+    const NotebooksCompanion edit{.cover = std::move(cover), .coverAssetId = std::move(coverAssetId)};
+    SqlArgs byId{std::move(id)};
+    auto database = database_;
+    auto update = updateRows(*database, edit, QStringLiteral("id = ?"), std::move(byId));
+    co_await update;
+}
+
+QCoro::Task<> NotebookRepository::deleteNotebookRow(QString id) const
+{
+    SqlArgs byId{std::move(id)};
+    auto database = database_;
+    auto remove = database->deleteWhere(NotebookRow::table(), QStringLiteral("id = ?"), byId);
+    co_await remove;
+}
+
 Stream<std::vector<NotebookListEntry>> watchNotebooksWithTags(AppDatabase& database, WithTagNames names,
                                                               std::optional<QString> notebookId)
 {

@@ -7,6 +7,7 @@
 //
 //   auto pages = repository.watchNotebookPages(notebookId);     // Stream<std::vector<NotebookPage>>
 //   bool deleted = co_await repository.deletePage(pageId);     // false for a missing or last page
+//   co_await repository.moveNotebookToFolder(notebookId, std::nullopt); // to the top level
 
 #include "app/core/app_database_provider.h"
 #include "app/notebook/notebook_page.h"
@@ -32,8 +33,8 @@ struct NotebookSummary {
     QDateTime createdAt;
     QDateTime updatedAt;
     std::optional<QString> folderId;
-    QStringList tagIds; // in the order the joined rows arrive
-    std::optional<QString> cover;
+    QStringList tagIds;           // in the order the joined rows arrive
+    std::optional<QString> cover; // a cover preset's name (lilac, ocean, ...); any other text is no cover
     std::optional<QString> coverAssetId;
 
     bool operator==(const NotebookSummary& other) const = default;
@@ -87,6 +88,21 @@ public:
     QCoro::Task<bool> deletePage(QString pageId) const;
     // Sets updated_at to now (the system clock); answers the rows changed (0 for no notebook).
     QCoro::Task<qint64> touchNotebook(QString notebookId) const;
+
+    // The record operations of the library's notebook menu. None of them fails for a notebook
+    // that no longer exists; they then change nothing.
+    // Stores the title as given (callers trim it) and sets updated_at to now (the repository's
+    // clock), so the notebook comes first in the recent order.
+    QCoro::Task<> renameNotebook(QString id, QString title) const;
+    // None: the top level. updated_at stays, so the recent order does not change.
+    QCoro::Task<> moveNotebookToFolder(QString id, std::optional<QString> folderId) const;
+    // Writes both columns, so choosing a preset (by its name) clears the photo and choosing a
+    // photo (an asset id, with no preset) clears the preset; none for both shows the first page.
+    // updated_at stays.
+    QCoro::Task<> setNotebookCover(QString id, std::optional<QString> cover, std::optional<QString> coverAssetId) const;
+    // Its pages with their content, its versions and its tag links go with it. Files it used stay
+    // until the asset store's clean-up runs.
+    QCoro::Task<> deleteNotebookRow(QString id) const;
 
 private:
     std::shared_ptr<AppDatabase> database_;

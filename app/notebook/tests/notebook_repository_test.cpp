@@ -1,6 +1,6 @@
 // NotebookRepository's shared queries on a real database: the watched page list and summaries,
-// page sizes bounded by both page readers,
-// deletePage with its renumbering and touch, and the provider families.
+// page sizes bounded by both page readers, deletePage with its renumbering and touch, the
+// library's record operations (rename, move, cover, delete) and the provider families.
 
 #include "app/core/tests/database_fixture.h"
 #include "app/notebook/notebook_repository.h"
@@ -249,6 +249,105 @@ TEST_F(NotebookRepositoryTest, ProviderFamiliesReadTheRepositoryOfTheContainer)
     EXPECT_EQ(container.read(notebookPagesProvider("n1")).value().size(), 1u);
     EXPECT_EQ(container.read(notebookSummaryProvider("n1")).value()->id, "n1");
     EXPECT_EQ(&container.read(notebookRepositoryProvider)->database(), db.get());
+}
+
+TEST_F(NotebookRepositoryTest, RenamingComesFirstInTheRecentOrderMovingAndCoversDoNot)
+{
+    // The repository's clock, well after every stored time.
+    repository = std::make_shared<NotebookRepository>(db, NotebookRepository::IdGenerator(),
+                                                      [] { return QDateTime::fromSecsSinceEpoch(5000); });
+    addNotebook("a", 0, 300);
+    addNotebook("b", 0, 200);
+    addNotebook("c", 0, 100);
+    exec("INSERT INTO folders (id, name, created_at) VALUES ('f', 'F', 0)");
+    Recorder<std::vector<NotebookSummary>> summaries(repository->watchNotebookSummaries());
+    ASSERT_TRUE(summaries.waitFor(1));
+
+    struct Step {
+        const char* name;
+        std::function<QCoro::Task<>()> run;
+        QStringList order;
+    };
+    const Step steps[] = {
+        {"move into a folder",
+         [&] { return repository->moveNotebookToFolder("c", QStringLiteral("f")); },
+         {"a", "b", "c"}},
+        {"move to the top level", [&] { return repository->moveNotebookToFolder("c", std::nullopt); }, {"a", "b", "c"}},
+        {"cover",
+         [&] { return repository->setNotebookCover("c", QStringLiteral("ocean"), std::nullopt); },
+         {"a", "b", "c"}},
+        {"rename", [&] { return repository->renameNotebook("c", " Optics "); }, {"c", "a", "b"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const size_t before = summaries.events.size();
+        await(step.run());
+        ASSERT_TRUE(summaries.waitFor(before + 1));
+        EXPECT_EQ(idsOf(summaries.events.back()), step.order);
+    }
+    const NotebookSummary& renamed = summaries.events.back().front();
+    EXPECT_EQ(renamed.title, QStringLiteral(" Optics ")); // stored as given; callers trim
+    EXPECT_EQ(renamed.updatedAt.toSecsSinceEpoch(), 5000);
+    EXPECT_EQ(renamed.folderId, std::nullopt);
+    EXPECT_EQ(renamed.cover, QStringLiteral("ocean"));
+    EXPECT_EQ(updatedAt("a"), 300);
+}
+
+TEST_F(NotebookRepositoryTest, ACoverIsAPresetOrAPhotoNeverBoth)
+{
+    addNotebook("n", 0, 100);
+    exec("INSERT INTO assets (id, kind, relative_path, byte_size, created_at) VALUES ('ph', 'image', 'assets/ph.jpg', "
+         "1, 0)");
+    const auto cover = [this] {
+        const SqlRows rows = query("SELECT cover, cover_asset_id FROM notebooks WHERE id = 'n'");
+        return std::pair(rows.at(0, 0), rows.at(0, 1));
+    };
+    await(repository->setNotebookCover("n", QStringLiteral("lilac"), std::nullopt));
+    EXPECT_EQ(cover(), std::pair(SqlValue("lilac"), SqlValue()));
+    await(repository->setNotebookCover("n", std::nullopt, QStringLiteral("ph")));
+    EXPECT_EQ(cover(), std::pair(SqlValue(), SqlValue("ph")));
+    await(repository->setNotebookCover("n", QStringLiteral("ocean"), std::nullopt));
+    EXPECT_EQ(cover(), std::pair(SqlValue("ocean"), SqlValue()));
+    await(repository->setNotebookCover("n", std::nullopt, std::nullopt));
+    EXPECT_EQ(cover(), std::pair(SqlValue(), SqlValue()));
+    EXPECT_EQ(updatedAt("n"), 100);
+}
+
+TEST_F(NotebookRepositoryTest, DeletingTheRowTakesPagesContentVersionsAndTagLinks)
+{
+    addNotebook("n", 0, 0);
+    addNotebook("keep", 0, 0);
+    addPage("p1", "n", 0);
+    addPage("p2", "keep", 0);
+    addStroke("s1", "p1");
+    exec("INSERT INTO tags (id, name) VALUES ('t', 'exam')");
+    exec("INSERT INTO notebook_tags (notebook_id, tag_id) VALUES ('n', 't'), ('keep', 't')");
+    exec("INSERT INTO notebook_versions (id, notebook_id, created_at, page_count, stroke_count, hash, data) "
+         "VALUES ('v', 'n', 0, 1, 1, 'h', x'00')");
+    Recorder<std::vector<NotebookPage>> pages(repository->watchNotebookPages("n"));
+    ASSERT_TRUE(pages.waitFor(1));
+
+    await(repository->deleteNotebookRow("n"));
+    EXPECT_EQ(count("notebooks"), 1);
+    EXPECT_EQ(count("pages"), 1);
+    EXPECT_EQ(count("strokes"), 0);
+    EXPECT_EQ(count("notebook_versions"), 0);
+    EXPECT_EQ(count("notebook_tags"), 1);
+    EXPECT_EQ(count("tags"), 1);
+    ASSERT_TRUE(pages.waitFor(2)) << "the cascade reaches watchers of the pages";
+    EXPECT_TRUE(pages.events.back().empty());
+}
+
+TEST_F(NotebookRepositoryTest, RecordOperationsOnAMissingNotebookChangeNothing)
+{
+    addNotebook("n", 0, 100);
+    await(repository->renameNotebook("gone", "x"));
+    await(repository->moveNotebookToFolder("gone", std::nullopt));
+    await(repository->setNotebookCover("gone", QStringLiteral("lilac"), std::nullopt));
+    await(repository->deleteNotebookRow("gone"));
+    EXPECT_EQ(count("notebooks", "id = 'n' AND title = 'Title n' AND updated_at = 100"), 1);
+    // A folder that does not exist is refused rather than stored.
+    EXPECT_THROW(await(repository->moveNotebookToFolder("n", QStringLiteral("nowhere"))), SqlException);
 }
 
 } // namespace
