@@ -5,7 +5,9 @@
 #include "app/base/crash_reporter.h"
 #include "app/base/error_reporting.h"
 #include "app/core/database_closes.h"
+#include "app/editor/wiring/notebook_view_wiring.h"
 #include "app/focus/notification_service.h"
+#include "app/library/library_providers.h"
 #include "app/settings/full_screen.h"
 #include "app/settings/preference_store_provider.h"
 #include "platform/channels/method_channel.h"
@@ -54,6 +56,11 @@ const std::vector<Override>& baseProviderOverrides()
 {
     static const std::vector<Override> overrides{
         tabletPenStateProvider.overrideWithValue(processTabletPen()),
+        // The library forgets a deleted notebook's view in the editor's store.
+        notebookViewStateForgetterProvider.overrideWith([](Ref& ref) {
+            std::shared_ptr<NotebookViewStateStore> store = ref.watch(notebookViewStateStoreProvider);
+            return NotebookViewStateForgetter([store](QString notebookId) { return store->remove(notebookId); });
+        }),
     };
     return overrides;
 }

@@ -2,6 +2,7 @@
 
 #include "app/base/app_state.h"
 #include "app/base/error_reporting.h"
+#include "app/library/library_providers.h"
 #include "app/settings/full_screen.h"
 #include "app/settings/preference_store_provider.h"
 #include "platform/channels/method_channel.h"
@@ -243,6 +244,17 @@ TEST(Bootstrap, TheTabletChannelSetsThePenFlag)
     send(true);
     send(false);
     EXPECT_FALSE(processTabletPen()->isDown());
+}
+
+TEST(Bootstrap, TheLibraryForgetsADeletedNotebooksViewInTheEditorsStore)
+{
+    FakeStore fake;
+    auto scope = boot(fake);
+    fake.backend->values.insert(QStringLiteral("notebook.view.nb"), QStringLiteral(R"({"page":1,"zoom":1})"));
+    fake.backend->values.insert(QStringLiteral("notebook.view.other"), QStringLiteral(R"({"page":2,"zoom":1})"));
+    brivane::testing::await(forgetNotebookViewState(scope->container(), QStringLiteral("nb")));
+    EXPECT_FALSE(fake.backend->values.contains(QStringLiteral("notebook.view.nb")));
+    EXPECT_TRUE(fake.backend->values.contains(QStringLiteral("notebook.view.other")));
 }
 
 TEST(Bootstrap, TheWindowReportsFullScreenAndTheHolderStoresIt)
