@@ -60,7 +60,7 @@ void paintStripes(QPainter& painter, double w, double h, double f)
     QPen pen = patternPen(w);
     pen.setWidthF(f / 3);
     painter.setPen(pen);
-    for (int i = 0; -h + i * 1.2 * f < w; ++i) {
+    for (int i = 0; - h + i * 1.2 * f < w; ++i) {
         const double x = -h + i * 1.2 * f;
         painter.drawLine(QPointF(x, h), QPointF(x + h, 0));
     }
@@ -130,9 +130,11 @@ void paintCode(QPainter& painter, double w, double h, double m, QPointF c)
     const double cy = c.y();
     painter.setPen(linePen(rgb(0xFFD5D8E6), std::max(w / 70, 1.4), Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(QPolygonF{QPointF(cx - s, cy - 0.6 * s), QPointF(cx - 1.7 * s, cy), QPointF(cx - s, cy + 0.6 * s)});
+    painter.drawPolyline(
+        QPolygonF{QPointF(cx - s, cy - 0.6 * s), QPointF(cx - 1.7 * s, cy), QPointF(cx - s, cy + 0.6 * s)});
     painter.drawLine(QPointF(cx + 0.35 * s, cy - 0.95 * s), QPointF(cx - 0.35 * s, cy + 0.95 * s));
-    painter.drawPolyline(QPolygonF{QPointF(cx + s, cy - 0.6 * s), QPointF(cx + 1.7 * s, cy), QPointF(cx + s, cy + 0.6 * s)});
+    painter.drawPolyline(
+        QPolygonF{QPointF(cx + s, cy - 0.6 * s), QPointF(cx + 1.7 * s, cy), QPointF(cx + s, cy + 0.6 * s)});
     fillPolygon(painter, QPolygonF{QPointF(0.6 * w, h), QPointF(w, 0.55 * h), QPointF(w, h)}, white(0.04));
 }
 
@@ -167,9 +169,11 @@ void paintMolecule(QPainter& painter, double w, double m, QPointF c)
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(at, radius, radius);
     };
-    const std::pair<QPointF, double> bonds[] = {
-        {vertex(left, 3), 207}, {vertex(left, 4), 270}, {vertex(right, 0), -27}, {vertex(right, 1), 75.6},
-        {vertex(right, 5), -81}};
+    const std::pair<QPointF, double> bonds[] = {{vertex(left, 3), 207},
+                                                {vertex(left, 4), 270},
+                                                {vertex(right, 0), -27},
+                                                {vertex(right, 1), 75.6},
+                                                {vertex(right, 5), -81}};
     for (const auto& [from, angle] : bonds) {
         const QPointF to = polar(from, 0.85 * r, angle);
         painter.setPen(linePen(rgb(0xFF4A5A92), k, Qt::FlatCap, Qt::RoundJoin));
@@ -197,8 +201,8 @@ void paintHeartbeat(QPainter& painter, double w, double m, QPointF c)
     painter.setPen(linePen(rgb(0xFF7D939B, 0.7), k));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(heart);
-    drawPulseLine(painter, QPointF(0.18 * w, cy), 0.92 * w,
-                  linePen(rgb(0xFF6B828B), k, Qt::FlatCap, Qt::RoundJoin), 0.32 * s);
+    drawPulseLine(painter, QPointF(0.18 * w, cy), 0.92 * w, linePen(rgb(0xFF6B828B), k, Qt::FlatCap, Qt::RoundJoin),
+                  0.32 * s);
 }
 
 void paintCurve(QPainter& painter, double w, double h)
@@ -252,9 +256,9 @@ double coverSpineHighlightWidth(double width)
 
 void drawPulseLine(QPainter& painter, QPointF start, double endX, const QPen& pen, double amplitude)
 {
-    static constexpr std::pair<double, double> steps[] = {
-        {0, 0},       {0.30, 0},    {0.34, -0.18}, {0.38, 0},    {0.42, 0}, {0.46, -1},
-        {0.51, 0.55}, {0.55, 0},    {0.60, 0},     {0.64, -0.25}, {0.68, 0}, {1, 0}};
+    static constexpr std::pair<double, double> steps[] = {{0, 0},    {0.30, 0},     {0.34, -0.18}, {0.38, 0},
+                                                          {0.42, 0}, {0.46, -1},    {0.51, 0.55},  {0.55, 0},
+                                                          {0.60, 0}, {0.64, -0.25}, {0.68, 0},     {1, 0}};
     const double d = endX - start.x();
     QPolygonF line;
     for (const auto& [t, y] : steps)

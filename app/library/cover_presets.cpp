@@ -8,8 +8,8 @@ namespace brivane {
 
 QString coverPatternName(CoverPattern pattern)
 {
-    static const char* const names[] = {"plain",  "dots", "stripes",  "grid",      "waves",     "circles", "zigzag",
-                                        "code",   "molecule", "mountains", "heartbeat", "curve",   "swirls"};
+    static const char* const names[] = {"plain", "dots",     "stripes",   "grid",      "waves", "circles", "zigzag",
+                                        "code",  "molecule", "mountains", "heartbeat", "curve", "swirls"};
     return QStringLiteral("CoverPattern.") + QString::fromLatin1(names[int(pattern)]);
 }
 

@@ -16,7 +16,21 @@ namespace brivane {
 
 class AppLocalizations;
 
-enum class CoverPattern { plain, dots, stripes, grid, waves, circles, zigzag, code, molecule, mountains, heartbeat, curve, swirls };
+enum class CoverPattern {
+    plain,
+    dots,
+    stripes,
+    grid,
+    waves,
+    circles,
+    zigzag,
+    code,
+    molecule,
+    mountains,
+    heartbeat,
+    curve,
+    swirls
+};
 
 // "CoverPattern." followed by the member name.
 QString coverPatternName(CoverPattern pattern);

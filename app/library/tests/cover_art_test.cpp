@@ -76,9 +76,12 @@ TEST(CoverPresetsTest, NamesMatchExactlyAndLilacIsTheDefault)
         std::optional<QString> stored;
         const char* found; // none when no preset
     } cases[] = {
-        {QStringLiteral("ocean"), "ocean"},   {QStringLiteral("midnight"), "midnight"},
-        {QStringLiteral("Lilac"), nullptr},   {QStringLiteral("lilac "), nullptr},
-        {QStringLiteral(""), nullptr},        {std::nullopt, nullptr},
+        {QStringLiteral("ocean"), "ocean"},
+        {QStringLiteral("midnight"), "midnight"},
+        {QStringLiteral("Lilac"), nullptr},
+        {QStringLiteral("lilac "), nullptr},
+        {QStringLiteral(""), nullptr},
+        {std::nullopt, nullptr},
         {QStringLiteral("CoverPattern.waves"), nullptr},
     };
     for (const auto& c : cases) {
@@ -118,12 +121,14 @@ TEST(CoverPaintersTest, ANinetyWideCoverDrawsOnePixelLinesAndAOnePointTwoHighlig
     EXPECT_EQ(coverSpineHighlightWidth(90), 1.2);
 
     // The grid's vertical line at x = f = 10 covers exactly one pixel's width at opacity 0.16.
-    const QImage grid = painted(90, 126, [](QPainter& p, QSizeF s) { CoverPatternPainter(CoverPattern::grid).paint(p, s); });
+    const QImage grid =
+        painted(90, 126, [](QPainter& p, QSizeF s) { CoverPatternPainter(CoverPattern::grid).paint(p, s); });
     EXPECT_NEAR(alphaCoverage(grid, 5, 7, 14), 0.16, 0.01);
     EXPECT_EQ(qAlpha(grid.pixel(15, 5)), 0) << "nothing between the lines";
 
     // The highlight runs from 7.65 to 8.85: 0.85 of it lies in the columns from 8 on.
-    const QImage spine = painted(90, 126, [](QPainter& p, QSizeF s) { CoverSpinePainter(QColor(0xFF7D75B0)).paint(p, s); });
+    const QImage spine =
+        painted(90, 126, [](QPainter& p, QSizeF s) { CoverSpinePainter(QColor(0xFF7D75B0)).paint(p, s); });
     EXPECT_NEAR(alphaCoverage(spine, 60, 8, 20), 0.85 * 0.6, 0.02);
     EXPECT_EQ(qAlpha(spine.pixel(9, 60)), 0);
 }
@@ -131,7 +136,8 @@ TEST(CoverPaintersTest, ANinetyWideCoverDrawsOnePixelLinesAndAOnePointTwoHighlig
 TEST(CoverPaintersTest, TheSpineDarkensItsColourTowardsTheEdge)
 {
     const QRgb colour = 0xFF7D75B0;
-    const QImage spine = painted(200, 280, [colour](QPainter& p, QSizeF s) { CoverSpinePainter(QColor::fromRgba(colour)).paint(p, s); });
+    const QImage spine =
+        painted(200, 280, [colour](QPainter& p, QSizeF s) { CoverSpinePainter(QColor::fromRgba(colour)).paint(p, s); });
     for (int x : {0, 8, 15})
         EXPECT_TRUE(near(spine.pixel(x, 100), spineColourAt(colour, 200, x))) << "column " << x;
     EXPECT_LT(qGray(spine.pixel(0, 100)), qGray(spine.pixel(15, 100)));
@@ -141,7 +147,8 @@ TEST(CoverPaintersTest, EveryPatternDrawsInsideTheCoverAndMountainsDrawNothing)
 {
     for (int index = 0; index <= int(CoverPattern::swirls); ++index) {
         const auto pattern = CoverPattern(index);
-        const QImage image = painted(90, 126, [pattern](QPainter& p, QSizeF s) { CoverPatternPainter(pattern).paint(p, s); });
+        const QImage image =
+            painted(90, 126, [pattern](QPainter& p, QSizeF s) { CoverPatternPainter(pattern).paint(p, s); });
         double ink = 0;
         for (int y = 0; y < image.height(); ++y)
             ink += alphaCoverage(image, y, 0, image.width());
@@ -167,7 +174,8 @@ TEST(CoverPaintersTest, ThePulseLineSpikesUpByTheAmplitude)
 TEST(CoverArtTest, MountainsShowTheLandscapeWithoutGradientAndTheirOwnSpine)
 {
     const CoverPreset& mountains = preset("mountains");
-    const QImage cover = painted(200, 280, [&](QPainter& p, QSizeF s) { paintCoverArt(p, s, mountains, std::nullopt, {}); });
+    const QImage cover =
+        painted(200, 280, [&](QPainter& p, QSizeF s) { paintCoverArt(p, s, mountains, std::nullopt, {}); });
     const QImage expected = painted(200, 280, [](QPainter& p, QSizeF s) {
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath clip;
@@ -186,7 +194,8 @@ TEST(CoverArtTest, MountainsShowTheLandscapeWithoutGradientAndTheirOwnSpine)
 TEST(CoverArtTest, APresetCoverRunsItsGradientCornerToCorner)
 {
     const CoverPreset& sunset = preset("sunset");
-    const QImage cover = painted(200, 280, [&](QPainter& p, QSizeF s) { paintCoverArt(p, s, sunset, std::nullopt, {}); });
+    const QImage cover =
+        painted(200, 280, [&](QPainter& p, QSizeF s) { paintCoverArt(p, s, sunset, std::nullopt, {}); });
     // (192, 272) lies at 0.968 of the diagonal, the centre at its half.
     EXPECT_TRUE(near(cover.pixel(192, 272), 0xFFFFB74D, 5)) << "end colour towards the bottom right";
     EXPECT_TRUE(near(cover.pixel(100, 140), lerpColor(QColor(0xFFF4511E), QColor(0xFFFFB74D), 0.5).rgba()));
@@ -216,9 +225,11 @@ TEST(CoverArtTest, APhotoCoversTheBoxAndKeepsTheSpine)
 TEST(CoverArtTest, TheTitleLabelStandsNearTheTopAndOnlyForATitle)
 {
     const CoverPreset& graphite = preset("graphite");
-    const QImage bare = painted(200, 280, [&](QPainter& p, QSizeF s) { paintCoverArt(p, s, graphite, std::nullopt, {}); });
-    const QImage titled =
-        painted(200, 280, [&](QPainter& p, QSizeF s) { paintCoverArt(p, s, graphite, std::nullopt, QStringLiteral("Algebra")); });
+    const QImage bare =
+        painted(200, 280, [&](QPainter& p, QSizeF s) { paintCoverArt(p, s, graphite, std::nullopt, {}); });
+    const QImage titled = painted(200, 280, [&](QPainter& p, QSizeF s) {
+        paintCoverArt(p, s, graphite, std::nullopt, QStringLiteral("Algebra"));
+    });
 
     // One line: 15 + 12 high, 144 wide, at ((200 - 144) * 0.55, (280 - 27) * 0.275).
     const QRectF label = coverTitleRect(QSizeF(200, 280), 15);
