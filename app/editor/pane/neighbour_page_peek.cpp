@@ -2,8 +2,6 @@
 
 #include "app/editor/pane/internal/pane_widgets.h"
 #include "app/l10n/app_texts_scope.h"
-#include "app/notebook/page_templates.h"
-#include "app/pages/pdf/pdf_backgrounds.h"
 #include "app/ui/components/component_support.h"
 #include "platform/providers/provider_container.h"
 
@@ -40,69 +38,30 @@ QRectF neighbourPageRect(const InkViewport& viewport, QSizeF pageSize, bool next
 
 NeighbourPageSheet::NeighbourPageSheet(QWidget* parent)
     : QWidget(parent)
+    , preview_(new PagePreviewSource(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* shadow = new components::SoftShadowEffect(this);
     shadow->setShadows({BoxShadow{QColor(0, 0, 0, 51), QPointF(0, 1), 3, 0}}, 0);
     setGraphicsEffect(shadow);
+    connect(preview_, &PagePreviewSource::changed, this, qOverload<>(&QWidget::update));
     hide();
 }
 
-void NeighbourPageSheet::setPage(std::optional<NotebookPage> page, ProviderContainer* scope)
+void NeighbourPageSheet::setPage(std::optional<NotebookPage> page, ProviderContainer* scope, qint64 revision)
 {
-    const bool sameBackground = page && page_ && page->background == page_->background &&
-        page->backgroundAssetId == page_->backgroundAssetId &&
-        page->backgroundPageNumber == page_->backgroundPageNumber;
-    page_ = std::move(page);
-    if (!sameBackground || scope != scope_) {
-        scope_ = scope;
-        watchBackground(scope);
-    }
+    preview_->setScope(scope);
+    preview_->setPage(std::move(page), revision);
     update();
-}
-
-void NeighbourPageSheet::watchBackground(ProviderContainer* scope)
-{
-    subscription_.close();
-    background_ = QImage();
-    if (!scope || !page_ || !page_->backgroundAssetId || page_->backgroundAssetId->isEmpty())
-        return;
-    const auto show = [this](const std::optional<AsyncValue<QImage>>&, const AsyncValue<QImage>& next) {
-        // A failed thumbnail leaves the sheet white; the last good one stays while reloading.
-        if (next.hasValue() && !next.hasError()) {
-            background_ = next.value();
-            update();
-        }
-    };
-    if (page_->background == PageBackground::pdf) {
-        const std::pair<QString, qint64> key{*page_->backgroundAssetId, page_->backgroundPageNumber.value_or(1)};
-        subscription_ = scope->listen(pdfPageThumbnailProvider(key), show, true);
-    } else if (page_->background == PageBackground::image) {
-        subscription_ = scope->listen(assetImageThumbnailProvider(*page_->backgroundAssetId), show, true);
-    }
 }
 
 void NeighbourPageSheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(rect());
     painter.fillRect(box, Qt::white);
-    if (!page_ || page_->width <= 0)
-        return;
-    if (!background_.isNull())
-        painter.drawImage(box, background_);
-    const AppLocalizations* texts = findAppTexts(this);
-    if (!texts)
-        return;
-    const QSizeF pageSize(page_->width, page_->height);
-    if (const auto picture = templatePicture(page_->background, pageSize, *texts)) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setClipRect(box);
-        const double scale = box.width() / page_->width;
-        painter.scale(scale, scale);
-        painter.drawPicture(0, 0, *picture);
-    }
+    painter.setClipRect(box);
+    preview_->paint(painter, box.size(), findAppTexts(this));
 }
 
 // --- NeighbourPagePeek ---
@@ -125,10 +84,15 @@ NeighbourPagePeek::~NeighbourPagePeek()
         viewport_->removeListener(listener_);
 }
 
-void NeighbourPagePeek::setNeighbours(std::optional<NotebookPage> previous, std::optional<NotebookPage> next)
+void NeighbourPagePeek::setNeighbours(std::optional<NotebookPage> previous, std::optional<NotebookPage> next,
+                                      std::optional<qint64> revision)
 {
-    previous_->setPage(std::move(previous), scope_);
-    next_->setPage(std::move(next), scope_);
+    if (revision)
+        revision_ = *revision;
+    else if (previous != previous_->page() || next != next_->page())
+        --revision_; // below the editor's own revisions, which count up from 0
+    previous_->setPage(std::move(previous), scope_, revision_);
+    next_->setPage(std::move(next), scope_, revision_);
     relayout();
 }
 
@@ -137,8 +101,8 @@ void NeighbourPagePeek::setThumbnailScope(ProviderContainer* scope)
     if (scope == scope_)
         return;
     scope_ = scope;
-    previous_->setPage(previous_->page(), scope_);
-    next_->setPage(next_->page(), scope_);
+    previous_->setPage(previous_->page(), scope_, revision_);
+    next_->setPage(next_->page(), scope_, revision_);
 }
 
 void NeighbourPagePeek::resizeEvent(QResizeEvent* event)

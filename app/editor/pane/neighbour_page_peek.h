@@ -3,13 +3,13 @@
 // The previous or next page, shown above or below the current one while the student pulls the
 // page past its edge (the viewport's page-turn offset): the previous page while the offset is
 // positive, the next while it is negative, 24 pixels beyond the current page's edge, each at its
-// own fitted size. A page is a white sheet with a faint shadow showing its template, or for a
-// PDF or photo page the background's thumbnail when a provider scope is given. The peek lies
-// over the canvas (same geometry) and lets every pointer through.
+// own fitted size. A page is a white sheet with a faint shadow showing its preview (background,
+// template, photos, ink and text) when a provider scope is given, else only its template. The
+// peek lies over the canvas (same geometry) and lets every pointer through.
 
 #include "app/ink/ink_viewport.h"
+#include "app/library/page_preview.h"
 #include "app/notebook/notebook_page.h"
-#include "platform/providers/provider_subscription.h"
 
 #include <QImage>
 #include <QWidget>
@@ -31,21 +31,18 @@ class NeighbourPageSheet : public QWidget {
 public:
     explicit NeighbourPageSheet(QWidget* parent = nullptr);
 
-    void setPage(std::optional<NotebookPage> page, ProviderContainer* scope);
-    const std::optional<NotebookPage>& page() const { return page_; }
+    // The page's content is read again for each new revision.
+    void setPage(std::optional<NotebookPage> page, ProviderContainer* scope, qint64 revision = 0);
+    const std::optional<NotebookPage>& page() const { return preview_->page(); }
     // The background thumbnail shown (PDF and photo pages), null until it arrives.
-    const QImage& backgroundImage() const { return background_; }
+    const QImage& backgroundImage() const { return preview_->content().background; }
+    PagePreviewSource* preview() const { return preview_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void watchBackground(ProviderContainer* scope);
-
-    std::optional<NotebookPage> page_;
-    ProviderContainer* scope_ = nullptr;
-    QImage background_;
-    ProviderSubscription subscription_;
+    PagePreviewSource* preview_;
 };
 
 class NeighbourPagePeek : public QWidget {
@@ -55,9 +52,12 @@ public:
     NeighbourPagePeek(InkViewport* viewport, QWidget* parent = nullptr);
     ~NeighbourPagePeek() override;
 
-    void setNeighbours(std::optional<NotebookPage> previous, std::optional<NotebookPage> next);
-    // Where PDF and photo pages find their thumbnails; without one they stay white. The scope
-    // must outlive the peek.
+    // Without a revision the peek makes a new one whenever the neighbours change, so a page
+    // edited while it was the current one shows its ink once it becomes a neighbour.
+    void setNeighbours(std::optional<NotebookPage> previous, std::optional<NotebookPage> next,
+                       std::optional<qint64> revision = std::nullopt);
+    // Where the previews find the pages' content and thumbnails; without one only templates
+    // show. The scope must outlive the peek.
     void setThumbnailScope(ProviderContainer* scope);
 
     NeighbourPageSheet* previousSheet() const { return previous_; }
@@ -75,6 +75,7 @@ private:
     InkViewport* viewport_;
     int listener_ = 0;
     ProviderContainer* scope_ = nullptr;
+    qint64 revision_ = 0;
     NeighbourPageSheet* previous_;
     NeighbourPageSheet* next_;
 };

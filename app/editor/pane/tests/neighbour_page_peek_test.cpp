@@ -1,8 +1,9 @@
 // The neighbouring page's peek: which neighbour shows for which pull, where it stands, at what
-// size, and where a PDF page takes its picture from.
+// size, where a PDF page takes its picture from, and that a neighbour shows its ink.
 
 #include "app/editor/pane/neighbour_page_peek.h"
 #include "app/editor/pane/tests/pane_fixture.h"
+#include "app/library/page_preview.h"
 #include "app/pages/pdf/pdf_backgrounds.h"
 #include "platform/providers/provider_container.h"
 
@@ -132,6 +133,42 @@ TEST_F(NeighbourPagePeekTest, APdfPageWithoutPageNumberShowsThumbnailOfPageOne)
     EXPECT_EQ(asked.front(), std::make_pair(QStringLiteral("asset-1"), qint64(1)));
     EXPECT_TRUE(peek->previousSheet()->backgroundImage().isNull()) << "no previous page, no picture";
     // The peek goes before the scope it watches.
+    delete peek;
+    peek = nullptr;
+}
+
+TEST_F(NeighbourPagePeekTest, ANeighbourShowsItsInkReadAgainWhenTheNeighboursChange)
+{
+    std::vector<PagePreviewKey> asked;
+    ProviderContainer scope({pagePreviewStrokesProvider.overrideWith(
+        [&asked](Ref, PagePreviewKey key) -> QCoro::Task<std::vector<StrokePtr>> {
+            asked.push_back(key);
+            InkStroke stroke;
+            stroke.id = QStringLiteral("s");
+            stroke.pageId = key.first;
+            stroke.colorArgb = 0xFF000000;
+            stroke.baseWidth = 20;
+            stroke.penType = InkPenType::ballpoint;
+            stroke.points = InkPoints{{100, 400, 0.5, 0}, {300, 400, 0.5, 10}, {500, 400, 0.5, 20}};
+            co_return std::vector<StrokePtr>{std::make_shared<const InkStroke>(std::move(stroke))};
+        })});
+    peek->setThumbnailScope(&scope);
+    pull(-100);
+    NeighbourPageSheet* sheet = peek->nextSheet();
+    ASSERT_TRUE(spinUntil([&] { return sheet->preview()->content().strokes.size() == 1; }));
+    QImage image(sheet->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    sheet->render(&image, {}, {}, QWidget::DrawChildren);
+    EXPECT_LT(qGray(image.pixel(300, 400)), 40) << "the stroke at its place (scale 1)";
+    EXPECT_EQ(image.pixel(300, 300), qRgb(255, 255, 255));
+
+    // The same neighbours keep their read; others get a new revision and are read afresh.
+    const size_t reads = asked.size();
+    peek->setNeighbours(makePage("p1", 0), makePage("p3", 2));
+    EXPECT_EQ(asked.size(), reads);
+    peek->setNeighbours(makePage("p3", 2), makePage("p5", 4));
+    ASSERT_TRUE(spinUntil([&] { return asked.size() == reads + 2; }));
+    EXPECT_NE(asked.back().second, asked.front().second);
     delete peek;
     peek = nullptr;
 }
