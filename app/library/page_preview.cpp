@@ -227,16 +227,16 @@ quint64 PagePreviewSource::contentStamp(const AppLocalizations* texts) const
     // Every preview of a page at a revision holds the very lists its providers gave, so their
     // identities tell whether two pictures would be the same.
     const PagePreviewContent& c = content_;
-    size_t seed = qHashMulti(0, int(c.page.background), c.page.width, c.page.height, quintptr(texts),
-                             c.background.cacheKey(), c.strokes.size(),
-                             quintptr(c.strokes.empty() ? nullptr : c.strokes.front().get()), c.textBoxes.size(),
-                             quintptr(c.textBoxes.empty() ? nullptr : c.textBoxes.front().get()));
+    size_t seed =
+        qHashMulti(0, int(c.page.background), c.page.width, c.page.height, quintptr(texts), c.background.cacheKey(),
+                   c.strokes.size(), quintptr(c.strokes.empty() ? nullptr : c.strokes.front().get()),
+                   c.textBoxes.size(), quintptr(c.textBoxes.empty() ? nullptr : c.textBoxes.front().get()));
     for (const auto& [rect, image] : c.images)
         seed = qHashMulti(seed, rect.x(), rect.y(), rect.width(), rect.height(), image.cacheKey());
     return quint64(seed);
 }
 
-void PagePreviewSource::paint(QPainter& painter, QSizeF size, const AppLocalizations* texts)
+void PagePreviewSource::paint(QPainter& painter, QSizeF size, const AppLocalizations* texts, double cornerRadius)
 {
     if (!page_ || !(size.width() > 0) || !(size.height() > 0))
         return;
@@ -245,12 +245,25 @@ void PagePreviewSource::paint(QPainter& painter, QSizeF size, const AppLocalizat
     std::shared_ptr<PagePreviewPictureCache> cache;
     if (scope_)
         cache = scope_->read(pagePreviewPictureCacheProvider);
+    // The corners are cut in the cached picture: clipping to a rounded path on every paint
+    // would cost more than drawing the picture.
+    const auto paintPage = [&](QPainter& into) {
+        if (cornerRadius > 0) {
+            into.setRenderHint(QPainter::Antialiasing);
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(QPointF(0, 0), size), cornerRadius, cornerRadius);
+            into.setClipPath(clip, Qt::IntersectClip);
+        }
+        PagePreviewPainter(content_, texts).paint(into, size);
+    };
     if (!cache) {
-        PagePreviewPainter(content_, texts).paint(painter, size);
+        painter.save();
+        paintPage(painter);
+        painter.restore();
         return;
     }
-    const PagePreviewPictureCache::Key key{page_->id, revision_, pixels.width(), pixels.height(),
-                                           contentStamp(texts)};
+    const PagePreviewPictureCache::Key key{page_->id,       revision_,    pixels.width(),
+                                           pixels.height(), cornerRadius, contentStamp(texts)};
     std::optional<QImage> picture = cache->find(key);
     if (!picture) {
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -258,7 +271,7 @@ void PagePreviewSource::paint(QPainter& painter, QSizeF size, const AppLocalizat
         image.fill(Qt::transparent);
         {
             QPainter into(&image);
-            PagePreviewPainter(content_, texts).paint(into, size);
+            paintPage(into);
         }
         cache->keep(key, image);
         picture = std::move(image);
@@ -291,13 +304,7 @@ void PagePreview::setCornerRadius(double radius)
 void PagePreview::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (cornerRadius_ > 0) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
-        painter.setClipPath(clip);
-    }
-    source_->paint(painter, size(), findAppTexts(this));
+    source_->paint(painter, size(), findAppTexts(this), cornerRadius_);
 }
 
 // --- FirstPagePreview ---

@@ -80,11 +80,11 @@ private:
     const AppLocalizations* texts_;
 };
 
-// Pictures of pages by (page id, revision, pixel size, content stamp); the 48 most recently used
+// Pictures of pages by (page id, revision, pixel size, corner radius, content stamp); the 48 most recently used
 // stay. UI thread only.
 class PagePreviewPictureCache {
 public:
-    using Key = std::tuple<QString, qint64, int, int, quint64>;
+    using Key = std::tuple<QString, qint64, int, int, double, quint64>; // ..., corner radius, content
     static constexpr int kLimit = 48;
 
     std::optional<QImage> find(const Key& key);
@@ -119,8 +119,9 @@ public:
     qint64 revision() const { return revision_; }
     const PagePreviewContent& content() const { return content_; }
 
-    // Draws the page into (0, 0)-(size), from the cache when the same picture was made before.
-    void paint(QPainter& painter, QSizeF size, const AppLocalizations* texts);
+    // Draws the page into (0, 0)-(size), from the cache when the same picture was made before;
+    // with a corner radius, what lies outside the rounded corners is left out.
+    void paint(QPainter& painter, QSizeF size, const AppLocalizations* texts, double cornerRadius = 0);
 
 signals:
     void changed();

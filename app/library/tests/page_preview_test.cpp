@@ -140,7 +140,8 @@ protected:
     {
         exec(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background, background_asset_id, "
                             "width, height) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-             {id, notebookId, index, background, assetId, width, height}, {{QStringLiteral("pages"), UpdateKind::insert}});
+             {id, notebookId, index, background, assetId, width, height},
+             {{QStringLiteral("pages"), UpdateKind::insert}});
     }
     void write(const QString& pageId, InkEdit edit)
     {
@@ -227,10 +228,10 @@ TEST_F(PagePreviewTest, APageWhosePhotoAssetIsGoneStillShowsItsStrokesAndText)
     makeContainer();
 
     FirstPagePreview* preview = showFirstPage(summary(QStringLiteral("n")), {298, 421}); // half size
-    ASSERT_TRUE(spinUntil([&] { return loaded(preview, 1) && preview->preview()->source()->content().textBoxes.size() == 1; }));
-    ASSERT_TRUE(spinUntil([&] {
-        return container->read(assetImageThumbnailProvider(QStringLiteral("gone"))).hasError();
-    }));
+    ASSERT_TRUE(
+        spinUntil([&] { return loaded(preview, 1) && preview->preview()->source()->content().textBoxes.size() == 1; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return container->read(assetImageThumbnailProvider(QStringLiteral("gone"))).hasError(); }));
     EXPECT_TRUE(preview->preview()->source()->content().images.empty());
 
     const QImage image = render(preview);
@@ -253,7 +254,8 @@ TEST_F(PagePreviewTest, ManyPreviewsOfAPageShareOneReadAndOnePicture)
     std::vector<FirstPagePreview*> previews;
     for (int i = 0; i < 6; ++i)
         previews.push_back(showFirstPage(summary(QStringLiteral("n"), 1000), {140, 200}));
-    ASSERT_TRUE(spinUntil([&] { return std::all_of(previews.begin(), previews.end(), [](auto* p) { return loaded(p, 1); }); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return std::all_of(previews.begin(), previews.end(), [](auto* p) { return loaded(p, 1); }); }));
     for (FirstPagePreview* preview : previews)
         render(preview);
     EXPECT_EQ(strokeReads, 1);
@@ -284,7 +286,8 @@ TEST_F(PagePreviewTest, APdfPageWithoutPageNumberShowsPageOneOfItsDocument)
             co_return pdfPage;
         })});
     FirstPagePreview* preview = showFirstPage(summary(QStringLiteral("n")));
-    ASSERT_TRUE(spinUntil([&] { return preview->preview() && !preview->preview()->source()->content().background.isNull(); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return preview->preview() && !preview->preview()->source()->content().background.isNull(); }));
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.front(), std::make_pair(QStringLiteral("doc"), qint64(1)));
     const QImage image = render(preview);
@@ -309,7 +312,8 @@ protected:
         QImage image(cover->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        paintCoverArt(painter, cover->size(), cover->art()->preset(), cover->art()->background(), cover->art()->title());
+        paintCoverArt(painter, cover->size(), cover->art()->preset(), cover->art()->background(),
+                      cover->art()->title());
         return image;
     }
 };
@@ -369,7 +373,8 @@ TEST_F(NotebookCoverTest, APhotoWithoutPresetWaitsOnAFlatLayerThenShowsThePhotoW
     NotebookCover* cover = showCover(summary(QStringLiteral("n"), 1000, std::nullopt, QStringLiteral("a")));
     ASSERT_NE(cover->art(), nullptr);
     ASSERT_TRUE(cover->art()->background().has_value());
-    ASSERT_TRUE(spinUntil([&] { return container->read(assetImageThumbnailProvider(QStringLiteral("a"))).isLoading(); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return container->read(assetImageThumbnailProvider(QStringLiteral("a"))).isLoading(); }));
     EXPECT_EQ(cover->art()->background()->color.rgba(), kCoverPhotoPlaceholder) << "while it loads";
     EXPECT_TRUE(cover->art()->background()->image.isNull());
     gate.setObjectName(QStringLiteral("go"));
@@ -382,7 +387,8 @@ TEST_F(NotebookCoverTest, APhotoWithoutPresetWaitsOnAFlatLayerThenShowsThePhotoW
     delete cover;
 
     NotebookCover* broken = showCover(summary(QStringLiteral("n"), 1000, std::nullopt, QStringLiteral("broken")));
-    ASSERT_TRUE(spinUntil([&] { return container->read(assetImageThumbnailProvider(QStringLiteral("broken"))).hasError(); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return container->read(assetImageThumbnailProvider(QStringLiteral("broken"))).hasError(); }));
     EXPECT_EQ(broken->art()->background()->color.rgba(), kCoverPhotoPlaceholder) << "a failed photo stays flat";
     EXPECT_TRUE(broken->art()->background()->image.isNull());
 }
