@@ -10,8 +10,27 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace brivane {
+
+namespace detail {
+// std::equality_comparable holds for every std::vector and std::optional, whether or not their
+// elements compare, and comparing them then fails to compile; this looks inside.
+template <class T>
+struct ComparesValues : std::bool_constant<std::equality_comparable<T>> {
+};
+template <class T, class A>
+struct ComparesValues<std::vector<T, A>> : ComparesValues<T> {
+};
+template <class T>
+struct ComparesValues<std::optional<T>> : ComparesValues<T> {
+};
+} // namespace detail
+
+// Values that == can compare: providers skip telling a change whose new value equals the old.
+template <class T>
+concept ComparableValue = detail::ComparesValues<T>::value;
 
 // The text of an exception: what() for std::exception, else "unknown error".
 inline QString exceptionMessage(const std::exception_ptr& error)
@@ -96,7 +115,7 @@ public:
         return loading();
     }
 
-    friend bool operator==(const AsyncValue& a, const AsyncValue& b) requires std::equality_comparable<T>
+    friend bool operator==(const AsyncValue& a, const AsyncValue& b) requires ComparableValue<T>
     {
         return a.loading_ == b.loading_ && a.error_ == b.error_ && a.value_ == b.value_;
     }

@@ -3,6 +3,7 @@
 // The typed part of an element (internal to the provider layer): the value or the body's
 // exception, and telling listeners and dependents when it changes.
 
+#include "platform/providers/async_value.h"
 #include "platform/providers/element.h"
 
 #include <concepts>
@@ -96,7 +97,7 @@ protected:
 private:
     static bool same(const T& a, const T& b)
     {
-        if constexpr (std::equality_comparable<T>)
+        if constexpr (brivane::ComparableValue<T>)
             return a == b;
         else
             return false;
