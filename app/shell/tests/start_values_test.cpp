@@ -1,4 +1,5 @@
 #include "app/base/feature_start_values.h"
+#include "app/planner/event_start_values.h"
 #include "app/study/study_hub_pieces.h"
 
 #include <QDateTime>

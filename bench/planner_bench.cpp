@@ -1,0 +1,116 @@
+// Expanding weekly events into a six-week window (the month grid's widest view): 1,000 weekly
+// lectures five years after their start against the same window in their first weeks. The
+// expansion starts each series near the window, so an old series must cost what a new one does;
+// the verdict reports an error when the old window costs more than 1.5 times the new one.
+
+#include "app/planner/planner_model.h"
+
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace brivane;
+
+constexpr int kEvents = 1000;
+constexpr int kWindowDays = 42;
+
+// Weekly lectures on every weekday and hour of a term that began on Monday 1 September 2025,
+// some with skipped days, half with no end.
+const std::vector<PlannerEvent>& lectures()
+{
+    static const std::vector<PlannerEvent> events = [] {
+        std::vector<PlannerEvent> result;
+        result.reserve(kEvents);
+        const QDate termStart(2025, 9, 1);
+        for (int i = 0; i < kEvents; ++i) {
+            PlannerEvent event;
+            event.id = QStringLiteral("lecture-%1").arg(i);
+            event.title = QStringLiteral("Lecture %1").arg(i);
+            event.kind = CalendarEventKind::lecture;
+            event.start = QDateTime(termStart.addDays(i % 7), QTime(8 + i % 10, 15));
+            event.end = event.start.addSecs(7200);
+            event.repeatWeekly = true;
+            if (i % 2)
+                event.repeatUntil = QDateTime(termStart.addYears(10), QTime(0, 0));
+            if (i % 3 == 0)
+                event.skippedDays = DateSet{termStart.addDays(i % 7 + 14), termStart.addDays(i % 7 + 5 * 365 + 7)};
+            result.push_back(std::move(event));
+        }
+        return result;
+    }();
+    return events;
+}
+
+const QDateTime kFirstWeeks(QDate(2025, 9, 1), QTime(0, 0));
+const QDateTime kFiveYearsOn(QDate(2030, 9, 2), QTime(0, 0)); // a Monday too
+
+std::map<std::string, std::vector<double>>& iterationTimes()
+{
+    static std::map<std::string, std::vector<double>> times;
+    return times;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void expandWindow(benchmark::State& state, const char* name, const QDateTime& from)
+{
+    const QDateTime to = addDaysKeepingTime(from, kWindowDays);
+    auto& times = iterationTimes()[name];
+    size_t occurrences = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const std::vector<EventOccurrence> list = expandEventOccurrences(lectures(), from, to);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        occurrences = list.size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.counters["occurrences"] = double(occurrences);
+}
+
+void BM_Expand_FirstWeeks(benchmark::State& state)
+{
+    expandWindow(state, "first_weeks", kFirstWeeks);
+}
+
+void BM_Expand_FiveYearsOn(benchmark::State& state)
+{
+    expandWindow(state, "five_years_on", kFiveYearsOn);
+}
+
+// The verdict: the median time five years on over the median time in the first weeks.
+void BM_OldSeriesOverNew(benchmark::State& state)
+{
+    for (auto _ : state) { }
+    auto& times = iterationTimes();
+    if (times["first_weeks"].empty() || times["five_years_on"].empty()) {
+        state.SkipWithError("run both expansion benchmarks first");
+        return;
+    }
+    const double newMs = median(times["first_weeks"]);
+    const double oldMs = median(times["five_years_on"]);
+    const double ratio = oldMs / newMs;
+    state.counters["ratio"] = ratio;
+    std::printf("expand_ratio: five years on %.3f ms, first weeks %.3f ms, ratio %.3f (limit 1.5)\n", oldMs, newMs,
+                ratio);
+    if (ratio > 1.5)
+        state.SkipWithError("expanding a window five years after the start costs more than 1.5x its first weeks");
+}
+
+} // namespace
+
+BENCHMARK(BM_Expand_FirstWeeks)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Expand_FiveYearsOn)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_OldSeriesOverNew)->Iterations(1);
