@@ -337,7 +337,6 @@ TEST(AccountProviders, AServerAddressGivesTheRealClientWithTheInstallToken)
 
 TEST_F(AccountClientTest, PreferencesHoldingTheSessionAreOwnerOnly)
 {
-    GTEST_SKIP() << "JsonFilePreferences does not write preferences.json owner-only (0600) yet";
     signIn();
     const QFileDevice::Permissions permissions = QFileInfo(preferencesPath).permissions();
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
