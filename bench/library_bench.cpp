@@ -7,8 +7,8 @@
 // painter per widget is the same for any widget and is left out.
 
 #include "app/library/page_preview.h"
-#include "bench/handwriting_pages.h"
 #include "app/notebook/stroke_painter.h"
+#include "bench/handwriting_pages.h"
 #include "platform/providers/provider_container.h"
 #include "platform/testing/test_support.h"
 

@@ -345,7 +345,8 @@ QCoro::Task<SignInResult> AccountClient::verifyEmailCode(QString email, QString 
     body["code"] = utf8(code.trimmed());
     body["platform"] = utf8(platform_);
     body["password"] = utf8(password);
-    co_return co_await runSignInCall(QStringLiteral("/v1/account/verify"), signInBody(std::move(body), deviceName, replace));
+    co_return co_await runSignInCall(QStringLiteral("/v1/account/verify"),
+                                     signInBody(std::move(body), deviceName, replace));
 }
 
 QCoro::Task<AccountOutcome> AccountClient::resendVerificationEmail(QString email)
@@ -366,7 +367,8 @@ QCoro::Task<SignInResult> AccountClient::signInWithEmail(QString email, QString 
     body["email"] = utf8(email.trimmed());
     body["password"] = utf8(password);
     body["platform"] = utf8(platform_);
-    co_return co_await runSignInCall(QStringLiteral("/v1/account/login"), signInBody(std::move(body), deviceName, replace));
+    co_return co_await runSignInCall(QStringLiteral("/v1/account/login"),
+                                     signInBody(std::move(body), deviceName, replace));
 }
 
 QCoro::Task<AccountOutcome> AccountClient::requestPasswordReset(QString email)
@@ -502,8 +504,8 @@ QCoro::Task<AccountOutcome> AccountClient::releaseDevice(QString deviceId)
     bool offline = false;
     AccountReply reply;
     try {
-        reply = co_await sendAccountRequest(transport_, "POST", QStringLiteral("/v1/account/devices/release"),
-                                            session, std::move(body));
+        reply = co_await sendAccountRequest(transport_, "POST", QStringLiteral("/v1/account/devices/release"), session,
+                                            std::move(body));
         if (reply.status == 200)
             co_await refreshAccount();
     } catch (const AccountOfflineException&) {

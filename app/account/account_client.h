@@ -10,8 +10,8 @@
 
 #include "app/account/account_types.h"
 #include "app/account/device_facts.h"
-#include "app/account/session_record_codec.h"
 #include "app/account/server_transport.h"
+#include "app/account/session_record_codec.h"
 #include "app/settings/preference_store.h"
 #include "platform/async/stream.h"
 
@@ -67,9 +67,10 @@ public:
     using LanguageGetter = std::function<QString()>;
     using Clock = std::function<QDateTime()>;
 
-    AccountClient(std::shared_ptr<ServerTransport> transport, std::shared_ptr<PreferenceStore> preferences,
-                  std::shared_ptr<SessionRecordCodec> codec, QString platform, DeviceNameGetter deviceName,
-                  LanguageGetter language, Clock clock = [] { return QDateTime::currentDateTime(); });
+    AccountClient(
+        std::shared_ptr<ServerTransport> transport, std::shared_ptr<PreferenceStore> preferences,
+        std::shared_ptr<SessionRecordCodec> codec, QString platform, DeviceNameGetter deviceName,
+        LanguageGetter language, Clock clock = [] { return QDateTime::currentDateTime(); });
 
     // Ends the state stream, then drops the HTTP client with its open connections.
     void close();
@@ -81,8 +82,7 @@ public:
     QCoro::Task<SignInResult> verifyEmailCode(QString email, QString code, QString password,
                                               std::optional<QString> replace) override;
     QCoro::Task<AccountOutcome> resendVerificationEmail(QString email) override;
-    QCoro::Task<SignInResult> signInWithEmail(QString email, QString password,
-                                              std::optional<QString> replace) override;
+    QCoro::Task<SignInResult> signInWithEmail(QString email, QString password, std::optional<QString> replace) override;
     QCoro::Task<AccountOutcome> requestPasswordReset(QString email) override;
     QCoro::Task<AccountOutcome> resetPassword(QString email, QString code, QString newPassword) override;
     QCoro::Task<SignInResult> signInWithGoogle(GoogleAuthCode code, std::optional<QString> replace) override;

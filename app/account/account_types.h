@@ -11,7 +11,16 @@
 
 namespace brivane {
 
-enum class AccountFailure { badLogin, notVerified, badCode, weakPassword, tooManyAttempts, invalidEmail, unavailable, offline };
+enum class AccountFailure {
+    badLogin,
+    notVerified,
+    badCode,
+    weakPassword,
+    tooManyAttempts,
+    invalidEmail,
+    unavailable,
+    offline
+};
 
 // Nothing = success.
 using AccountOutcome = std::optional<AccountFailure>;
@@ -26,8 +35,8 @@ struct AccountUser {
 struct AccountDevice {
     QString id;
     std::optional<QString> name;
-    QString platform; // as the server sends it
-    QDateTime lastSeen; // local time
+    QString platform;     // as the server sends it
+    QDateTime lastSeen;   // local time
     bool current = false; // this installation
     bool operator==(const AccountDevice&) const = default;
 };
@@ -48,11 +57,14 @@ struct AccountState {
 struct SignInResult {
     enum class Kind { signedIn, deviceLimit, failed };
     Kind kind = Kind::failed;
-    QList<AccountDevice> devices; // deviceLimit: the account's devices, one to replace
+    QList<AccountDevice> devices;                         // deviceLimit: the account's devices, one to replace
     AccountFailure failure = AccountFailure::unavailable; // failed
 
     static SignInResult success() { return {Kind::signedIn, {}, AccountFailure::unavailable}; }
-    static SignInResult deviceLimit(QList<AccountDevice> devices) { return {Kind::deviceLimit, std::move(devices), AccountFailure::unavailable}; }
+    static SignInResult deviceLimit(QList<AccountDevice> devices)
+    {
+        return {Kind::deviceLimit, std::move(devices), AccountFailure::unavailable};
+    }
     static SignInResult failedWith(AccountFailure failure) { return {Kind::failed, {}, failure}; }
     bool operator==(const SignInResult&) const = default;
 };

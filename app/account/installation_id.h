@@ -76,9 +76,7 @@ inline const Provider<TokenGetter> installTokenGetterProvider{[](Ref& ref) { ret
 // The signed-in user's session id, or nothing. Nobody is signed in until the shell hands the
 // account client's currentSessionId to this port.
 inline const Provider<SessionGetter> sessionGetterProvider{
-    [](Ref&) -> SessionGetter {
-        return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
-    },
+    [](Ref&) -> SessionGetter { return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }; },
     KeepAlive::yes, "sessionGetter"};
 
 } // namespace brivane

@@ -25,7 +25,7 @@ struct ExchangeLimits {
 };
 
 // The time limit passed; only sendAccountRequest sets limits, and it maps this to offline.
-struct ExchangeTimedOut {};
+struct ExchangeTimedOut { };
 
 // Follows one reply: ends it when a limit passes and says once when it is over (finished,
 // aborted, or destroyed with its HTTP client). Owned by the waiting coroutine, so the wait never
@@ -174,16 +174,14 @@ QCoro::Task<AccountReply> exchange(std::shared_ptr<ServerTransport> transport, Q
 } // namespace
 
 QCoro::Task<AccountReply> performServerExchange(std::shared_ptr<ServerTransport> transport, QByteArray method,
-                                                QString path, std::optional<QString> session,
-                                                std::optional<Json> body)
+                                                QString path, std::optional<QString> session, std::optional<Json> body)
 {
     co_return co_await exchange(std::move(transport), std::move(method), std::move(path), std::move(session),
                                 std::move(body), ExchangeLimits{});
 }
 
 QCoro::Task<AccountReply> sendAccountRequest(std::shared_ptr<ServerTransport> transport, QByteArray method,
-                                             QString path, std::optional<QString> session,
-                                             std::optional<Json> body)
+                                             QString path, std::optional<QString> session, std::optional<Json> body)
 {
     ExchangeLimits limits;
     limits.whole = QDeadlineTimer(transport->requestLimit, Qt::PreciseTimer);

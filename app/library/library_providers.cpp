@@ -43,8 +43,7 @@ QCoro::Task<bool> deleteFolderThenPurge(std::shared_ptr<FolderRepository> folder
     co_return deleted;
 }
 
-QCoro::Task<> deleteNotebookThenPurge(std::shared_ptr<NotebookRepository> notebooks,
-                                      std::shared_ptr<AssetStore> assets,
+QCoro::Task<> deleteNotebookThenPurge(std::shared_ptr<NotebookRepository> notebooks, std::shared_ptr<AssetStore> assets,
                                       std::shared_ptr<const ErrorReporter> reporter, NotebookViewStateForgetter forget,
                                       QString notebookId)
 {

@@ -20,18 +20,15 @@ constexpr char32_t kHumanities = 0xE100;
 
 // Group by group, in the order they are tried: "Storia della chimica" is chemistry, not history.
 constexpr SubjectStem kSubjectStems[] = {
-    {u"chim", kChemistry},       {u"chem", kChemistry},       {u"quim", kChemistry},
-    {u"chimi", kChemistry},      {u"chemi", kChemistry},      {u"program", kComputing},
-    {u"informat", kComputing},   {u"codic", kComputing},      {u"coding", kComputing},
-    {u"software", kComputing},   {u"comput", kComputing},     {u"ingl", kLanguages},
-    {u"engl", kLanguages},       {u"lingu", kLanguages},      {u"letter", kLanguages},
-    {u"litera", kLanguages},     {u"francese", kLanguages},   {u"spagn", kLanguages},
-    {u"fisic", kPhysics},        {u"physi", kPhysics},        {u"fizic", kPhysics},
-    {u"fizyk", kPhysics},        {u"matem", kMathematics},    {u"anali", kMathematics},
-    {u"algebr", kMathematics},   {u"geometr", kMathematics},  {u"math", kMathematics},
-    {u"calcol", kMathematics},   {u"statist", kMathematics},  {u"stori", kHumanities},
-    {u"histor", kHumanities},    {u"geograf", kHumanities},   {u"filosof", kHumanities},
-    {u"philos", kHumanities},
+    {u"chim", kChemistry},      {u"chem", kChemistry},      {u"quim", kChemistry},     {u"chimi", kChemistry},
+    {u"chemi", kChemistry},     {u"program", kComputing},   {u"informat", kComputing}, {u"codic", kComputing},
+    {u"coding", kComputing},    {u"software", kComputing},  {u"comput", kComputing},   {u"ingl", kLanguages},
+    {u"engl", kLanguages},      {u"lingu", kLanguages},     {u"letter", kLanguages},   {u"litera", kLanguages},
+    {u"francese", kLanguages},  {u"spagn", kLanguages},     {u"fisic", kPhysics},      {u"physi", kPhysics},
+    {u"fizic", kPhysics},       {u"fizyk", kPhysics},       {u"matem", kMathematics},  {u"anali", kMathematics},
+    {u"algebr", kMathematics},  {u"geometr", kMathematics}, {u"math", kMathematics},   {u"calcol", kMathematics},
+    {u"statist", kMathematics}, {u"stori", kHumanities},    {u"histor", kHumanities},  {u"geograf", kHumanities},
+    {u"filosof", kHumanities},  {u"philos", kHumanities},
 };
 
 } // namespace

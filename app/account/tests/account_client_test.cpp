@@ -50,7 +50,8 @@ protected:
     std::optional<QString> storedRecord() { return await(preferences->readPreference(kSessionKey)); }
     void signIn()
     {
-        storeRecord(QStringLiteral(R"({"session":"s-1","account":{"email":"ana@example.org"},"devices":[],"checked":5})"));
+        storeRecord(
+            QStringLiteral(R"({"session":"s-1","account":{"email":"ana@example.org"},"devices":[],"checked":5})"));
     }
     int requestsTo(const QString& method, const QString& path) const
     {
@@ -92,8 +93,8 @@ TEST_F(AccountClientTest, MapsServerFailures)
         {"unknown status text", json(500, R"({"error":{"status":"NEW_THING"}})"),
          [](AccountClient& c) { return c.resendVerificationEmail(QStringLiteral("a@b.c")); },
          AccountFailure::unavailable},
-        {"success", json(200, "{}"),
-         [](AccountClient& c) { return c.changeAccountEmail(QStringLiteral("new@b.c")); }, std::nullopt},
+        {"success", json(200, "{}"), [](AccountClient& c) { return c.changeAccountEmail(QStringLiteral("new@b.c")); },
+         std::nullopt},
     };
     for (const auto& c : cases) {
         server.handler = [&](const HttpRequest&) { return c.reply; };
@@ -144,16 +145,18 @@ TEST_F(AccountClientTest, SignInStoresTheRecordAndALoginWithoutSessionStoresNoth
 TEST_F(AccountClientTest, AGoogleDeviceLimitKeepsTheRetryTokenForTheReplaceCall)
 {
     server.handler = [](const HttpRequest&) {
-        return json(409, R"({"error":{"status":"DEVICE_LIMIT","retry":"r-9","devices":[)"
-                         R"({"id":"d2","platform":"macos","addedAt":2,"seenAt":3}]}})");
+        return json(409,
+                    R"({"error":{"status":"DEVICE_LIMIT","retry":"r-9","devices":[)"
+                    R"({"id":"d2","platform":"macos","addedAt":2,"seenAt":3}]}})");
     };
     const GoogleAuthCode code{QStringLiteral("c"), QStringLiteral("v"), QStringLiteral("http://127.0.0.1:5/cb")};
     const SignInResult limit = await(client->signInWithGoogle(code, std::nullopt));
     EXPECT_EQ(limit.kind, SignInResult::Kind::deviceLimit);
     ASSERT_EQ(limit.devices.size(), 1);
     EXPECT_EQ(server.requests.last().path(), u"/v1/account/google/desktop");
-    EXPECT_EQ(server.requests.last().body,
-              R"({"code":"c","verifier":"v","redirectUri":"http://127.0.0.1:5/cb","platform":"linux","deviceName":"Desk"})");
+    EXPECT_EQ(
+        server.requests.last().body,
+        R"({"code":"c","verifier":"v","redirectUri":"http://127.0.0.1:5/cb","platform":"linux","deviceName":"Desk"})");
 
     server.handler = [](const HttpRequest&) { return json(200, kAccountReply); };
     EXPECT_EQ(await(client->signInWithGoogle(code, QStringLiteral("d2"))), SignInResult::success());
@@ -212,7 +215,9 @@ TEST_F(AccountClientTest, NamesTheCurrentDeviceOnceAfterARefresh)
     signIn();
     server.handler = [](const HttpRequest& request) {
         if (request.path() == u"/v1/account/devices/name")
-            return json(200, R"({"devices":[{"id":"d1","platform":"linux","addedAt":1,"seenAt":2,"current":true,"name":"Desk"}]})");
+            return json(
+                200,
+                R"({"devices":[{"id":"d1","platform":"linux","addedAt":1,"seenAt":2,"current":true,"name":"Desk"}]})");
         return json(200, kAccountReply);
     };
     await(client->refreshAccount());
@@ -298,14 +303,14 @@ TEST(AccountProviders, WithoutAServerEveryOperationIsUnavailable)
     QTemporaryDir dir;
     auto preferences = std::make_shared<PreferenceStore>(
         std::make_shared<JsonFilePreferences>(dir.filePath(QStringLiteral("preferences.json"))));
-    ProviderContainer container({serverBaseUrlProvider.overrideWithValue(QString()),
-                                 preferenceStoreProvider.overrideWithValue(preferences)});
+    ProviderContainer container(
+        {serverBaseUrlProvider.overrideWithValue(QString()), preferenceStoreProvider.overrideWithValue(preferences)});
     const std::shared_ptr<AccountService> client = container.read(accountClientProvider);
     ASSERT_TRUE(std::dynamic_pointer_cast<DisabledAccountClient>(client));
     QList<AccountState> states;
     bool ended = false;
-    auto sub = client->watchAccountState().listen([&](const AccountState& s) { states.append(s); }, {},
-                                                  [&] { ended = true; });
+    auto sub =
+        client->watchAccountState().listen([&](const AccountState& s) { states.append(s); }, {}, [&] { ended = true; });
     EXPECT_EQ(states, QList<AccountState>{AccountState::signedOut()});
     EXPECT_TRUE(ended);
     EXPECT_EQ(await(client->signInWithEmail(QStringLiteral("a"), QStringLiteral("b"), std::nullopt)),
@@ -339,8 +344,8 @@ TEST_F(AccountClientTest, PreferencesHoldingTheSessionAreOwnerOnly)
 {
     signIn();
     const QFileDevice::Permissions permissions = QFileInfo(preferencesPath).permissions();
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_FALSE(permissions & others);
     EXPECT_TRUE(permissions & QFileDevice::ReadOwner);
     EXPECT_TRUE(permissions & QFileDevice::WriteOwner);

@@ -231,7 +231,8 @@ TEST(DeviceFacts, SanitizesDeviceNames)
         {sixty, QString(40, u'x')},
         // Cut by code points, not UTF-16 units, and trimmed after the cut.
         {QString(39, u'a') + QStringLiteral(" \U0001F600"), QString(39, u'a')},
-        {QString(38, u'a') + QStringLiteral("\U0001F600\U0001F600z"), QString(38, u'a') + QStringLiteral("\U0001F600\U0001F600")},
+        {QString(38, u'a') + QStringLiteral("\U0001F600\U0001F600z"),
+         QString(38, u'a') + QStringLiteral("\U0001F600\U0001F600")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sanitizeDeviceName(c.raw), c.expected) << c.raw.toStdString();

@@ -98,8 +98,8 @@ TEST_F(LibraryProvidersTest, SortAndTagFilterStartEmptyAndLastInTheContainer)
     EXPECT_EQ(container->read(notebookSortProvider), NotebookSort::recent);
     EXPECT_EQ(container->read(selectedTagProvider), std::nullopt);
     NotebookSort heard = NotebookSort::recent;
-    ProviderSubscription subscription = container->listen(
-        notebookSortProvider, [&](const auto&, const NotebookSort& next) { heard = next; });
+    ProviderSubscription subscription =
+        container->listen(notebookSortProvider, [&](const auto&, const NotebookSort& next) { heard = next; });
 
     EXPECT_EQ(container->readNotifier(notebookSortProvider)->select(NotebookSort::name), NotebookSort::name);
     EXPECT_EQ(heard, NotebookSort::name);
@@ -120,7 +120,7 @@ TEST_F(LibraryProvidersTest, SortAndTagFilterStartEmptyAndLastInTheContainer)
 TEST_F(LibraryProvidersTest, DeletingAFolderWithItsContentsRemovesTheFilesItsNotebooksUsed)
 {
     addSmallLibrary();
-    const QString inside = addCoverPhoto("inside", "Z");  // in B, below A
+    const QString inside = addCoverPhoto("inside", "Z");   // in B, below A
     const QString outside = addCoverPhoto("outside", "X"); // at the top level
 
     EXPECT_TRUE(await(deleteLibraryFolder(*container, "B", false)));

@@ -79,8 +79,7 @@ TEST(LibraryListingTest, ALocationShowsWhatLiesInItOrWhatMatchesTheFilter)
         {"search and tag", std::nullopt, {"chim", QStringLiteral("exam")}, {}, {"n2"}, true, true, "exam"},
         {"tag alone", QStringLiteral("co"), {"", QStringLiteral("exam")}, {}, {"n2", "n3", "n4"}, false, true, "exam"},
         {"a tag nobody carries", std::nullopt, {"", QStringLiteral("lab")}, {}, {}, false, true, "lab"},
-        {"a tag gone filters nothing", std::nullopt, {"", QStringLiteral("gone")}, {"top"}, {"n1", "n4"}, false,
-         false},
+        {"a tag gone filters nothing", std::nullopt, {"", QStringLiteral("gone")}, {"top"}, {"n1", "n4"}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,8 +115,8 @@ TEST(LibraryListingTest, TheLocationKnowsItsFolderItsParentAndItsCount)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folderId.value_or("<top>").toStdString());
         // The count is of the location, whatever the filter shows.
-        const LibraryListing listing = listLibraryLocation(c.folderId, library.notebooks, library.folders,
-                                                           library.tags, {"chim", QStringLiteral("exam")});
+        const LibraryListing listing = listLibraryLocation(c.folderId, library.notebooks, library.folders, library.tags,
+                                                           {"chim", QStringLiteral("exam")});
         EXPECT_EQ(idOf(listing.currentFolder), c.current);
         EXPECT_EQ(idOf(listing.parentFolder), c.parent);
         EXPECT_EQ(listing.itemCount, c.itemCount);
@@ -127,8 +126,7 @@ TEST(LibraryListingTest, TheLocationKnowsItsFolderItsParentAndItsCount)
 TEST(LibraryListingTest, SortsByRecentNameOrCreationAndLeavesTheListAlone)
 {
     const std::vector<NotebookListEntry> notebooks{
-        notebook("z", "Zeta", std::nullopt, 300, 100),
-        notebook("a", "ácido", std::nullopt, 100, 300),
+        notebook("z", "Zeta", std::nullopt, 300, 100), notebook("a", "ácido", std::nullopt, 100, 300),
         notebook("b", "Beta", std::nullopt, 200, 200),
         notebook("b2", "beta", std::nullopt, 200, 200), // equal keys keep the list order
     };

@@ -18,7 +18,8 @@ protected:
     {
         LibraryDatabaseTest::SetUp();
         int next = 0;
-        repository = std::make_shared<TagRepository>(db, [next]() mutable { return QStringLiteral("new%1").arg(++next); });
+        repository =
+            std::make_shared<TagRepository>(db, [next]() mutable { return QStringLiteral("new%1").arg(++next); });
     }
     QStringList tagNames()
     {
@@ -49,12 +50,9 @@ TEST_F(TagRepositoryTest, FindOrCreateMatchesTheTrimmedNameWithoutAsciiCase)
         bool created;
     };
     const Case cases[] = {
-        {" Physics ", {"t1", "physics"}, false},
-        {"PHYSICS", {"t1", "physics"}, false},
-        {"\tphysics\n", {"t1", "physics"}, false},
-        {" phýsics ", {"new", "phýsics"}, true},
-        {"Chemistry ", {"new", "Chemistry"}, true},
-        {"étude", {"t2", "étude"}, false},
+        {" Physics ", {"t1", "physics"}, false},    {"PHYSICS", {"t1", "physics"}, false},
+        {"\tphysics\n", {"t1", "physics"}, false},  {" phýsics ", {"new", "phýsics"}, true},
+        {"Chemistry ", {"new", "Chemistry"}, true}, {"étude", {"t2", "étude"}, false},
         {"Étude", {"new", "Étude"}, true}, // NOCASE folds ASCII letters only
     };
     for (const Case& c : cases) {
