@@ -80,4 +80,11 @@ void NotebookCover::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
+QWidget* notebookCoverWidget(ProviderContainer& scope, const NotebookSummary& notebook)
+{
+    auto* cover = new NotebookCover(scope);
+    cover->setNotebook(notebook, false);
+    return cover;
+}
+
 } // namespace brivane

@@ -48,4 +48,7 @@ private:
     ProviderSubscription photo_;
 };
 
+// A cover without title for choosers outside the library (the import's notebook cover factory).
+QWidget* notebookCoverWidget(ProviderContainer& scope, const NotebookSummary& notebook);
+
 } // namespace brivane

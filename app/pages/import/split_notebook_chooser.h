@@ -14,11 +14,10 @@
 
 #include <optional>
 
-class QListWidget;
-
 namespace brivane {
 
 class ProviderContainer;
+struct NotebookSummary;
 
 enum class SplitChoiceKind { existing, newBlank, fromDocument, fromPhotos };
 
@@ -27,19 +26,23 @@ struct SplitChoice {
     QString notebookId; // existing only
 };
 
-// The chooser: the notebooks (id, title) not shown yet, and the ways to make a new one.
+// The chooser: the notebooks not shown yet, each as its cover (from `scope`'s cover factory,
+// when there is one) with its title under it, and the ways to make a new one.
 class SplitNotebookChooser : public CardDialog {
     Q_OBJECT
 public:
-    SplitNotebookChooser(QWidget* parent, const QList<std::pair<QString, QString>>& notebooks, bool offerBlank);
+    SplitNotebookChooser(QWidget* parent, ProviderContainer& scope, const QList<NotebookSummary>& notebooks,
+                         bool offerBlank);
 
     std::optional<SplitChoice> choice() const { return choice_; }
-    QListWidget* notebookList() const { return list_; }
+    // One per notebook offered, in the list's order; its text is the title, its property
+    // "notebookId" the id.
+    const QList<QAbstractButton*>& notebookItems() const { return items_; }
 
 private:
     void choose(SplitChoice choice);
 
-    QListWidget* list_ = nullptr;
+    QList<QAbstractButton*> items_;
     std::optional<SplitChoice> choice_;
 };
 

@@ -121,10 +121,12 @@ void onChooserShown(std::function<void(SplitNotebookChooser*)> act, int attempts
 void pickListRowWhenShown(const QString& title)
 {
     onChooserShown([title](SplitNotebookChooser* chooser) {
-        ASSERT_NE(chooser->notebookList(), nullptr);
-        const auto items = chooser->notebookList()->findItems(title, Qt::MatchExactly);
-        ASSERT_FALSE(items.isEmpty());
-        emit chooser->notebookList()->itemClicked(items.first());
+        for (QAbstractButton* item : chooser->notebookItems())
+            if (item->text() == title) {
+                item->click();
+                return;
+            }
+        ADD_FAILURE() << "no item " << title.toStdString();
     });
 }
 
@@ -637,8 +639,8 @@ TEST_F(ImportFlowsTest, SplitViewChooserGivesANotebookToShowBeside)
     // Notebooks already shown are not offered; cancelling gives nothing.
     QStringList offered;
     onChooserShown([&offered](SplitNotebookChooser* chooser) {
-        for (int i = 0; i < chooser->notebookList()->count(); ++i)
-            offered << chooser->notebookList()->item(i)->text();
+        for (QAbstractButton* item : chooser->notebookItems())
+            offered << item->text();
         EXPECT_EQ(chooser->findChild<QPushButton*>(QStringLiteral("split-new-blank")), nullptr)
             << "no form, no blank notebook";
         chooser->reject();
