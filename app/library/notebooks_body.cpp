@@ -2,6 +2,7 @@
 
 #include "app/base/navigator.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/library/notebook_cover.h"
 #include "app/library/notebooks_screen.h"
 #include "app/pages/import/import_ports.h"
 #include "app/ui/components/controls.h"
@@ -40,6 +41,8 @@ constexpr int kFolderTileHeight = 70;
 constexpr int kFolderGap = 14;
 constexpr int kNotebookGap = 18;
 constexpr int kNotebookTileHeight = 132;
+// The cover fills the tile's height inside its padding, in the proportions of a book.
+constexpr QSize kNotebookCoverSize(80, 104);
 constexpr int kMessageWidth = 488; // the message's 440 and the view's inner spacing
 constexpr int kMessageInset = 48;
 
@@ -88,15 +91,21 @@ SurfaceCard* folderTile(const FolderItem& folder, int items, const AppLocalizati
     return tile;
 }
 
-SurfaceCard* notebookTile(const NotebookListEntry& notebook, int index, const AppPalette& palette)
+SurfaceCard* notebookTile(const NotebookListEntry& notebook, ProviderContainer& scope, const AppPalette& palette)
 {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    auto* cover = new NotebookCover(scope);
+    cover->setObjectName(QStringLiteral("notebookCover"));
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cover->setFixedSize(kNotebookCoverSize);
+    cover->setNotebook(notebook, false);
+    row->addWidget(cover, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new TintIconTile(kNotebookGlyph, kAppTints[size_t(index) % kAppTints.size()], 36), 0,
-                      Qt::AlignLeft);
-    column->addSpacing(12);
     QLabel* title = cardLabel(notebook.title, notebookTitleStyle(palette), true);
     title->setObjectName(QStringLiteral("notebookTitle"));
     title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -106,6 +115,7 @@ SurfaceCard* notebookTile(const NotebookListEntry& notebook, int index, const Ap
         tags->setObjectName(QStringLiteral("notebookTags"));
         column->addWidget(tags);
     }
+    row->addLayout(column, 1);
     auto* tile = new SurfaceCard(content);
     tile->setObjectName(QStringLiteral("notebookTile"));
     tile->setProperty("notebookId", notebook.id);
@@ -222,7 +232,8 @@ void NotebooksBody::present()
     header_->setSubtitle(texts->itemCount(frame.itemCount));
     back_->setVisible(frame.currentFolder.has_value());
     newNotebook_->setText(texts->libraryNewNotebook());
-    newNotebook_->setEnabled(!screen_->isCreatingNotebook());
+    newNotebook_->setEnabled(!screen_->isCreatingNotebook() &&
+                             bool(screen_->container().read(newNotebookFormProvider)));
 
     const auto& notebooks = frame.notebooks;
     progress_->setVisible(notebooks.isLoading() && !notebooks.hasValue());
@@ -259,7 +270,7 @@ void NotebooksBody::present()
             sectionLabels_.append(sectionLabel(texts->navNotebooks(), palette, content_));
         for (size_t i = 0; i < here.size(); ++i) {
             const QString id = here[i]->id;
-            SurfaceCard* tile = notebookTile(*here[i], int(i), palette);
+            SurfaceCard* tile = notebookTile(*here[i], screen_->container(), palette);
             tile->setParent(content_);
             connect(tile, &QAbstractButton::clicked, this,
                     [this, id] { screen_->container().read(notebookOpenerProvider)(screen_, id); });

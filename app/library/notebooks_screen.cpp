@@ -4,9 +4,8 @@
 #include "app/base/error_reporting.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/notebooks_body.h"
-#include "app/notebook/notebook_repository.h"
+#include "app/pages/import/import_flows.h"
 #include "app/pages/import/import_ports.h"
-#include "app/pages/import/page_inserts.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 
@@ -49,41 +48,34 @@ void NotebooksScreen::retranslate()
 
 void NotebooksScreen::createNotebook()
 {
-    if (creating_)
+    if (creating_ || !container_.read(newNotebookFormProvider))
         return;
-    const QString title = appTextsOf(this).libraryUntitled();
     // A folder deleted while shown takes no notebooks: the new one goes to the top level.
     const std::optional<QString> folder =
         frame_.currentFolder ? std::optional<QString>(frame_.currentFolder->id) : std::nullopt;
-    auto repository = container_.read(notebookRepositoryProvider);
-    const NotebookOpener open = container_.read(notebookOpenerProvider);
     const std::shared_ptr<const ErrorReporter> reporter = container_.read(errorReporterProvider);
     creating_ = true;
     body_->present();
 
     ProviderContainer* scope = &container_;
     QPointer<NotebooksScreen> self(this);
-    runDetached(createAndOpen(self, repository, folder, title, open),
-                [scope, self, reporter](std::exception_ptr error) {
-                    reporter->reportError(error, QString());
-                    if (!self)
-                        return;
-                    self->creationEnded();
-                    showAppMessage(scope, self, appTextsOf(self).somethingWentWrongTryLater());
-                });
+    runDetached(createAndOpen(self, scope, folder), [scope, self, reporter](std::exception_ptr error) {
+        reporter->reportError(error, QString());
+        if (!self)
+            return;
+        self->creationEnded();
+        showAppMessage(scope, self, appTextsOf(self).somethingWentWrongTryLater());
+    });
 }
 
-QCoro::Task<> NotebooksScreen::createAndOpen(QPointer<NotebooksScreen> screen,
-                                             std::shared_ptr<NotebookRepository> repository,
-                                             std::optional<QString> folderId, QString title,
-                                             std::function<void(QWidget*, const QString&)> open)
+QCoro::Task<> NotebooksScreen::createAndOpen(QPointer<NotebooksScreen> screen, ProviderContainer* scope,
+                                             std::optional<QString> folderId)
 {
-    auto creating = createBlankNotebook(repository, PageBackground::ruled, std::nullopt, std::nullopt, folderId, title);
-    const NotebookSummary notebook = co_await creating;
-    if (!screen)
-        co_return;
-    screen->creationEnded();
-    open(screen, notebook.id);
+    NotebookFlow flow = [screen, scope, folderId] { return newBlankNotebookFlow(screen, scope, folderId); };
+    auto opening = openNotebookFromChoice(screen, scope, std::move(flow));
+    co_await opening;
+    if (screen)
+        screen->creationEnded();
 }
 
 void NotebooksScreen::creationEnded()

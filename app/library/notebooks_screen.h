@@ -18,7 +18,6 @@
 
 namespace brivane {
 
-class NotebookRepository;
 class NotebooksBody;
 class ProviderContainer;
 
@@ -34,9 +33,9 @@ public:
     const NotebooksFrame& frame() const { return frame_; }
     NotebooksBody* body() const { return body_; }
 
-    // The New notebook action: a notebook with one ruled page, titled "Untitled" in the app's
-    // language, in the folder shown (at the top level when that folder does not exist), then
-    // opened. Ignored while an earlier one is still being created.
+    // The New notebook action: the new-notebook form, then the notebook it describes in the
+    // folder shown (at the top level when that folder does not exist), then opened. Ignored
+    // while an earlier one is still under way, and without a form installed.
     void createNotebook();
     bool isCreatingNotebook() const { return creating_; }
 
@@ -44,9 +43,8 @@ private:
     void retranslate() override;
     void rebuild();
     void creationEnded();
-    static QCoro::Task<> createAndOpen(QPointer<NotebooksScreen> screen, std::shared_ptr<NotebookRepository> repository,
-                                       std::optional<QString> folderId, QString title,
-                                       std::function<void(QWidget*, const QString&)> open);
+    static QCoro::Task<> createAndOpen(QPointer<NotebooksScreen> screen, ProviderContainer* scope,
+                                       std::optional<QString> folderId);
 
     ProviderContainer& container_;
     const std::optional<QString> folderId_;

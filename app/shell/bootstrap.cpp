@@ -8,6 +8,8 @@
 #include "app/editor/wiring/notebook_view_wiring.h"
 #include "app/focus/notification_service.h"
 #include "app/library/library_providers.h"
+#include "app/library/new_notebook_dialog.h"
+#include "app/library/notebook_cover.h"
 #include "app/settings/full_screen.h"
 #include "app/settings/preference_store_provider.h"
 #include "platform/channels/method_channel.h"
@@ -61,6 +63,9 @@ const std::vector<Override>& baseProviderOverrides()
             std::shared_ptr<NotebookViewStateStore> store = ref.watch(notebookViewStateStoreProvider);
             return NotebookViewStateForgetter([store](QString notebookId) { return store->remove(notebookId); });
         }),
+        // The import's blank notebook asks through the library's dialog; its choosers draw covers.
+        newNotebookFormProvider.overrideWith([](Ref& ref) { return newNotebookDialogRunner(ref); }),
+        notebookCoverFactoryProvider.overrideWithValue(NotebookCoverFactory(notebookCoverWidget)),
     };
     return overrides;
 }

@@ -1,10 +1,14 @@
 // The notebooks screen in an offscreen window: what its frame computes for each location of a
 // small library (the folder shown and the items lying directly in it), how the count follows
 // the notebook list while it loads, fails or reloads, the tiles and messages of its body, and
-// the New notebook action, which creates a notebook with one ruled page and asks to open it.
+// the New notebook action, which asks through the new-notebook dialog, creates a notebook with
+// one ruled page and asks to open it.
 
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/library/cover_art.h"
+#include "app/library/new_notebook_dialog.h"
+#include "app/library/notebook_cover.h"
 #include "app/library/notebooks_body.h"
 #include "app/library/notebooks_screen.h"
 #include "app/library/tests/library_fixture.h"
@@ -16,7 +20,10 @@
 #include "app/ui/components/surfaces.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_container.h"
+#include "platform/widgets/themed_button.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 
 namespace brivane {
@@ -46,10 +53,13 @@ protected:
         LibraryDatabaseTest::TearDown();
     }
 
-    void makeContainer(std::vector<Override> extra = {})
+    void makeContainer(std::vector<Override> extra = {}, bool withForm = true)
     {
         auto requests = opened;
         extra.push_back(appDatabaseProvider.overrideWithValue(db));
+        if (withForm)
+            extra.push_back(newNotebookFormProvider.overrideWithValue(
+                NewNotebookFormRunner([](QWidget* from) { return runNewNotebookDialog(from, {}); })));
         extra.push_back(notebookOpenerProvider.overrideWithValue([requests](QWidget* from, const QString& id) {
             requests->push_back(OpenRequest{from, id});
         }));
@@ -78,6 +88,18 @@ protected:
         return ids;
     }
     qint64 notebooksIn(const QString& where) { return count(QStringLiteral("notebooks"), where); }
+    // The new-notebook dialog once it shows.
+    NewNotebookDialog* shownDialog()
+    {
+        NewNotebookDialog* found = nullptr;
+        spinUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<NewNotebookDialog*>(top); dialog && dialog->isVisible())
+                    found = dialog;
+            return found != nullptr;
+        });
+        return found;
+    }
 
     QWidget window;
     std::unique_ptr<ProviderContainer> container;
@@ -243,6 +265,9 @@ TEST_F(NotebooksScreenTest, NewNotebookCreatesOneRuledPageInTheFolderShownAndOpe
         EXPECT_TRUE(screen->isCreatingNotebook());
         EXPECT_FALSE(screen->body()->newNotebookButton()->isEnabled());
         screen->createNotebook(); // a second press while the first is under way does nothing
+        NewNotebookDialog* dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->createButton()->click();
         ASSERT_TRUE(spinUntil([&] { return !opened->empty(); }));
         testing::drainEvents(20);
         ASSERT_EQ(opened->size(), 1u);
@@ -268,6 +293,44 @@ TEST_F(NotebooksScreenTest, NewNotebookCreatesOneRuledPageInTheFolderShownAndOpe
         }
     }
     EXPECT_EQ(notebooksIn(QStringLiteral("title = 'Untitled'")), 3);
+    EXPECT_EQ(count(QStringLiteral("pages")), 3) << "one dialog, one notebook each time";
+
+    // Closed without Create: nothing is written and the action is ready again.
+    opened->clear();
+    screen->body()->newNotebookButton()->click();
+    NewNotebookDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->closeButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !screen->isCreatingNotebook(); }));
+    EXPECT_TRUE(screen->body()->newNotebookButton()->isEnabled());
+    EXPECT_TRUE(opened->empty());
+    EXPECT_EQ(notebooksIn(QStringLiteral("1")), 6);
+}
+
+TEST_F(NotebooksScreenTest, EachNotebookTileShowsItsCover)
+{
+    addSmallLibrary();
+    exec(QStringLiteral("UPDATE notebooks SET cover = 'ocean' WHERE id = 'X'"), {},
+         {{QStringLiteral("notebooks"), UpdateKind::update}});
+    makeContainer();
+    showScreen(std::nullopt);
+    ASSERT_TRUE(listsArrived());
+    ASSERT_EQ(screen->body()->notebookTiles().size(), 1);
+    const auto* cover = screen->body()->notebookTiles().front()->findChild<NotebookCover*>();
+    ASSERT_NE(cover, nullptr);
+    ASSERT_NE(cover->art(), nullptr);
+    EXPECT_TRUE(cover->art()->isVisibleTo(cover));
+    EXPECT_EQ(cover->art()->preset().storedName(), QStringLiteral("ocean"));
+}
+
+TEST_F(NotebooksScreenTest, WithoutAFormTheNewNotebookActionIsOff)
+{
+    makeContainer({}, /*withForm=*/false);
+    showScreen(std::nullopt);
+    ASSERT_TRUE(listsArrived());
+    EXPECT_FALSE(screen->body()->newNotebookButton()->isEnabled());
+    screen->createNotebook();
+    EXPECT_FALSE(screen->isCreatingNotebook());
 }
 
 } // namespace
