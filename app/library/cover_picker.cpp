@@ -6,6 +6,7 @@
 #include "app/notebook/image_decoding.h"
 #include "app/ui/components/component_support.h"
 #include "app/ui/theme/app_theme.h"
+#include "platform/widgets/see_through_scroll.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -200,10 +201,9 @@ CoverPicker::CoverPicker(const AppLocalizations& texts, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFixedHeight(kRowHeight);
-    viewport()->setAutoFillBackground(false);
-
     auto* row = new QWidget;
-    row->setAutoFillBackground(false);
+    // The dialog's surface shows through, light or dark.
+    setSeeThroughScrollContent(this, row);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kTileGap);
@@ -219,8 +219,8 @@ CoverPicker::CoverPicker(const AppLocalizations& texts, QWidget* parent)
             onPreset(std::nullopt);
     });
     add(none);
-    photoTile_ = new CoverPickerTile(kPhotoKey, texts.libraryCoverPhoto(),
-                                     new GlyphPreview(GlyphPreview::Kind::addPhoto), row);
+    photoTile_ =
+        new CoverPickerTile(kPhotoKey, texts.libraryCoverPhoto(), new GlyphPreview(GlyphPreview::Kind::addPhoto), row);
     connect(photoTile_, &QAbstractButton::clicked, this, [this] {
         if (onPhoto)
             onPhoto();

@@ -56,9 +56,8 @@ std::optional<QString> writeCoverCopy(const QString& source, const QString& fold
     }
     if (!QDir().mkpath(folder))
         throw std::runtime_error("Cannot create the temporary folder");
-    const QString target =
-        QDir(folder).filePath(QStringLiteral("cover-") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                              QStringLiteral(".jpg"));
+    const QString target = QDir(folder).filePath(
+        QStringLiteral("cover-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
     QImageWriter writer(target, "jpeg");
     writer.setQuality(kCoverPhotoQuality);
     if (!writer.write(opaque)) {
@@ -123,11 +122,12 @@ NewNotebookDialog::NewNotebookDialog(QWidget* window, CoverPhotoPicker pickPhoto
     barRow->addWidget(create_);
     outer->addWidget(bar);
 
-    auto* scroll = new QScrollArea;
+    // Inside the dialog from the start, so that what the list builds finds the dialog's theme.
+    auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_ = new QWidget;
+    list_ = new QWidget(this);
     list_->setObjectName(QStringLiteral("newNotebookList"));
     // Holds the focus when the dialog opens, so that the title field is not focused.
     list_->setFocusPolicy(Qt::StrongFocus);

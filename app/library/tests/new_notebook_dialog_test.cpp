@@ -59,9 +59,8 @@ protected:
     NewNotebookDialog* open()
     {
         const QString path = photo;
-        dialog = new NewNotebookDialog(&window, [path](QWidget*) -> QCoro::Task<std::optional<QString>> {
-            co_return path;
-        });
+        dialog =
+            new NewNotebookDialog(&window, [path](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return path; });
         dialog->show();
         return dialog;
     }
@@ -94,15 +93,40 @@ TEST_F(NewNotebookDialogTest, EachWayOfFillingItGivesItsChoice)
     };
     const Case cases[] = {
         {"at once", {}, QString(), std::nullopt, false, QStringLiteral("Untitled"), QStringLiteral("none")},
-        {"preset, then photo", {QStringLiteral("ocean"), QStringLiteral("photo")}, QString(), std::nullopt, true,
-         QStringLiteral("Untitled"), QStringLiteral("photo")},
-        {"photo, then preset", {QStringLiteral("photo"), QStringLiteral("forest")}, QString(),
-         QStringLiteral("forest"), false, QStringLiteral("Untitled"), QStringLiteral("forest")},
-        {"preset, then no cover", {QStringLiteral("sky"), QStringLiteral("none")}, QString(), std::nullopt, false,
-         QStringLiteral("Untitled"), QStringLiteral("none")},
-        {"spaces around a word", {}, QStringLiteral("  word  "), std::nullopt, false, QStringLiteral("word"),
+        {"preset, then photo",
+         {QStringLiteral("ocean"), QStringLiteral("photo")},
+         QString(),
+         std::nullopt,
+         true,
+         QStringLiteral("Untitled"),
+         QStringLiteral("photo")},
+        {"photo, then preset",
+         {QStringLiteral("photo"), QStringLiteral("forest")},
+         QString(),
+         QStringLiteral("forest"),
+         false,
+         QStringLiteral("Untitled"),
+         QStringLiteral("forest")},
+        {"preset, then no cover",
+         {QStringLiteral("sky"), QStringLiteral("none")},
+         QString(),
+         std::nullopt,
+         false,
+         QStringLiteral("Untitled"),
          QStringLiteral("none")},
-        {"only spaces", {}, QStringLiteral("   "), std::nullopt, false, QStringLiteral("Untitled"),
+        {"spaces around a word",
+         {},
+         QStringLiteral("  word  "),
+         std::nullopt,
+         false,
+         QStringLiteral("word"),
+         QStringLiteral("none")},
+        {"only spaces",
+         {},
+         QStringLiteral("   "),
+         std::nullopt,
+         false,
+         QStringLiteral("Untitled"),
          QStringLiteral("none")},
     };
     for (const Case& c : cases) {
@@ -187,8 +211,7 @@ TEST(CoverPhotoTest, TheCoverIsADownsizedJpegCopyInTheTemporaryFolder)
     std::optional<PickedFile> answer = PickedFile{original, QStringLiteral("wide.png")};
     ImportPickers pickers;
     pickers.pickPhoto = [&answer](QWidget*) -> QCoro::Task<std::optional<PickedFile>> { co_return answer; };
-    const std::optional<QString> copy =
-        await(pickCoverPhoto(nullptr, pickers, [temporary] { return temporary; }));
+    const std::optional<QString> copy = await(pickCoverPhoto(nullptr, pickers, [temporary] { return temporary; }));
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ(QFileInfo(*copy).absolutePath(), QDir(temporary).absolutePath());
     QImageReader reader(*copy);
