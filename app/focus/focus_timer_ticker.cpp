@@ -70,7 +70,8 @@ QCoro::Task<> FocusTimerTicker::reconcileFocusTimerOnResume()
 {
     const StillShown shown(this);
     const std::shared_ptr<FocusTimerController> controller = container_.readNotifier(focusTimerProvider);
-    co_await controller->advanceFocusTimerToNow();
+    auto catchingUp = controller->catchUpFocusTimer();
+    co_await std::move(catchingUp);
     if (shown)
         build();
 }

@@ -83,7 +83,7 @@ public:
     }
 
     FocusTimerState build(Ref&) override { return initial_; }
-    QCoro::Task<> advanceFocusTimerToNow() override
+    QCoro::Task<std::vector<FocusSession>> catchUpFocusTimer() override
     {
         ++advances;
         co_await gate.wait();
@@ -93,6 +93,7 @@ public:
         }
         if (onAdvance)
             onAdvance();
+        co_return std::vector<FocusSession>();
     }
     void publish(FocusTimerState state) { setState(std::move(state)); }
 
@@ -116,11 +117,11 @@ public:
 
 FocusTimerState running(const QDateTime& end)
 {
-    return FocusTimerState{FocusStatus::running, end};
+    return FocusTimerState{.status = FocusStatus::running, .endsAt = end};
 }
 FocusTimerState paused()
 {
-    return FocusTimerState{FocusStatus::paused, std::nullopt};
+    return FocusTimerState{.status = FocusStatus::paused, .remaining = std::chrono::minutes(5)};
 }
 FocusTimerState idle()
 {
@@ -289,7 +290,8 @@ TEST_F(FocusTimerTickerTest, RealTimersRunTheFirstTickThenThePeriodicOne)
 
 TEST_F(FocusTimerTickerTest, IdleOrPausedTimerDoesNotTickButStartRefreshesOnce)
 {
-    for (const FocusTimerState& state : {idle(), paused(), FocusTimerState{FocusStatus::paused, start.addSecs(60)}}) {
+    for (const FocusTimerState& state :
+         {idle(), paused(), FocusTimerState{.status = FocusStatus::paused, .endsAt = start.addSecs(60)}}) {
         SCOPED_TRACE(int(state.status));
         FocusTimerTicker* ticker = makeTicker(state);
         EXPECT_EQ(ticker->ticking(), Ticking::no);
