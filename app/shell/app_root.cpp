@@ -1,4 +1,5 @@
 #include "app/shell/app_root.h"
+#include "app/focus/focus_alarm.h"
 
 #include "app/base/app_state.h"
 #include "app/focus/notification_service.h"
@@ -79,6 +80,29 @@ void AppRoot::keepServicesAlive()
     // list as they arrive.
     keepWhileAlive(this, container_.listen(fullScreenProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(pdfTextIndexJobProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this,
+                   container_.listen(focusAlarmProvider, [this](const auto&, const std::optional<FocusPhase>& phase) {
+                       announceFocusPhaseEnd(phase);
+                   }));
+}
+
+void AppRoot::announceFocusPhaseEnd(const std::optional<FocusPhase>& phase)
+{
+    SnackBarHost* host = container_.read(scaffoldMessengerProvider)->host;
+    if (!host)
+        return;
+    // The note stands for the ringing: a new one replaces whatever shows, none hides it.
+    host->hideCurrent();
+    if (!phase)
+        return;
+    const auto texts = lookupAppTexts(container_.read(appLocaleProvider));
+    SnackBarRequest request;
+    request.message = *phase == FocusPhase::focus ? texts->focusWellDoneTakeBreak() : texts->focusBreakOverTitle();
+    request.durationMs = 60'000;
+    request.actionLabel = texts->focusStop();
+    ProviderContainer* container = &container_;
+    request.onAction = [container] { runDetached(container->readNotifier(focusAlarmProvider)->dismissFocusAlarm()); };
+    host->showSnackBar(std::move(request));
 }
 
 void AppRoot::listenToNotifications()

@@ -8,6 +8,7 @@
 // was installed or a bounded wait has passed.
 
 #include "app/backup/pending_restore.h"
+#include "app/focus/focus_timer_state.h"
 #include "app/l10n/app_localizations.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/stream.h"
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QTranslator;
 
@@ -51,6 +53,8 @@ private:
     void applyLocale(const QString& locale);
     void installOnWindow();
     void keepServicesAlive();
+    // The note of a ringing phase end, with its "Stop"; hidden when nothing rings.
+    void announceFocusPhaseEnd(const std::optional<FocusPhase>& phase);
     void listenToNotifications();
     bool holdExitForUpdate(QWidget* window);
     // Escape, Alt+Left, the Back key and the mouse's back button leave the top pushed page.

@@ -1,4 +1,5 @@
 #include "app/shell/bootstrap.h"
+#include "app/focus/alarm_player.h"
 
 #include "app/backup/export_file_service.h"
 #include "app/base/app_state.h"
@@ -94,6 +95,10 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         restoreOutcomeProvider.overrideWithValue(values.restoreOutcome),
         updatesSupportedProvider.overrideWithValue(true),
         initialNotificationsEnabledProvider.overrideWithValue(values.notificationsEnabled),
+        alarmPlayerProvider.overrideWith([](Ref& ref) {
+            return std::make_shared<AlarmPlayer>(makeMultimediaLoopingPlayer,
+                                                 ref.watch(alarmSoundBaseDirectoryProvider));
+        }),
         // Values whose owners (planner sync, lectures, the speech models) come later.
         startupValuesProvider.overrideWithValue(values),
     };

@@ -1,0 +1,79 @@
+#pragma once
+
+// Plays the chosen alarm sound in a loop until it is stopped, for at most a given time. At most
+// one audio player exists: every play first stops and releases the one before. `ringing` is
+// true from the start of a play until the stop timer, a stop or the next play.
+//
+//   co_await player->playFocusAlarm(sound, std::chrono::seconds(60));
+//   connect(player.get(), &AlarmPlayer::ringingChanged, ...);
+
+#include "app/focus/alarm_sound.h"
+#include "platform/providers/provider.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+namespace brivane {
+
+// One looping audio player of the platform. Each step may throw; release also stops the sound.
+class LoopingAudioPlayer {
+public:
+    virtual ~LoopingAudioPlayer() = default;
+    // A file path, or a resource path beginning with ":/".
+    virtual QCoro::Task<> setSource(QString path) = 0;
+    virtual QCoro::Task<> setLoopingForever() = 0;
+    virtual void play() = 0;
+    virtual QCoro::Task<> release() = 0;
+};
+
+using LoopingAudioPlayerFactory = std::function<std::unique_ptr<LoopingAudioPlayer>()>;
+
+// The bundled chime.
+inline constexpr char kSystemAlarmSoundResource[] = ":/assets/sounds/brivane-timer.wav";
+
+class AlarmPlayer final : public QObject {
+    Q_OBJECT
+public:
+    AlarmPlayer(LoopingAudioPlayerFactory players, QString baseDirectory);
+    ~AlarmPlayer() override;
+
+    static bool isAlarmSoundPlayable(const AlarmSound& sound);
+    QString resolveAlarmSoundPath(const AlarmSound& sound) const;
+
+    // Completes when playback has started; a failing step stops and releases before it throws.
+    QCoro::Task<> playFocusAlarm(AlarmSound sound, std::chrono::milliseconds maximum);
+    QCoro::Task<> stopAlarmPlayback();
+
+    bool ringing() const { return ringing_; }
+
+signals:
+    void ringingChanged(bool ringing);
+
+private:
+    void setRinging(bool ringing);
+
+    LoopingAudioPlayerFactory players_;
+    QString baseDirectory_;
+    std::shared_ptr<LoopingAudioPlayer> player_;
+    QTimer* stopTimer_ = nullptr;
+    bool ringing_ = false;
+};
+
+// Qt Multimedia's player on the default audio output.
+std::unique_ptr<LoopingAudioPlayer> makeMultimediaLoopingPlayer();
+
+// The shell installs the player over Qt Multimedia; without it nothing can ring.
+inline const Provider<std::shared_ptr<AlarmPlayer>> alarmPlayerProvider{
+    [](Ref&) -> std::shared_ptr<AlarmPlayer> {
+        return std::make_shared<AlarmPlayer>([] { return std::unique_ptr<LoopingAudioPlayer>(); }, QString());
+    },
+    KeepAlive::yes, "alarmPlayer"};
+
+} // namespace brivane

@@ -1,0 +1,86 @@
+#include "app/focus/alarm_player.h"
+
+#include <QAudioOutput>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QUrl>
+
+#include <QCoro/QCoroSignal>
+
+#include <stdexcept>
+
+namespace brivane {
+
+namespace {
+
+class MultimediaLoopingPlayer final : public LoopingAudioPlayer {
+public:
+    MultimediaLoopingPlayer()
+    {
+        player_.setAudioOutput(&output_);
+    }
+
+    QCoro::Task<> setSource(QString path) override
+    {
+        // The media backend reads files, not resources: a resource plays from a device.
+        if (path.startsWith(u":/")) {
+            resource_ = std::make_unique<QFile>(path);
+            if (!resource_->open(QIODevice::ReadOnly))
+                throw std::runtime_error("the bundled sound is missing");
+            player_.setSourceDevice(resource_.get(), QUrl(QStringLiteral("qrc") + path));
+        } else {
+            player_.setSource(QUrl::fromLocalFile(path));
+        }
+        while (!loaded() && !failed()) {
+            auto changed = qCoro(&player_, &QMediaPlayer::mediaStatusChanged);
+            co_await std::move(changed);
+        }
+        if (failed())
+            throw std::runtime_error("the sound cannot be played");
+    }
+
+    QCoro::Task<> setLoopingForever() override
+    {
+        player_.setLoops(QMediaPlayer::Infinite);
+        co_return;
+    }
+
+    void play() override { player_.play(); }
+
+    QCoro::Task<> release() override
+    {
+        player_.stop();
+        player_.setSource(QUrl());
+        co_return;
+    }
+
+private:
+    bool loaded() const
+    {
+        const QMediaPlayer::MediaStatus status = player_.mediaStatus();
+        return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
+               status == QMediaPlayer::BufferingMedia;
+    }
+    bool failed() const
+    {
+        return player_.mediaStatus() == QMediaPlayer::InvalidMedia || player_.error() != QMediaPlayer::NoError;
+    }
+
+    std::unique_ptr<QFile> resource_;
+    QAudioOutput output_;
+    QMediaPlayer player_;
+};
+
+} // namespace
+
+std::unique_ptr<LoopingAudioPlayer> makeMultimediaLoopingPlayer()
+{
+    // Debian's GStreamer backend needs plug-ins a desktop may lack; the FFmpeg one decodes
+    // every common format by itself. Read when the first player is made; a choice made in the
+    // environment stands.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    return std::make_unique<MultimediaLoopingPlayer>();
+}
+
+} // namespace brivane
