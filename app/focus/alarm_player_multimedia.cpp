@@ -15,10 +15,7 @@ namespace {
 
 class MultimediaLoopingPlayer final : public LoopingAudioPlayer {
 public:
-    MultimediaLoopingPlayer()
-    {
-        player_.setAudioOutput(&output_);
-    }
+    MultimediaLoopingPlayer() { player_.setAudioOutput(&output_); }
 
     QCoro::Task<> setSource(QString path) override
     {
@@ -59,7 +56,7 @@ private:
     {
         const QMediaPlayer::MediaStatus status = player_.mediaStatus();
         return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
-               status == QMediaPlayer::BufferingMedia;
+            status == QMediaPlayer::BufferingMedia;
     }
     bool failed() const
     {

@@ -141,8 +141,7 @@ QCoro::Task<> AlarmSoundChoiceNotifier::addCustomAlarmSound(QString sourcePath, 
         throw AlarmSoundException(AlarmSoundFailure::tooLarge);
 
     const QString relative = QString::fromLatin1(kAlarmSoundsFolder) + QDir::separator() +
-                             QUuid::createUuid().toString(QUuid::WithoutBraces).toLower() +
-                             alarmSoundExtension(name);
+        QUuid::createUuid().toString(QUuid::WithoutBraces).toLower() + alarmSoundExtension(name);
     const QString destination = QDir(base).filePath(relative);
     if (!QDir().mkpath(QFileInfo(destination).absolutePath()) || !QFile::copy(sourcePath, destination))
         throw std::runtime_error("the alarm sound could not be copied");

@@ -57,7 +57,8 @@ enum class AlarmSoundFailure { tooLarge, unreadable };
 class AlarmSoundException : public std::runtime_error {
 public:
     explicit AlarmSoundException(AlarmSoundFailure failure)
-        : std::runtime_error(failure == AlarmSoundFailure::tooLarge ? "alarm sound too large" : "alarm sound unreadable")
+        : std::runtime_error(failure == AlarmSoundFailure::tooLarge ? "alarm sound too large"
+                                                                    : "alarm sound unreadable")
         , failure_(failure)
     {
     }
@@ -83,8 +84,8 @@ inline const Provider<std::shared_ptr<AlarmSoundRegistry>> alarmSoundRegistryPro
 
 // The folder the custom copies' paths are relative to: the data folder unless a container
 // says otherwise.
-inline const Provider<QString> alarmSoundBaseDirectoryProvider{[](Ref&) { return appDataDirectory(); },
-                                                               KeepAlive::yes, "alarmSoundBaseDirectory"};
+inline const Provider<QString> alarmSoundBaseDirectoryProvider{[](Ref&) { return appDataDirectory(); }, KeepAlive::yes,
+                                                               "alarmSoundBaseDirectory"};
 
 // The chosen sound: the system sound until the stored choice is read, unless the student chose
 // meanwhile; every choice is stored at once. At most one custom copy is in use: moving away

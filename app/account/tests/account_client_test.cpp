@@ -179,12 +179,22 @@ TEST_F(AccountClientTest, TwoWatchersCauseOneRefresh)
 {
     signIn();
     server.handler = [](const HttpRequest& request) {
-        return request.path() == u"/v1/account" ? json(200, kAccountReply) : json(200, R"({"devices":[]})");
+        // The refresh names this device, whose reply lists the devices again: with the same two the
+        // last state doesn't depend on which reply the client handles last.
+        return request.path() == u"/v1/account" ? json(200, kAccountReply)
+                                                : json(200,
+                                                       R"({"devices":[{"id":"d1","platform":"linux",)"
+                                                       R"("addedAt":1,"seenAt":1700000000000,"current":true,)"
+                                                       R"("name":"Desk"},{"id":"d2","platform":"macos",)"
+                                                       R"("addedAt":2,"seenAt":1700000001000,"name":"Office"}]})");
     };
     QList<AccountState> first, second;
     auto a = client->watchAccountState().listen([&](const AccountState& s) { first.append(s); });
     auto b = client->watchAccountState().listen([&](const AccountState& s) { second.append(s); });
-    ASSERT_TRUE(spinUntil([&] { return first.size() >= 2 && second.size() >= 2; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return requestsTo(QStringLiteral("POST"), QStringLiteral("/v1/account/devices/name")) == 1 &&
+            second.size() >= 3 && first.size() >= 3;
+    }));
     brivane::testing::drainEvents();
     EXPECT_EQ(requestsTo(QStringLiteral("GET"), QStringLiteral("/v1/account")), 1);
     EXPECT_TRUE(first.first().signedIn); // the stored state comes first, without a request

@@ -42,17 +42,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AlarmSoundReadTest,
     ::testing::Values(
         SoundReadCase{"none", R"({"kind":"none"})", AlarmSound{AlarmSoundKind::none, {}, {}, {}}},
-        SoundReadCase{"custom", R"({"kind":"custom","name":"Bell.mp3","file":"alarm_sounds/0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.mp3","ref":"r"})",
-                      AlarmSound{AlarmSoundKind::custom, QStringLiteral("Bell.mp3"),
-                                 QStringLiteral("alarm_sounds/") + QLatin1String(kUuid) + QStringLiteral(".mp3"),
-                                 QStringLiteral("r")}},
-        SoundReadCase{"backslash_no_extension", R"({"kind":"custom","file":"alarm_sounds\\0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"})",
-                      AlarmSound{AlarmSoundKind::custom, {},
-                                 QStringLiteral("alarm_sounds\\") + QLatin1String(kUuid), {}}},
+        SoundReadCase{
+            "custom",
+            R"({"kind":"custom","name":"Bell.mp3","file":"alarm_sounds/0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.mp3","ref":"r"})",
+            AlarmSound{AlarmSoundKind::custom, QStringLiteral("Bell.mp3"),
+                       QStringLiteral("alarm_sounds/") + QLatin1String(kUuid) + QStringLiteral(".mp3"),
+                       QStringLiteral("r")}},
+        SoundReadCase{
+            "backslash_no_extension",
+            R"({"kind":"custom","file":"alarm_sounds\\0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"})",
+            AlarmSound{AlarmSoundKind::custom, {}, QStringLiteral("alarm_sounds\\") + QLatin1String(kUuid), {}}},
         SoundReadCase{"leaves_the_folder", R"({"kind":"custom","file":"alarm_sounds/../x"})", AlarmSound{}},
-        SoundReadCase{"upper_case_uuid", R"({"kind":"custom","file":"alarm_sounds/0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"})",
-                      AlarmSound{}},
-        SoundReadCase{"extension_too_long", R"({"kind":"custom","file":"alarm_sounds/0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.opusxy"})",
+        SoundReadCase{"upper_case_uuid",
+                      R"({"kind":"custom","file":"alarm_sounds/0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"})", AlarmSound{}},
+        SoundReadCase{"extension_too_long",
+                      R"({"kind":"custom","file":"alarm_sounds/0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.opusxy"})",
                       AlarmSound{}},
         SoundReadCase{"unknown_kind", R"({"kind":"bell","name":"x"})", AlarmSound{}},
         SoundReadCase{"kind_not_text", R"({"kind":1})", AlarmSound{}},
@@ -69,8 +73,8 @@ TEST(AlarmSoundJson, WritesOnlyPresentFieldsInOrder)
 TEST(AlarmSoundJson, ExtensionOfThePickedName)
 {
     const std::pair<const char*, const char*> cases[] = {{"Lecture.MP3", ".mp3"}, {"a.b.Wav", ".wav"},
-                                                         {"song.opusxyz", ""},     {"noextension", ""},
-                                                         {".hidden", ""},          {"x.opus", ".opus"}};
+                                                         {"song.opusxyz", ""},    {"noextension", ""},
+                                                         {".hidden", ""},         {"x.opus", ".opus"}};
     for (const auto& [name, extension] : cases)
         EXPECT_EQ(alarmSoundExtension(QString::fromLatin1(name)), QString::fromLatin1(extension)) << name;
 }

@@ -58,8 +58,9 @@ TEST(DateWords, CountdownRoundsUpToWholeSeconds)
         qint64 ms;
         const char* text;
     };
-    const Case cases[] = {{0, "0:00"},          {59'200, "1:00"},       {61'000, "1:01"}, {1, "0:01"},
-                          {3'600'000, "1:00:00"}, {3'661'000, "1:01:01"}, {-500, "0:00"}};
+    const Case cases[] = {{0, "0:00"},   {59'200, "1:00"},       {61'000, "1:01"},
+                          {1, "0:01"},   {3'600'000, "1:00:00"}, {3'661'000, "1:01:01"},
+                          {-500, "0:00"}};
     for (const Case& c : cases)
         EXPECT_EQ(formatCountdown(milliseconds(c.ms)), QString::fromLatin1(c.text)) << c.ms;
 }

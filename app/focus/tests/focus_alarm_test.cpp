@@ -61,8 +61,8 @@ protected:
     void open()
     {
         auto clock = now;
-        player = std::make_shared<AlarmPlayer>([plays = plays] { return std::make_unique<SilentPlayer>(plays); },
-                                               QString());
+        player =
+            std::make_shared<AlarmPlayer>([plays = plays] { return std::make_unique<SilentPlayer>(plays); }, QString());
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             appDatabaseProvider.overrideWithValue(db),
             preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(preferences)),
@@ -107,7 +107,8 @@ TEST_F(FocusAlarmTest, APhaseEndingWhileOpenWakesTheTimerAndRingsUntilStopped)
 TEST_F(FocusAlarmTest, APhaseThatEndedLongAgoAdvancesSilently)
 {
     const FocusTimerState running = startFocus(idleFocusState(FocusSettings{}), *now);
-    preferences->write(QString::fromLatin1(kFocusTimerKey), QString::fromStdString(focusTimerStateToJson(running).dump()));
+    preferences->write(QString::fromLatin1(kFocusTimerKey),
+                       QString::fromStdString(focusTimerStateToJson(running).dump()));
     *now = now->addSecs(25 * 60 + 5 * 60);
     open();
     ASSERT_TRUE(spinUntil([&] { return count(QStringLiteral("focus_sessions")) == 1; }));

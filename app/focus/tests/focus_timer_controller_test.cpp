@@ -62,7 +62,8 @@ protected:
     }
     void store(const FocusTimerState& state)
     {
-        preferences->write(QString::fromLatin1(kFocusTimerKey), QString::fromStdString(focusTimerStateToJson(state).dump()));
+        preferences->write(QString::fromLatin1(kFocusTimerKey),
+                           QString::fromStdString(focusTimerStateToJson(state).dump()));
     }
     // Lets the start-up reads and every write of the chain finish.
     void settle()

@@ -70,10 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
                     at(10, 26), 1, FocusPhase::shortBreak, FocusStatus::running, 3},
         AdvanceCase{"fourth_of_four_gives_long_break", running(FocusPhase::focus, minutes(25), at(10, 0), 3),
                     at(10, 26), 1, FocusPhase::longBreak, FocusStatus::running, 4},
-        AdvanceCase{"long_break_ends_the_cycle", running(FocusPhase::longBreak, minutes(15), at(10, 0), 4),
-                    at(10, 15), 0, FocusPhase::focus, FocusStatus::idle, 0},
-        AdvanceCase{"short_break_keeps_the_count", running(FocusPhase::shortBreak, minutes(5), at(10, 0), 2),
-                    at(10, 6), 0, FocusPhase::focus, FocusStatus::idle, 2},
+        AdvanceCase{"long_break_ends_the_cycle", running(FocusPhase::longBreak, minutes(15), at(10, 0), 4), at(10, 15),
+                    0, FocusPhase::focus, FocusStatus::idle, 0},
+        AdvanceCase{"short_break_keeps_the_count", running(FocusPhase::shortBreak, minutes(5), at(10, 0), 2), at(10, 6),
+                    0, FocusPhase::focus, FocusStatus::idle, 2},
         AdvanceCase{"break_still_ahead", running(FocusPhase::shortBreak, minutes(5), at(10, 0), 2), at(10, 4), 0,
                     FocusPhase::shortBreak, FocusStatus::running, 2},
         AdvanceCase{"end_equal_to_now_has_ended", running(FocusPhase::focus, minutes(25), at(10, 0)), at(10, 25), 1,
@@ -98,8 +98,8 @@ TEST(FocusTimerState, ReopenedAfterPhaseAndBreakRecordsThePhaseAsPlanned)
 
 TEST(FocusTimerState, BreakRunsFromTheEndOfTheFocusPhase)
 {
-    const FocusAdvance advance = advanceFocusTimer(running(FocusPhase::focus, minutes(25), at(10, 0)), at(10, 27),
-                                                   FocusSettings{}, counting());
+    const FocusAdvance advance =
+        advanceFocusTimer(running(FocusPhase::focus, minutes(25), at(10, 0)), at(10, 27), FocusSettings{}, counting());
     EXPECT_EQ(advance.state.startedAt, at(10, 25));
     EXPECT_EQ(advance.state.endsAt, at(10, 30));
     EXPECT_EQ(advance.state.length, minutes(5));
@@ -178,8 +178,7 @@ TEST(FocusTimerJson, WritesEveryKeyInOrderAndReadsBack)
     const nlohmann::ordered_json json = focusTimerStateToJson(paused);
     const std::string expected = R"({"phase":"focus","status":"paused","length":1500,"endsAt":null,"remaining":900,)"
                                  R"("startedAt":)" +
-                                 std::to_string(at(10, 0).toMSecsSinceEpoch()) +
-                                 R"(,"completed":1,"subject":"maths","task":null})";
+        std::to_string(at(10, 0).toMSecsSinceEpoch()) + R"(,"completed":1,"subject":"maths","task":null})";
     EXPECT_EQ(json.dump(), expected);
     EXPECT_EQ(focusTimerStateFromJson(json), paused);
 }
@@ -263,13 +262,14 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsReadCase{"lower_bounds", R"({"focus":0,"short":-3,"long":0,"cycles":-1})", {1, 1, 1, 2, false}},
         SettingsReadCase{"upper_bounds", R"({"short":61,"long":91,"cycles":11,"lock":true})", {25, 60, 90, 10, true}},
         SettingsReadCase{"malformed_values", R"({"focus":"30","short":2.5,"long":null})", {25, 5, 15, 4, false}},
-        SettingsReadCase{"round_trip", R"({"focus":50,"short":10,"long":20,"cycles":3,"lock":true})",
-                         {50, 10, 20, 3, true}}),
+        SettingsReadCase{
+            "round_trip", R"({"focus":50,"short":10,"long":20,"cycles":3,"lock":true})", {50, 10, 20, 3, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FocusSettingsJson, WritesTheStoredKeysInOrder)
 {
-    EXPECT_EQ(focusSettingsToJson(FocusSettings{}).dump(), R"({"focus":25,"short":5,"long":15,"cycles":4,"lock":false})");
+    EXPECT_EQ(focusSettingsToJson(FocusSettings{}).dump(),
+              R"({"focus":25,"short":5,"long":15,"cycles":4,"lock":false})");
 }
 
 TEST(FocusDuration, WholeMinutesThenHours)
