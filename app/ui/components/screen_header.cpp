@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brivane {
 
 using namespace components;
@@ -178,13 +180,43 @@ protected:
     }
 };
 
+// A wrapped, centred text of the empty state. A layout places a centred label at its preferred
+// width but measures its height at the width of the whole column, so a wrapped label would be
+// given the height of fewer lines than it shows. Here the preferred width is the text on one
+// line (within the maximum width), and the height is measured at the width the label gets.
+class EmptyStateText : public QLabel {
+public:
+    explicit EmptyStateText(const QString& text)
+        : QLabel(text)
+    {
+        setAlignment(Qt::AlignHCenter);
+        setWordWrap(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int width = lineWidth();
+        return QSize(width, QLabel::heightForWidth(width));
+    }
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(std::min(width, lineWidth())); }
+
+private:
+    int lineWidth() const
+    {
+        const QMargins margins = contentsMargins();
+        const int line = fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), 0, text()).width();
+        // A pixel to spare: a text measured to the exact pixel may still break its last word.
+        return std::min(maximumWidth(), line + margins.left() + margins.right() + 2 * margin() + 1);
+    }
+};
+
 } // namespace
 
 EmptyStateView::EmptyStateView(char32_t icon, const QString& title, const QString& message, QWidget* parent)
     : QWidget(parent)
     , tile_(new EmptyStateTile(glyphText(icon)))
-    , title_(new QLabel(title))
-    , message_(new QLabel(message))
+    , title_(new EmptyStateText(title))
+    , message_(new EmptyStateText(message))
 {
     setObjectName(QStringLiteral("emptyState"));
     auto* scroll = new QScrollArea(this);
@@ -199,10 +231,6 @@ EmptyStateView::EmptyStateView(char32_t icon, const QString& title, const QStrin
     column->addSpacing(16);
     title_->setObjectName(QStringLiteral("emptyStateTitle"));
     message_->setObjectName(QStringLiteral("emptyStateMessage"));
-    for (QLabel* label : {title_, message_}) {
-        label->setAlignment(Qt::AlignHCenter);
-        label->setWordWrap(true);
-    }
     message_->setMaximumWidth(440);
     column->addWidget(title_, 0, Qt::AlignHCenter);
     column->addSpacing(8);

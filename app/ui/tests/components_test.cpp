@@ -1,5 +1,5 @@
 // The shared components: text that fits its width, the selection bar, the search pill, the
-// colour chooser, icon tiles, the screen header and the tappable surfaces.
+// colour chooser, icon tiles, the screen header, the empty state and the tappable surfaces.
 
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
@@ -14,6 +14,7 @@
 #include "app/ui/components/selection_bar.h"
 #include "app/ui/components/surfaces.h"
 #include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_theme.h"
 #include "platform/testing/test_support.h"
 
 #include <QLabel>
@@ -301,6 +302,38 @@ TEST(ScreenHeader, CompactBelowSixHundredOfWindowWidth)
 
     header->setOuterSpacing(QMargins(54, 34, 28, 12));
     EXPECT_EQ(header->shownSpacing(), QMargins(54, 34, 28, 12));
+}
+
+TEST(EmptyState, EveryWrappedLineOfTitleAndMessageHasRoom)
+{
+    QWidget window;
+    installAppTheme(&window, lightAppTheme());
+    auto* view = new EmptyStateView(
+        0xE077, QStringLiteral("Your notebooks are from a newer version of this application"),
+        QStringLiteral("The file /home/student/.local/share/Brivane/varnelode.sqlite was saved by a newer version of "
+                       "Brivane. Update Brivane to open it. Nothing in the file was changed."),
+        &window);
+    window.show();
+    for (const int width : {1440, 400, 320}) {
+        window.resize(width, 800);
+        view->setGeometry(0, 0, width, 800);
+        drainEvents();
+        for (const QLabel* label : {view->titleLabel(), view->messageLabel()}) {
+            const QRect shown(label->mapTo(view, QPoint()), label->size());
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                << width << " " << label->objectName().toStdString();
+            EXPECT_TRUE(view->rect().contains(shown)) << width << " " << label->objectName().toStdString();
+            EXPECT_NEAR(shown.center().x(), view->rect().center().x(), 1)
+                << width << " " << label->objectName().toStdString();
+        }
+        EXPECT_LE(view->messageLabel()->width(), 440) << width;
+    }
+    // At 400 both texts take more than one line, so the check above saw wrapped lines.
+    window.resize(400, 800);
+    view->setGeometry(0, 0, 400, 800);
+    drainEvents();
+    for (const QLabel* label : {view->titleLabel(), view->messageLabel()})
+        EXPECT_GT(label->height(), 3 * label->fontMetrics().height() / 2) << label->objectName().toStdString();
 }
 
 TEST(Surfaces, OnlyATappableCardTakesTaps)
