@@ -1,6 +1,7 @@
 #include "app/core/database_migration.h"
 
 #include "app/core/app_database.h"
+#include "app/core/database_problem.h"
 #include "app/core/migrations/upgrade_steps.h"
 #include "app/core/schema.h"
 #include "platform/sql/sql_error.h"
@@ -35,8 +36,9 @@ void createAllSchemaEntities(SqlMigrator& migrator, const std::vector<const Sche
     for (int i = 0; i < tables.size(); ++i) {
         const QString name = tables.at(i, 0).toText();
         if (!ours.contains(name))
-            throw SqlException(SqlFailure::migration,
-                               QStringLiteral("The database file belongs to another application (table %1)").arg(name));
+            throw DatabaseProblemError(
+                DatabaseProblem::foreignFile,
+                QStringLiteral("The database file belongs to another application (table %1)").arg(name));
     }
     for (const auto* entity : entities)
         migrator.create(*entity);
@@ -59,6 +61,12 @@ void prepareDatabaseConnection(SqlMigrator& migrator, const OpeningDetails& deta
 
 void stepByStepUpgrade(SqlMigrator& migrator, int from, int to)
 {
+    // Nothing runs on a newer file: its tables may mean what this version cannot know.
+    if (from > to) {
+        throw DatabaseProblemError(
+            DatabaseProblem::newerVersion,
+            QStringLiteral("Cannot migrate from version %1 to %2: migration steps can only upgrade").arg(from).arg(to));
+    }
     runStepByStep(migrator, from, to, runUpgradeStep);
 }
 

@@ -1,5 +1,6 @@
 #include "app/library/notebooks_body.h"
 
+#include "app/base/database_problem_texts.h"
 #include "app/base/navigator.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/notebook_cover.h"
@@ -238,8 +239,12 @@ void NotebooksBody::present()
     const auto& notebooks = frame.notebooks;
     progress_->setVisible(notebooks.isLoading() && !notebooks.hasValue());
     if (notebooks.hasError()) {
-        message_ =
-            new EmptyStateView(kAlertGlyph, texts->libraryLoadFailed(), texts->somethingWentWrongTryLater(), content_);
+        // A file the app cannot use at all says what is wrong with it; anything else may pass.
+        if (const auto problem = databaseProblemTextsFor(*texts, notebooks.error()))
+            message_ = new EmptyStateView(kAlertGlyph, problem->title, problem->message, content_);
+        else
+            message_ = new EmptyStateView(kAlertGlyph, texts->libraryLoadFailed(), texts->somethingWentWrongTryLater(),
+                                          content_);
     } else if (notebooks.hasValue()) {
         std::vector<const FolderItem*> folders;
         for (const FolderItem& folder : frame.folders)

@@ -1,6 +1,7 @@
 #include "app/library/notebooks_screen.h"
 
 #include "app/base/app_state.h"
+#include "app/base/database_problem_texts.h"
 #include "app/base/error_reporting.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/notebooks_body.h"
@@ -64,7 +65,9 @@ void NotebooksScreen::createNotebook()
         if (!self)
             return;
         self->creationEnded();
-        showAppMessage(scope, self, appTextsOf(self).somethingWentWrongTryLater());
+        const AppLocalizations& texts = appTextsOf(self);
+        const auto problem = databaseProblemTextsFor(texts, error);
+        showAppMessage(scope, self, problem ? problem->message : texts.somethingWentWrongTryLater());
     });
 }
 

@@ -1,10 +1,12 @@
-// Opening on first use, where the files live, what a failed or interrupted opening leaves,
-// closing, and the closes carried across a rebuild of the provider container.
+// Opening on first use, where the files live, what a failed or interrupted opening leaves, the
+// files it refuses and why, closing, and the closes carried across a rebuild of the provider
+// container.
 
 #include "app/core/tests/database_fixture.h"
 
 #include "app/core/app_database_provider.h"
 #include "app/core/database_closes.h"
+#include "app/core/database_problem.h"
 #include "platform/providers/providers.h"
 
 #include <QFile>
@@ -186,6 +188,73 @@ TEST_F(LifecycleTest, AnotherApplicationsDatabaseIsRefusedUntouched)
     await(db->close());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before) << "not one byte of it changed";
+}
+
+// Each file the app cannot use is refused with its problem as a type, the same on a second try,
+// and keeps every byte.
+TEST_F(LifecycleTest, AnUnusableFileIsRefusedUntouchedWithWhatIsWrongWithIt)
+{
+    QByteArray noise(8192, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    struct Case {
+        const char* name;
+        const char* sql; // run on a new SQLite file, or null for `bytes`
+        QByteArray bytes;
+        DatabaseProblem problem;
+    } cases[] = {
+        {"another application's", "CREATE TABLE t (x); INSERT INTO t VALUES (1)", {}, DatabaseProblem::foreignFile},
+        {"a newer version's",
+         "CREATE TABLE notebooks (id TEXT); PRAGMA user_version = 99",
+         {},
+         DatabaseProblem::newerVersion},
+        {"not a database", nullptr, noise, DatabaseProblem::damaged},
+        {"a database header on noise", nullptr, QByteArray("SQLite format 3\0", 16) + noise, DatabaseProblem::damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        if (c.sql) {
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &raw), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(raw, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+        } else {
+            QFile out(path());
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.bytes);
+        }
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        auto db = std::make_shared<AppDatabase>(openDatabaseConnection(locationsIn(folder.path())));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                await(db->customSelect("SELECT 1"));
+                ADD_FAILURE() << "the file was taken as usable";
+            } catch (...) {
+                EXPECT_EQ(databaseProblemOf(std::current_exception()), c.problem) << attempt;
+            }
+        }
+        await(db->close());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << "not one byte of it changed";
+        file.close();
+        EXPECT_FALSE(QFile::exists(path() + "-journal"));
+        EXPECT_FALSE(QFile::exists(path() + "-wal"));
+    }
+
+    // Failures that say nothing about the file are no such problem.
+    EXPECT_EQ(databaseProblemOf({}), std::nullopt);
+    EXPECT_EQ(databaseProblemOf(std::make_exception_ptr(std::runtime_error("disk gone"))), std::nullopt);
+    EXPECT_EQ(databaseProblemOf(std::make_exception_ptr(SqlException(SqlFailure::sqlite, "busy", SQLITE_BUSY))),
+              std::nullopt);
+    EXPECT_EQ(databaseProblemOf(std::make_exception_ptr(SqlException(SqlFailure::migration, "no step"))), std::nullopt);
+    EXPECT_EQ(
+        databaseProblemOf(std::make_exception_ptr(SqlException(SqlFailure::sqlite, "bad page", SQLITE_CORRUPT_INDEX))),
+        DatabaseProblem::damaged);
 }
 
 TEST_F(LifecycleTest, OpeningWaitsForAnotherConnectionsLock)

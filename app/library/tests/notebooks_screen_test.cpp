@@ -4,6 +4,7 @@
 // the New notebook action, which asks through the new-notebook dialog, creates a notebook with
 // one ruled page and asks to open it.
 
+#include "app/core/database_problem.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/cover_art.h"
@@ -24,7 +25,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 
 namespace brivane {
 namespace {
@@ -53,10 +57,11 @@ protected:
         LibraryDatabaseTest::TearDown();
     }
 
-    void makeContainer(std::vector<Override> extra = {}, bool withForm = true)
+    void makeContainer(std::vector<Override> extra = {}, bool withForm = true,
+                       std::shared_ptr<AppDatabase> database = {})
     {
         auto requests = opened;
-        extra.push_back(appDatabaseProvider.overrideWithValue(db));
+        extra.push_back(appDatabaseProvider.overrideWithValue(database ? database : db));
         if (withForm)
             extra.push_back(newNotebookFormProvider.overrideWithValue(
                 NewNotebookFormRunner([](QWidget* from) { return runNewNotebookDialog(from, {}); })));
@@ -215,6 +220,80 @@ TEST_F(NotebooksScreenTest, TheCountFollowsTheNotebookListWhileItLoadsFailsOrRel
     EXPECT_TRUE(screen->frame().notebooks.isLoading());
     EXPECT_TRUE(screen->frame().notebooks.hasValue());
     EXPECT_EQ(screen->frame().itemCount, 2);
+}
+
+// A file the app cannot use says which problem it has, naming the file, and every line shows
+// even in a window 400 wide; other failures keep the general message.
+TEST_F(NotebooksScreenTest, AnUnusableDatabaseSaysWhatIsWrongWithTheFileInFull)
+{
+    const QString file = QDir::toNativeSeparators(appDatabaseFilePath());
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        QString title;
+        QString message;
+    } cases[] = {
+        {"damaged", std::make_exception_ptr(SqlException(SqlFailure::sqlite, "file is not a database", 26)),
+         QStringLiteral("Your notebooks file is damaged"),
+         QStringLiteral("Brivane can't read %1: it isn't a working database. Put a backup copy in its place, or move "
+                        "it to another folder and start Brivane again to begin with an empty library.")
+             .arg(file)},
+        {"newer", std::make_exception_ptr(DatabaseProblemError(DatabaseProblem::newerVersion, "version 99")),
+         QStringLiteral("Your notebooks are from a newer Brivane"),
+         QStringLiteral("The file %1 was saved by a newer version of Brivane. Update Brivane to open it. Nothing in "
+                        "the file was changed.")
+             .arg(file)},
+        {"foreign", std::make_exception_ptr(DatabaseProblemError(DatabaseProblem::foreignFile, "table t")),
+         QStringLiteral("This file belongs to another application"),
+         QStringLiteral("%1 is another application's database, so Brivane left it untouched. Move it to another "
+                        "folder and start Brivane again to begin with an empty library.")
+             .arg(file)},
+        {"other", std::make_exception_ptr(SqlException(SqlFailure::sqlite, "disk I/O error", 10)),
+         QStringLiteral("Couldn't load the notebooks"), QStringLiteral("Something went wrong. Try again later.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete screen;
+        screen = nullptr;
+        auto notebooks = std::make_shared<StreamController<std::vector<NotebookListEntry>>>();
+        makeContainer({folderListProvider.overrideWithValue(std::vector<FolderItem>{}),
+                       notebookListProvider.overrideWith([notebooks](Ref&) { return notebooks->stream(); })});
+        showScreen(std::nullopt);
+        notebooks->addError(c.error);
+        ASSERT_TRUE(spinUntil([this] { return screen->body()->messageView() != nullptr; }));
+        for (const int width : {1000, 400}) {
+            screen->setGeometry(0, 0, width, 700);
+            testing::drainEvents(30);
+            const EmptyStateView* view = screen->body()->messageView();
+            EXPECT_EQ(view->titleLabel()->text(), c.title) << width;
+            EXPECT_EQ(view->messageLabel()->text(), c.message) << width;
+            for (const QLabel* label : {view->titleLabel(), view->messageLabel()}) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << width;
+                const QRect shown(label->mapTo(screen, QPoint()), label->size());
+                EXPECT_TRUE(screen->rect().contains(shown)) << width;
+            }
+        }
+    }
+}
+
+// The whole way from a file of random bytes in the database's place to the screen's words.
+TEST_F(NotebooksScreenTest, ADamagedFileReachesTheScreenAsDamaged)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    QFile noise(other.filePath(QStringLiteral("varnelode.sqlite")));
+    ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+    noise.write(QByteArray(4096, '\x5a'));
+    noise.close();
+    auto damaged = std::make_shared<AppDatabase>(openDatabaseConnection(testing::locationsIn(other.path())));
+    makeContainer({}, true, damaged);
+    showScreen(std::nullopt);
+    ASSERT_TRUE(spinUntil([this] { return screen->body()->messageView() != nullptr; }));
+    EXPECT_EQ(screen->body()->messageView()->titleLabel()->text(), QStringLiteral("Your notebooks file is damaged"));
+    delete screen;
+    screen = nullptr;
+    container.reset();
+    testing::await(damaged->close());
 }
 
 TEST_F(NotebooksScreenTest, AnEmptyLibraryShowsItsMessageAndTheNewNotebookAction)
