@@ -15,6 +15,7 @@
 #include "app/core/app_database_provider.h"
 #include "app/notebook/ink_page_store.h"
 #include "app/notebook/ink_values.h"
+#include "app/notebook/notebook_page.h"
 
 #include <QCoro/QCoroTask>
 
@@ -36,10 +37,12 @@ struct UnreadRows {
     }
 };
 
-// The widths the ink tools draw with, in points: a stored width beyond them is bounded to them,
-// one that is not a positive number reads as the pen's default.
+// The widths the app writes, in points: the tools draw from 0.5 to 80, and scaling a selection
+// can make a stroke wider, up to the largest page side (the scaling stops there too). A stored
+// width beyond them is bounded to them, one that is not a positive number reads as the pen's
+// default.
 inline constexpr double kMinStrokeWidth = 0.5;
-inline constexpr double kMaxStrokeWidth = 80.0;
+inline constexpr double kMaxStrokeWidth = kMaxPageSide;
 inline constexpr double kDefaultStrokeWidth = 2.5;
 double boundedStrokeWidth(double width);
 

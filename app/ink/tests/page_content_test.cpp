@@ -7,6 +7,7 @@
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_tool_settings.h"
 #include "app/ink/page_loading.h"
+#include "app/ink/tools/ink_lasso.h"
 #include "app/notebook/page_content_store.h"
 #include "app/notebook/page_queries.h"
 
@@ -121,17 +122,49 @@ TEST_F(PageContentTest, UndecodableStrokesAreLeftOutAndKept)
     EXPECT_EQ(count(QStringLiteral("strokes")), 5);
 }
 
-TEST_F(PageContentTest, StoredStrokeWidthsAreBoundedToWhatTheToolsDraw)
+TEST_F(PageContentTest, StoredStrokeWidthsAreBoundedToWhatTheAppWrites)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<std::pair<double, double>> cases{{3, 3},    {inf, 2.5}, {-inf, 2.5}, {0, 2.5},
-                                                       {-4, 2.5}, {0.1, 0.5}, {80, 80},    {1e300, 80}};
+    const std::vector<std::pair<double, double>> cases{{3, 3},         {inf, 2.5},    {-inf, 2.5}, {0, 2.5},
+                                                       {-4, 2.5},      {0.1, 0.5},    {80, 80},    {800, 800},
+                                                       {14400, 14400}, {1e300, 14400}};
     for (size_t i = 0; i < cases.size(); ++i)
         addStrokeRow(QStringLiteral("s%1").arg(i), qint64(i), blob(1, 1), cases[i].first);
     const auto loaded = strokes();
     ASSERT_EQ(loaded.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(loaded[i]->baseWidth, cases[i].second) << "stored " << cases[i].first;
+}
+
+TEST_F(PageContentTest, AStrokeScaledUpComesBackFromAReopenAsItWasScaled)
+{
+    InkToolSettings settings;
+    InkCanvasController controller(
+        QStringLiteral("p"), store, settings, [] {}, [](std::exception_ptr) { ADD_FAILURE() << "a save failed"; });
+    InkStroke wide = *stroke(QStringLiteral("s"), 1);
+    wide.baseWidth = 80; // the widest the tools draw
+    controller.setLoadedContent({}, {}, {});
+    controller.recordInkEdit(InkEdit{{std::make_shared<const InkStroke>(wide)}, {}, {}, {}, {}, {}});
+    await(controller.waitForSaves());
+
+    // Each round scales the stroke as far as the largest page allows; a reopen reads back what
+    // was written every time, up to where it stops growing.
+    double written = 80;
+    for (int round = 0; round < 6; ++round) {
+        controller.setSelection(controller.strokes(), {}, {});
+        scaleSelection(controller, QSizeF(kMaxPageSide, kMaxPageSide), 10);
+        commitSelectionDrag(controller);
+        await(controller.waitForSaves());
+        ASSERT_EQ(controller.strokes().size(), 1u);
+        written = controller.strokes()[0]->baseWidth;
+        EXPECT_LE(written, kMaxStrokeWidth) << round;
+        const auto reopened = strokes();
+        ASSERT_EQ(reopened.size(), 1u);
+        EXPECT_EQ(reopened[0]->baseWidth, written) << round;
+    }
+    EXPECT_GE(written, 800) << "the stroke grew well past the tools' widths";
+    controller.dispose();
+    await(controller.waitForSaves());
 }
 
 // One row of each kind whose column does not read, beside good ones.

@@ -2,6 +2,7 @@
 #include "app/ink/ink_page_painting.h"
 
 #include "app/ink/tools/tool_geometry.h"
+#include "app/notebook/page_content_store.h"
 #include "app/notebook/stroke_painter.h"
 #include "app/notebook/text_box_layout.h"
 
@@ -246,7 +247,8 @@ void commitSelectionDrag(InkCanvasController& c)
     InkEdit edit;
     for (const StrokePtr& stroke : items.strokes) {
         InkStroke copy = *stroke;
-        copy.baseWidth = stroke->baseWidth * scale;
+        // Within what a reopened page reads back, so the stroke comes back as it was scaled.
+        copy.baseWidth = std::clamp(stroke->baseWidth * scale, kMinStrokeWidth, kMaxStrokeWidth);
         std::vector<InkPoint> points(stroke->points.begin(), stroke->points.end());
         for (InkPoint& p : points) {
             const QPointF mapped = mapSelectionPoint(s, QPointF(p.x, p.y));
