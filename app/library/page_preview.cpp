@@ -3,7 +3,7 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/notebook/page_content_store.h"
 #include "app/notebook/page_templates.h"
-#include "app/notebook/stroke_painter.h"
+#include "app/notebook/stroke_tiles.h"
 #include "app/notebook/text_box_layout.h"
 #include "app/pages/pdf/pdf_backgrounds.h"
 #include "platform/providers/provider_container.h"
@@ -91,8 +91,7 @@ void PagePreviewPainter::paint(QPainter& painter, QSizeF size) const
             painter.drawPicture(0, 0, *picture);
     for (const auto& [rect, image] : content_.images)
         painter.drawImage(rect, image);
-    for (const StrokePtr& stroke : content_.strokes)
-        paintStroke(painter, *stroke);
+    paintSnapshotStrokes(painter, *snapshotOf(content_.strokes), QRectF(0, 0, page.width, page.height));
     paintPageTextBoxes(painter, content_.textBoxes);
     painter.restore();
 }

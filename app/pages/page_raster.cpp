@@ -2,7 +2,7 @@
 
 #include "app/notebook/image_decoding.h"
 #include "app/notebook/page_templates.h"
-#include "app/notebook/stroke_painter.h"
+#include "app/notebook/stroke_tiles.h"
 #include "app/notebook/text_box_layout.h"
 #include "app/pages/pdf/pdf_engine.h"
 
@@ -167,8 +167,10 @@ QCoro::Task<std::optional<PagePixels>> paintPagePixels(PageRaster& raster, Noteb
             painter.drawImage(rect, photo);
             photo = QImage();
         }
-        for (const StrokePtr& stroke : strokes)
-            paintStroke(painter, *stroke);
+        // Straight onto the page, not through a transparent tile: the highlighter multiplies
+        // over what lies beneath it.
+        const StrokeSnapshotPtr ink = snapshotOf(std::make_shared<const std::vector<StrokePtr>>(std::move(strokes)));
+        paintSnapshotStrokes(painter, *ink, g.renderRect);
         paintPageTextBoxes(painter, textBoxes);
     }
     canvas = QImage();

@@ -383,10 +383,10 @@ bool InkCanvasLayers::inkRendering() const
     return state_->highlighter.rendering() || state_->ink.rendering();
 }
 
-void InkCanvasLayers::setInlineRasterPoints(qint64 points)
+void InkCanvasLayers::setInlineRasterPoints(qint64 points, qint64 measurePoints)
 {
     for (InkLayerState* layer : {&state_->highlighter, &state_->ink})
-        layer->setWorker(state_->worker.get(), points);
+        layer->setWorker(state_->worker.get(), points, measurePoints);
     state_->inkStale = true;
     requestRepaint(QRectF());
 }

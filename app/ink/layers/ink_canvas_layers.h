@@ -9,6 +9,7 @@
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_tool_settings.h"
 #include "app/ink/ink_viewport.h"
+#include "app/ink/layers/ink_layer_raster.h"
 #include "app/ink/playback_binding.h"
 #include "app/l10n/app_localizations.h"
 #include "app/notebook/ink_notifier.h"
@@ -78,9 +79,10 @@ public:
     // done the layers show the rasters they had, scaled. True while one is under way; each
     // finished tile asks for a repaint of where it lies.
     bool inkRendering() const;
-    // Rasters of up to this many points are painted in the paint call instead (tests set 0
-    // to follow the worker's path on a small page).
-    void setInlineRasterPoints(qint64 points);
+    // Rasters of up to `points` points are painted in the paint call instead, and lists of up
+    // to `measurePoints` points measured there (tests set 0 to follow the worker's path on a
+    // small page).
+    void setInlineRasterPoints(qint64 points, qint64 measurePoints = kInlineMeasurePoints);
 
 private:
     struct State;

@@ -74,14 +74,6 @@ void markInkedTiles(InkLayerRaster& raster, size_t first, const std::function<QR
 
 } // namespace
 
-QRectF paintedStrokeArea(const InkStroke& stroke, const QRectF& bounds)
-{
-    if (stroke.tool != InkTool::pen || stroke.penType != InkPenType::marker || stroke.lineStyle != InkLineStyle::solid)
-        return bounds;
-    const double spike = 1.5 * stroke.baseWidth;
-    return bounds.adjusted(-spike, -spike, spike, spike);
-}
-
 std::optional<QRectF> changedStrokeArea(const std::vector<StrokePtr>& before, const std::vector<StrokePtr>& after,
                                         const StrokeBounds& bounds)
 {
@@ -231,10 +223,15 @@ StrokeList InkLayerState::filteredStrokes(const InkCanvasController& controller,
     if (lastFiltered_ && all == lastResultSeen_)
         return lastFiltered_;
     lastResultSeen_ = all;
+    auto passes = [this](const StrokePtr& stroke) { return (stroke->tool == InkTool::highlighter) == highlighter_; };
+    if (std::all_of(all->begin(), all->end(), passes)) {
+        // The common page of one kind of stroke: the list itself, not a copy of it.
+        if (!lastFiltered_ || (lastFiltered_ != all && *lastFiltered_ != *all))
+            lastFiltered_ = all;
+        return lastFiltered_;
+    }
     std::vector<StrokePtr> kept;
-    for (const StrokePtr& stroke : *all)
-        if ((stroke->tool == InkTool::highlighter) == highlighter_)
-            kept.push_back(stroke);
+    std::copy_if(all->begin(), all->end(), std::back_inserter(kept), passes);
     if (!lastFiltered_ || *lastFiltered_ != kept)
         lastFiltered_ = std::make_shared<const std::vector<StrokePtr>>(std::move(kept));
     return lastFiltered_;
@@ -256,7 +253,7 @@ QRect pixelsOf(const QRectF& area, QPointF origin, double scale, QSize size)
 void paintAppended(QImage& image, const InkLayerRaster& raster, const StrokeSnapshot& strokes, size_t first,
                    const QRegion& clip)
 {
-    if (first >= strokes.strokes.size() || clip.isEmpty())
+    if (first >= strokes.strokes->size() || clip.isEmpty())
         return;
     const QRectF reach(raster.rect.topLeft() + QPointF(clip.boundingRect().topLeft()) / raster.scale,
                        QSizeF(clip.boundingRect().size()) / raster.scale);
@@ -264,9 +261,37 @@ void paintAppended(QImage& image, const InkLayerRaster& raster, const StrokeSnap
     painter.setClipRegion(clip);
     painter.scale(raster.scale, raster.scale);
     painter.translate(-raster.rect.topLeft());
-    for (size_t i = first; i < strokes.strokes.size(); ++i)
-        if (strokes.areas[i].intersects(reach))
-            paintStroke(painter, *strokes.strokes[i]);
+    paintSnapshotStrokes(painter, strokes, reach, first);
+}
+
+qint64 pointCount(const std::vector<StrokePtr>& strokes)
+{
+    qint64 points = 0;
+    for (const StrokePtr& stroke : strokes)
+        points += qint64(stroke->points.size());
+    return points;
+}
+
+// The points of the strokes in `strokes` that `known` has not measured.
+qint64 unmeasuredPoints(const std::vector<StrokePtr>& strokes, const StrokeSnapshot* known)
+{
+    if (!known)
+        return pointCount(strokes);
+    const std::vector<StrokePtr>& before = *known->strokes;
+    size_t same = 0;
+    while (same < strokes.size() && same < before.size() && strokes[same] == before[same])
+        ++same;
+    if (same == strokes.size())
+        return 0;
+    std::unordered_set<const InkStroke*> measured;
+    measured.reserve(before.size() - std::min(same, before.size()));
+    for (size_t i = same; i < before.size(); ++i)
+        measured.insert(before[i].get());
+    qint64 points = 0;
+    for (size_t i = same; i < strokes.size(); ++i)
+        if (!measured.contains(strokes[i].get()))
+            points += qint64(strokes[i]->points.size());
+    return points;
 }
 
 } // namespace
@@ -275,7 +300,9 @@ struct InkLayerState::Pending {
     quint64 render = 0;
     quint64 generation = 0;     // edits since the render started
     InkLayerRaster raster;      // the image the ready tiles are copied into; strokes: the list now
-    StrokeSnapshotPtr snapshot; // of raster.strokes
+    StrokeSnapshotPtr snapshot; // of raster.strokes; null while the worker measures them
+    QRectF visible;             // what the view showed when the render started
+    int priority = 0;
     int columns = 0;
     std::vector<QRect> tiles; // row by row
     std::vector<bool> ready;
@@ -292,14 +319,38 @@ InkLayerState::InkLayerState(bool highlighter)
 {
 }
 
-InkLayerState::~InkLayerState() = default;
+InkLayerState::~InkLayerState()
+{
+    stopMeasuring();
+}
 
-void InkLayerState::setWorker(InkRasterWorker* worker, qint64 inlinePoints)
+void InkLayerState::setWorker(InkRasterWorker* worker, qint64 inlinePoints, qint64 measurePoints)
 {
     basePending_.reset();
     zoomedPending_.reset();
+    stopMeasuring();
     worker_ = worker;
     inlinePoints_ = inlinePoints;
+    measurePoints_ = measurePoints;
+}
+
+void InkLayerState::stopMeasuring()
+{
+    if (measureCancel_)
+        measureCancel_->store(true);
+    measureCancel_.reset();
+    measuring_ = 0;
+    measuringList_.reset();
+}
+
+StrokeSnapshotPtr InkLayerState::snapshotNow(const StrokeList& strokes)
+{
+    if (snapshot_ && snapshot_->strokes == strokes)
+        return snapshot_;
+    if (unmeasuredPoints(*strokes, snapshot_.get()) > measurePoints_)
+        return nullptr;
+    snapshot_ = snapshotOf(strokes, snapshot_.get());
+    return snapshot_;
 }
 
 InkPendingRaster InkLayerState::basePending() const
@@ -336,8 +387,36 @@ void InkLayerState::startPending(std::unique_ptr<Pending>& slot, const StrokeLis
     p.raster.scale = scale;
     p.raster.strokes = strokes;
     p.snapshot = std::move(snapshot);
-
+    p.visible = visible;
+    p.priority = priority;
     p.columns = (size.width() + kInkRenderTileSize - 1) / kInkRenderTileSize;
+    if (p.snapshot) {
+        planTiles(p);
+        return;
+    }
+    // Measured on the worker first; one measuring serves both rasters of the layer.
+    if (measuring_ && measuringList_ == strokes)
+        return;
+    stopMeasuring();
+    measuring_ = nextRender++;
+    measuringList_ = strokes;
+    measureCancel_ = std::make_shared<std::atomic<bool>>(false);
+    InkTileRequest request;
+    request.render = measuring_;
+    request.cancel = measureCancel_;
+    request.priority = 9;
+    request.measure = strokes;
+    request.measureReuse = snapshot_;
+    worker_->queue(std::move(request));
+}
+
+void InkLayerState::planTiles(Pending& p)
+{
+    const QRectF rect = p.raster.rect;
+    const double scale = p.raster.scale;
+    const QSize size = p.raster.image.size();
+    const int priority = p.priority;
+    const QRectF visible = p.visible;
     const int rows = (size.height() + kInkRenderTileSize - 1) / kInkRenderTileSize;
     std::vector<bool> inked(size_t(p.columns) * size_t(rows), false);
     for (const QRectF& area : p.snapshot->areas) {
@@ -387,8 +466,11 @@ bool InkLayerState::updatePending(Pending& p, const StrokeList& strokes, const S
 {
     const StrokeList before = p.raster.strokes;
     p.raster.strokes = strokes;
-    p.snapshot = snapshotOf(*strokes, bounds);
     ++p.generation;
+    if (!p.snapshot)
+        return true; // still being measured: its tiles are planned from the strokes then
+    p.snapshot = snapshotOf(strokes, p.snapshot.get());
+    snapshot_ = p.snapshot;
     if (startsWith(*strokes, *before)) {
         // New strokes: drawn here into the tiles already done; the others get them as they land.
         paintAppended(p.raster.image, p.raster, *p.snapshot, before->size(), p.readyRegion);
@@ -421,8 +503,42 @@ void InkLayerState::finishPending(std::optional<InkLayerRaster>& shown, std::uni
     pending.reset();
 }
 
+std::optional<InkLayerState::Landed> InkLayerState::takeMeasured(const InkTileResult& result)
+{
+    if (!measuring_ || result.render != measuring_ || !result.strokes)
+        return std::nullopt;
+    stopMeasuring();
+    snapshot_ = result.strokes;
+    Landed landed;
+    for (auto [pending, shown] : {std::pair(&basePending_, &base_), std::pair(&zoomedPending_, &zoomed_)}) {
+        Pending* p = pending->get();
+        if (!p || p->snapshot)
+            continue;
+        // Edits made meanwhile: only their strokes are measured here.
+        p->snapshot = snapshotOf(p->raster.strokes, snapshot_.get());
+        snapshot_ = p->snapshot;
+        qint64 points = 0;
+        for (size_t i = 0; i < p->raster.strokes->size(); ++i)
+            if (p->snapshot->areas[i].intersects(p->raster.rect))
+                points += qint64((*p->raster.strokes)[i]->points.size());
+        if (points <= inlinePoints_)
+            paintStrokeTile(p->raster.image, *p->snapshot, p->raster.rect.topLeft(), p->raster.scale,
+                            p->raster.image.rect());
+        else
+            planTiles(*p);
+        if (points <= inlinePoints_ || p->remaining == 0) {
+            landed.area = landed.area.united(p->raster.rect);
+            finishPending(*shown, *pending);
+            landed.finished = true;
+        }
+    }
+    return landed;
+}
+
 std::optional<InkLayerState::Landed> InkLayerState::takeTile(const InkTileResult& tile)
 {
+    if (tile.pixels.isEmpty())
+        return takeMeasured(tile);
     for (auto [pending, shown] : {std::pair(&basePending_, &base_), std::pair(&zoomedPending_, &zoomed_)}) {
         Pending* p = pending->get();
         if (!p || p->render != tile.render)
@@ -432,7 +548,7 @@ std::optional<InkLayerState::Landed> InkLayerState::takeTile(const InkTileResult
         if (index >= p->tiles.size() || p->tiles[index] != tile.pixels || p->ready[index])
             return std::nullopt;
         const bool current = tile.strokes == p->snapshot;
-        if (!current && !startsWith(*p->raster.strokes, tile.strokes->strokes)) {
+        if (!current && !startsWith(*p->raster.strokes, *tile.strokes->strokes)) {
             // Painted before a stroke in it was removed or replaced: dropped, painted again.
             queueTile(*p, index, true);
             return std::nullopt;
@@ -443,7 +559,8 @@ std::optional<InkLayerState::Landed> InkLayerState::takeTile(const InkTileResult
             painter.drawImage(tile.pixels.topLeft(), tile.image);
         }
         if (!current) // strokes written while it was painted
-            paintAppended(p->raster.image, p->raster, *p->snapshot, tile.strokes->strokes.size(), QRegion(tile.pixels));
+            paintAppended(p->raster.image, p->raster, *p->snapshot, tile.strokes->strokes->size(),
+                          QRegion(tile.pixels));
         p->ready[index] = true;
         p->readyRegion += tile.pixels;
         const QRectF area(p->raster.rect.topLeft() + QPointF(tile.pixels.topLeft()) / p->raster.scale,
@@ -478,18 +595,22 @@ void InkLayerState::updateSlot(std::optional<InkLayerRaster>& shown, std::unique
         if (pending->raster.strokes == strokes || updatePending(*pending, strokes, bounds))
             return;
     }
-    StrokeSnapshotPtr snapshot = snapshotOf(*strokes, bounds);
+    StrokeSnapshotPtr snapshot = snapshotNow(strokes);
     qint64 points = 0;
-    for (size_t i = 0; i < strokes->size(); ++i)
-        if (snapshot->areas[i].intersects(rect))
-            points += (*strokes)[i]->points.size();
+    if (snapshot) {
+        for (size_t i = 0; i < strokes->size(); ++i)
+            if (snapshot->areas[i].intersects(rect))
+                points += qint64((*strokes)[i]->points.size());
+    } else {
+        points = pointCount(*strokes); // all of them, until measured
+    }
     if (points <= inlinePoints_) {
         pending.reset();
         shown = paintStrokeRaster(std::nullopt, strokes, rect, scale, bounds);
         return;
     }
     startPending(pending, strokes, std::move(snapshot), rect, scale, visible, priority);
-    if (pending->remaining == 0)
+    if (pending->snapshot && pending->remaining == 0)
         finishPending(shown, pending);
 }
 
@@ -546,6 +667,8 @@ void InkLayerState::dispose()
 {
     basePending_.reset();
     zoomedPending_.reset();
+    stopMeasuring();
+    snapshot_.reset();
     base_.reset();
     zoomed_.reset();
     lastTaken_.clear();

@@ -11,12 +11,14 @@
 //   paintStrokeLayer(painter, pen.base(), pen.zoomed(), viewport, false);
 
 #include "app/notebook/ink_values.h"
+#include "app/notebook/stroke_tiles.h"
 
 #include <QHash>
 #include <QImage>
 #include <QRectF>
 #include <QRegion>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,11 +31,7 @@ class InkViewport;
 class PlaybackBinding;
 class InkRasterWorker;
 struct InkTileResult;
-struct StrokeSnapshot;
-using StrokeSnapshotPtr = std::shared_ptr<const StrokeSnapshot>;
 
-// A stroke list shared by object: two lists are the same list when they are the same object.
-using StrokeList = std::shared_ptr<const std::vector<StrokePtr>>;
 using StrokeBounds = std::function<QRectF(const StrokePtr&)>;
 
 // One bitmap of an ink layer: `rect` in page points drawn at `scale` pixels per point.
@@ -66,10 +64,6 @@ std::optional<InkLayerRaster> paintStrokeRaster(std::optional<InkLayerRaster> ol
 std::optional<QRectF> changedStrokeArea(const std::vector<StrokePtr>& before, const std::vector<StrokePtr>& after,
                                         const StrokeBounds& bounds);
 
-// Where a stroke can leave paint: its bounds, grown for the marker, whose square caps and
-// mitred corners reach past half its width.
-QRectF paintedStrokeArea(const InkStroke& stroke, const QRectF& bounds);
-
 // The stroke with its colour's alpha multiplied by 0.18 (rounded), red, green and blue kept.
 InkStroke fadedStroke(const InkStroke& stroke);
 
@@ -86,6 +80,9 @@ inline constexpr int kInkRenderTileSize = 256;
 // Up to this many points a new raster is painted at once: a round trip through the worker
 // would show the page without its ink for a frame and save nothing.
 inline constexpr qint64 kInlineRasterPoints = 6000;
+// Up to this many points a stroke list is measured for its snapshot at once; a denser page is
+// measured on the worker, which takes longer than a frame there.
+inline constexpr qint64 kInlineMeasurePoints = 100000;
 
 // One ink layer: its stroke filter, playback fading and both rasters.
 class InkLayerState {
@@ -118,15 +115,18 @@ public:
 
     // With a worker, a raster of a new place or scale holding more than `inlinePoints` points
     // is painted on it in tiles, the visible part first; edits reach the tiles already done
-    // at once and the others when they land. Without one everything is painted in `build`.
-    void setWorker(InkRasterWorker* worker, qint64 inlinePoints = kInlineRasterPoints);
+    // at once and the others when they land. A list of more than `measurePoints` points that
+    // the layer has not measured before is measured there too, before its tiles are planned.
+    // Without a worker everything is painted in `build`.
+    void setWorker(InkRasterWorker* worker, qint64 inlinePoints = kInlineRasterPoints,
+                   qint64 measurePoints = kInlineMeasurePoints);
     struct Landed {
         QRectF area;           // page points whose pixels changed
         bool finished = false; // a render became the raster shown
     };
-    // A tile from the worker: none when it was not this layer's or was superseded (a render
-    // that a new place or scale replaced, or tiles that a later removal made stale, which go
-    // back to the worker).
+    // A tile (or a measured snapshot) from the worker: none when it was not this layer's or was
+    // superseded (a render that a new place or scale replaced, or tiles that a later removal
+    // made stale, which go back to the worker).
     std::optional<Landed> takeTile(const InkTileResult& tile);
 
 private:
@@ -136,6 +136,11 @@ private:
                     const QRectF& rect, double scale, const QRectF& visible, int priority, const StrokeBounds& bounds);
     void startPending(std::unique_ptr<Pending>& pending, const StrokeList& strokes, StrokeSnapshotPtr snapshot,
                       const QRectF& rect, double scale, const QRectF& visible, int priority);
+    void planTiles(Pending& pending);
+    // The snapshot of `strokes` when it can be had without holding up the frame, else none.
+    StrokeSnapshotPtr snapshotNow(const StrokeList& strokes);
+    std::optional<Landed> takeMeasured(const InkTileResult& result);
+    void stopMeasuring();
     bool updatePending(Pending& pending, const StrokeList& strokes, const StrokeBounds& bounds);
     void queueTile(Pending& pending, size_t tile, bool again);
     void finishPending(std::optional<InkLayerRaster>& shown, std::unique_ptr<Pending>& pending);
@@ -152,6 +157,11 @@ private:
     QHash<QString, std::pair<StrokePtr, StrokePtr>> faded_; // id -> (source, faded copy)
     InkRasterWorker* worker_ = nullptr;
     qint64 inlinePoints_ = kInlineRasterPoints;
+    qint64 measurePoints_ = kInlineMeasurePoints;
+    StrokeSnapshotPtr snapshot_; // the newest measured list, which the next one starts from
+    quint64 measuring_ = 0;      // the id of the measuring under way, 0 when none
+    StrokeList measuringList_;
+    std::shared_ptr<std::atomic<bool>> measureCancel_;
     std::unique_ptr<Pending> basePending_;
     std::unique_ptr<Pending> zoomedPending_;
 };

@@ -1,8 +1,5 @@
 #include "app/ink/layers/ink_raster_worker.h"
 
-#include "app/notebook/stroke_painter.h"
-
-#include <QPainter>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
@@ -36,35 +33,6 @@ struct InkRasterWorker::Channel {
     std::atomic<bool> closing = false;
 };
 
-StrokeSnapshotPtr snapshotOf(const std::vector<StrokePtr>& strokes, const std::function<QRectF(const StrokePtr&)>& area)
-{
-    auto snapshot = std::make_shared<StrokeSnapshot>();
-    snapshot->strokes = strokes;
-    snapshot->areas.reserve(strokes.size());
-    for (const StrokePtr& stroke : strokes)
-        snapshot->areas.push_back(area ? area(stroke) : strokeBounds(*stroke));
-    return snapshot;
-}
-
-bool paintStrokeTile(QImage& image, const StrokeSnapshot& strokes, QPointF origin, double scale, const QRect& pixels,
-                     const std::function<bool()>& cancelled)
-{
-    // The tile in page points, a pixel wider on each side for antialiased edges.
-    const QRectF tile(origin + QPointF(pixels.left() - 1, pixels.top() - 1) / scale,
-                      QSizeF(pixels.width() + 2, pixels.height() + 2) / scale);
-    QPainter painter(&image);
-    painter.translate(-QPointF(pixels.topLeft()));
-    painter.scale(scale, scale);
-    painter.translate(-origin);
-    for (size_t i = 0; i < strokes.strokes.size(); ++i) {
-        if (cancelled && cancelled())
-            return false;
-        if (strokes.areas[i].intersects(tile))
-            paintStroke(painter, *strokes.strokes[i]);
-    }
-    return true;
-}
-
 InkRasterWorker::InkRasterWorker(Delivery deliver, QThreadPool* pool, QObject* parent)
     : QObject(parent)
     , deliver_(std::move(deliver))
@@ -92,7 +60,10 @@ void InkRasterWorker::queue(InkTileRequest request)
                     (request.cancel && request.cancel->load(std::memory_order_relaxed));
             };
             std::optional<InkTileResult> result;
-            if (!cancelled()) {
+            if (!cancelled() && request.pixels.isEmpty()) {
+                StrokeSnapshotPtr measured = snapshotOf(request.measure, request.measureReuse.get());
+                result = InkTileResult{request.render, request.generation, {}, std::move(measured), {}};
+            } else if (!cancelled()) {
                 QImage image(request.pixels.size(), QImage::Format_ARGB32_Premultiplied);
                 image.fill(Qt::transparent);
                 if (paintStrokeTile(image, *request.strokes, request.origin, request.scale, request.pixels, cancelled))

@@ -8,18 +8,18 @@
 //
 //   InkRasterWorker worker([](InkTileResult tile) { /* on the owner's thread */ });
 //   worker.queue(InkTileRequest{.render = 1, .origin = rect.topLeft(), .scale = 2, .pixels = tile,
-//                               .strokes = snapshotOf(strokes, bounds), .cancel = flag});
+//                               .strokes = snapshot, .cancel = flag});
 //
-// `paintStrokeTile` is the same painting without the pool, for callers that are on a worker
-// thread already (export, thumbnails).
+// Measuring a dense page's strokes for its snapshot takes a frame or more too, so a request
+// without pixels measures `measure` there instead and delivers the snapshot. The painting itself
+// is `paintStrokeTile` (app/notebook/stroke_tiles.h), which export and previews use as well.
 
-#include "app/notebook/ink_values.h"
+#include "app/notebook/stroke_tiles.h"
 
 #include <QImage>
 #include <QObject>
 #include <QPointF>
 #include <QRect>
-#include <QRectF>
 
 #include <atomic>
 #include <functional>
@@ -30,41 +30,24 @@ class QThreadPool;
 
 namespace brivane {
 
-// Strokes as a worker reads them: the strokes themselves (immutable values) and, index by
-// index, the page area each one can leave paint in (the UI thread's bounds cache is not
-// reachable from a worker).
-struct StrokeSnapshot {
-    std::vector<StrokePtr> strokes;
-    std::vector<QRectF> areas;
-};
-using StrokeSnapshotPtr = std::shared_ptr<const StrokeSnapshot>;
-
-StrokeSnapshotPtr snapshotOf(const std::vector<StrokePtr>& strokes,
-                             const std::function<QRectF(const StrokePtr&)>& area);
-
-// Paints into `image` the part `pixels` of a raster whose pixel (0, 0) lies at page point
-// `origin` and that has `scale` pixels per point: `image` is pixels.size() and starts
-// transparent. Only strokes whose area meets the tile are drawn. `cancelled` is asked between
-// strokes; false when it said so (the image is then incomplete).
-bool paintStrokeTile(QImage& image, const StrokeSnapshot& strokes, QPointF origin, double scale, const QRect& pixels,
-                     const std::function<bool()>& cancelled = {});
-
 struct InkTileRequest {
     quint64 render = 0;     // which raster the tile belongs to
     quint64 generation = 0; // the owner's edit count when the snapshot was taken
     QPointF origin;         // page point of the raster's pixel (0, 0)
     double scale = 1;       // pixels per page point
-    QRect pixels;           // the tile, in the raster's pixels
+    QRect pixels;           // the tile, in the raster's pixels; empty: measure only
     StrokeSnapshotPtr strokes;
     std::shared_ptr<const std::atomic<bool>> cancel; // set by the owner when the render is superseded
     int priority = 0;                                // higher runs first
+    StrokeList measure;                              // without pixels: the list to make a snapshot of
+    StrokeSnapshotPtr measureReuse;                  // areas to take over while measuring, if any
 };
 
 struct InkTileResult {
     quint64 render = 0;
     quint64 generation = 0;
-    QRect pixels;
-    StrokeSnapshotPtr strokes; // what the tile shows
+    QRect pixels;              // empty for a measuring request
+    StrokeSnapshotPtr strokes; // what the tile shows, or the snapshot measured
     QImage image;              // pixels.size(), premultiplied ARGB
 };
 

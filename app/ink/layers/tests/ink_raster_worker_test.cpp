@@ -40,7 +40,7 @@ TEST(InkRasterWorkerTest, ATileHoldsThePixelsOfTheWholeRasterThere)
     const double scale = 1.7;
     const auto whole = paintStrokeRaster(std::nullopt, testing::listOf(strokes), rect, scale);
     ASSERT_TRUE(whole);
-    const StrokeSnapshotPtr snapshot = snapshotOf(strokes, {});
+    const StrokeSnapshotPtr snapshot = snapshotOf(strokes);
     for (const QRect pixels : {QRect(0, 0, 256, 256), QRect(256, 512, 256, 256), QRect(600, 900, 250, 290)}) {
         QImage tile(pixels.size(), QImage::Format_ARGB32_Premultiplied);
         tile.fill(Qt::transparent);
@@ -93,7 +93,9 @@ TEST(InkRasterWorkerTest, TheVisibleTilesArePaintedFirst)
         << "the sharp view first, then the page under the view, then the rest";
 }
 
-class BackgroundInkTest : public ::testing::Test {
+// Run twice: with the strokes measured in the paint call, and measured on the worker before
+// their tiles are planned (as a dense page is).
+class BackgroundInkTest : public ::testing::TestWithParam<bool> {
 protected:
     BackgroundInkTest()
     {
@@ -108,7 +110,8 @@ protected:
             if (onRepaint)
                 onRepaint();
         });
-        layers->setInlineRasterPoints(0); // every raster through the worker, small as the page is
+        // Every raster through the worker, small as the page is.
+        layers->setInlineRasterPoints(0, GetParam() ? 0 : kInlineMeasurePoints);
     }
 
     QImage paint()
@@ -140,7 +143,7 @@ protected:
     QImage canvas{611, 858, QImage::Format_ARGB32_Premultiplied};
 };
 
-TEST_F(BackgroundInkTest, ThePageShowsAtOnceAndItsInkWhenTheTilesLand)
+TEST_P(BackgroundInkTest, ThePageShowsAtOnceAndItsInkWhenTheTilesLand)
 {
     QImage frame = paint();
     EXPECT_TRUE(layers->inkRendering());
@@ -155,7 +158,7 @@ TEST_F(BackgroundInkTest, ThePageShowsAtOnceAndItsInkWhenTheTilesLand)
 
 // An edit made while a render is under way: the tiles painted from the old strokes must not
 // bring a removed stroke back, and must not lose an added one.
-TEST_F(BackgroundInkTest, EditsDuringARenderShowOnceItLands)
+TEST_P(BackgroundInkTest, EditsDuringARenderShowOnceItLands)
 {
     const StrokePtr removed = page.controller.strokes()[7];
     const StrokePtr added = lineStroke("new", {300, 815}, {500, 815});
@@ -185,7 +188,7 @@ TEST_F(BackgroundInkTest, EditsDuringARenderShowOnceItLands)
     }
 }
 
-TEST_F(BackgroundInkTest, AZoomShowsTheOldRasterScaledThenTheSharpOne)
+TEST_P(BackgroundInkTest, AZoomShowsTheOldRasterScaledThenTheSharpOne)
 {
     paint();
     ASSERT_TRUE(settle());
@@ -208,7 +211,7 @@ TEST_F(BackgroundInkTest, AZoomShowsTheOldRasterScaledThenTheSharpOne)
 }
 
 // Zoom steps faster than the tiles: the steps passed over never show.
-TEST_F(BackgroundInkTest, ASupersededRenderIsDropped)
+TEST_P(BackgroundInkTest, ASupersededRenderIsDropped)
 {
     paint();
     ASSERT_TRUE(settle());
@@ -228,7 +231,7 @@ TEST_F(BackgroundInkTest, ASupersededRenderIsDropped)
         EXPECT_DOUBLE_EQ(scale, 4.0 * fitScale);
 }
 
-TEST_F(BackgroundInkTest, TheLiveStrokeDoesNotWaitForARender)
+TEST_P(BackgroundInkTest, TheLiveStrokeDoesNotWaitForARender)
 {
     paint();
     ASSERT_TRUE(layers->inkRendering());
@@ -248,6 +251,11 @@ TEST_F(BackgroundInkTest, TheLiveStrokeDoesNotWaitForARender)
     EXPECT_TRUE(layers->inkRendering()) << "the render is still under way";
     EXPECT_EQ(frame.pixelColor(page.viewport.pageToView(QPointF(150, 830)).toPoint()), QColor(Qt::red));
 }
+
+INSTANTIATE_TEST_SUITE_P(Measuring, BackgroundInkTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OnTheWorker" : "InThePaintCall";
+                         });
 
 } // namespace
 } // namespace brivane
