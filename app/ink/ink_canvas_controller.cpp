@@ -183,12 +183,16 @@ void InkCanvasController::setCanvasStrokes(std::vector<StrokePtr> strokes)
     std::stable_sort(strokes.begin(), strokes.end(),
                      [](const StrokePtr& a, const StrokePtr& b) { return a->zIndex < b->zIndex; });
     strokes_ = std::move(strokes);
-    const QSet<QString> present = idsOf(strokes_);
-    boundsCache_.removeIf([&present](const auto& entry) { return !present.contains(entry.key()); });
-    for (const StrokePtr& stroke : strokes_) {
-        auto it = boundsCache_.find(stroke->id);
-        if (it == boundsCache_.end() || it->first != stroke)
-            boundsCache_.insert(stroke->id, {stroke, strokeBounds(*stroke)});
+    // Bounds are measured when first asked for (a dense page holds more than a frame's worth of
+    // them, and opening it needs none); entries of strokes that left the page go once they
+    // outnumber the page, so an edit costs no pass over all of it.
+    if (boundsCache_.size() > 2 * strokes_.size() + 64) {
+        decltype(boundsCache_) kept;
+        kept.reserve(strokes_.size());
+        for (const StrokePtr& stroke : strokes_)
+            if (auto entry = boundsCache_.extract(stroke.get()))
+                kept.insert(std::move(entry));
+        boundsCache_ = std::move(kept);
     }
 }
 
@@ -342,10 +346,10 @@ void InkCanvasController::clearSelection()
 
 QRectF InkCanvasController::boundsOf(const StrokePtr& stroke) const
 {
-    auto it = boundsCache_.constFind(stroke->id);
-    if (it != boundsCache_.cend() && it->first == stroke)
-        return it->second;
-    return strokeBounds(*stroke);
+    auto it = boundsCache_.find(stroke.get());
+    if (it == boundsCache_.end())
+        it = boundsCache_.emplace(stroke.get(), std::pair(stroke, strokeBounds(*stroke))).first;
+    return it->second.second;
 }
 
 QRectF InkCanvasController::selectionBounds(const std::vector<StrokePtr>& strokes,

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace brivane {
@@ -133,7 +134,8 @@ public:
     void clearSelection();
     QRectF selectionBounds(const std::vector<StrokePtr>& strokes, const std::vector<TextBoxPtr>& textBoxes,
                            const std::vector<ImagePtr>& images) const;
-    // The cached bounds when the cache holds this very stroke object, else computed.
+    // The stroke's bounds, measured once per stroke object (another object under the same id
+    // is measured again).
     QRectF boundsOf(const StrokePtr& stroke) const;
 
     // Places a photo centred at 0.6 of the page width (at most half its height), selects it.
@@ -190,7 +192,8 @@ private:
     TextStyle textStyleOfSettings() const;
     std::optional<InkEdit> pendingTextEdit();
     TextStyle lastTextStyle_{};
-    QHash<QString, std::pair<StrokePtr, QRectF>> boundsCache_;
+    // By stroke object; the pointer keeps the object, so its address is not reused meanwhile.
+    mutable std::unordered_map<const InkStroke*, std::pair<StrokePtr, QRectF>> boundsCache_;
     bool loaded_ = false;
     std::vector<InkEdit> undoStack_;
     std::vector<InkEdit> redoStack_;
