@@ -8,6 +8,11 @@
 #include <mutex>
 #include <optional>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace brivane {
 
 namespace {
@@ -23,6 +28,17 @@ QThreadPool& inkPool()
         return created;
     }();
     return *pool;
+}
+
+// Linux ignores a thread priority under the normal scheduler, so the pool's threads are niced
+// themselves, once each: otherwise four painting threads take their share of a loaded machine's
+// cores from the UI thread as much as from anything else.
+void yieldToTheUiThread()
+{
+#ifdef Q_OS_LINUX
+    static thread_local const bool lowered = [] { return setpriority(PRIO_PROCESS, gettid(), 10) == 0; }();
+    (void)lowered;
+#endif
 }
 
 } // namespace
@@ -55,6 +71,7 @@ void InkRasterWorker::queue(InkTileRequest request)
     const int priority = request.priority;
     pool_->start(
         [channel = channel_, request = std::move(request)]() mutable {
+            yieldToTheUiThread();
             auto cancelled = [&] {
                 return channel->closing.load(std::memory_order_relaxed) ||
                     (request.cancel && request.cancel->load(std::memory_order_relaxed));
