@@ -1,86 +1,21 @@
 #pragma once
 
-// The HTTP machinery under the Drive conversion: bounded waits on one network reply (each phase
-// of a request - connecting, streaming the upload, the response head, the body, each download
-// chunk - has its own limit, and a reply that misses it is aborted), and the failures of the
-// transport itself as opposed to HTTP statuses.
+// The HTTP machinery under the Drive conversion: the limits of each phase of a Drive request and
+// the waits for the response head and the body, on the shared reply watch.
+
+#include "app/core/http_reply.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkReply>
-#include <QObject>
-#include <QPointer>
 
 #include <chrono>
-#include <functional>
-#include <memory>
-#include <stdexcept>
 
 namespace brivane {
-
-class DriveReplyWatch : public QObject {
-public:
-    explicit DriveReplyWatch(QNetworkReply* reply);
-
-    // Resumes once `ready` holds (checked now and after every event of the reply) or the reply is
-    // gone; false, with the reply aborted, when `limit` passes first. A watch destroyed during the
-    // wait ends it too, with false and without touching the reply.
-    QCoro::Task<bool> waitUntil(std::function<bool()> ready, std::chrono::milliseconds limit);
-
-    bool timedOut() const { return timedOut_; }
-    // Something went over the connection: the request left or an answer arrived.
-    bool connected() const { return connected_; }
-    bool uploadDone() const { return uploadDone_; }
-    bool hasHead() const;
-
-private:
-    QPointer<QNetworkReply> reply_;
-    bool timedOut_ = false;
-    bool connected_ = false;
-    bool uploadDone_ = false;
-};
 
 inline constexpr std::chrono::seconds kDriveConnectLimit{20};
 inline constexpr std::chrono::seconds kDriveUploadLimit{1200};
 inline constexpr std::chrono::seconds kDriveResponseLimit{180};
 
-// No HTTP answer came: the connection, TLS, the protocol or a time-out failed. `name` is the
-// kind of failure as the network layer names it ("ConnectionRefusedError", "TimeoutError").
-class DriveNetworkError : public std::runtime_error {
-public:
-    explicit DriveNetworkError(QString name)
-        : std::runtime_error(name.toStdString())
-        , name_(std::move(name))
-    {
-    }
-    const QString& name() const { return name_; }
-
-private:
-    QString name_;
-};
-
-// An answer whose body is not valid UTF-8.
-class DriveBodyFormatError : public std::runtime_error {
-public:
-    DriveBodyFormatError()
-        : std::runtime_error("The answer is not valid UTF-8")
-    {
-    }
-};
-
-// The type of an error without its namespace: "runtime_error", "DriveBodyFormatError".
-QString errorTypeName(const std::exception& error);
-QString networkErrorName(QNetworkReply::NetworkError error);
-// Throws DriveBodyFormatError for malformed input.
-QString decodeUtf8Strictly(const QByteArray& bytes);
-
-// Deletes the reply (aborting it when still running) when the request step ends.
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const;
-};
-using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
-// After the reply finished: the HTTP status, or DriveNetworkError for a failed transport.
-int finishedStatus(const DriveReplyWatch& watch, QNetworkReply* reply);
 // Waits for the connection and the response head.
 QCoro::Task<> awaitHead(DriveReplyWatch& watch, QNetworkReply* reply);
 // Waits for the whole body, read as UTF-8 text.

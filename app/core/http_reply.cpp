@@ -1,0 +1,157 @@
+#include "app/core/http_reply.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
+#include <QMetaEnum>
+#include <QStringDecoder>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include <limits>
+#include <utility>
+
+namespace brivane {
+
+namespace {
+
+// The wake-up of one wait, on an object that the waiting coroutine owns. QCoro's signal wait is
+// tied to the object it listens to (its connection and its time-out both), so waiting on the
+// reply or the watch themselves would leave the wait suspended for good when either is destroyed
+// first. This fires once: on the first event of the reply, the reply's end, or the watch's end.
+class WaitWake final : public QObject {
+    Q_OBJECT
+public:
+    WaitWake(QNetworkReply* reply, QObject* watch)
+    {
+        const auto fire = [this] {
+            if (std::exchange(fired_, true))
+                return;
+            emit woke();
+        };
+        connect(reply, &QNetworkReply::requestSent, this, fire);
+        connect(reply, &QNetworkReply::metaDataChanged, this, fire);
+        connect(reply, &QNetworkReply::readyRead, this, fire);
+        connect(reply, &QNetworkReply::uploadProgress, this, fire);
+        connect(reply, &QNetworkReply::finished, this, fire);
+        connect(reply, &QObject::destroyed, this, fire);
+        connect(watch, &QObject::destroyed, this, fire);
+    }
+
+signals:
+    void woke();
+
+private:
+    bool fired_ = false;
+};
+
+} // namespace
+
+DriveReplyWatch::DriveReplyWatch(QNetworkReply* reply)
+    : reply_(reply)
+{
+    // Connected before any wait's wake-up, so a wait always sees the state after the event.
+    const auto traffic = [this] { connected_ = true; };
+    connect(reply, &QNetworkReply::requestSent, this, traffic);
+    connect(reply, &QNetworkReply::metaDataChanged, this, traffic);
+    connect(reply, &QNetworkReply::readyRead, this, traffic);
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        if (sent > 0)
+            connected_ = true;
+        if (total >= 0 && sent >= total)
+            uploadDone_ = true;
+    });
+}
+
+bool DriveReplyWatch::hasHead() const
+{
+    return reply_ && reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+QCoro::Task<bool> DriveReplyWatch::waitUntil(std::function<bool()> ready, std::chrono::milliseconds limit)
+{
+    const QPointer<DriveReplyWatch> self(this);
+    const QDeadlineTimer deadline(limit);
+    for (;;) {
+        if (!reply_ || reply_->isFinished() || ready())
+            co_return true;
+        const qint64 remaining = deadline.remainingTime();
+        if (remaining <= 0)
+            break;
+        // QCoro resumes from the event loop, never inside the reply's own signal.
+        WaitWake wake(reply_, this);
+        auto woken = qCoro(&wake, &WaitWake::woke,
+                           std::chrono::milliseconds(std::min<qint64>(remaining, std::numeric_limits<int>::max())));
+        co_await woken;
+        if (!self)
+            co_return false;
+    }
+    timedOut_ = true;
+    if (reply_)
+        reply_->abort();
+    co_return false;
+}
+
+namespace {
+
+// Failures of the connection itself (socket, TLS, proxy, a broken answer), as opposed to the
+// HTTP statuses the network layer also reports as errors.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolFailure ||
+        error == QNetworkReply::ProtocolUnknownError;
+}
+
+} // namespace
+
+QString errorTypeName(const std::exception& error)
+{
+    const char* mangled = typeid(error).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+    const qsizetype colons = name.lastIndexOf(QStringLiteral("::"));
+    return colons < 0 ? name : name.mid(colons + 2);
+}
+
+QString networkErrorName(QNetworkReply::NetworkError error)
+{
+    const char* key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    return key ? QString::fromLatin1(key) : QStringLiteral("UnknownNetworkError");
+}
+
+QString decodeUtf8Strictly(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        throw DriveBodyFormatError();
+    return text;
+}
+
+void ReplyDeleter::operator()(QNetworkReply* reply) const
+{
+    if (!reply)
+        return;
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+}
+
+int finishedStatus(const DriveReplyWatch& watch, QNetworkReply* reply)
+{
+    if (watch.timedOut())
+        throw DriveNetworkError(QStringLiteral("TimeoutError"));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || isTransportError(reply->error()))
+        throw DriveNetworkError(networkErrorName(reply->error()));
+    return status.toInt();
+}
+
+} // namespace brivane
+
+#include "http_reply.moc"
