@@ -1,0 +1,49 @@
+#include "app/ai/study_generator.h"
+
+#include "app/ai/study_reply.h"
+
+namespace brivane {
+
+using Json = nlohmann::ordered_json;
+
+QCoro::Task<SourceText> titleOnlySourceText(StudySource source)
+{
+    co_return SourceText{source.title, {}};
+}
+
+GenerateOptions studyGenerateOptions(const StudyRequest& request)
+{
+    GenerateOptions options;
+    options.highFidelity = request.high;
+    options.temperature = request.kind == AiOutputKind::quiz ? 0.7 : 0.3;
+    options.maxOutputTokens = 16384;
+    options.purpose = GeminiPurpose::study;
+    return options;
+}
+
+QCoro::Task<GeneratedStudy> CloudStudyGenerator::generate(StudyRequest request)
+{
+    QList<SourceText> sources;
+    for (const StudySource& source : request.sources) {
+        auto loading = loader_(source);
+        sources.append(co_await loading);
+    }
+    auto prompt =
+        std::make_shared<StudyPrompt>(buildStudyPrompt(request.kind, sources, request.avoid, request.summary, random_));
+    if (!bundleHasPassages(prompt->bundle))
+        throw NoSourceTextException();
+    Json contents = Json::array({Json{{"role", "user"}, {"parts", studyPromptParts(*prompt)}}});
+    prompt->bundle.parts = Json::array(); // sent through the contents; the passages stay for the refs
+    auto generating = generateStructuredJson<StudyMaterial>(
+        service_, std::move(contents), [prompt](const QString& text) { return parseStudyReply(*prompt, text); },
+        studyResponseSchema(request.kind), studySystemInstruction(), studyGenerateOptions(request));
+    co_return GeneratedStudy{co_await generating};
+}
+
+QCoro::Task<GeneratedStudy> UnconfiguredStudyGenerator::generate(StudyRequest)
+{
+    throw CloudAiException(CloudAiFailure::notConfigured, QStringLiteral("no AI service is configured"));
+    co_return GeneratedStudy{};
+}
+
+} // namespace brivane
