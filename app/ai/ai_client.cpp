@@ -74,8 +74,8 @@ QCoro::Task<HttpExchangeReply> postBounded(QNetworkAccessManager* http, QNetwork
     const QPointer<QNetworkReply> alive(raw);
     DriveReplyWatch watch(raw);
 
-    auto connecting = watch.waitUntil([&watch] { return watch.connected(); },
-                                      std::min(limits.connect, remaining(whole)));
+    auto connecting =
+        watch.waitUntil([&watch] { return watch.connected(); }, std::min(limits.connect, remaining(whole)));
     bool inTime = co_await connecting;
     if (inTime && alive && !alive->isFinished()) {
         auto reading = watch.waitUntil([] { return false; }, remaining(whole));
@@ -136,10 +136,13 @@ QCoro::Task<AiGenerateResponse> AiClient::postAiGenerate(QString model, Json req
                                                          GeminiPurpose purpose)
 {
     const QDeadlineTimer whole(config_.requestLimit, Qt::PreciseTimer);
-    const QString token = co_await config_.tokenGetter();
+    auto tokenTask = config_.tokenGetter();
+    const QString token = co_await tokenTask;
     std::optional<QString> session;
-    if (config_.sessionGetter && *config_.sessionGetter)
-        session = co_await (*config_.sessionGetter)();
+    if (config_.sessionGetter && *config_.sessionGetter) {
+        auto sessionTask = (*config_.sessionGetter)();
+        session = co_await sessionTask;
+    }
     if (whole.hasExpired())
         throw AiTimeoutError();
 
@@ -211,7 +214,8 @@ QCoro::Task<> ServerAiReportClient::reportAiContent(ContentReport report)
     int status = 0;
     try {
         const QString json = QString::fromStdString(contentReportJson(report).dump());
-        const QString token = co_await tokenGetter_();
+        auto tokenTask = tokenGetter_();
+        const QString token = co_await tokenTask;
         auto posting = poster_(baseUrl_ + QStringLiteral("/v1/ai/report"), token, json);
         status = co_await posting;
     } catch (const std::exception& error) {

@@ -163,7 +163,8 @@ GeneratedText parseGenerateResponse(const QString& model, const AiGenerateRespon
             for (const Json& part : *parts) {
                 if (!part.is_object())
                     continue;
-                if (const Json* thought = member(part, "thought"); thought && thought->is_boolean() && thought->get<bool>())
+                if (const Json* thought = member(part, "thought");
+                    thought && thought->is_boolean() && thought->get<bool>())
                     continue;
                 const Json* text = member(part, "text");
                 if (text && text->is_string() && !text->get_ref<const std::string&>().empty())

@@ -94,10 +94,9 @@ QCoro::Task<GeneratedText> sendGenerateRequest(std::shared_ptr<AiGenerationServi
 
 // The loop over the models. `accept` hands the reply text to the caller's parser; it throws
 // ReplyFormatError to reject it.
-QCoro::Task<> generateStructuredReply(std::shared_ptr<AiGenerationService> service,
-                                      nlohmann::ordered_json contents, std::function<void(const QString&)> accept,
-                                      nlohmann::ordered_json schema, QString systemInstruction,
-                                      GenerateOptions options);
+QCoro::Task<> generateStructuredReply(std::shared_ptr<AiGenerationService> service, nlohmann::ordered_json contents,
+                                      std::function<void(const QString&)> accept, nlohmann::ordered_json schema,
+                                      QString systemInstruction, GenerateOptions options);
 
 template <class T>
 QCoro::Task<T> generateStructuredJson(std::shared_ptr<AiGenerationService> service, nlohmann::ordered_json contents,
@@ -107,8 +106,8 @@ QCoro::Task<T> generateStructuredJson(std::shared_ptr<AiGenerationService> servi
     auto result = std::make_shared<std::optional<T>>();
     auto running = generateStructuredReply(
         std::move(service), std::move(contents),
-        [parser = std::move(parser), result](const QString& text) { result->emplace(parser(text)); },
-        std::move(schema), std::move(systemInstruction), options);
+        [parser = std::move(parser), result](const QString& text) { result->emplace(parser(text)); }, std::move(schema),
+        std::move(systemInstruction), options);
     co_await running;
     co_return std::move(**result);
 }

@@ -41,7 +41,8 @@ QString formatPassageTime(std::chrono::milliseconds offset)
     const qint64 hours = total / 3600;
     const qint64 minutes = (total / 60) % 60;
     const qint64 seconds = total % 60;
-    const QString mmss = QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0'));
+    const QString mmss =
+        QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0'));
     return hours > 0 ? QString::number(hours) + QLatin1Char(':') + mmss : mmss;
 }
 
@@ -91,15 +92,16 @@ void appendSourcePassages(AiSourceBundle& bundle, const QList<SourceText>& sourc
                     break;
                 ++bundle.imageCount;
                 bundle.wordEstimate += 250;
-                lines.append({QLatin1Char('[') + n + QLatin1Char(']') + label + QStringLiteral(" (image below)"), &piece});
+                lines.append(
+                    {QLatin1Char('[') + n + QLatin1Char(']') + label + QStringLiteral(" (image below)"), &piece});
                 bundle.passages.append({int(index), piece.text, piece.at, piece.page});
             }
         }
         if (lines.isEmpty())
             continue;
         const QString description = hasImage ? QStringLiteral("handwritten notes and photos, one image per page")
-            : hasPage                         ? QStringLiteral("PDF document, one passage per page")
-                                              : QStringLiteral("lecture transcript, with time");
+            : hasPage                        ? QStringLiteral("PDF document, one passage per page")
+                                             : QStringLiteral("lecture transcript, with time");
         QString title = source.title;
         title.replace(QLatin1Char('"'), QLatin1Char('\''));
         bundle.pendingText += QStringLiteral("=== SOURCE %1: \"").arg(number) + title + QStringLiteral("\" (") +

@@ -26,7 +26,8 @@ QCoro::Task<GeneratedStudy> CloudStudyGenerator::generate(StudyRequest request)
     QList<SourceText> sources;
     for (const StudySource& source : request.sources) {
         auto loading = loader_(source);
-        sources.append(co_await loading);
+        SourceText loaded = co_await loading;
+        sources.append(std::move(loaded));
     }
     auto prompt =
         std::make_shared<StudyPrompt>(buildStudyPrompt(request.kind, sources, request.avoid, request.summary, random_));
@@ -37,7 +38,8 @@ QCoro::Task<GeneratedStudy> CloudStudyGenerator::generate(StudyRequest request)
     auto generating = generateStructuredJson<StudyMaterial>(
         service_, std::move(contents), [prompt](const QString& text) { return parseStudyReply(*prompt, text); },
         studyResponseSchema(request.kind), studySystemInstruction(), studyGenerateOptions(request));
-    co_return GeneratedStudy{co_await generating};
+    StudyMaterial material = co_await generating;
+    co_return GeneratedStudy{std::move(material)};
 }
 
 QCoro::Task<GeneratedStudy> UnconfiguredStudyGenerator::generate(StudyRequest)

@@ -231,8 +231,8 @@ Json encodeStudyMaterial(const StudyMaterial& material)
     if (material.score)
         json["score"] = Json{{"c", material.score->c}, {"t", material.score->t}};
     if (material.review)
-        json["review"] = Json{
-            {"x", material.review->x}, {"d", dateKey(material.review->d)}, {"l", dateKey(material.review->l)}};
+        json["review"] =
+            Json{{"x", material.review->x}, {"d", dateKey(material.review->d)}, {"l", dateKey(material.review->l)}};
     return json;
 }
 
@@ -388,7 +388,8 @@ StudyDoc studyDocFromRow(const StudyDocRow& row)
     return doc;
 }
 
-QList<StudyDoc> studyDocsFromRows(const QList<StudyDocRow>& rows, const std::function<void(std::exception_ptr)>& skipped)
+QList<StudyDoc> studyDocsFromRows(const QList<StudyDocRow>& rows,
+                                  const std::function<void(std::exception_ptr)>& skipped)
 {
     QList<StudyDoc> docs;
     docs.reserve(rows.size());

@@ -135,12 +135,13 @@ Json studyPromptParts(const StudyPrompt& prompt)
         QStringList entries;
         for (const QString& entry : prompt.avoid)
             entries.append(QStringLiteral("- ") + entry);
-        parts.push_back(Json{
-            {"text", (QStringLiteral("Earlier quizzes on these sources already asked these questions. Write NEW "
-                                     "questions about other facts, or about the same ideas from a clearly different "
-                                     "angle; never repeat or rephrase them:\n") +
-                      entries.join(QLatin1Char('\n')) + QStringLiteral("\n\n"))
-                         .toStdString()}});
+        parts.push_back(
+            Json{{"text",
+                  (QStringLiteral("Earlier quizzes on these sources already asked these questions. Write NEW "
+                                  "questions about other facts, or about the same ideas from a clearly different "
+                                  "angle; never repeat or rephrase them:\n") +
+                   entries.join(QLatin1Char('\n')) + QStringLiteral("\n\n"))
+                      .toStdString()}});
     }
     for (const Json& part : prompt.bundle.parts)
         parts.push_back(part);

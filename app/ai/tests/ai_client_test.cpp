@@ -157,10 +157,14 @@ TEST(AiClient, BodyNamesPurposeTierAndCarriesTheRequestUnchanged)
     await(client->postAiGenerate(client->models().large, request, false, GeminiPurpose::timetable));
     await(client->postAiGenerate(client->models().small, request, true, GeminiPurpose::scan));
     ASSERT_EQ(server.requests.size(), 2);
-    EXPECT_EQ(server.requests[0].body,
-              QByteArray(R"({"purpose":"timetable","tier":"high","highFidelity":false,"request":{"z":1,"a":{"y":1.0,"b":"é"}}})"));
-    EXPECT_EQ(server.requests[1].body,
-              QByteArray(R"({"purpose":"scan","tier":"standard","highFidelity":true,"request":{"z":1,"a":{"y":1.0,"b":"é"}}})"));
+    EXPECT_EQ(
+        server.requests[0].body,
+        QByteArray(
+            R"({"purpose":"timetable","tier":"high","highFidelity":false,"request":{"z":1,"a":{"y":1.0,"b":"é"}}})"));
+    EXPECT_EQ(
+        server.requests[1].body,
+        QByteArray(
+            R"({"purpose":"scan","tier":"standard","highFidelity":true,"request":{"z":1,"a":{"y":1.0,"b":"é"}}})"));
 }
 
 TEST(AiClient, ClosingCutsRequestsInFlight)
@@ -233,11 +237,12 @@ TEST(AiReportClient, PostsTheCutReportAndMapsStatuses)
         EXPECT_EQ(request.header("authorization"), "Bearer " + kToken.toUtf8());
         EXPECT_EQ(request.header("content-type"), "application/json; charset=utf-8");
         const Json sent = Json::parse(request.body.toStdString());
-        EXPECT_EQ(sent.dump(), Json({{"reason", "offensive"},
-                                     {"comment", c.sentComment},
-                                     {"content", c.sentContent.toStdString()},
-                                     {"about", "Quiz · it"}})
-                                   .dump())
+        EXPECT_EQ(sent.dump(),
+                  Json({{"reason", "offensive"},
+                        {"comment", c.sentComment},
+                        {"content", c.sentContent.toStdString()},
+                        {"about", "Quiz · it"}})
+                      .dump())
             << c.name;
     }
 }
@@ -271,9 +276,9 @@ TEST(AiReportClient, TheLimitCoversATricklingBody)
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n{");
         });
     });
-    auto task = postJsonWithBearer(QStringLiteral("http://127.0.0.1:%1/v1/ai/report").arg(trickle.serverPort()),
-                                   kToken, QStringLiteral("{}"), HttpExchangeLimits{kAiConnectLimit,
-                                                                                     std::chrono::milliseconds(200)});
+    auto task =
+        postJsonWithBearer(QStringLiteral("http://127.0.0.1:%1/v1/ai/report").arg(trickle.serverPort()), kToken,
+                           QStringLiteral("{}"), HttpExchangeLimits{kAiConnectLimit, std::chrono::milliseconds(200)});
     EXPECT_THROW(await(std::move(task)), AiTimeoutError);
 }
 

@@ -31,8 +31,8 @@ void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message
 
 HttpResponse reply(int status, Json body, bool wrapped = false)
 {
-    HttpResponse response{status, {{"content-type", "application/json"}}, QByteArray::fromStdString(body.dump()),
-                          false};
+    HttpResponse response{
+        status, {{"content-type", "application/json"}}, QByteArray::fromStdString(body.dump()), false};
     if (wrapped)
         response.headers.append(qMakePair(QByteArray("x-brivane-wrapped"), QByteArray("1")));
     return response;
@@ -67,12 +67,12 @@ Generation serviceFor(const QString& base, std::chrono::milliseconds limit = kAi
     config.adultFlag = [] { return true; };
     config.requestLimit = limit;
     Generation run;
-    run.service = std::make_shared<AiGenerationService>(
-        std::make_shared<AiClient>(std::move(config)), AiModelPair{},
-        [pauses = run.pauses](std::chrono::milliseconds pause) -> QCoro::Task<> {
-            pauses->append(pause);
-            co_return;
-        });
+    run.service =
+        std::make_shared<AiGenerationService>(std::make_shared<AiClient>(std::move(config)), AiModelPair{},
+                                              [pauses = run.pauses](std::chrono::milliseconds pause) -> QCoro::Task<> {
+                                                  pauses->append(pause);
+                                                  co_return;
+                                              });
     return run;
 }
 
@@ -107,8 +107,8 @@ Outcome runCall(const Generation& run, GenerateOptions options = {})
 {
     Outcome outcome;
     try {
-        outcome.result = await(generateStructuredJson<QString>(run.service, Json::array(), acceptGood,
-                                                               Json::object(), QStringLiteral("sys"), options));
+        outcome.result = await(generateStructuredJson<QString>(run.service, Json::array(), acceptGood, Json::object(),
+                                                               QStringLiteral("sys"), options));
     } catch (const CloudAiException& error) {
         outcome.failure = error.failure();
         outcome.message = QString::fromUtf8(error.what());
@@ -135,40 +135,80 @@ TEST(StructuredGeneration, FailuresFallbacksAndRetries)
     } cases[] = {
         {"answer at once", {}, {text("good")}, std::nullopt, "s", 0},
         {"parts joined, empty ones skipped", {}, {reply(200, twoParts)}, std::nullopt, "s", 0},
-        {"thought-only part is an empty reply, then next model", {}, {reply(200, thoughtOnly), text("good")},
-         std::nullopt, "sL", 0},
-        {"wrapped 429 moves on without a pause", {}, {reply(200, Json{{"status", 429}, {"body", Json::object()}}, true),
-                                                      text("good")},
-         std::nullopt, "sL", 0},
-        {"429 on the last model", high, {apiError(429, "RESOURCE_EXHAUSTED", "slow down")}, CloudAiFailure::quota,
-         "Ls", 0},
-        {"wrapped array is 502: busy, one retry", {}, {reply(200, Json::array({1}), true), reply(200, Json::array(), true),
-                                                       text("good")},
-         std::nullopt, "ssL", 1},
-        {"light busy twice", light, {HttpResponse{503, {}, "<html>busy</html>", false}}, CloudAiFailure::busy, "ss",
+        {"thought-only part is an empty reply, then next model",
+         {},
+         {reply(200, thoughtOnly), text("good")},
+         std::nullopt,
+         "sL",
+         0},
+        {"wrapped 429 moves on without a pause",
+         {},
+         {reply(200, Json{{"status", 429}, {"body", Json::object()}}, true), text("good")},
+         std::nullopt,
+         "sL",
+         0},
+        {"429 on the last model",
+         high,
+         {apiError(429, "RESOURCE_EXHAUSTED", "slow down")},
+         CloudAiFailure::quota,
+         "Ls",
+         0},
+        {"wrapped array is 502: busy, one retry",
+         {},
+         {reply(200, Json::array({1}), true), reply(200, Json::array(), true), text("good")},
+         std::nullopt,
+         "ssL",
          1},
+        {"light busy twice", light, {HttpResponse{503, {}, "<html>busy</html>", false}}, CloudAiFailure::busy, "ss", 1},
         {"busy everywhere", {}, {apiError(500, "INTERNAL", "x")}, CloudAiFailure::busy, "ssLL", 2},
-        {"wrapped text status is 502", light, {reply(200, Json{{"status", "429"}, {"body", Json::object()}}, true),
-                                               text("good")},
-         std::nullopt, "ss", 1},
-        {"wrapped list body: no candidates", {}, {reply(200, Json{{"status", 200}, {"body", Json::array()}}, true)},
-         CloudAiFailure::invalidResponse, "sL", 0},
+        {"wrapped text status is 502",
+         light,
+         {reply(200, Json{{"status", "429"}, {"body", Json::object()}}, true), text("good")},
+         std::nullopt,
+         "ss",
+         1},
+        {"wrapped list body: no candidates",
+         {},
+         {reply(200, Json{{"status", 200}, {"body", Json::array()}}, true)},
+         CloudAiFailure::invalidResponse,
+         "sL",
+         0},
         {"401 stops", {}, {apiError(401, "UNAUTHENTICATED", "no")}, CloudAiFailure::notConfigured, "s", 0},
         {"403 stops", {}, {apiError(403, "PERMISSION_DENIED", "no")}, CloudAiFailure::notConfigured, "s", 0},
-        {"400 API key stops", {}, {apiError(400, "INVALID_ARGUMENT", "API key not valid")},
-         CloudAiFailure::notConfigured, "s", 0},
-        {"other 400 moves on", {}, {apiError(400, "INVALID_ARGUMENT", "bad schema"), text("good")}, std::nullopt,
-         "sL", 0},
+        {"400 API key stops",
+         {},
+         {apiError(400, "INVALID_ARGUMENT", "API key not valid")},
+         CloudAiFailure::notConfigured,
+         "s",
+         0},
+        {"other 400 moves on",
+         {},
+         {apiError(400, "INVALID_ARGUMENT", "bad schema"), text("good")},
+         std::nullopt,
+         "sL",
+         0},
         {"503 AI_OFF pauses", {}, {apiError(503, "AI_OFF", "later")}, CloudAiFailure::paused, "s", 0},
         {"503 other is busy", light, {apiError(503, "UNAVAILABLE", "later")}, CloudAiFailure::busy, "ss", 1},
-        {"prompt blocked", {}, {reply(200, Json{{"promptFeedback", Json{{"blockReason", "OTHER"}}}})},
-         CloudAiFailure::blocked, "s", 0},
+        {"prompt blocked",
+         {},
+         {reply(200, Json{{"promptFeedback", Json{{"blockReason", "OTHER"}}}})},
+         CloudAiFailure::blocked,
+         "s",
+         0},
         {"answer blocked", {}, {reply(200, candidate(Json::array(), "RECITATION"))}, CloudAiFailure::blocked, "s", 0},
-        {"no candidates anywhere", {}, {reply(200, Json{{"candidates", Json::array()}})},
-         CloudAiFailure::invalidResponse, "sL", 0},
+        {"no candidates anywhere",
+         {},
+         {reply(200, Json{{"candidates", Json::array()}})},
+         CloudAiFailure::invalidResponse,
+         "sL",
+         0},
         {"parser refuses both", high, {text("bad")}, CloudAiFailure::invalidResponse, "Ls", 0},
-        {"redirect is an unusable status", {}, {HttpResponse{302, {{"location", "/x"}}, "", false}},
-         CloudAiFailure::invalidResponse, "sL", 0},
+        {"redirect is an unusable status",
+         {},
+         {HttpResponse{302, {{"location", "/x"}}, "", false}},
+         CloudAiFailure::invalidResponse,
+         "sL",
+         0},
     };
     captured.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
@@ -203,14 +243,15 @@ TEST(StructuredGeneration, MessagesNameModelStatusAndDetail)
     FakeHttpServer server;
     server.handler = [](const HttpRequest&) { return apiError(401, "UNAUTHENTICATED", "who?"); };
     const Outcome outcome = runCall(serviceFor(server.origin(QStringLiteral("127.0.0.1"))));
-    EXPECT_EQ(outcome.message, QStringLiteral(
-                                   "CloudAiException(notConfigured): gemini-3.5-flash-lite: HTTP 401 UNAUTHENTICATED: who?"));
+    EXPECT_EQ(outcome.message,
+              QStringLiteral("CloudAiException(notConfigured): gemini-3.5-flash-lite: HTTP 401 UNAUTHENTICATED: who?"));
 
     server.handler = [](const HttpRequest&) { return text("bad"); };
     GenerateOptions light;
     light.light = true;
     EXPECT_EQ(runCall(serviceFor(server.origin(QStringLiteral("127.0.0.1"))), light).message,
-              QStringLiteral("CloudAiException(invalidResponse): gemini-3.5-flash-lite: STOP ReplyFormatError: not good: bad"));
+              QStringLiteral(
+                  "CloudAiException(invalidResponse): gemini-3.5-flash-lite: STOP ReplyFormatError: not good: bad"));
 }
 
 TEST(StructuredGeneration, UnreachableServerIsOfflineAtOnce)

@@ -20,7 +20,10 @@ TEST(StudyMaterialCodec, WritesOnlyWhatIsSet)
 
     StudyMaterial material;
     material.keywords = {"Cell"};
-    material.sections.append({std::nullopt, 0, std::chrono::milliseconds(61234), std::nullopt,
+    material.sections.append({std::nullopt,
+                              0,
+                              std::chrono::milliseconds(61234),
+                              std::nullopt,
                               {{"a", 0, std::chrono::milliseconds(61234), 3}}});
     material.map = ConceptMap{{{"n0", "Cell", 300, -2.5, 0, {}}}, {{"n0", "n1", false}, {"n1", "n2", true}}};
     material.questions.append({"Q?", {"x", "y", "z"}, 2, "", std::nullopt});
@@ -28,13 +31,14 @@ TEST(StudyMaterialCodec, WritesOnlyWhatIsSet)
     material.cards.append({"g", "c", SourceRef{"t", 1, std::nullopt, std::nullopt}, 3, QDate(2025, 1, 1)});
     material.score = QuizScore{2, 3};
     material.review = ReviewSchedule{1, QDate(2025, 3, 4), QDate(2025, 3, 1)};
-    EXPECT_EQ(encodeStudyMaterialText(material).toStdString(),
-              R"({"v":1,"keywords":["Cell"],"sections":[{"s":0,"at":61234,"points":[{"t":"a","s":0,"at":61234,"p":3}]}],)"
-              R"("map":{"nodes":[{"id":"n0","label":"Cell","x":300.0,"y":-2.5,"level":0,"refs":[]}],)"
-              R"("edges":[{"from":"n0","to":"n1"},{"from":"n1","to":"n2","cross":true}]},)"
-              R"("questions":[{"q":"Q?","o":["x","y","z"],"a":2}],)"
-              R"("cards":[{"f":"f","b":"b"},{"f":"g","b":"c","w":{"t":"t","s":1},"x":3,"d":"2025-01-01"}],)"
-              R"("score":{"c":2,"t":3},"review":{"x":1,"d":"2025-03-04","l":"2025-03-01"}})");
+    EXPECT_EQ(
+        encodeStudyMaterialText(material).toStdString(),
+        R"({"v":1,"keywords":["Cell"],"sections":[{"s":0,"at":61234,"points":[{"t":"a","s":0,"at":61234,"p":3}]}],)"
+        R"("map":{"nodes":[{"id":"n0","label":"Cell","x":300.0,"y":-2.5,"level":0,"refs":[]}],)"
+        R"("edges":[{"from":"n0","to":"n1"},{"from":"n1","to":"n2","cross":true}]},)"
+        R"("questions":[{"q":"Q?","o":["x","y","z"],"a":2}],)"
+        R"("cards":[{"f":"f","b":"b"},{"f":"g","b":"c","w":{"t":"t","s":1},"x":3,"d":"2025-01-01"}],)"
+        R"("score":{"c":2,"t":3},"review":{"x":1,"d":"2025-03-04","l":"2025-03-01"}})");
     EXPECT_EQ(decodeStudyMaterial(encodeStudyMaterialText(material)), material);
 }
 
@@ -50,7 +54,8 @@ TEST(StudyMaterialCodec, ReadsLenientFieldsAsStored)
          [](const StudyMaterial& m) { EXPECT_EQ(m, StudyMaterial{}); }},
         {"known flag is step 1", R"({"cards":[{"f":"a","b":"b","k":true}]})",
          [](const StudyMaterial& m) { EXPECT_EQ(m.cards[0].x, 1); }},
-        {"step clamps and truncates", R"({"cards":[{"f":"a","b":"b","x":9},{"f":"c","b":"d","x":-2},{"f":"e","b":"f","x":2.7}]})",
+        {"step clamps and truncates",
+         R"({"cards":[{"f":"a","b":"b","x":9},{"f":"c","b":"d","x":-2},{"f":"e","b":"f","x":2.7}]})",
          [](const StudyMaterial& m) {
              EXPECT_EQ(m.cards[0].x, 5);
              EXPECT_EQ(m.cards[1].x, 0);
@@ -64,8 +69,11 @@ TEST(StudyMaterialCodec, ReadsLenientFieldsAsStored)
         {"bad review date drops the review", R"({"review":{"x":2,"d":"2024-02-01","l":"2024-02-30x"}})",
          [](const StudyMaterial& m) { EXPECT_EQ(m.review, std::nullopt); }},
         {"review step defaults to 0", R"({"review":{"d":"2024-02-30","l":"2024-02-01"}})",
-         [](const StudyMaterial& m) { EXPECT_EQ(m.review, (ReviewSchedule{0, QDate(2024, 3, 1), QDate(2024, 2, 1)})); }},
-        {"tree edge and empty refs", R"({"map":{"nodes":[{"id":"n0","label":"c","x":1,"y":2,"level":0}],"edges":[{"from":"a","to":"b"}]}})",
+         [](const StudyMaterial& m) {
+             EXPECT_EQ(m.review, (ReviewSchedule{0, QDate(2024, 3, 1), QDate(2024, 2, 1)}));
+         }},
+        {"tree edge and empty refs",
+         R"({"map":{"nodes":[{"id":"n0","label":"c","x":1,"y":2,"level":0}],"edges":[{"from":"a","to":"b"}]}})",
          [](const StudyMaterial& m) {
              EXPECT_FALSE(m.map->edges[0].cross);
              EXPECT_TRUE(m.map->nodes[0].refs.isEmpty());
@@ -149,8 +157,9 @@ public:
 
 TEST(StudyDocRows, ReadEachRowAndSkipOnlyTheBrokenOnes)
 {
-    const StudyDoc doc = studyDocFromRow(row("a", "quiz", R"([{"id":"r1","kind":"transcript"},{"id":"p","kind":"pdf","title":"P"}])",
-                                             R"({"v":1,"keywords":[],"sections":[]})"));
+    const StudyDoc doc =
+        studyDocFromRow(row("a", "quiz", R"([{"id":"r1","kind":"transcript"},{"id":"p","kind":"pdf","title":"P"}])",
+                            R"({"v":1,"keywords":[],"sections":[]})"));
     EXPECT_EQ(doc.kind, AiOutputKind::quiz);
     EXPECT_EQ(doc.engine, GenerationEngine::cloud);
     EXPECT_EQ(doc.sources, (QList<StudySource>{{"r1", AiSourceKind::transcript, ""}, {"p", AiSourceKind::pdf, "P"}}));

@@ -35,7 +35,8 @@ QString allText(const AiSourceBundle& bundle)
 TEST(SourceBundle, WritesSourcesAsNumberedPassages)
 {
     const AiSourceBundle bundle = buildAiSourceBundle({
-        {"Lecture \"one\"", {textPiece("  hello   world ", seconds(3725)), textPiece("  "), textPiece("b", seconds(65))}},
+        {"Lecture \"one\"",
+         {textPiece("  hello   world ", seconds(3725)), textPiece("  "), textPiece("b", seconds(65))}},
         {"Empty", {textPiece(" \n ")}},
         {"Doc", {textPiece("page four", std::nullopt, 4)}},
     });
@@ -61,14 +62,16 @@ TEST(SourceBundle, EdgesOfTheBudgetAndTheImageLimit)
     EXPECT_EQ(whole.passages[0].text.size(), 500000);
 
     // Two sources share the budget: 200000 each.
-    const AiSourceBundle shared = buildAiSourceBundle(
-        {{"A", {textPiece(QString(150000, 'a')), textPiece(QString(50000, 'b')), textPiece("c")}}, {"B", {textPiece("d")}}});
+    const AiSourceBundle shared =
+        buildAiSourceBundle({{"A", {textPiece(QString(150000, 'a')), textPiece(QString(50000, 'b')), textPiece("c")}},
+                             {"B", {textPiece("d")}}});
     EXPECT_EQ(shared.passages.size(), 3);
 
     QList<SourceTextPiece> pages;
     for (int page = 1; page <= 10; ++page)
         pages.append(imagePiece(page));
-    const AiSourceBundle images = buildAiSourceBundle({{"Notes", pages}, {"More", {imagePiece(1)}}, {"Text", {textPiece("t")}}});
+    const AiSourceBundle images =
+        buildAiSourceBundle({{"Notes", pages}, {"More", {imagePiece(1)}}, {"Text", {textPiece("t")}}});
     EXPECT_EQ(images.imageCount, 8);
     EXPECT_EQ(images.passages.size(), 9);
     EXPECT_EQ(images.wordEstimate, 8 * 250 + 1);
@@ -77,8 +80,9 @@ TEST(SourceBundle, EdgesOfTheBudgetAndTheImageLimit)
         inline_ += part.contains("inlineData") ? 1 : 0;
     EXPECT_EQ(inline_, 8);
     EXPECT_EQ(images.parts[1].dump(), R"({"inlineData":{"mimeType":"image/jpeg","data":"anBlZzE="}})");
-    EXPECT_TRUE(allText(images).contains("=== SOURCE 1: \"Notes\" (handwritten notes and photos, one image per page) ===\n"
-                                         "[0] (p. 1) (image below)\n"));
+    EXPECT_TRUE(
+        allText(images).contains("=== SOURCE 1: \"Notes\" (handwritten notes and photos, one image per page) ===\n"
+                                 "[0] (p. 1) (image below)\n"));
     EXPECT_FALSE(allText(images).contains("SOURCE 2:")) << "the second notebook stops at its first image";
     EXPECT_TRUE(allText(images).contains("=== SOURCE 3: \"Text\""));
 }
@@ -144,7 +148,8 @@ TEST(StudyReply, RefusesRepliesWithNothingUsable)
         {AiOutputKind::summary, R"(Here: {"paragraphs":[]})", "Risposta non in JSON"},
         {AiOutputKind::summary, R"([{"paragraphs":[]}])", "Risposta senza oggetto"},
         {AiOutputKind::flashcards, R"({"cards":[{"front":" ","back":"b"},{"front":"a"}]})", "Nessuna flashcard"},
-        {AiOutputKind::quiz, R"({"questions":[{"question":"q","options":["a","b","c"],"answer":1.0}]})", "Nessuna domanda"},
+        {AiOutputKind::quiz, R"({"questions":[{"question":"q","options":["a","b","c"],"answer":1.0}]})",
+         "Nessuna domanda"},
         {AiOutputKind::conceptMap, R"({"center":"Cell","topics":[{"label":"x"}]})", "Mappa senza centro"},
         {AiOutputKind::conceptMap, R"({"center":{"label":"Cell"},"topics":[{"label":"  "}]})", "Mappa senza argomenti"},
         {AiOutputKind::outline, R"({"sections":[{"title":"t","points":[{"text":" "}]}]})", "Nessuna sezione"},
@@ -260,18 +265,16 @@ TEST(StudyReply, ConceptMapsKeepTheirLimitsAndCrossLinks)
         Json details = Json::array();
         for (int d = 0; d < (t == 0 ? 6 : 1); ++d)
             details.push_back(Json{{"label", "d" + std::to_string(t) + std::to_string(d)}, {"refs", {0}}});
-        topics.push_back(Json{{"label", t == 1 ? "mitosis" : "t" + std::to_string(t)}, {"refs", {0, 1, 2, 3}}, {"details", details}});
+        topics.push_back(Json{
+            {"label", t == 1 ? "mitosis" : "t" + std::to_string(t)}, {"refs", {0, 1, 2, 3}}, {"details", details}});
     }
     const Json reply{{"center", Json{{"label", "Cell"}}},
                      {"topics", topics},
-                     {"links", Json::array({Json{{"from", "Mitosis "}, {"to", "t2"}},
-                                            Json{{"from", "t2"}, {"to", "t2"}},
-                                            Json{{"from", "t0"}, {"to", "Cell"}},
-                                            Json{{"from", "d00"}, {"to", "d10"}},
-                                            Json{{"from", "nobody"}, {"to", "t3"}},
-                                            Json{{"from", "t3"}, {"to", "t4"}},
-                                            Json{{"from", "t4"}, {"to", "t5"}},
-                                            Json{{"from", "t5"}, {"to", "d00"}}})}};
+                     {"links",
+                      Json::array({Json{{"from", "Mitosis "}, {"to", "t2"}}, Json{{"from", "t2"}, {"to", "t2"}},
+                                   Json{{"from", "t0"}, {"to", "Cell"}}, Json{{"from", "d00"}, {"to", "d10"}},
+                                   Json{{"from", "nobody"}, {"to", "t3"}}, Json{{"from", "t3"}, {"to", "t4"}},
+                                   Json{{"from", "t4"}, {"to", "t5"}}, Json{{"from", "t5"}, {"to", "d00"}}})}};
     const ConceptMap map = parseConceptMap(promptFor(AiOutputKind::conceptMap), reply);
     EXPECT_EQ(map.nodes.size(), 1 + 6 + 4 + 5);
     EXPECT_EQ(map.nodes[0].id, "n0");
@@ -309,12 +312,13 @@ TEST(StudyReply, LaysTheMapOutAroundTheCentre)
 TEST(StudyReply, SummariesAndOutlinesBecomeSections)
 {
     const StudyPrompt prompt = promptFor(AiOutputKind::summary);
-    const Json summary{{"paragraphs", Json::array({
-                                          Json{{"sentences", Json::array({Json{{"text", "one"}, {"refs", {4}}}})}},
-                                          Json{{"sentences", Json::array({Json{{"text", "two"}},
-                                                                          Json{{"text", "three"}, {"refs", {2}}}})}},
-                                          Json{{"title", "ignored"}, {"sentences", Json::array({Json{{"text", "four"}}})}},
-                                      })}};
+    const Json summary{
+        {"paragraphs",
+         Json::array({
+             Json{{"sentences", Json::array({Json{{"text", "one"}, {"refs", {4}}}})}},
+             Json{{"sentences", Json::array({Json{{"text", "two"}}, Json{{"text", "three"}, {"refs", {2}}}})}},
+             Json{{"title", "ignored"}, {"sentences", Json::array({Json{{"text", "four"}}})}},
+         })}};
     const StudyMaterial material = parseStudyReply(prompt, QString::fromStdString(summary.dump()));
     ASSERT_EQ(material.sections.size(), 3);
     EXPECT_EQ(material.sections[0].s, 1);
@@ -324,13 +328,16 @@ TEST(StudyReply, SummariesAndOutlinesBecomeSections)
     EXPECT_EQ(material.sections[2].title, std::nullopt);
     EXPECT_TRUE(material.cards.isEmpty());
 
-    const Json outline{{"keywords", {"k"}},
-                       {"sections", Json::array({Json{{"title", " "}, {"points", Json::array({Json{{"text", "a"}, {"refs", {0, 4}}}})}},
-                                                 Json{{"title", "All empty"}, {"points", Json::array({Json{{"text", ""}}})}},
-                                                 Json{{"title", " Mixed "},
-                                                      {"points", Json::array({Json{{"text", "b"}, {"refs", {0}}},
-                                                                              Json{{"text", "c"}, {"refs", {4}}}})}}})}};
-    const StudyMaterial parsed = parseStudyReply(promptFor(AiOutputKind::outline), QString::fromStdString(outline.dump()));
+    const Json outline{
+        {"keywords", {"k"}},
+        {"sections",
+         Json::array({Json{{"title", " "}, {"points", Json::array({Json{{"text", "a"}, {"refs", {0, 4}}}})}},
+                      Json{{"title", "All empty"}, {"points", Json::array({Json{{"text", ""}}})}},
+                      Json{{"title", " Mixed "},
+                           {"points",
+                            Json::array({Json{{"text", "b"}, {"refs", {0}}}, Json{{"text", "c"}, {"refs", {4}}}})}}})}};
+    const StudyMaterial parsed =
+        parseStudyReply(promptFor(AiOutputKind::outline), QString::fromStdString(outline.dump()));
     ASSERT_EQ(parsed.sections.size(), 2);
     EXPECT_EQ(parsed.sections[0].title, std::nullopt);
     EXPECT_EQ(parsed.sections[0].s, 0);
@@ -346,19 +353,27 @@ TEST(StudyPromptText, SummarySizingAndQuizAvoidList)
         qint64 words;
         const char* expected;
     } cases[] = {
-        {{10, 50}, 200, "about 60 words long in total (about 10% of the sources), as ONE continuous text like a page of "
-                        "a good textbook: flowing prose in about 1 paragraphs"},
-        {{50, 100}, 20000, "about 4000 words long in total (about 50% of the sources), as ONE continuous text like a "
-                           "page of a good textbook: flowing prose in about 33 paragraphs"},
-        {{80, 0}, 2000, "about 1000 words long in total (about 50% of the sources), as ONE continuous text like a page "
-                        "of a good textbook: flowing prose in about 8 paragraphs"},
+        {{10, 50},
+         200,
+         "about 60 words long in total (about 10% of the sources), as ONE continuous text like a page of "
+         "a good textbook: flowing prose in about 1 paragraphs"},
+        {{50, 100},
+         20000,
+         "about 4000 words long in total (about 50% of the sources), as ONE continuous text like a "
+         "page of a good textbook: flowing prose in about 33 paragraphs"},
+        {{80, 0},
+         2000,
+         "about 1000 words long in total (about 50% of the sources), as ONE continuous text like a page "
+         "of a good textbook: flowing prose in about 8 paragraphs"},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(summaryInstruction(c.options, c.words).contains(QLatin1String(c.expected)))
             << summaryInstruction(c.options, c.words).toStdString();
-    EXPECT_TRUE(summaryInstruction({10, 50}, 200).endsWith(
-        QStringLiteral("Depth: 50% \u2014 explain the main ideas with the most important definitions. \"keywords\": the "
-                       "5-12 key concepts.")));
+    EXPECT_TRUE(
+        summaryInstruction({10, 50}, 200)
+            .endsWith(QStringLiteral(
+                "Depth: 50% \u2014 explain the main ideas with the most important definitions. \"keywords\": the "
+                "5-12 key concepts.")));
     EXPECT_TRUE(summaryInstruction({10, 25}, 200).contains(QStringLiteral("25% \u2014 keep only the essential")));
     EXPECT_TRUE(summaryInstruction({10, 76}, 200).contains(QStringLiteral("76% \u2014 go into full depth")));
 
@@ -374,7 +389,9 @@ TEST(StudyPromptText, SummarySizingAndQuizAvoidList)
     const std::string avoidPart = parts[1]["text"];
     EXPECT_EQ(avoidPart.rfind("Earlier quizzes on these sources already asked these questions. Write NEW questions "
                               "about other facts, or about the same ideas from a clearly different angle; never "
-                              "repeat or rephrase them:\n- " + std::string(200, 'a') + "\n- bbbbb\n", 0),
+                              "repeat or rephrase them:\n- " +
+                                  std::string(200, 'a') + "\n- bbbbb\n",
+                              0),
               0u);
     EXPECT_TRUE(avoidPart.ends_with("\n\n"));
     EXPECT_EQ(studyPromptParts(promptFor(AiOutputKind::flashcards, avoid)).size(), 1 + plain.bundle.parts.size());
