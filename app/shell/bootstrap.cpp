@@ -11,6 +11,7 @@
 #include "app/library/library_providers.h"
 #include "app/library/new_notebook_dialog.h"
 #include "app/library/notebook_cover.h"
+#include "app/settings/ai_switches.h"
 #include "app/settings/full_screen.h"
 #include "app/settings/preference_store_provider.h"
 #include "platform/channels/method_channel.h"
@@ -67,6 +68,8 @@ const std::vector<Override>& baseProviderOverrides()
         // The import's blank notebook asks through the library's dialog; its choosers draw covers.
         newNotebookFormProvider.overrideWith([](Ref& ref) { return newNotebookDialogRunner(ref); }),
         notebookCoverFactoryProvider.overrideWithValue(NotebookCoverFactory(notebookCoverWidget)),
+        // Adult students accept the cloud-AI notice once before the first online request.
+        cloudAiNoticeSwitch.overrideWithValue(true),
     };
     return overrides;
 }

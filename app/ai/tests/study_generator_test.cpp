@@ -31,16 +31,18 @@ std::shared_ptr<AiGenerationService> serviceFor(const QString& base)
 
 HttpResponse answer(const Json& reply)
 {
-    const Json body{{"candidates", Json::array({Json{{"content", Json{{"parts", Json::array({Json{{"text", reply.dump()}}})}}},
-                                                     {"finishReason", "STOP"}}})}};
+    const Json body{{"candidates",
+                     Json::array({Json{{"content", Json{{"parts", Json::array({Json{{"text", reply.dump()}}})}}},
+                                       {"finishReason", "STOP"}}})}};
     return HttpResponse{200, {{"content-type", "application/json"}}, QByteArray::fromStdString(body.dump()), false};
 }
 
 QCoro::Task<SourceText> lectureLoader(StudySource source)
 {
-    co_return SourceText{source.title,
-                         {{"Cells divide by mitosis.", std::chrono::seconds(65), std::nullopt, std::nullopt, {}},
-                          {"Each daughter cell gets a copy.", std::chrono::seconds(3725), std::nullopt, std::nullopt, {}}}};
+    co_return SourceText{
+        source.title,
+        {{"Cells divide by mitosis.", std::chrono::seconds(65), std::nullopt, std::nullopt, {}},
+         {"Each daughter cell gets a copy.", std::chrono::seconds(3725), std::nullopt, std::nullopt, {}}}};
 }
 
 QByteArray golden(const char* name)
@@ -59,8 +61,10 @@ TEST(CloudStudyGenerator, SendsTheGoldenRequestOfEachKind)
         const char* golden;
         Json reply;
     } cases[] = {
-        {AiOutputKind::summary, "summary", Json{{"keywords", {"cell"}}, {"paragraphs", Json::array({Json{{"sentences", sentence}}})}}},
-        {AiOutputKind::outline, "outline", Json{{"sections", Json::array({Json{{"title", "T"}, {"points", sentence}}})}}},
+        {AiOutputKind::summary, "summary",
+         Json{{"keywords", {"cell"}}, {"paragraphs", Json::array({Json{{"sentences", sentence}}})}}},
+        {AiOutputKind::outline, "outline",
+         Json{{"sections", Json::array({Json{{"title", "T"}, {"points", sentence}}})}}},
         {AiOutputKind::conceptMap, "conceptMap",
          Json{{"center", Json{{"label", "Cell"}}}, {"topics", Json::array({Json{{"label", "Mitosis"}}})}}},
         {AiOutputKind::quiz, "quiz",
@@ -123,7 +127,8 @@ TEST(StructuredGeneration, EachCallerSendsItsOwnGoldenBody)
     } cases[] = {
         {"study quiz, large first", studyGenerateOptions(quiz),
          R"({"purpose":"study","tier":"high","highFidelity":true,"request":{"systemInstruction":{"parts":[{"text":"sys"}]},"contents":[],"generationConfig":{"responseMimeType":"application/json","responseJsonSchema":{},"temperature":0.7,"maxOutputTokens":16384,"thinkingConfig":{"thinkingLevel":"low"}}}})"},
-        {"study outline", studyGenerateOptions(StudyRequest{AiOutputKind::outline, {}, GenerationEngine::cloud, {}, false, {}}),
+        {"study outline",
+         studyGenerateOptions(StudyRequest{AiOutputKind::outline, {}, GenerationEngine::cloud, {}, false, {}}),
          R"({"purpose":"study","tier":"standard","highFidelity":false,"request":{"systemInstruction":{"parts":[{"text":"sys"}]},"contents":[],"generationConfig":{"responseMimeType":"application/json","responseJsonSchema":{},"temperature":0.3,"maxOutputTokens":16384}}})"},
         {"questions on sources", options(GeminiPurpose::ask, 4096, 0.3, false, false),
          R"({"purpose":"ask","tier":"standard","highFidelity":false,"request":{"systemInstruction":{"parts":[{"text":"sys"}]},"contents":[],"generationConfig":{"responseMimeType":"application/json","responseJsonSchema":{},"temperature":0.3,"maxOutputTokens":4096}}})"},
@@ -188,7 +193,8 @@ TEST(AiProviders, TheClientFollowsTheServerAddressAndClosesWithItsContainer)
     auto task = client->postAiGenerate(client->models().small, Json::object(), false, GeminiPurpose::study);
     ASSERT_TRUE(brivane::testing::spinUntil([&] { return server.heldCount() == 1; }));
     EXPECT_EQ(server.requests.front().header("authorization"), "Bearer " + kToken.toUtf8());
-    EXPECT_EQ(server.requests.front().header("x-brivane-adult"), "1") << "a container without start-up values counts as adult";
+    EXPECT_EQ(server.requests.front().header("x-brivane-adult"), "1")
+        << "a container without start-up values counts as adult";
     container.reset();
     EXPECT_THROW(await(std::move(task)), AiTransportError);
 }
