@@ -110,6 +110,17 @@ void AiClient::close()
     http_.reset();
 }
 
+QByteArray encodeGenerateBody(const AiModelPair& models, const QString& model, Json request, bool highFidelity,
+                              GeminiPurpose purpose)
+{
+    Json envelope = Json::object();
+    envelope["purpose"] = geminiPurposeName(purpose).toStdString();
+    envelope["tier"] = model == models.large ? "high" : "standard";
+    envelope["highFidelity"] = highFidelity;
+    envelope["request"] = std::move(request);
+    return QByteArray::fromStdString(envelope.dump());
+}
+
 AiGenerateResponse readGenerateReply(int httpStatus, const QByteArray& wrappedHeader, const QByteArray& body)
 {
     const QString text = decodeUtf8Strictly(body);
@@ -155,13 +166,7 @@ QCoro::Task<AiGenerateResponse> AiClient::postAiGenerate(QString model, Json req
     if (session)
         http.setRawHeader("x-brivane-session", session->toUtf8());
 
-    Json envelope = Json::object();
-    envelope["purpose"] = geminiPurposeName(purpose).toStdString();
-    envelope["tier"] = model == config_.models.large ? "high" : "standard";
-    envelope["highFidelity"] = highFidelity;
-    envelope["request"] = std::move(request);
-    QByteArray body = QByteArray::fromStdString(envelope.dump());
-    envelope = Json(); // the request can be large: keep one copy in flight
+    QByteArray body = encodeGenerateBody(config_.models, model, std::move(request), highFidelity, purpose);
 
     auto exchange = postBounded(http_.get(), std::move(http), std::move(body),
                                 HttpExchangeLimits{config_.connectLimit, remaining(whole)});

@@ -103,6 +103,11 @@ private:
     std::unique_ptr<QNetworkAccessManager> http_;
 };
 
+// The body of one generate request: purpose, tier (the large model is "high"), the caller's
+// fidelity flag and the model request unchanged.
+QByteArray encodeGenerateBody(const AiModelPair& models, const QString& model, nlohmann::ordered_json request,
+                              bool highFidelity, GeminiPurpose purpose);
+
 // Reads a generate reply: an envelope {"status", "body"} when the server marked it wrapped.
 AiGenerateResponse readGenerateReply(int httpStatus, const QByteArray& wrappedHeader, const QByteArray& body);
 

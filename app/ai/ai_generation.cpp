@@ -97,7 +97,7 @@ QList<QString> modelOrder(const AiModelPair& models, const GenerateOptions& opti
     return {models.small, models.large};
 }
 
-Json buildGenerateRequest(const AiModelPair& models, const QString& model, const Json& contents, const Json& schema,
+Json buildGenerateRequest(const AiModelPair& models, const QString& model, Json contents, const Json& schema,
                           const QString& systemInstruction, const GenerateOptions& options)
 {
     Json config = Json::object();
@@ -109,7 +109,7 @@ Json buildGenerateRequest(const AiModelPair& models, const QString& model, const
         config["thinkingConfig"] = Json{{"thinkingLevel", "low"}};
     Json request = Json::object();
     request["systemInstruction"] = Json{{"parts", Json::array({Json{{"text", systemInstruction.toStdString()}}})}};
-    request["contents"] = contents;
+    request["contents"] = std::move(contents);
     request["generationConfig"] = std::move(config);
     return request;
 }

@@ -84,9 +84,8 @@ struct GeneratedText {
 QList<QString> modelOrder(const AiModelPair& models, const GenerateOptions& options);
 // The request of one attempt.
 nlohmann::ordered_json buildGenerateRequest(const AiModelPair& models, const QString& model,
-                                            const nlohmann::ordered_json& contents,
-                                            const nlohmann::ordered_json& schema, const QString& systemInstruction,
-                                            const GenerateOptions& options);
+                                            nlohmann::ordered_json contents, const nlohmann::ordered_json& schema,
+                                            const QString& systemInstruction, const GenerateOptions& options);
 GeneratedText parseGenerateResponse(const QString& model, const AiGenerateResponse& response);
 QCoro::Task<GeneratedText> sendGenerateRequest(std::shared_ptr<AiGenerationService> service, QString model,
                                                GeminiPurpose purpose, bool highFidelity,

@@ -19,6 +19,15 @@ struct Line {
 
 QString collapseWhiteSpace(const QString& text)
 {
+    // Most passages are clean already: hand them back shared, without a copy.
+    bool clean = !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace();
+    for (qsizetype i = 0; clean && i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace() && (c != u' ' || text.at(i + 1) == u' '))
+            clean = false;
+    }
+    if (clean)
+        return text;
     QString result;
     result.reserve(text.size());
     bool space = false;

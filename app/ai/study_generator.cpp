@@ -33,8 +33,7 @@ QCoro::Task<GeneratedStudy> CloudStudyGenerator::generate(StudyRequest request)
         std::make_shared<StudyPrompt>(buildStudyPrompt(request.kind, sources, request.avoid, request.summary, random_));
     if (!bundleHasPassages(prompt->bundle))
         throw NoSourceTextException();
-    Json contents = Json::array({Json{{"role", "user"}, {"parts", studyPromptParts(*prompt)}}});
-    prompt->bundle.parts = Json::array(); // sent through the contents; the passages stay for the refs
+    Json contents = Json::array({Json{{"role", "user"}, {"parts", takeStudyPromptParts(*prompt)}}});
     auto generating = generateStructuredJson<StudyMaterial>(
         service_, std::move(contents), [prompt](const QString& text) { return parseStudyReply(*prompt, text); },
         studyResponseSchema(request.kind), studySystemInstruction(), studyGenerateOptions(request));

@@ -127,7 +127,9 @@ QString studyKindInstruction(const StudyPrompt& prompt)
     return summaryInstruction(prompt.summary, prompt.bundle.wordEstimate);
 }
 
-Json studyPromptParts(const StudyPrompt& prompt)
+namespace {
+
+Json instructionParts(const StudyPrompt& prompt)
 {
     Json parts = Json::array();
     parts.push_back(Json{{"text", (studyKindInstruction(prompt) + QStringLiteral("\n\n")).toStdString()}});
@@ -143,8 +145,25 @@ Json studyPromptParts(const StudyPrompt& prompt)
                    entries.join(QLatin1Char('\n')) + QStringLiteral("\n\n"))
                       .toStdString()}});
     }
+    return parts;
+}
+
+} // namespace
+
+Json studyPromptParts(const StudyPrompt& prompt)
+{
+    Json parts = instructionParts(prompt);
     for (const Json& part : prompt.bundle.parts)
         parts.push_back(part);
+    return parts;
+}
+
+Json takeStudyPromptParts(StudyPrompt& prompt)
+{
+    Json parts = instructionParts(prompt);
+    for (Json& part : prompt.bundle.parts)
+        parts.push_back(std::move(part));
+    prompt.bundle.parts = Json::array();
     return parts;
 }
 

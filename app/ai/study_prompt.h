@@ -32,6 +32,9 @@ struct StudyPrompt {
 StudyPrompt buildStudyPrompt(AiOutputKind kind, const QList<SourceText>& sources, const QStringList& avoid,
                              SummaryOptions summary, std::shared_ptr<std::mt19937> random = nullptr);
 nlohmann::ordered_json studyPromptParts(const StudyPrompt& prompt);
+// The same parts, the bundle's moved out of the prompt (its passages stay for the refs): the
+// photos are sent once and need not be copied.
+nlohmann::ordered_json takeStudyPromptParts(StudyPrompt& prompt);
 QString studyKindInstruction(const StudyPrompt& prompt);
 QString summaryInstruction(const SummaryOptions& options, qint64 wordEstimate);
 QString studySystemInstruction();
