@@ -46,8 +46,11 @@ const QList<SourceText>& sources()
             while (text.size() < kPassageLength)
                 text += QStringLiteral("word%1 ").arg(random() % 1000);
             // Exactly the passage length after cleaning, so the whole budget is used.
-            notes.pieces.append({text.left(kPassageLength - 1) + QLatin1Char('x'), std::nullopt, kPhotos + i / 10 + 1,
-                                 std::nullopt, {}});
+            notes.pieces.append({text.left(kPassageLength - 1) + QLatin1Char('x'),
+                                 std::nullopt,
+                                 kPhotos + i / 10 + 1,
+                                 std::nullopt,
+                                 {}});
         }
         return QList<SourceText>{notes};
     }();
@@ -74,8 +77,8 @@ void BM_FullStudyRequest(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        StudyPrompt prompt = buildStudyPrompt(AiOutputKind::summary, sources(), {}, {},
-                                                    std::make_shared<std::mt19937>(1));
+        StudyPrompt prompt =
+            buildStudyPrompt(AiOutputKind::summary, sources(), {}, {}, std::make_shared<std::mt19937>(1));
         Json contents = Json::array({Json{{"role", "user"}, {"parts", takeStudyPromptParts(prompt)}}});
         GenerateOptions options;
         Json request = buildGenerateRequest(models, models.small, std::move(contents), studyResponseSchema(prompt.kind),

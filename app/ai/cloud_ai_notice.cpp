@@ -11,12 +11,15 @@
 #include "platform/widgets/await_dialog.h"
 #include "platform/widgets/card_dialog.h"
 #include "platform/widgets/see_through_scroll.h"
+#include "platform/widgets/themed_button.h"
 #include "platform/widgets/toolkit_labels.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brivane {
 
@@ -49,20 +52,42 @@ QCoro::Task<bool> showCloudAiNoticeDialog(QWidget* screen, ProviderContainer* sc
     body->setWordWrap(true);
     body->setTextFormat(Qt::PlainText);
     layout->addWidget(body);
+    const QPointer<QWidget> context(screen);
+    const auto openPrivacy = [context, scope] {
+        if (context)
+            runDetached(openInfoPage(context, scope, AppPage::privacy));
+    };
+    // On a phone-sized window three actions do not fit one row: the privacy link moves under the
+    // text, where it does the same.
+    const int windowWidth = screen->window()->width();
+    const bool compact = windowWidth < 600;
+    if (compact) {
+        auto* privacy = new ThemedButton(texts.settingsPrivacyPolicy(), ThemedButton::Kind::text);
+        privacy->setObjectName(QStringLiteral("cloud-ai-notice-privacy"));
+        QObject::connect(privacy, &QPushButton::clicked, privacy, openPrivacy);
+        layout->addWidget(privacy, 0, Qt::AlignLeft);
+    }
     layout->addStretch();
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSeeThroughScrollContent(scroll, column);
-    dialog->setContent(scroll, kNoticeWidth);
+    // 440 wide, narrower on a phone-sized window so the card keeps its margins; as tall as the
+    // text needs while the window has room, scrolling beyond.
+    const int width = std::clamp(windowWidth - 2 * CardDialog::kShadowMargin - 64, 240, kNoticeWidth);
+    column->setFont(screen->window()->font()); // what the dialog hands its content
+    column->ensurePolished();
+    body->ensurePolished();
+    const int height = layout->hasHeightForWidth() ? layout->heightForWidth(width) : column->sizeHint().height();
+    scroll->setMinimumHeight(std::min(height, std::max(160, screen->window()->height() - 260)));
+    dialog->setContent(scroll, width);
 
-    const QPointer<QWidget> context(screen);
-    dialog->addAction(texts.settingsPrivacyPolicy(), ThemedButton::Kind::text, [context, scope] {
-        if (context)
-            runDetached(openInfoPage(context, scope, AppPage::privacy));
-    })->setObjectName(QStringLiteral("cloud-ai-notice-privacy"));
+    if (!compact)
+        dialog->addAction(texts.settingsPrivacyPolicy(), ThemedButton::Kind::text, openPrivacy)
+            ->setObjectName(QStringLiteral("cloud-ai-notice-privacy"));
     const QString cancel = toolkitLabelsFor(QLocale(texts.localeName())).cancel;
-    dialog->addAction(cancel, ThemedButton::Kind::text, kDeclined)->setObjectName(QStringLiteral("cloud-ai-notice-cancel"));
+    dialog->addAction(cancel, ThemedButton::Kind::text, kDeclined)
+        ->setObjectName(QStringLiteral("cloud-ai-notice-cancel"));
     dialog->addAction(texts.continueButton(), ThemedButton::Kind::filled, kAccepted)
         ->setObjectName(QStringLiteral("cloud-ai-notice-accept"));
     auto asking = awaitDialog(dialog);

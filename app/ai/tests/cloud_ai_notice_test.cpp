@@ -78,7 +78,8 @@ TEST(CloudAiNotice, AsksAdultsOncePerProvider)
                                  cloudAiNoticeSwitch.overrideWithValue(c.noticeSwitch),
                                  initialAgeBandProvider.overrideWithValue(c.band)});
         QWidget window;
-        installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QLocale(QStringLiteral("en")))));
+        installAppTexts(&window,
+                        std::shared_ptr<const AppLocalizations>(lookupAppTexts(QLocale(QStringLiteral("en")))));
         window.resize(800, 600);
         window.show();
         bool sawDialog = false;
@@ -97,8 +98,8 @@ TEST(CloudAiNotice, AScreenGoneBeforeTheDialogAnswersNo)
     QTemporaryDir folder;
     auto store = std::make_shared<PreferenceStore>(
         std::make_shared<JsonFilePreferences>(folder.path() + QStringLiteral("/preferences.json")));
-    ProviderContainer scope({preferenceStoreProvider.overrideWithValue(store),
-                             cloudAiNoticeSwitch.overrideWithValue(true)});
+    ProviderContainer scope(
+        {preferenceStoreProvider.overrideWithValue(store), cloudAiNoticeSwitch.overrideWithValue(true)});
     auto* window = new QWidget;
     installAppTexts(window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QLocale(QStringLiteral("en")))));
     auto asking = confirmCloudAiNotice(window, &scope);
@@ -110,9 +111,9 @@ TEST(CloudAiNotice, AScreenGoneBeforeTheDialogAnswersNo)
 TEST(CloudAiFailureMessages, EachFailureHasItsOwnText)
 {
     const auto texts = std::shared_ptr<const AppLocalizations>(lookupAppTexts(QLocale(QStringLiteral("en"))));
-    const CloudAiFailure all[] = {CloudAiFailure::notConfigured, CloudAiFailure::offline,  CloudAiFailure::busy,
-                                  CloudAiFailure::quota,         CloudAiFailure::blocked,  CloudAiFailure::invalidResponse,
-                                  CloudAiFailure::paused};
+    const CloudAiFailure all[] = {
+        CloudAiFailure::notConfigured, CloudAiFailure::offline,         CloudAiFailure::busy,  CloudAiFailure::quota,
+        CloudAiFailure::blocked,       CloudAiFailure::invalidResponse, CloudAiFailure::paused};
     QSet<QString> seen;
     for (const CloudAiFailure failure : all) {
         const QString message = cloudAiFailureMessage(*texts, failure);
