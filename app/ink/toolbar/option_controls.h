@@ -1,9 +1,11 @@
 #pragma once
 
 // The small controls the tool option sheets are built from: header, hint and section lines, the
-// value slider on a square-root scale, the switch row, the sample stroke, the text sample and
+// value slider on a square-root scale, the sample stroke, the text sample and
 // the round swatch of the colour palette. None keeps a setting of its own: the sheet sets
 // their values and their actions write the tool settings.
+
+#include "app/ui/components/option_switch_row.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -77,26 +79,6 @@ private:
     std::function<void(double)> onChange_;
     QLabel* caption_;
     QSlider* slider_;
-};
-
-// A full-width row with a title, an optional subtitle and a switch; a tap anywhere toggles it
-// and reports the new state (the owner sets the shown state).
-class OptionSwitchRow : public QAbstractButton {
-    Q_OBJECT
-public:
-    OptionSwitchRow(const QString& title, const QString& subtitle, bool on, std::function<void(bool)> onToggle,
-                    QWidget* parent = nullptr);
-
-    void setOn(bool on) { setChecked(on); }
-    bool isOn() const { return isChecked(); }
-    QString title() const { return text(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override { }
-
-private:
-    std::function<void(bool)> onToggle_;
 };
 
 // A white 96 px box with the sample stroke of the current tool's settings.

@@ -484,34 +484,3 @@ TEST_F(ColorPaletteSheetTest, TheTextToolEditsThePenColour)
 
 } // namespace
 } // namespace brivane
-
-namespace brivane::testing {
-
-// A switch row is a button, so a label inside it draws with the button-text colour unless told
-// otherwise, and the app's window does not hand that colour down (dark text on the dark sheet).
-// The title must draw in the theme's text colour.
-TEST(OptionSwitchRowLookTest, TheTitleDrawsInTheThemesTextColourNotTheButtonsOne)
-{
-    QWidget window;
-    installAppTheme(&window, darkAppTheme());
-    window.resize(400, 100);
-    auto* row = new OptionSwitchRow(QStringLiteral("Bold"), QString(), false, {}, &window);
-    row->setGeometry(0, 0, 400, 60);
-    window.show();
-
-    const QList<QLabel*> labels = row->findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 1);
-    QLabel* title = labels.first();
-    QPalette colours = title->palette();
-    colours.setColor(QPalette::ButtonText, Qt::black); // what the toolkit's default gives
-    title->setPalette(colours);
-    window.setAutoFillBackground(true); // the dark surface of the sheet
-    const QImage image = window.grab(QRect(title->mapTo(&window, QPoint()), title->size())).toImage();
-    int lightest = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            lightest = std::max(lightest, qGray(image.pixel(x, y)));
-    EXPECT_GT(lightest, 180);
-}
-
-} // namespace brivane::testing
