@@ -4,6 +4,7 @@
 #include "app/base/navigator.h"
 #include "app/home/home_texts.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/settings/profile_name.h"
 #include "app/ui/art/decoration_views.h"
 #include "app/ui/art/decorations.h"
 #include "app/ui/art/landscape_painter.h"
@@ -18,6 +19,7 @@
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/async/task_chain.h"
+#include "platform/providers/provider_container.h"
 #include "platform/widgets/see_through_scroll.h"
 
 #include <QAbstractButton>
@@ -233,6 +235,14 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
     connect(profile, &QAbstractButton::clicked, this,
             [scope] { pushDetached(scope->read(navigatorProvider), QStringLiteral("/settings")); });
     profile_ = profile;
+    // The button carries the name; it draws only its first letter.
+    const auto showName = [profile](const AsyncValue<std::optional<QString>>& name) {
+        profile->setText(name.hasValue() ? name.value().value_or(QString()) : QString());
+        profile->update();
+    };
+    showName(container_.read(profileNameProvider));
+    keepWhileAlive(
+        this, container_.listen(profileNameProvider, [showName](const auto&, const auto& next) { showName(next); }));
 
     auto* quoteCard = new DailyQuoteCard(content_);
     quoteCard_ = quoteCard;

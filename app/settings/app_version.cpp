@@ -32,12 +32,12 @@ AppVersionInfo readAppVersionInfo()
     return AppVersionInfo{package->version(), number ? build : 0, QSysInfo::prettyProductName()};
 }
 
-const FutureProvider<AppVersionInfo> appVersionProvider{
-    [](Ref ref) -> QCoro::Task<AppVersionInfo> {
-        const AppVersionSource source = ref.read(appVersionSourceProvider);
-        auto reading = source();
-        co_return co_await std::move(reading);
-    },
-    KeepAlive::yes, "appVersion"};
+const FutureProvider<AppVersionInfo> appVersionProvider{[](Ref ref) -> QCoro::Task<AppVersionInfo> {
+                                                            const AppVersionSource source =
+                                                                ref.read(appVersionSourceProvider);
+                                                            auto reading = source();
+                                                            co_return co_await std::move(reading);
+                                                        },
+                                                        KeepAlive::yes, "appVersion"};
 
 } // namespace brivane

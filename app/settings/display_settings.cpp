@@ -21,7 +21,7 @@ QString nativeLanguageName(const QString& locale)
         const char* name;
     };
     static constexpr Entry names[] = {
-        {"it", "Italiano"}, {"en", "English"},  {"es", "Español"}, {"fr", "Français"},
+        {"it", "Italiano"}, {"en", "English"},   {"es", "Español"}, {"fr", "Français"},
         {"de", "Deutsch"},  {"pt", "Português"}, {"ro", "Română"},  {"pl", "Polski"},
     };
     for (const Entry& entry : names) {

@@ -61,8 +61,8 @@ const QString kEveningDeadlinesKey = QStringLiteral("notifications.evening_deadl
 
 const FutureProvider<std::optional<QString>> storedMorningSummaryProvider{storedReader(kMorningSummaryKey),
                                                                           KeepAlive::yes, "storedMorningSummary"};
-const FutureProvider<std::optional<QString>> storedEveningDeadlinesProvider{
-    storedReader(kEveningDeadlinesKey), KeepAlive::yes, "storedEveningDeadlines"};
+const FutureProvider<std::optional<QString>> storedEveningDeadlinesProvider{storedReader(kEveningDeadlinesKey),
+                                                                            KeepAlive::yes, "storedEveningDeadlines"};
 
 } // namespace
 

@@ -8,12 +8,16 @@
 #include "app/core/database_closes.h"
 #include "app/editor/wiring/notebook_view_wiring.h"
 #include "app/focus/notification_service.h"
+#include "app/l10n/app_texts_scope.h"
 #include "app/library/library_providers.h"
 #include "app/library/new_notebook_dialog.h"
 #include "app/library/notebook_cover.h"
 #include "app/settings/ai_switches.h"
+#include "app/settings/app_version.h"
 #include "app/settings/full_screen.h"
 #include "app/settings/preference_store_provider.h"
+#include "app/settings/settings_sections.h"
+#include "app/settings_page/settings_rows.h"
 #include "platform/channels/method_channel.h"
 
 namespace brivane {
@@ -70,6 +74,11 @@ const std::vector<Override>& baseProviderOverrides()
         notebookCoverFactoryProvider.overrideWithValue(NotebookCoverFactory(notebookCoverWidget)),
         // Adult students accept the cloud-AI notice once before the first online request.
         cloudAiNoticeSwitch.overrideWithValue(true),
+        // The settings page's sections whose owners are part of this build, in page order.
+        settingsSectionsProvider.overrideWithValue(std::vector<SettingsSection>{
+            {[](QWidget* context) { return appTextsOf(context).settingsPrivacyTitle(); }, buildYourDataTile},
+            {[](QWidget* context) { return appTextsOf(context).settingsIntroGuideSection(); }, buildIntroGuideTile},
+        }),
     };
     return overrides;
 }
@@ -102,6 +111,8 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
             return std::make_shared<AlarmPlayer>(makeMultimediaLoopingPlayer,
                                                  ref.watch(alarmSoundBaseDirectoryProvider));
         }),
+        appVersionSourceProvider.overrideWithValue(
+            []() -> QCoro::Task<AppVersionInfo> { co_return readAppVersionInfo(); }),
         // Values whose owners (planner sync, lectures, the speech models) come later.
         startupValuesProvider.overrideWithValue(values),
     };

@@ -8,6 +8,7 @@
 #include "app/onboarding/privacy_setup_screen.h"
 #include "app/onboarding/welcome_screen.h"
 #include "app/settings/privacy_settings.h"
+#include "app/settings_page/settings_screen.h"
 #include "app/shell/app_scope.h"
 #include "app/shell/placeholder_pages.h"
 #include "app/shell/section_scaffold.h"
@@ -170,8 +171,9 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                               PageIdentity::location});
     routes.emplace_back(
         pushedPlaceholder(scope, S("/focus"), [](const AppLocalizations& t) { return t.focusPhaseStudy(); }));
-    routes.emplace_back(
-        pushedPlaceholder(scope, S("/settings"), [](const AppLocalizations& t) { return t.settingsTitle(); }));
+    routes.emplace_back(Route{S("/settings"), [scope](const RouteState&) -> QWidget* {
+                                  return new SettingsScreen(*scope, [scope] { leavePushedPage(*scope); });
+                              }});
     routes.emplace_back(
         pushedPlaceholder(scope, S("/search"), [](const AppLocalizations& t) { return t.searchButton(); }));
     routes.emplace_back(pushedPlaceholder(scope, S("/settings/auto-backup"),

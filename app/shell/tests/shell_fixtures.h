@@ -1,7 +1,7 @@
 #pragma once
 
 // Fakes shared by the shell's tests: an in-memory preferences service that can fail from a
-// given read on, and app scopes built the way start-up builds them.
+// given read on or refuse every write, and app scopes built the way start-up builds them.
 
 #include "app/focus/notification_service.h"
 #include "app/settings/preference_store.h"
@@ -19,7 +19,8 @@ class FakePreferences : public PreferencesBackend {
 public:
     QMap<QString, QString> values;
     int reads = 0;
-    int failFromRead = -1; // the read with this index (from 0) and every later one throws
+    int failFromRead = -1;   // the read with this index (from 0) and every later one throws
+    bool failWrites = false; // every write and removal throws, and nothing is stored
 
     std::optional<QString> read(const QString& key) override
     {
@@ -30,8 +31,18 @@ public:
             return std::nullopt;
         return values.value(key);
     }
-    void write(const QString& key, const QString& value) override { values.insert(key, value); }
-    void remove(const QString& key) override { values.remove(key); }
+    void write(const QString& key, const QString& value) override
+    {
+        if (failWrites)
+            throw PreferencesError("preferences are not writable");
+        values.insert(key, value);
+    }
+    void remove(const QString& key) override
+    {
+        if (failWrites)
+            throw PreferencesError("preferences are not writable");
+        values.remove(key);
+    }
     QMap<QString, QString> readAll() override { return values; }
 };
 

@@ -84,9 +84,10 @@ void OptionSwitchRow::setLeadingIcon(const QString& materialName)
     font.setPixelSize(24);
     icon_->setFont(font);
     icon_->setText(materialName);
-    QPalette colours = icon_->palette();
-    colours.setColor(QPalette::WindowText, appThemeOrLight(this).scheme.onSurfaceVariant);
-    icon_->setPalette(colours);
+    // In the label's own style sheet: inside a button the palette's text colour is not the one
+    // it draws with.
+    icon_->setStyleSheet(
+        QStringLiteral("color: %1;").arg(appThemeOrLight(this).scheme.onSurfaceVariant.name(QColor::HexArgb)));
 }
 
 void OptionSwitchRow::changeEvent(QEvent* event)
