@@ -3,17 +3,18 @@
 // most 1.3 times a bare write of the same key to the same preferences file, in the same run.
 // That holds only when a toggle updates its own rows and never builds the list again.
 
+#include "app/focus/notification_service.h"
+#include "app/settings/preference_store.h"
 #include "app/settings_page/settings_screen.h"
 #include "app/shell/app_root.h"
 #include "app/shell/app_scope.h"
 #include "app/shell/bootstrap.h"
-#include "app/focus/notification_service.h"
-#include "app/settings/preference_store.h"
 #include "app/ui/components/option_switch_row.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/router/router.h"
 #include "platform/testing/test_support.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -33,17 +34,19 @@ double bareWrites(JsonFilePreferences& backend)
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kToggles; ++i)
-        backend.write(QStringLiteral("notifications.enabled"), i % 2 ? QStringLiteral("true") : QStringLiteral("false"));
+        backend.write(QStringLiteral("notifications.enabled"),
+                      i % 2 ? QStringLiteral("true") : QStringLiteral("false"));
     return double(clock.nsecsElapsed());
 }
 
-double pageToggles(OptionSwitchRow* row, SettingsScreen* page)
+// Each toggle is followed by the repaint it asked for (the window paints what changed).
+double pageToggles(OptionSwitchRow* row)
 {
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kToggles; ++i) {
         row->click();
-        page->repaint();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
     return double(clock.nsecsElapsed());
 }
@@ -80,7 +83,7 @@ void BM_SettingsToggleOverBareWrite(benchmark::State& state)
     for (auto _ : state) {
         for (int round = 0; round < 5; ++round) {
             bestWrites = std::min(bestWrites, bareWrites(*backend));
-            bestToggles = std::min(bestToggles, pageToggles(row, page));
+            bestToggles = std::min(bestToggles, pageToggles(row));
         }
     }
     brivane::testing::drainEvents();

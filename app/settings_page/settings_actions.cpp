@@ -36,8 +36,7 @@ QCoro::Task<bool> runSettingChange(QPointer<QWidget> context, ProviderContainer*
     co_return false;
 }
 
-ProfileNameDialog::ProfileNameDialog(const QString& title, const QString& initial, const QString& hint,
-                                     QWidget* parent)
+ProfileNameDialog::ProfileNameDialog(const QString& title, const QString& initial, const QString& hint, QWidget* parent)
     : NameInputDialog(title, initial, hint, parent)
 {
     setObjectName(QStringLiteral("profileNameDialog"));

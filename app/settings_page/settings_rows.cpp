@@ -132,8 +132,8 @@ void SettingsTile::paintEvent(QPaintEvent*)
 QWidget* buildYourDataTile(QWidget* parent, ProviderContainer& container)
 {
     const AppLocalizations& texts = appTextsOf(parent);
-    auto* tile = new SettingsTile(QStringLiteral("shield"), texts.settingsYourData(), texts.settingsPrivacySubtitle(),
-                                  parent);
+    auto* tile =
+        new SettingsTile(QStringLiteral("shield"), texts.settingsYourData(), texts.settingsPrivacySubtitle(), parent);
     tile->setObjectName(QStringLiteral("settings-your-data"));
     tile->setTrailingIcon(QStringLiteral("chevron_right"));
     ProviderContainer* scope = &container;

@@ -150,17 +150,18 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::function<void(
     scroll_->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll_, 1);
 
-    const auto refresh = [this](const auto&, const auto&) { refreshStates(); };
-    keepWhileAlive(this, container_.listen(notificationsEnabledProvider, refresh));
-    keepWhileAlive(this, container_.listen(morningSummaryProvider, refresh));
-    keepWhileAlive(this, container_.listen(eveningDeadlinesProvider, refresh));
-    keepWhileAlive(this, container_.listen(fullScreenProvider, refresh));
-    keepWhileAlive(this, container_.listen(themeModeProvider, refresh));
-    keepWhileAlive(this, container_.listen(chosenLocaleProvider, refresh));
-    keepWhileAlive(this, container_.listen(inputSetupProvider, refresh));
-    keepWhileAlive(this, container_.listen(profileNameProvider, refresh));
-    keepWhileAlive(this, container_.listen(crashReportConsentProvider, refresh));
-    keepWhileAlive(this, container_.listen(appVersionProvider, refresh));
+    // Each holder refreshes only the rows that show it.
+    const auto on = [this](Part part) { return [this, part](const auto&, const auto&) { refresh(part); }; };
+    keepWhileAlive(this, container_.listen(notificationsEnabledProvider, on(Part::reminders)));
+    keepWhileAlive(this, container_.listen(morningSummaryProvider, on(Part::reminders)));
+    keepWhileAlive(this, container_.listen(eveningDeadlinesProvider, on(Part::reminders)));
+    keepWhileAlive(this, container_.listen(fullScreenProvider, on(Part::fullScreen)));
+    keepWhileAlive(this, container_.listen(themeModeProvider, on(Part::theme)));
+    keepWhileAlive(this, container_.listen(chosenLocaleProvider, on(Part::language)));
+    keepWhileAlive(this, container_.listen(inputSetupProvider, on(Part::input)));
+    keepWhileAlive(this, container_.listen(profileNameProvider, on(Part::profile)));
+    keepWhileAlive(this, container_.listen(crashReportConsentProvider, on(Part::crashReports)));
+    keepWhileAlive(this, container_.listen(appVersionProvider, on(Part::version)));
 }
 
 void SettingsScreen::retranslate()
@@ -266,9 +267,8 @@ void SettingsScreen::rebuild()
 
     heading(texts.settingsGeneralSection());
     language_ = tile("settings-language", QStringLiteral("language"), texts.settingsLanguage(), QString(),
-                     QStringLiteral("chevron_right"), [scope] {
-                         pushDetached(scope->read(navigatorProvider), QStringLiteral("/settings/language"));
-                     });
+                     QStringLiteral("chevron_right"),
+                     [scope] { pushDetached(scope->read(navigatorProvider), QStringLiteral("/settings/language")); });
     theme_ = tile("settings-theme", QString(), texts.settingsAppearance(), QString(), QString(),
                   [this] { openThemeMenu(); });
     auto* menuButton = appBarButton(QStringLiteral("expand_more"), texts.settingsAppearance(), theme_);
@@ -280,13 +280,12 @@ void SettingsScreen::rebuild()
     fullScreen_ = toggle("settings-full-screen", QStringLiteral("fullscreen"), texts.settingsFullScreen(),
                          texts.settingsFullScreenDesktopHint(shortcut), [page, scope](bool on) {
                              auto holder = scope->readNotifier(fullScreenProvider);
-                             runOnPage(discardResult(runSettingChange(page, scope, [holder, on] {
-                                 return holder->applyFullScreenSetting(on);
-                             })));
+                             runOnPage(discardResult(runSettingChange(
+                                 page, scope, [holder, on] { return holder->applyFullScreenSetting(on); })));
                          });
-    input_ = tile("settings-input-setup", QString(), texts.settingsHowYouWrite(), QString(),
-                  QStringLiteral("chevron_right"),
-                  [scope] { pushDetached(scope->read(navigatorProvider), QStringLiteral("/input?again=1")); });
+    input_ =
+        tile("settings-input-setup", QString(), texts.settingsHowYouWrite(), QString(), QStringLiteral("chevron_right"),
+             [scope] { pushDetached(scope->read(navigatorProvider), QStringLiteral("/input?again=1")); });
 
     heading(texts.settingsNotifications());
     reminders_ = toggle("settings-reminders", QStringLiteral("notifications"), texts.settingsRemindersAlerts(),
@@ -304,9 +303,9 @@ void SettingsScreen::rebuild()
     };
     morning_ = daily("settings-morning-summary", QStringLiteral("wb_sunny"), texts.focusMorningDigestSettingTitle(),
                      texts.focusMorningDigestSettingHint(timeText(texts, 7, 30)), morningSummaryProvider);
-    evening_ = daily("settings-evening-deadlines", QStringLiteral("calendar_today"),
-                     texts.focusEveningDigestSettingTitle(),
-                     texts.focusEveningDigestSettingHint(timeText(texts, 18, 0)), eveningDeadlinesProvider);
+    evening_ =
+        daily("settings-evening-deadlines", QStringLiteral("calendar_today"), texts.focusEveningDigestSettingTitle(),
+              texts.focusEveningDigestSettingHint(timeText(texts, 18, 0)), eveningDeadlinesProvider);
 
     for (const SettingsSection& section : container_.read(settingsSectionsProvider)) {
         auto* header = new SettingsSectionHeader(section.title ? section.title(this) : QString(), content);
@@ -327,14 +326,13 @@ void SettingsScreen::rebuild()
          external, [page, scope] { runOnPage(openInfoPage(page.data(), scope, AppPage::support)); });
     crashReports_ = nullptr;
     if (container_.read(crashReporterOptionsProvider).configured()) {
-        crashReports_ = toggle("settings-crash-reports", QStringLiteral("health_and_safety"),
-                               texts.settingsCrashReportsToggle(), texts.settingsCrashReportsDescription(device),
-                               [page, scope](bool on) {
-                                   auto holder = scope->readNotifier(crashReportConsentProvider);
-                                   runOnPage(discardResult(runSettingChange(page, scope, [holder, on] {
-                                       return holder->setCrashReportConsent(on);
-                                   })));
-                               });
+        crashReports_ =
+            toggle("settings-crash-reports", QStringLiteral("health_and_safety"), texts.settingsCrashReportsToggle(),
+                   texts.settingsCrashReportsDescription(device), [page, scope](bool on) {
+                       auto holder = scope->readNotifier(crashReportConsentProvider);
+                       runOnPage(discardResult(
+                           runSettingChange(page, scope, [holder, on] { return holder->setCrashReportConsent(on); })));
+                   });
     }
     // Without an address the note would name none: no report row then.
     if (!container_.read(supportAddressProvider).isEmpty()) {
@@ -356,48 +354,75 @@ void SettingsScreen::rebuild()
 
 void SettingsScreen::refreshStates()
 {
+    for (Part part : {Part::profile, Part::language, Part::theme, Part::fullScreen, Part::input, Part::reminders,
+                      Part::crashReports, Part::version})
+        refresh(part);
+}
+
+void SettingsScreen::refresh(Part part)
+{
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts || builds_ == 0)
         return;
-    if (profile_) {
-        const AsyncValue<std::optional<QString>> name = container_.read(profileNameProvider);
-        const std::optional<QString> shown = name.hasValue() ? name.value() : std::nullopt;
-        profile_->setSubtitle(shown && !shown->isEmpty() ? *shown : texts->settingsProfileInitialHint());
+    switch (part) {
+    case Part::profile:
+        if (profile_) {
+            const AsyncValue<std::optional<QString>> name = container_.read(profileNameProvider);
+            const std::optional<QString> shown = name.hasValue() ? name.value() : std::nullopt;
+            profile_->setSubtitle(shown && !shown->isEmpty() ? *shown : texts->settingsProfileInitialHint());
+        }
+        break;
+    case Part::language:
+        if (language_) {
+            const std::optional<QString> chosen = container_.read(chosenLocaleProvider);
+            language_->setSubtitle(chosen ? nativeLanguageName(*chosen)
+                                          : texts->settingsDeviceLanguage(deviceKindName(this)));
+        }
+        break;
+    case Part::theme:
+        if (theme_) {
+            theme_->setSubtitle(themeModeLabel(*texts, container_.read(themeModeProvider), this));
+            theme_->setIcon(appThemeOrLight(this).dark ? QStringLiteral("dark_mode") : QStringLiteral("light_mode"));
+        }
+        break;
+    case Part::fullScreen:
+        if (fullScreen_)
+            fullScreen_->setOn(container_.read(fullScreenProvider));
+        break;
+    case Part::input:
+        if (input_) {
+            const InputSetup setup = effectiveInputSetup(container_.read(inputSetupProvider));
+            input_->setSubtitle(inputSetupLabel(*texts, setup));
+            input_->setIcon(inputSetupIcon(setup));
+        }
+        break;
+    case Part::reminders: {
+        const bool reminders = container_.read(notificationsEnabledProvider);
+        if (reminders_)
+            reminders_->setOn(reminders);
+        // With reminders off the daily switches show off and rest; their own values stay stored.
+        const auto daily = [&](OptionSwitchRow* row, const NotifierProvider<DailySummarySetting>& provider) {
+            if (!row)
+                return;
+            row->setEnabled(reminders);
+            row->setOn(reminders && container_.read(provider).value_or(true));
+        };
+        daily(morning_, morningSummaryProvider);
+        daily(evening_, eveningDeadlinesProvider);
+        break;
     }
-    if (language_) {
-        const std::optional<QString> chosen = container_.read(chosenLocaleProvider);
-        language_->setSubtitle(chosen ? nativeLanguageName(*chosen) : texts->settingsDeviceLanguage(deviceKindName(this)));
-    }
-    if (theme_) {
-        theme_->setSubtitle(themeModeLabel(*texts, container_.read(themeModeProvider), this));
-        theme_->setIcon(appThemeOrLight(this).dark ? QStringLiteral("dark_mode") : QStringLiteral("light_mode"));
-    }
-    if (fullScreen_)
-        fullScreen_->setOn(container_.read(fullScreenProvider));
-    if (input_) {
-        const InputSetup setup = effectiveInputSetup(container_.read(inputSetupProvider));
-        input_->setSubtitle(inputSetupLabel(*texts, setup));
-        input_->setIcon(inputSetupIcon(setup));
-    }
-    const bool reminders = container_.read(notificationsEnabledProvider);
-    if (reminders_)
-        reminders_->setOn(reminders);
-    // With reminders off the daily switches show off and rest; their own values stay stored.
-    const auto daily = [&](OptionSwitchRow* row, const NotifierProvider<DailySummarySetting>& provider) {
-        if (!row)
-            return;
-        row->setEnabled(reminders);
-        row->setOn(reminders && container_.read(provider).value_or(true));
-    };
-    daily(morning_, morningSummaryProvider);
-    daily(evening_, eveningDeadlinesProvider);
-    if (crashReports_)
-        crashReports_->setOn(container_.read(crashReportConsentProvider));
-    if (version_) {
-        const AsyncValue<AppVersionInfo> version = container_.read(appVersionProvider);
-        version_->setVisible(version.hasValue());
-        if (version.hasValue())
-            version_->setText(texts->settingsVersionLabel(appVersionLabel(version.value())));
+    case Part::crashReports:
+        if (crashReports_)
+            crashReports_->setOn(container_.read(crashReportConsentProvider));
+        break;
+    case Part::version:
+        if (version_) {
+            const AsyncValue<AppVersionInfo> version = container_.read(appVersionProvider);
+            version_->setVisible(version.hasValue());
+            if (version.hasValue())
+                version_->setText(texts->settingsVersionLabel(appVersionLabel(version.value())));
+        }
+        break;
     }
 }
 
@@ -418,9 +443,8 @@ QMenu* SettingsScreen::buildThemeMenu()
         action->setData(themeModeName(mode));
         group->addAction(action);
         connect(action, &QAction::triggered, this, [page, scope, mode] {
-            runOnPage(discardResult(runSettingChange(page, scope, [scope, mode] {
-                return selectThemeMode(*scope, mode);
-            })));
+            runOnPage(
+                discardResult(runSettingChange(page, scope, [scope, mode] { return selectThemeMode(*scope, mode); })));
         });
     }
     return menu;

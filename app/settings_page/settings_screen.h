@@ -43,7 +43,9 @@ protected:
 private:
     void styleHeader(const AppLocalizations& texts);
     void rebuild();
+    enum class Part { profile, language, theme, fullScreen, input, reminders, crashReports, version };
     void refreshStates();
+    void refresh(Part part);
     void openThemeMenu();
 
     ProviderContainer& container_;

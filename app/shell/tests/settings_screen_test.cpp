@@ -85,10 +85,7 @@ struct SettingsApp {
     }
     SettingsTile* tile(const char* name) { return find<SettingsTile>(QString::fromLatin1(name)); }
     OptionSwitchRow* toggle(const char* name) { return find<OptionSwitchRow>(QString::fromLatin1(name)); }
-    QString stored(const char* key) const
-    {
-        return fake.backend->values.value(QString::fromLatin1(key), kNotWritten);
-    }
+    QString stored(const char* key) const { return fake.backend->values.value(QString::fromLatin1(key), kNotWritten); }
     // The section headings in list order.
     QStringList headings()
     {
@@ -292,7 +289,8 @@ TEST(SettingsScreen, TheProfileNameIsStoredTrimmedAndItsInitialGoesHome)
         drainEvents();
         auto* profile = app.scope->findChild<QAbstractButton*>(QStringLiteral("home-profile"));
         ASSERT_NE(profile, nullptr);
-        EXPECT_EQ(profile->text(), c.stored == kNotWritten ? QString() : c.stored) << "the button draws its first letter";
+        EXPECT_EQ(profile->text(), c.stored == kNotWritten ? QString() : c.stored)
+            << "the button draws its first letter";
     }
 }
 
@@ -355,12 +353,11 @@ TEST(SettingsScreen, TheVersionLineAndTheProblemReport)
     };
     StartupValues values = settledStudent();
     values.localeText = QStringLiteral("it");
-    SettingsApp app({appVersionSourceProvider.overrideWithValue([version]() -> QCoro::Task<AppVersionInfo> {
-                         co_return version;
-                     }),
-                     urlOpenerProvider.overrideWithValue(opener),
-                     supportAddressProvider.overrideWithValue(QStringLiteral("help@brivane.test"))},
-                    values);
+    SettingsApp app(
+        {appVersionSourceProvider.overrideWithValue([version]() -> QCoro::Task<AppVersionInfo> { co_return version; }),
+         urlOpenerProvider.overrideWithValue(opener),
+         supportAddressProvider.overrideWithValue(QStringLiteral("help@brivane.test"))},
+        values);
     auto* line = app.find<QLabel>(QStringLiteral("settings-version"));
     ASSERT_NE(line, nullptr);
     ASSERT_TRUE(spinUntil([&] { return line->isVisible(); }));
@@ -394,8 +391,10 @@ TEST(SettingsScreen, WithoutVersionInformationTheLineIsAbsentAndTheReportGoesWit
     EXPECT_FALSE(line->isVisible());
     app.tile("settings-report-problem")->click();
     ASSERT_TRUE(spinUntil([&] { return opened.size() == 1; }));
-    EXPECT_TRUE(opened[0].toString(QUrl::FullyEncoded)
-                    .endsWith(QStringLiteral("&body=") + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("\n\n\n—\nen")))));
+    EXPECT_TRUE(opened[0]
+                    .toString(QUrl::FullyEncoded)
+                    .endsWith(QStringLiteral("&body=") +
+                              QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("\n\n\n—\nen")))));
     drainEvents();
     EXPECT_FALSE(app.snacks()->isShowing()) << "a mail program opened it";
 
@@ -409,8 +408,9 @@ TEST(SettingsScreen, SectionsStandUnderTheirHeadingsBetweenNotificationsAndAbout
     const auto en = lookupAppTexts(u"en");
     {
         SettingsApp app({settingsSectionsProvider.overrideWithValue(std::vector<SettingsSection>{})});
-        EXPECT_EQ(app.headings(), (QStringList{en->settingsProfile(), en->settingsGeneralSection(),
-                                               en->settingsNotifications(), en->settingsAbout()}))
+        EXPECT_EQ(app.headings(),
+                  (QStringList{en->settingsProfile(), en->settingsGeneralSection(), en->settingsNotifications(),
+                               en->settingsAbout()}))
             << "no section and no account without their owners";
     }
     const SettingsSectionBuilder account = [](QWidget* parent, ProviderContainer&) -> QWidget* {
@@ -438,10 +438,9 @@ TEST(SettingsScreen, SectionsStandUnderTheirHeadingsBetweenNotificationsAndAbout
     EXPECT_EQ(order.value(privacy + 1), u"settings-your-data");
     EXPECT_EQ(order.value(privacy + 3), u"settings-intro-guide");
 
-    for (const auto& [tile, location] : {std::pair{"settings-your-data", "/settings/data"},
-                                         std::pair{"settings-intro-guide", "/welcome?again=1"},
-                                         std::pair{"settings-language", "/settings/language"},
-                                         std::pair{"settings-input-setup", "/input?again=1"}}) {
+    for (const auto& [tile, location] :
+         {std::pair{"settings-your-data", "/settings/data"}, std::pair{"settings-intro-guide", "/welcome?again=1"},
+          std::pair{"settings-language", "/settings/language"}, std::pair{"settings-input-setup", "/input?again=1"}}) {
         app.tile(tile)->click();
         ASSERT_TRUE(spinUntil([&] { return app.router().location() == QLatin1String(location); })) << tile;
         app.router().pop();
