@@ -1,27 +1,38 @@
 #include "app/library/notebooks_body.h"
 
 #include "app/base/database_problem_texts.h"
+#include "app/base/external_pages.h"
 #include "app/base/navigator.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/library/library_layout.h"
+#include "app/library/library_ports.h"
 #include "app/library/notebook_cover.h"
 #include "app/library/notebooks_screen.h"
 #include "app/pages/import/import_ports.h"
+#include "app/pages/import/office_converter.h"
 #include "app/ui/components/controls.h"
+#include "app/ui/components/fit_text.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/screen_header.h"
+#include "app/ui/components/search_pill.h"
 #include "app/ui/components/surfaces.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
+#include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/see_through_scroll.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -35,15 +46,24 @@ constexpr char32_t kNotebookGlyph = 0xE595;
 constexpr char32_t kPlusGlyph = 0xE13D;
 constexpr char32_t kBackGlyph = 0xE06E;
 constexpr char32_t kAlertGlyph = 0xE077;
+constexpr char32_t kFolderPlusGlyph = 0xE0D9;
+constexpr char32_t kMoreGlyph = 0xE0B7;
+constexpr char32_t kHelpGlyph = 0xE082;
+constexpr char32_t kSettingsGlyph = 0xE154;
+constexpr char32_t kChevronDownGlyph = 0xE06D;
+constexpr char32_t kCheckGlyph = 0xE06C;
+constexpr char32_t kSearchGlyph = 0xE151;
+constexpr char32_t kTagGlyph = 0xE1A8;
+constexpr char32_t kFileGlyph = 0xE0C0;
+constexpr char32_t kImageGlyph = 0xE0F6;
+constexpr char32_t kSortGlyph = 0xE04A;
 
-constexpr int kCompactBelow = 640;
+constexpr int kCompactBelow = kLibraryCompactBelow;
+constexpr int kSearchWidth = 380;
 constexpr int kFolderTileMaxWidth = 280;
 constexpr int kFolderTileHeight = 70;
 constexpr int kFolderGap = 14;
-constexpr int kNotebookGap = 18;
-constexpr int kNotebookTileHeight = 132;
-// The cover fills the tile's height inside its padding, in the proportions of a book.
-constexpr QSize kNotebookCoverSize(80, 104);
+constexpr int kNotebookGap = kNotebookGridGap;
 constexpr int kMessageWidth = 488; // the message's 440 and the view's inner spacing
 constexpr int kMessageInset = 48;
 
@@ -95,33 +115,30 @@ SurfaceCard* folderTile(const FolderItem& folder, int items, const AppLocalizati
 SurfaceCard* notebookTile(const NotebookListEntry& notebook, ProviderContainer& scope, const AppPalette& palette)
 {
     auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     auto* cover = new NotebookCover(scope);
     cover->setObjectName(QStringLiteral("notebookCover"));
     cover->setAttribute(Qt::WA_TransparentForMouseEvents);
-    cover->setFixedSize(kNotebookCoverSize);
+    cover->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     cover->setNotebook(notebook, false);
-    row->addWidget(cover, 0, Qt::AlignTop);
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    QLabel* title = cardLabel(notebook.title, notebookTitleStyle(palette), true);
+    column->addWidget(cover, 1);
+    column->addSpacing(16);
+    auto* title = new FitLineText(notebook.title, serifTitleStyle(palette, 15.5), 0.85);
     title->setObjectName(QStringLiteral("notebookTitle"));
-    title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    column->addWidget(title, 1);
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(title);
     if (!notebook.tagNames.isEmpty()) {
         QLabel* tags = cardLabel(notebook.tagNames.join(QStringLiteral(" · ")), captionTextStyle(palette), false);
         tags->setObjectName(QStringLiteral("notebookTags"));
         column->addWidget(tags);
     }
-    row->addLayout(column, 1);
     auto* tile = new SurfaceCard(content);
     tile->setObjectName(QStringLiteral("notebookTile"));
     tile->setProperty("notebookId", notebook.id);
-    tile->setRadius(18);
-    tile->setPadding(QMargins(16, 14, 16, 14));
+    tile->setRadius(14);
+    tile->setPadding(QMargins(10, 10, 4, 10));
     tile->setTappable(true);
     tile->setToolTip(notebook.title);
     return tile;
@@ -135,9 +152,37 @@ QLabel* sectionLabel(const QString& text, const AppPalette& palette, QWidget* pa
     return label;
 }
 
-int columnsFor(int width, int tileWidth, int gap)
+QString sortLabel(NotebookSort sort, const AppLocalizations& texts)
 {
-    return std::max(1, (width + gap) / (tileWidth + gap));
+    switch (sort) {
+    case NotebookSort::name:
+        return texts.librarySortName();
+    case NotebookSort::created:
+        return texts.librarySortDateCreated();
+    case NotebookSort::recent:
+        break;
+    }
+    return texts.librarySortLastModified();
+}
+
+constexpr NotebookSort kSorts[] = {NotebookSort::recent, NotebookSort::name, NotebookSort::created};
+
+// A menu entry with a second, smaller line under its label.
+QAction* subtitledAction(QMenu* menu, const QString& label, const QString& subtitle)
+{
+    auto* action = new QWidgetAction(menu);
+    auto* entry = new QWidget;
+    auto* column = new QVBoxLayout(entry);
+    column->setContentsMargins(12, 6, 16, 6);
+    column->setSpacing(0);
+    const AppPalette& palette = appPaletteOf(menu);
+    column->addWidget(cardLabel(label, labelTextStyle(palette), false));
+    column->addWidget(cardLabel(subtitle, captionTextStyle(palette), false));
+    entry->setAttribute(Qt::WA_Hover);
+    action->setDefaultWidget(entry);
+    action->setText(label);
+    QObject::connect(action, &QAction::triggered, menu, &QMenu::close);
+    return action;
 }
 
 } // namespace
@@ -151,6 +196,13 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     , back_(new HeaderIconButton())
     , newNotebook_(new PillButton(QString()))
     , progress_(new QProgressBar(content_))
+    , searchPill_(new SearchPill(SearchPill::Form::button, QString()))
+    , searchField_(new SearchPill(SearchPill::Form::field, QString()))
+    , sort_(new PillButton(QString()))
+    , newFolder_(new HeaderIconButton())
+    , add_(new HeaderIconButton())
+    , guide_(new HeaderIconButton())
+    , settings_(new HeaderIconButton())
 {
     setObjectName(QStringLiteral("notebooksBody"));
     scroll_->setWidgetResizable(true);
@@ -167,7 +219,43 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     newNotebook_->setObjectName(QStringLiteral("newNotebookButton"));
     newNotebook_->setLeadingIcon(kPlusGlyph);
     newNotebook_->setHeight(44);
-    header_->setActions({newNotebook_});
+    sort_->setObjectName(QStringLiteral("notebooksSort"));
+    sort_->setTrailingIcon(kChevronDownGlyph);
+    sort_->setHeight(40);
+    newFolder_->setObjectName(QStringLiteral("notebooksNewFolder"));
+    newFolder_->setGlyph(kFolderPlusGlyph);
+    add_->setObjectName(QStringLiteral("notebooksAdd"));
+    guide_->setObjectName(QStringLiteral("notebooksGuide"));
+    guide_->setGlyph(kHelpGlyph);
+    settings_->setObjectName(QStringLiteral("notebooksSettings"));
+    settings_->setGlyph(kSettingsGlyph);
+    header_->setActions({sort_, newFolder_, add_, guide_, settings_, newNotebook_});
+    auto* search = new QWidget;
+    auto* searchRow = new QHBoxLayout(search);
+    searchRow->setContentsMargins(0, 12, 8, 0);
+    searchPill_->setObjectName(QStringLiteral("notebooksSearchPill"));
+    searchField_->setObjectName(QStringLiteral("notebooksSearchField"));
+    searchField_->setAutofocus(true);
+    searchField_->hide();
+    searchRow->addWidget(searchPill_);
+    searchRow->addWidget(searchField_);
+    searchRow->addStretch(1);
+    header_->setBottom(search);
+    searchField_->field()->installEventFilter(this);
+    connect(searchPill_, &QAbstractButton::clicked, this, [this] { screen_->setSearchExpanded(true); });
+    connect(searchField_, &SearchPill::searchTextChanged, this,
+            [this](const QString& text) { screen_->setSearchText(text); });
+    connect(sort_, &QAbstractButton::clicked, this, [this] { showSortMenu(); });
+    connect(newFolder_, &QAbstractButton::clicked, this, [this] { screen_->createFolder(); });
+    connect(add_, &QAbstractButton::clicked, this, [this] {
+        QMenu* menu = makeAddMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(add_->mapToGlobal(QPoint(0, add_->height())));
+    });
+    connect(guide_, &QAbstractButton::clicked, this,
+            [this] { runDetached(openGuidePage(screen_, &screen_->container(), GuideTopic::notebooks)); });
+    connect(settings_, &QAbstractButton::clicked, this,
+            [this] { pushDetached(screen_->container().read(navigatorProvider), QStringLiteral("/settings")); });
     connect(back_, &QAbstractButton::clicked, this, [this] { goBack(); });
     connect(newNotebook_, &QAbstractButton::clicked, this, [this] { screen_->createNotebook(); });
 
@@ -217,6 +305,20 @@ void NotebooksBody::clearTiles()
     if (message_)
         discard(message_);
     message_ = nullptr;
+    for (PillButton* chip : std::as_const(chips_))
+        discard(chip);
+    chips_.clear();
+    if (contentSearch_)
+        discard(contentSearch_);
+    contentSearch_ = nullptr;
+    if (newNotebookTile_)
+        discard(newNotebookTile_);
+    newNotebookTile_ = nullptr;
+}
+
+bool NotebooksBody::isCompact() const
+{
+    return std::max(scroll_->viewport()->width(), 320) < kCompactBelow;
 }
 
 void NotebooksBody::present()
@@ -226,15 +328,31 @@ void NotebooksBody::present()
         return;
     const AppPalette& palette = appPaletteOf(this);
     const NotebooksFrame& frame = screen_->frame();
-    const std::optional<QString>& folderId = screen_->folderId();
+    const LibraryListing& listing = frame.listing;
+    ProviderContainer& scope = screen_->container();
     clearTiles();
 
     header_->setTitle(frame.currentFolder ? frame.currentFolder->name : texts->navNotebooks());
-    header_->setSubtitle(texts->itemCount(frame.itemCount));
+    header_->setSubtitle(frame.currentFolder ? texts->itemCount(frame.itemCount) : texts->libraryNotebooksTagline());
     back_->setVisible(frame.currentFolder.has_value());
     newNotebook_->setText(texts->libraryNewNotebook());
-    newNotebook_->setEnabled(!screen_->isCreatingNotebook() &&
-                             bool(screen_->container().read(newNotebookFormProvider)));
+    newNotebook_->setEnabled(!screen_->isCreatingNotebook() && bool(scope.read(newNotebookFormProvider)));
+    sort_->setText(sortLabel(scope.read(notebookSortProvider), *texts));
+    sort_->setToolTip(texts->librarySort());
+    newFolder_->setToolTip(texts->libraryNewFolder());
+    guide_->setToolTip(texts->guide());
+    settings_->setToolTip(texts->settingsTitle());
+    searchPill_->setHint(texts->librarySearchHint());
+    searchPill_->setToolTip(texts->librarySearchHint());
+    searchField_->setHint(texts->librarySearchHint());
+    const bool expanded = screen_->isSearchExpanded();
+    const bool focusField = expanded && searchField_->isHidden();
+    searchPill_->setVisible(!expanded);
+    searchField_->setVisible(expanded);
+    if (searchField_->field()->text() != screen_->searchText())
+        searchField_->field()->setText(screen_->searchText());
+    if (focusField)
+        searchField_->field()->setFocus(Qt::OtherFocusReason);
 
     const auto& notebooks = frame.notebooks;
     progress_->setVisible(notebooks.isLoading() && !notebooks.hasValue());
@@ -246,40 +364,80 @@ void NotebooksBody::present()
             message_ = new EmptyStateView(kAlertGlyph, texts->libraryLoadFailed(), texts->somethingWentWrongTryLater(),
                                           content_);
     } else if (notebooks.hasValue()) {
-        std::vector<const FolderItem*> folders;
-        for (const FolderItem& folder : frame.folders)
-            if (folder.parentId == folderId)
-                folders.push_back(&folder);
-        std::vector<const NotebookListEntry*> here;
-        for (const NotebookListEntry& notebook : notebooks.value())
-            if (notebook.folderId == folderId)
-                here.push_back(&notebook);
-
-        if (folders.empty() && here.empty()) {
-            message_ = folderId
+        buildChips(*texts);
+        const QString query = screen_->searchText().trimmed();
+        if (listing.searching) {
+            if (const ContentSearchOpener open = scope.read(contentSearchOpenerProvider)) {
+                auto* card = new QWidget;
+                auto* row = new QHBoxLayout(card);
+                row->setContentsMargins(0, 0, 0, 0);
+                row->setSpacing(12);
+                row->addWidget(new ColorIconTile(kSearchGlyph, palette.accent, 32), 0, Qt::AlignVCenter);
+                row->addWidget(cardLabel(texts->librarySearchInside(query), labelTextStyle(palette), true), 1);
+                contentSearch_ = new SurfaceCard(card, content_);
+                contentSearch_->setObjectName(QStringLiteral("contentSearchCard"));
+                contentSearch_->setRadius(14);
+                contentSearch_->setPadding(QMargins(14, 10, 14, 10));
+                contentSearch_->setTappable(true);
+                connect(contentSearch_, &QAbstractButton::clicked, this, [open, query] { open(query); });
+            }
+        }
+        const bool nothing = listing.folders.empty() && listing.notebooks.empty();
+        if (nothing && listing.filtering) {
+            message_ = listing.searching
+                ? new EmptyStateView(kSearchGlyph, texts->librarySearchNoResults(query),
+                                     texts->librarySearchTryAnotherWord(), content_)
+                : new EmptyStateView(kTagGlyph, texts->libraryNoNotebooksWithLabel(listing.selectedTag->name),
+                                     texts->librarySearchTryAnotherWord(), content_);
+        } else if (nothing) {
+            message_ = frame.currentFolder || screen_->folderId()
                 ? new EmptyStateView(kFolderGlyph, texts->libraryEmptyFolder(), texts->libraryEmptyFolderHint(),
                                      content_)
                 : new EmptyStateView(kNotebookGlyph, texts->libraryNoNotebooks(), texts->libraryEmptyHint(), content_);
         }
-        if (!folders.empty())
-            sectionLabels_.append(sectionLabel(texts->libraryFolders(), palette, content_));
-        for (const FolderItem* folder : folders) {
-            const QString id = folder->id;
+        if (!listing.folders.empty())
+            sectionLabels_.append(sectionLabel(
+                listing.searching ? texts->librarySearchFoldersFound() : texts->libraryFolders(), palette, content_));
+        for (const FolderItem& folder : listing.folders) {
+            const QString id = folder.id;
             SurfaceCard* tile =
-                folderTile(*folder, directItemCount(id, frame.folders, notebooks.value()), *texts, palette);
+                folderTile(folder, directItemCount(id, frame.folders, notebooks.value()), *texts, palette);
             tile->setParent(content_);
             connect(tile, &QAbstractButton::clicked, this, [this, id] { openFolder(id); });
             folderTiles_.append(tile);
         }
-        if (!here.empty())
-            sectionLabels_.append(sectionLabel(texts->navNotebooks(), palette, content_));
-        for (size_t i = 0; i < here.size(); ++i) {
-            const QString id = here[i]->id;
-            SurfaceCard* tile = notebookTile(*here[i], screen_->container(), palette);
+        if (!listing.notebooks.empty() || !listing.filtering) {
+            const QString title = listing.selectedTag ? listing.selectedTag->name
+                : listing.searching                   ? texts->librarySearchNotebooksFound()
+                                                      : texts->navNotebooks();
+            if (!listing.folders.empty() || listing.filtering)
+                sectionLabels_.append(
+                    sectionLabel(QStringLiteral("%1  %2").arg(title).arg(listing.notebooks.size()), palette, content_));
+        }
+        for (const NotebookListEntry& notebook : listing.notebooks) {
+            const QString id = notebook.id;
+            SurfaceCard* tile = notebookTile(notebook, scope, palette);
             tile->setParent(content_);
             connect(tile, &QAbstractButton::clicked, this,
                     [this, id] { screen_->container().read(notebookOpenerProvider)(screen_, id); });
             notebookTiles_.append(tile);
+        }
+        if (!listing.filtering && !nothing) {
+            auto* content = new QWidget;
+            auto* column = new QVBoxLayout(content);
+            column->setContentsMargins(8, 8, 8, 8);
+            column->addStretch(1);
+            column->addWidget(new ColorIconTile(kPlusGlyph, palette.accent, 40), 0, Qt::AlignHCenter);
+            QLabel* label = cardLabel(texts->libraryNewNotebook(), labelTextStyle(palette), false);
+            label->setAlignment(Qt::AlignCenter);
+            column->addWidget(label);
+            column->addStretch(1);
+            newNotebookTile_ = new SurfaceCard(content, content_);
+            newNotebookTile_->setObjectName(QStringLiteral("newNotebookTile"));
+            newNotebookTile_->setRadius(14);
+            newNotebookTile_->setTappable(true);
+            newNotebookTile_->setEnabled(newNotebook_->isEnabled());
+            connect(newNotebookTile_, &QAbstractButton::clicked, this, [this] { screen_->createNotebook(); });
         }
     }
     if (message_)
@@ -293,8 +451,139 @@ void NotebooksBody::present()
         tile->show();
     for (SurfaceCard* tile : std::as_const(notebookTiles_))
         tile->show();
-    if (message_)
-        message_->show();
+    for (PillButton* chip : std::as_const(chips_))
+        chip->show();
+    for (QWidget* widget : {static_cast<QWidget*>(contentSearch_.data()),
+                            static_cast<QWidget*>(newNotebookTile_.data()), static_cast<QWidget*>(message_.data())})
+        if (widget)
+            widget->show();
+}
+
+void NotebooksBody::buildChips(const AppLocalizations& texts)
+{
+    ProviderContainer& scope = screen_->container();
+    const AsyncValue<std::vector<TagItem>> tags = scope.read(tagListProvider);
+    if (!tags.hasValue() || tags.value().empty())
+        return;
+    const std::optional<QString> selected = screen_->frame().listing.selectedTag
+        ? std::optional<QString>(screen_->frame().listing.selectedTag->id)
+        : std::nullopt;
+    const auto chip = [this](const QString& label, bool on) {
+        auto* button = new PillButton(label, content_);
+        button->setObjectName(QStringLiteral("tagChip"));
+        button->setHeight(34);
+        if (on)
+            button->setLeadingIcon(kCheckGlyph);
+        button->setProperty("selected", on);
+        chips_.append(button);
+        return button;
+    };
+    PillButton* all = chip(texts.libraryLabelFilterAll(), !selected);
+    connect(all, &QAbstractButton::clicked, this,
+            [this] { screen_->container().readNotifier(selectedTagProvider)->clear(); });
+    const TagChips chips = tagChipsFor(tags.value(), selected);
+    for (const TagItem& tag : chips.shown) {
+        PillButton* button = chip(tag.name, tag.id == selected);
+        button->setProperty("tagId", tag.id);
+        const QString id = tag.id;
+        const bool on = tag.id == selected;
+        connect(button, &QAbstractButton::clicked, this, [this, id, on] {
+            auto notifier = screen_->container().readNotifier(selectedTagProvider);
+            on ? notifier->clear() : notifier->select(id);
+        });
+    }
+    if (!chips.overflow.empty()) {
+        PillButton* more = chip(texts.more(), false);
+        more->setObjectName(QStringLiteral("tagChipMore"));
+        more->setTrailingIcon(kChevronDownGlyph);
+        const std::vector<TagItem> rest = chips.overflow;
+        connect(more, &QAbstractButton::clicked, this, [this, more, rest] {
+            auto* menu = new QMenu(more);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            for (const TagItem& tag : rest) {
+                const QString id = tag.id;
+                menu->addAction(tag.name, this,
+                                [this, id] { screen_->container().readNotifier(selectedTagProvider)->select(id); });
+            }
+            menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+        });
+    }
+}
+
+QMenu* NotebooksBody::makeAddMenu()
+{
+    const AppLocalizations& texts = appTextsOf(this);
+    ProviderContainer& scope = screen_->container();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("notebooksAddMenu"));
+    if (isCompact()) {
+        menu->addAction(texts.librarySort(), this, [this] { showSortSheet(); })->setObjectName(QStringLiteral("sort"));
+        menu->addAction(texts.libraryNewFolder(), this, [this] { screen_->createFolder(); })
+            ->setObjectName(QStringLiteral("newFolder"));
+    }
+    QAction* document = scope.read(officeConverterProvider)
+        ? subtitledAction(menu, texts.libraryImportDocument(), QStringLiteral("PDF, Word, PowerPoint, Excel…"))
+        : new QAction(texts.libraryImportDocument(), menu);
+    document->setObjectName(QStringLiteral("importDocument"));
+    connect(document, &QAction::triggered, this, [this] { screen_->importIntoNewNotebook(true); });
+    menu->addAction(document);
+    menu->addAction(texts.libraryImportPhotos(), this, [this] { screen_->importIntoNewNotebook(false); })
+        ->setObjectName(QStringLiteral("importPhotos"));
+    return menu;
+}
+
+void NotebooksBody::showSortMenu()
+{
+    const AppLocalizations& texts = appTextsOf(this);
+    const NotebookSort current = screen_->container().read(notebookSortProvider);
+    auto* menu = new QMenu(sort_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const NotebookSort sort : kSorts) {
+        QAction* action = menu->addAction(sortLabel(sort, texts), this, [this, sort] {
+            screen_->container().readNotifier(notebookSortProvider)->select(sort);
+        });
+        action->setCheckable(true);
+        action->setChecked(sort == current);
+    }
+    menu->popup(sort_->mapToGlobal(QPoint(0, sort_->height())));
+}
+
+void NotebooksBody::showSortSheet()
+{
+    const AppLocalizations& texts = appTextsOf(this);
+    const AppPalette& palette = appPaletteOf(this);
+    const NotebookSort current = screen_->container().read(notebookSortProvider);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("sortSheet"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 8, 20, 20);
+    column->setSpacing(4);
+    QLabel* title = sectionLabel(texts.librarySort(), palette, content);
+    column->addWidget(title);
+    ModalBottomSheet* sheet = ModalBottomSheet::open(window(), content);
+    for (const NotebookSort sort : kSorts) {
+        auto* row = new PillButton(sortLabel(sort, texts), content);
+        row->setObjectName(QStringLiteral("sortRow"));
+        if (sort == current)
+            row->setLeadingIcon(kCheckGlyph);
+        column->addWidget(row);
+        QPointer<NotebooksScreen> screen(screen_);
+        connect(row, &QAbstractButton::clicked, sheet, [sheet, screen, sort] {
+            if (screen)
+                screen->container().readNotifier(notebookSortProvider)->select(sort);
+            sheet->done(1);
+        });
+    }
+}
+
+bool NotebooksBody::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving an empty field folds the search back into its pill.
+    if (watched == searchField_->field() && event->type() == QEvent::FocusOut &&
+        searchField_->field()->text().isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this] { screen_->setSearchExpanded(false); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void NotebooksBody::arrange()
@@ -305,11 +594,35 @@ void NotebooksBody::arrange()
     const int left = compact ? 20 : 40;
     const int right = compact ? 16 : 28;
     const int inner = width - left - right;
+    sort_->setVisible(!compact);
+    newFolder_->setVisible(!compact);
+    add_->setGlyph(compact ? kMoreGlyph : kPlusGlyph);
+    if (const AppLocalizations* texts = findAppTexts(this))
+        add_->setToolTip(compact ? texts->more() : texts->libraryImport());
+    searchPill_->setPillWidth(compact ? 0 : kSearchWidth);
+    searchField_->setPillWidth(compact ? 0 : kSearchWidth);
 
     const int headerHeight =
         header_->hasHeightForWidth() ? header_->heightForWidth(width) : header_->sizeHint().height();
     header_->setGeometry(0, 0, width, headerHeight);
     int y = headerHeight + 8;
+
+    if (!chips_.isEmpty()) {
+        int x = left;
+        int height = 0;
+        for (PillButton* chip : std::as_const(chips_)) {
+            const QSize size = chip->sizeHint();
+            chip->setGeometry(x, y, size.width(), size.height());
+            x += size.width() + 8;
+            height = std::max(height, size.height());
+        }
+        y += height + 14;
+    }
+    if (contentSearch_) {
+        const int height = contentSearch_->sizeHint().height();
+        contentSearch_->setGeometry(left, y, inner, height);
+        y += height + 14;
+    }
 
     if (!progress_->isHidden()) {
         const int barHeight = progress_->sizeHint().height();
@@ -336,7 +649,7 @@ void NotebooksBody::arrange()
         y += title->sizeHint().height() + 12;
         const int columns =
             std::max(1, (inner + kFolderGap + kFolderTileMaxWidth - 1) / (kFolderTileMaxWidth + kFolderGap));
-        const int tileWidth = (inner - (columns - 1) * kFolderGap) / columns;
+        const int tileWidth = std::min(kFolderTileMaxWidth, (inner - (columns - 1) * kFolderGap) / columns);
         for (qsizetype i = 0; i < folderTiles_.size(); ++i) {
             const int column = int(i % columns);
             const int row = int(i / columns);
@@ -346,21 +659,28 @@ void NotebooksBody::arrange()
         const int rows = int((folderTiles_.size() + columns - 1) / columns);
         y += rows * (kFolderTileHeight + kFolderGap) + 14;
     }
-    if (!notebookTiles_.isEmpty()) {
+    if (label < sectionLabels_.size()) {
         QWidget* title = sectionLabels_.value(label++);
         title->setGeometry(left, y, inner, title->sizeHint().height());
         y += title->sizeHint().height() + 12;
-        const int columns = std::clamp(columnsFor(inner, 200, kNotebookGap), 2, 8);
-        const int tileWidth = (inner - (columns - 1) * kNotebookGap) / columns;
-        for (qsizetype i = 0; i < notebookTiles_.size(); ++i) {
-            const int column = int(i % columns);
-            const int row = int(i / columns);
-            notebookTiles_[i]->setGeometry(left + column * (tileWidth + kNotebookGap),
-                                           y + row * (kNotebookTileHeight + kNotebookGap), tileWidth,
-                                           kNotebookTileHeight);
+    } else {
+        y += 14;
+    }
+    QList<SurfaceCard*> tiles = notebookTiles_;
+    if (newNotebookTile_)
+        tiles.append(newNotebookTile_);
+    if (!tiles.isEmpty()) {
+        const NotebookGrid grid = notebookGridFor(inner);
+        const int tileHeight = qRound(grid.tileHeight);
+        for (qsizetype i = 0; i < tiles.size(); ++i) {
+            const int column = int(i % grid.columns);
+            const int row = int(i / grid.columns);
+            const int x = left + qRound(column * (grid.tileWidth + kNotebookGap));
+            const int nextX = left + qRound(column * (grid.tileWidth + kNotebookGap) + grid.tileWidth);
+            tiles[i]->setGeometry(x, y + row * (tileHeight + kNotebookGap), nextX - x, tileHeight);
         }
-        const int rows = int((notebookTiles_.size() + columns - 1) / columns);
-        y += rows * (kNotebookTileHeight + kNotebookGap);
+        const int rows = int((tiles.size() + grid.columns - 1) / grid.columns);
+        y += rows * (tileHeight + kNotebookGap);
     }
     content_->setMinimumHeight(y + 32);
 }

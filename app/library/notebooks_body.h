@@ -7,21 +7,25 @@
 // for its width whenever it is resized or given a new frame.
 
 #include "app/library/notebooks_frame.h"
+#include "app/ui/components/surfaces.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
+class QMenu;
 class QProgressBar;
 class QScrollArea;
 
 namespace brivane {
 
+class AppLocalizations;
 class EmptyStateView;
 class HeaderIconButton;
 class NotebooksScreen;
 class PillButton;
 class ScreenHeader;
+class SearchPill;
 class SurfaceCard;
 
 class NotebooksBody : public QWidget {
@@ -40,15 +44,30 @@ public:
     QList<SurfaceCard*> notebookTiles() const;
     EmptyStateView* messageView() const; // the empty-location or failure message, or none
     bool showsProgress() const;
+    SearchPill* searchPill() const { return searchPill_; }   // the collapsed search
+    SearchPill* searchField() const { return searchField_; } // the expanded search
+    PillButton* sortButton() const { return sort_; }         // wide layouts only
+    HeaderIconButton* newFolderButton() const { return newFolder_; }
+    HeaderIconButton* addButton() const { return add_; }
+    QList<PillButton*> tagChips() const { return chips_; } // the all chip first, the more chip last
+    SurfaceCard* contentSearchCard() const { return contentSearch_; }
+    SurfaceCard* newNotebookTile() const { return newNotebookTile_; }
+    bool isCompact() const;
+    // The add menu as it would open now; the caller owns it.
+    QMenu* makeAddMenu();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void clearTiles();
     void arrange();
     void openFolder(const QString& folderId);
     void goBack();
+    void showSortMenu();
+    void showSortSheet();
+    void buildChips(const AppLocalizations& texts);
 
     NotebooksScreen* screen_;
     QScrollArea* scroll_;
@@ -56,6 +75,16 @@ private:
     ScreenHeader* header_;
     HeaderIconButton* back_;
     PillButton* newNotebook_;
+    SearchPill* searchPill_;
+    SearchPill* searchField_;
+    PillButton* sort_;
+    HeaderIconButton* newFolder_;
+    HeaderIconButton* add_;
+    HeaderIconButton* guide_;
+    HeaderIconButton* settings_;
+    QList<PillButton*> chips_;
+    QPointer<SurfaceCard> contentSearch_;
+    QPointer<SurfaceCard> newNotebookTile_;
     QProgressBar* progress_;
     QPointer<EmptyStateView> message_;
     QList<QWidget*> sectionLabels_;

@@ -39,10 +39,24 @@ public:
     void createNotebook();
     bool isCreatingNotebook() const { return creating_; }
 
+    // The title search: every change filters at once; spaces alone filter nothing.
+    const QString& searchText() const { return searchText_; }
+    void setSearchText(const QString& text);
+    // Whether the search shows as a field rather than as the pill.
+    bool isSearchExpanded() const { return searchExpanded_ || !searchText_.isEmpty(); }
+    void setSearchExpanded(bool expanded);
+
+    // The new-folder form, then the folder inside the one shown (at the top level when that
+    // folder does not exist).
+    void createFolder();
+    // A flow that makes a notebook in the folder shown; the notebook is opened while the screen is.
+    void importIntoNewNotebook(bool document);
+
 private:
     void retranslate() override;
     void rebuild();
     void creationEnded();
+    std::optional<QString> existingFolderId() const;
     static QCoro::Task<> createAndOpen(QPointer<NotebooksScreen> screen, ProviderContainer* scope,
                                        std::optional<QString> folderId);
 
@@ -51,6 +65,8 @@ private:
     NotebooksFrame frame_;
     NotebooksBody* body_ = nullptr;
     bool creating_ = false;
+    QString searchText_;
+    bool searchExpanded_ = false;
 };
 
 } // namespace brivane

@@ -21,7 +21,7 @@ TEST(LibraryLayout, NotebookGridColumnsAndTileSizes)
         {300, 2, 141, 196.7},       // one column would fit; two is the least
         {1000, 4, 236.5, 290.29},   //
         {2000, 8, 234.25, 288.085}, // nine would fit; eight is the most
-        {635, 2, 308.5, 360.85},  // a third column needs 636
+        {635, 2, 308.5, 360.85},    // a third column needs 636
         {636, 3, 200, 254.52},
     };
     for (const Case& c : cases) {
@@ -87,10 +87,8 @@ TEST(LibraryLayout, EditedTextCountsCalendarDays)
         EditedWhen when;
     };
     const Case cases[] = {
-        {QDate(2025, 3, 1), EditedWhen::today},
-        {QDate(2025, 3, 4), EditedWhen::today}, // a clock set back
-        {QDate(2025, 2, 28), EditedWhen::yesterday},
-        {QDate(2025, 2, 27), EditedWhen::earlier},
+        {QDate(2025, 3, 1), EditedWhen::today},      {QDate(2025, 3, 4), EditedWhen::today}, // a clock set back
+        {QDate(2025, 2, 28), EditedWhen::yesterday}, {QDate(2025, 2, 27), EditedWhen::earlier},
         {QDate(2024, 3, 1), EditedWhen::earlier},
     };
     for (const Case& c : cases)

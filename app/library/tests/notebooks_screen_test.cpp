@@ -8,6 +8,7 @@
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/cover_art.h"
+#include "app/library/library_ports.h"
 #include "app/library/new_notebook_dialog.h"
 #include "app/library/notebook_cover.h"
 #include "app/library/notebooks_body.h"
@@ -18,6 +19,7 @@
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
 #include "app/ui/components/screen_header.h"
+#include "app/ui/components/search_pill.h"
 #include "app/ui/components/surfaces.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_container.h"
@@ -29,6 +31,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
 
 namespace brivane {
 namespace {
@@ -146,8 +151,11 @@ TEST_F(NotebooksScreenTest, EachLocationFindsItsFolderAndCountsWhatLiesDirectlyI
                   c.currentFolder);
         EXPECT_EQ(frame.itemCount, c.itemCount);
         EXPECT_EQ(headerTitle(), c.title);
+        // Only a folder counts its items; the top level (and a folder gone) shows the tagline.
         EXPECT_EQ(headerSubtitle(),
-                  c.itemCount == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(c.itemCount));
+                  !c.currentFolder       ? QStringLiteral("Your notes, always with you.")
+                      : c.itemCount == 1 ? QStringLiteral("1 item")
+                                         : QStringLiteral("%1 items").arg(c.itemCount));
         EXPECT_EQ(screen->body()->backButton()->isVisibleTo(screen), c.currentFolder.has_value());
         EXPECT_EQ(tileIds(screen->body()->folderTiles(), "folderId"), c.folderTiles);
         EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"), c.notebookTiles);
@@ -410,6 +418,96 @@ TEST_F(NotebooksScreenTest, WithoutAFormTheNewNotebookActionIsOff)
     EXPECT_FALSE(screen->body()->newNotebookButton()->isEnabled());
     screen->createNotebook();
     EXPECT_FALSE(screen->isCreatingNotebook());
+}
+
+} // namespace
+} // namespace brivane
+
+namespace brivane {
+namespace {
+
+TEST_F(NotebooksScreenTest, TheTitleSearchFiltersOnEveryChangeAndOffersTheContentSearch)
+{
+    addSmallLibrary();
+    auto asked = std::make_shared<QStringList>();
+    makeContainer({contentSearchOpenerProvider.overrideWithValue(
+        ContentSearchOpener([asked](QString query) { asked->append(query); }))});
+    showScreen(std::nullopt);
+    ASSERT_TRUE(listsArrived());
+    NotebooksBody* body = screen->body();
+    EXPECT_TRUE(body->searchPill()->isVisibleTo(screen));
+    body->searchPill()->click();
+    ASSERT_TRUE(body->searchField()->isVisibleTo(screen));
+    struct Case {
+        QString typed;
+        QStringList folders;
+        QStringList notebooks;
+        bool card;
+    };
+    const Case cases[] = {
+        {QStringLiteral("   "), {QStringLiteral("A")}, {QStringLiteral("X")}, false}, // spaces filter nothing
+        {QStringLiteral("matr"), {QStringLiteral("B")}, {}, true},                    // folders of any depth
+        {QStringLiteral(" DET"), {}, {QStringLiteral("Z")}, true},
+        {QStringLiteral("zzz"), {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QLineEdit* field = body->searchField()->field();
+        field->setText(c.typed);
+        emit field->textEdited(c.typed); // as typing does
+        EXPECT_EQ(tileIds(body->folderTiles(), "folderId"), c.folders);
+        EXPECT_EQ(tileIds(body->notebookTiles(), "notebookId"), c.notebooks);
+        EXPECT_EQ(body->contentSearchCard() != nullptr, c.card);
+        EXPECT_EQ(body->newNotebookTile() != nullptr, !c.card) << "no new-notebook tile while filtering";
+    }
+    body->contentSearchCard()->click();
+    EXPECT_EQ(*asked, QStringList{QStringLiteral("zzz")});
+}
+
+TEST_F(NotebooksScreenTest, NarrowScreensSortFromTheAddMenuAndTheGridFollowsTheWidth)
+{
+    addSmallLibrary();
+    makeContainer();
+    showScreen(std::nullopt);
+    ASSERT_TRUE(listsArrived());
+    for (const int width : {639, 640}) {
+        SCOPED_TRACE(width);
+        // The scroll area's viewport is the width that counts.
+        screen->setGeometry(0, 0, width + screen->width() - screen->body()->width(), 700);
+        testing::drainEvents(30);
+        const int viewport = screen->body()->findChild<QScrollArea*>()->viewport()->width();
+        screen->setGeometry(0, 0, screen->width() + width - viewport, 700);
+        testing::drainEvents(30);
+        std::unique_ptr<QMenu> menu(screen->body()->makeAddMenu());
+        QStringList entries;
+        for (QAction* action : menu->actions())
+            entries << action->objectName();
+        const bool compact = width < 640;
+        EXPECT_EQ(entries.contains(QStringLiteral("sort")), compact);
+        EXPECT_EQ(entries.contains(QStringLiteral("newFolder")), compact);
+        EXPECT_EQ(screen->body()->sortButton()->isVisibleTo(screen), !compact);
+        EXPECT_EQ(screen->body()->newFolderButton()->isVisibleTo(screen), !compact);
+    }
+}
+
+TEST_F(NotebooksScreenTest, TagChipsSelectAndClearTheFilter)
+{
+    addSmallLibrary();
+    exec(QStringLiteral("INSERT INTO tags (id, name) VALUES ('t1', 'exam')"), {},
+         {{QStringLiteral("tags"), UpdateKind::insert}});
+    exec(QStringLiteral("INSERT INTO notebook_tags (notebook_id, tag_id) VALUES ('Z', 't1')"), {},
+         {{QStringLiteral("notebook_tags"), UpdateKind::insert}});
+    makeContainer();
+    showScreen(std::nullopt);
+    ASSERT_TRUE(listsArrived());
+    ASSERT_TRUE(spinUntil([&] { return screen->body()->tagChips().size() == 2; }));
+    screen->body()->tagChips().at(1)->click();
+    ASSERT_TRUE(spinUntil([&] { return screen->frame().listing.selectedTag.has_value(); }));
+    EXPECT_TRUE(screen->body()->folderTiles().isEmpty());
+    EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"), QStringList{QStringLiteral("Z")});
+    screen->body()->tagChips().at(1)->click(); // the selected chip again clears it
+    ASSERT_TRUE(spinUntil([&] { return !screen->frame().listing.selectedTag.has_value(); }));
+    EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"), QStringList{QStringLiteral("X")});
 }
 
 } // namespace
