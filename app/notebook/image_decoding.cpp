@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QImageReader>
 
-#include <libheif/heif.h>
+#include <libheif/heif.h> // types only: the library itself is opened on the first HEIF photo
+
+#include <dlfcn.h>
 
 #include <cmath>
 #include <memory>
@@ -22,27 +24,79 @@ bool looksLikeHeif(const QByteArray& head)
         brand == "mif1" || brand == "msf1" || brand == "avif";
 }
 
+// libheif and the codecs it pulls in (HEVC, AV1) are large and cost start-up time to load and
+// relocate, yet only HEIF photos need them: the library is opened on the first one and stays
+// open for the rest of the run.
+struct HeifLibrary {
+    decltype(&heif_context_alloc) contextAlloc = nullptr;
+    decltype(&heif_context_free) contextFree = nullptr;
+    decltype(&heif_context_read_from_memory_without_copy) readFromMemory = nullptr;
+    decltype(&heif_context_get_primary_image_handle) primaryImageHandle = nullptr;
+    decltype(&heif_image_handle_release) imageHandleRelease = nullptr;
+    decltype(&heif_decode_image) decodeImage = nullptr;
+    decltype(&heif_image_release) imageRelease = nullptr;
+    decltype(&heif_image_get_plane_readonly) planeReadonly = nullptr;
+    decltype(&heif_image_get_width) imageWidth = nullptr;
+    decltype(&heif_image_get_height) imageHeight = nullptr;
+};
+
+template <typename Function>
+bool resolveHeif(void* library, const char* name, Function& slot)
+{
+    slot = reinterpret_cast<Function>(dlsym(library, name));
+    return slot != nullptr;
+}
+
+// The opened library, or null when it cannot be loaded (then HEIF photos do not decode).
+const HeifLibrary* heifLibrary()
+{
+    static const std::optional<HeifLibrary> loaded = []() -> std::optional<HeifLibrary> {
+        void* library = dlopen(BRIVANE_LIBHEIF_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return std::nullopt;
+        HeifLibrary heif;
+        const bool complete = resolveHeif(library, "heif_context_alloc", heif.contextAlloc) &&
+            resolveHeif(library, "heif_context_free", heif.contextFree) &&
+            resolveHeif(library, "heif_context_read_from_memory_without_copy", heif.readFromMemory) &&
+            resolveHeif(library, "heif_context_get_primary_image_handle", heif.primaryImageHandle) &&
+            resolveHeif(library, "heif_image_handle_release", heif.imageHandleRelease) &&
+            resolveHeif(library, "heif_decode_image", heif.decodeImage) &&
+            resolveHeif(library, "heif_image_release", heif.imageRelease) &&
+            resolveHeif(library, "heif_image_get_plane_readonly", heif.planeReadonly) &&
+            resolveHeif(library, "heif_image_get_width", heif.imageWidth) &&
+            resolveHeif(library, "heif_image_get_height", heif.imageHeight);
+        if (!complete) {
+            dlclose(library);
+            return std::nullopt;
+        }
+        return heif;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 std::optional<QImage> decodeHeif(const QByteArray& bytes)
 {
-    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
+    const HeifLibrary* heif = heifLibrary();
+    if (!heif)
+        return std::nullopt;
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif->contextAlloc(), heif->contextFree);
     if (!context ||
-        heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr)
-                .code != heif_error_Ok)
+        heif->readFromMemory(context.get(), bytes.constData(), size_t(bytes.size()), nullptr).code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle* rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+    if (heif->primaryImageHandle(context.get(), &rawHandle).code != heif_error_Ok)
         return std::nullopt;
     std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(rawHandle,
-                                                                                    heif_image_handle_release);
+                                                                                    heif->imageHandleRelease);
     heif_image* rawImage = nullptr;
-    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
+    if (heif->decodeImage(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
         heif_error_Ok)
         return std::nullopt;
-    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif_image_release);
+    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif->imageRelease);
     int stride = 0;
-    const uint8_t* data = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
+    const uint8_t* data = heif->planeReadonly(image.get(), heif_channel_interleaved, &stride);
+    const int w = heif->imageWidth(image.get(), heif_channel_interleaved);
+    const int h = heif->imageHeight(image.get(), heif_channel_interleaved);
     if (!data || w <= 0 || h <= 0)
         return std::nullopt;
     return QImage(data, w, h, stride, QImage::Format_RGBA8888).copy(); // own the pixels
