@@ -10,34 +10,64 @@
 #include <unicode/ustring.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace brivane {
 
 namespace {
 
-// One pattern generator and formatter per call keeps DateTexts free of state; formatting is
-// rare enough (labels, not lists of thousands) that the cost does not matter.
-QString icuFormat(const QString& locale, const QString& skeleton, const QDateTime& at)
+// The best pattern for a skeleton in a locale. Building a locale's pattern generator costs far
+// more than formatting (it reads the locale's whole calendar data), and the home screen alone
+// formats eight skeletons before its first frame, so each locale's generator is built once per
+// process and the patterns it gave are kept. Guarded: a generator is not safe for concurrent use.
+std::optional<std::u16string> bestPattern(const QByteArray& localeId, const QString& skeleton)
 {
+    using Generator = std::unique_ptr<UDateTimePatternGenerator, decltype(&udatpg_close)>;
+    static std::mutex mutex;
+    static std::map<QByteArray, Generator> generators;
+    static std::map<std::pair<QByteArray, QString>, std::u16string> patterns;
+    const std::lock_guard lock(mutex);
+    const auto key = std::make_pair(localeId, skeleton);
+    if (const auto found = patterns.find(key); found != patterns.end())
+        return found->second;
+    auto generator = generators.find(localeId);
+    if (generator == generators.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        Generator opened(udatpg_open(localeId.constData(), &status), &udatpg_close);
+        if (U_FAILURE(status))
+            return std::nullopt;
+        generator = generators.emplace(localeId, std::move(opened)).first;
+    }
     UErrorCode status = U_ZERO_ERROR;
-    const QByteArray localeId = locale.toLatin1();
-    std::unique_ptr<UDateTimePatternGenerator, decltype(&udatpg_close)> generator(
-        udatpg_open(localeId.constData(), &status), &udatpg_close);
-    if (U_FAILURE(status))
-        return at.toString(Qt::ISODate);
-
     const auto* skeletonUnits = reinterpret_cast<const UChar*>(skeleton.utf16());
     UChar pattern[128];
     const int32_t patternLength =
-        udatpg_getBestPattern(generator.get(), skeletonUnits, static_cast<int32_t>(skeleton.size()), pattern,
+        udatpg_getBestPattern(generator->second.get(), skeletonUnits, static_cast<int32_t>(skeleton.size()), pattern,
                               static_cast<int32_t>(std::size(pattern)), &status);
     if (U_FAILURE(status))
+        return std::nullopt;
+    return patterns.emplace(key, std::u16string(reinterpret_cast<const char16_t*>(pattern), patternLength))
+        .first->second;
+}
+
+// A formatter per call keeps DateTexts free of state.
+QString icuFormat(const QString& locale, const QString& skeleton, const QDateTime& at)
+{
+    const QByteArray localeId = locale.toLatin1();
+    const std::optional<std::u16string> pattern = bestPattern(localeId, skeleton);
+    if (!pattern)
         return at.toString(Qt::ISODate);
 
     // The local time zone of the process, as every date the app shows is local.
+    UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UDateFormat, decltype(&udat_close)> format(
-        udat_open(UDAT_PATTERN, UDAT_PATTERN, localeId.constData(), nullptr, -1, pattern, patternLength, &status),
+        udat_open(UDAT_PATTERN, UDAT_PATTERN, localeId.constData(), nullptr, -1,
+                  reinterpret_cast<const UChar*>(pattern->data()), static_cast<int32_t>(pattern->size()), &status),
         &udat_close);
     if (U_FAILURE(status))
         return at.toString(Qt::ISODate);
