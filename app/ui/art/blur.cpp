@@ -40,6 +40,9 @@ void boxPass(const std::uint8_t* src, std::uint8_t* dst, int lines, int length, 
     }
 }
 
+// Device sigma from which fillBlurred works at half the resolution.
+constexpr double kHalfResolutionSigma = 3;
+
 } // namespace
 
 std::array<int, 3> gaussianBoxSizes(double sigma)
@@ -95,8 +98,16 @@ void fillBlurred(QPainter& painter, const QPainterPath& path, const QBrush& brus
     }
     if (area.isEmpty())
         return;
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QImage layer(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    const double deviceRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // A blur this wide leaves no detail finer than a few pixels, so the shape is drawn and
+    // blurred at half the resolution and drawn back smoothly scaled: a quarter of the pixels to
+    // blur (the soft shapes of a scene are the most costly part of its first paint), for a
+    // picture within a few levels of the full-resolution blur.
+    const bool half = deviceSigma * deviceRatio >= kHalfResolutionSigma;
+    const double ratio = half ? deviceRatio / 2 : deviceRatio;
+    if (half) // even sides, so that the layer's pixels fall on whole device pixels
+        area.adjust(0, 0, area.width() % 2, area.height() % 2);
+    QImage layer((QSizeF(area.size()) * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
         QPainter lp(&layer);
@@ -107,10 +118,10 @@ void fillBlurred(QPainter& painter, const QPainterPath& path, const QBrush& brus
         lp.fillPath(path, brush);
     }
     gaussianBlur(layer, deviceSigma * ratio);
-    layer.setDevicePixelRatio(ratio);
     painter.save();
     painter.resetTransform();
-    painter.drawImage(area.topLeft(), layer);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(area), layer);
     painter.restore();
 }
 
