@@ -22,8 +22,8 @@ namespace brivane {
 
 // Opens the search of notebook contents and lectures with the query.
 using ContentSearchOpener = std::function<void(QString query)>;
-inline const Provider<ContentSearchOpener> contentSearchOpenerProvider{
-    [](Ref&) { return ContentSearchOpener(); }, KeepAlive::yes, "contentSearchOpener"};
+inline const Provider<ContentSearchOpener> contentSearchOpenerProvider{[](Ref&) { return ContentSearchOpener(); },
+                                                                       KeepAlive::yes, "contentSearchOpener"};
 
 struct SharingActions {
     std::function<QCoro::Task<>(QWidget* context, QString notebookId, QString title)> share;
@@ -35,7 +35,7 @@ inline const Provider<std::shared_ptr<const SharingActions>> sharingActionsProvi
     [](Ref&) { return std::shared_ptr<const SharingActions>(); }, KeepAlive::yes, "sharingActions"};
 
 // The notebooks linked to a shared notebook.
-inline const Provider<QSet<QString>> sharedNotebookIdsProvider{[](Ref&) { return QSet<QString>(); },
-                                                               KeepAlive::yes, "sharedNotebookIds"};
+inline const Provider<QSet<QString>> sharedNotebookIdsProvider{[](Ref&) { return QSet<QString>(); }, KeepAlive::yes,
+                                                               "sharedNotebookIds"};
 
 } // namespace brivane

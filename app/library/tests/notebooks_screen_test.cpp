@@ -30,10 +30,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QTemporaryDir>
 
 namespace brivane {
 namespace {
