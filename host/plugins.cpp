@@ -2,6 +2,7 @@
 
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/basic_services.h"
+#include "platform/plugins/dbus_notifications.h"
 #include "platform/preferences/preferences_backend.h"
 
 #include <QCoreApplication>
@@ -62,7 +63,9 @@ const std::vector<PluginEntry>& pluginTable()
         {"DeviceInfoPlugin", unavailable},
         {"FilePickerPlugin", unavailable},
         {"FileSelectorPlugin", unavailable},
-        {"LocalNotificationsPlugin", unavailable},
+        {"LocalNotificationsPlugin", publish<DBusLocalNotifications>(DBusLocalNotifications::ConnectionFactory([] {
+             return QDBusConnection::sessionBus();
+         }))},
         {"DeviceTimeZonePlugin", publish<SystemTimeZone>()},
         {"TextToSpeechPlugin", unavailable},
         {"GoogleSignInPlugin", unavailable},

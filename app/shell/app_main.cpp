@@ -9,6 +9,8 @@
 #include "app/shell/startup_values.h"
 #include "app/ui/theme/app_fonts.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/plugin_registry.h"
+#include "platform/plugins/local_notifications.h"
 #include "platform/providers/async_value.h"
 
 #include <QCoreApplication>
@@ -29,7 +31,7 @@ std::shared_ptr<AppRestartHook>& hookSlot()
 class NotificationsUnavailable : public std::runtime_error {
 public:
     NotificationsUnavailable()
-        : std::runtime_error("no local-notification service on this platform")
+        : std::runtime_error("no local-notification plug-in on this platform")
     {
     }
 };
@@ -50,10 +52,14 @@ QCoro::Task<> startCrashReports(CrashReporterOptions options)
 
 QCoro::Task<std::shared_ptr<NotificationService>> startNotificationService()
 {
-    // The notification service needs the platform's local-notification plug-in, which this
-    // desktop does not offer yet.
-    throw NotificationsUnavailable();
-    co_return std::shared_ptr<NotificationService>();
+    // Times are converted with Qt's zone of the system, which follows the desktop's own setting.
+    const std::shared_ptr<LocalNotifications> plugin = PluginRegistry::instance().find<LocalNotifications>();
+    if (!plugin)
+        throw NotificationsUnavailable();
+    auto service = std::make_shared<PlatformNotificationService>(plugin, std::make_shared<AlarmSoundRegistry>());
+    auto starting = service->start();
+    co_await std::move(starting);
+    co_return service;
 }
 
 namespace {

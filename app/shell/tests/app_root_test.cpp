@@ -31,6 +31,12 @@ class TappableNotifications : public NotificationService {
 public:
     StreamController<QString> taps_;
     std::optional<QString> launch;
+    QCoro::Task<> replaceScheduledNotifications(QList<ScheduledNotification>, QMap<NotificationChannel, QString>,
+                                                QString) override
+    {
+        co_return;
+    }
+    QCoro::Task<bool> requestNotificationPermission() override { co_return true; }
     Stream<QString> taps() const override { return taps_.stream(); }
     QCoro::Task<std::optional<QString>> launchRoute() const override { co_return launch; }
 };
