@@ -1,0 +1,181 @@
+// A focus phase's end as the timer commits it: the finished session through the planner's
+// repository and the new timer state through the preference store, awaited on the UI thread,
+// against the floor under it: a plain sqlite3 INSERT of the same row and a JsonFilePreferences
+// write of the same text. The verdict reports an error when the commit costs more than 1.5
+// times the floor.
+
+#include "app/base/app_clock.h"
+#include "app/core/app_database.h"
+#include "app/core/app_database_provider.h"
+#include "app/focus/focus_timer_controller.h"
+#include "app/settings/preference_store.h"
+#include "app/settings/preference_store_provider.h"
+#include "platform/preferences/preferences_backend.h"
+#include "platform/providers/providers.h"
+#include "platform/testing/test_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace brivane;
+
+const QDateTime kNow(QDate(2026, 3, 2), QTime(10, 0));
+
+// The app's database and preferences in one folder, and the same schema and a preferences file
+// of their own in another for the plain path.
+struct Setup {
+    QTemporaryDir appFolder;
+    QTemporaryDir plainFolder;
+    std::shared_ptr<AppDatabase> db;
+    std::unique_ptr<ProviderContainer> container;
+    std::shared_ptr<JsonFilePreferences> plainPreferences;
+    sqlite3* plain = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    FocusTimerState breakState;
+    QString breakJson;
+
+    static std::shared_ptr<AppDatabase> openIn(const QString& folder)
+    {
+        QDir(folder).mkpath("tmp");
+        return std::make_shared<AppDatabase>(openDatabaseConnection(
+            DatabaseLocations{[folder] { return folder + "/tmp"; }, [folder] { return folder; }}));
+    }
+
+    Setup()
+    {
+        db = openIn(appFolder.path());
+        testing::await(db->customStatement("SELECT 1", {}, {}));
+        auto preferences = std::make_shared<JsonFilePreferences>(appFolder.path() + "/preferences.json");
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            appDatabaseProvider.overrideWithValue(db),
+            preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(preferences)),
+            appClockProvider.overrideWithValue(AppClock([] { return kNow; }))});
+        container->readNotifier(focusTimerProvider);
+        // The start-up read of the stored state, before anything is measured.
+        testing::drainEvents();
+        testing::spinUntil([&] { return !container->read(focusWriteChainProvider)->busy(); });
+
+        const FocusSettings settings;
+        const FocusTimerState running = startFocus(idleFocusState(settings), kNow.addSecs(-25 * 60));
+        breakState = advanceFocusTimer(running, kNow, settings, [] { return QStringLiteral("bench"); }).state;
+        breakJson = QString::fromStdString(focusTimerStateToJson(breakState).dump());
+
+        auto maker = openIn(plainFolder.path());
+        testing::await(maker->customStatement("SELECT 1", {}, {}));
+        testing::await(maker->close());
+        const QByteArray path = (plainFolder.path() + "/varnelode.sqlite").toUtf8();
+        sqlite3_open_v2(path.constData(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_exec(plain, "PRAGMA foreign_keys = ON; PRAGMA recursive_triggers = ON; PRAGMA busy_timeout = 5000",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(plain,
+                           "INSERT INTO focus_sessions (id, kind, subject_id, task_id, started_at, planned_seconds, "
+                           "actual_seconds) VALUES (?, 'pomodoro', NULL, NULL, ?, 1500, 1500)",
+                           -1, &insert, nullptr);
+        plainPreferences = std::make_shared<JsonFilePreferences>(plainFolder.path() + "/preferences.json");
+    }
+    ~Setup()
+    {
+        sqlite3_finalize(insert);
+        sqlite3_close(plain);
+    }
+};
+
+Setup& data()
+{
+    static Setup setup;
+    return setup;
+}
+
+std::map<std::string, std::vector<double>>& iterationTimes()
+{
+    static std::map<std::string, std::vector<double>> times;
+    return times;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+FocusSession session(int n)
+{
+    FocusSession s;
+    s.id = QStringLiteral("bench-session-%1").arg(n);
+    s.startedAt = kNow.addSecs(-25 * 60);
+    s.planned = std::chrono::minutes(25);
+    s.actual = std::chrono::minutes(25);
+    return s;
+}
+
+void BM_PhaseEndCommit(benchmark::State& state)
+{
+    Setup& setup = data();
+    const auto timer = setup.container->readNotifier(focusTimerProvider);
+    auto& times = iterationTimes()["commit"];
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        testing::await(timer->commitFocusTimerState(setup.breakState, {session(n++)}));
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+}
+
+void BM_PlainInsertAndWrite(benchmark::State& state)
+{
+    Setup& setup = data();
+    auto& times = iterationTimes()["plain"];
+    const QString key = QString::fromLatin1(kFocusTimerKey);
+    const qint64 startedMs = kNow.addSecs(-25 * 60).toSecsSinceEpoch();
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray id = QStringLiteral("plain-session-%1").arg(n++).toUtf8();
+        sqlite3_bind_text(setup.insert, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(setup.insert, 2, startedMs);
+        sqlite3_step(setup.insert);
+        sqlite3_reset(setup.insert);
+        setup.plainPreferences->write(key, setup.breakJson);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+}
+
+// The verdict: the median commit over the median plain insert and write.
+void BM_CommitOverPlain(benchmark::State& state)
+{
+    for (auto _ : state) { }
+    auto& times = iterationTimes();
+    if (times["commit"].empty() || times["plain"].empty()) {
+        state.SkipWithError("run both benchmarks first");
+        return;
+    }
+    const double commitMs = median(times["commit"]);
+    const double plainMs = median(times["plain"]);
+    const double ratio = commitMs / plainMs;
+    state.counters["ratio"] = ratio;
+    std::printf("phase_end_ratio: commit %.3f ms, plain insert and write %.3f ms, ratio %.3f (limit 1.5)\n",
+                commitMs, plainMs, ratio);
+    if (ratio > 1.5)
+        state.SkipWithError("a phase-end commit costs more than 1.5x a plain insert and preferences write");
+}
+
+} // namespace
+
+BENCHMARK(BM_PhaseEndCommit)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_PlainInsertAndWrite)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CommitOverPlain)->Iterations(1);
