@@ -168,8 +168,8 @@ void BM_CommitOverPlain(benchmark::State& state)
     const double plainMs = median(times["plain"]);
     const double ratio = commitMs / plainMs;
     state.counters["ratio"] = ratio;
-    std::printf("phase_end_ratio: commit %.3f ms, plain insert and write %.3f ms, ratio %.3f (limit 1.5)\n",
-                commitMs, plainMs, ratio);
+    std::printf("phase_end_ratio: commit %.3f ms, plain insert and write %.3f ms, ratio %.3f (limit 1.5)\n", commitMs,
+                plainMs, ratio);
     if (ratio > 1.5)
         state.SkipWithError("a phase-end commit costs more than 1.5x a plain insert and preferences write");
 }

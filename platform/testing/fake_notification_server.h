@@ -23,13 +23,13 @@ public:
     PrivateSessionBus()
     {
         daemon_.setProgram(QStringLiteral("dbus-daemon"));
-        daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        daemon_.setArguments(
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         daemon_.start();
         if (!daemon_.waitForStarted())
             return;
         // The address is the first line the daemon prints once it listens.
-        while (!daemon_.canReadLine() && daemon_.waitForReadyRead()) {
-        }
+        while (!daemon_.canReadLine() && daemon_.waitForReadyRead()) { }
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
     ~PrivateSessionBus()
@@ -75,8 +75,8 @@ public:
         : bus_(bus)
     {
         registered_ = bus_.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
-                                          QDBusConnection::ExportAllSlots)
-            && bus_.registerService(QStringLiteral("org.freedesktop.Notifications"));
+                                          QDBusConnection::ExportAllSlots) &&
+            bus_.registerService(QStringLiteral("org.freedesktop.Notifications"));
     }
 
     bool registered() const { return registered_; }

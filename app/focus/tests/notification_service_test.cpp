@@ -1,7 +1,7 @@
 #include "app/base/app_state.h"
 #include "app/focus/notification_service.h"
-#include "app/l10n/app_texts_scope.h"
 #include "app/l10n/app_texts_lookup.h"
+#include "app/l10n/app_texts_scope.h"
 #include "platform/plugins/dbus_notifications.h"
 #include "platform/providers/provider_container.h"
 #include "platform/testing/fake_notification_server.h"
@@ -40,8 +40,13 @@ TEST(NotificationIds, AreFnv1aOverUtf16CodeUnitsKeptTo31Bits)
 
 TEST(ScheduledNotifications, EqualValuesHashAlikeAndTheSoundCounts)
 {
-    const ScheduledNotification a{1, QDateTime(QDate(2026, 3, 2), QTime(9, 0)), QStringLiteral("t"), QStringLiteral("b"),
-                                  NotificationChannel::focusTimer, QStringLiteral("/focus"), AlarmSound{}};
+    const ScheduledNotification a{1,
+                                  QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
+                                  QStringLiteral("t"),
+                                  QStringLiteral("b"),
+                                  NotificationChannel::focusTimer,
+                                  QStringLiteral("/focus"),
+                                  AlarmSound{}};
     ScheduledNotification b = a;
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
@@ -69,8 +74,9 @@ protected:
     {
         if (!bus.running())
             GTEST_SKIP() << "dbus-daemon did not start";
-        plugin = std::make_shared<DBusLocalNotifications>([this] { return bus.connect(QStringLiteral("app")); },
-                                                          [this] { return QDateTime::currentDateTime().addSecs(ahead); });
+        plugin =
+            std::make_shared<DBusLocalNotifications>([this] { return bus.connect(QStringLiteral("app")); },
+                                                     [this] { return QDateTime::currentDateTime().addSecs(ahead); });
         service = std::make_shared<PlatformNotificationService>(plugin, std::make_shared<AlarmSoundRegistry>());
         await(service->start());
         tapping = service->taps().listen([this](const QString& route) { taps << route; });
@@ -79,7 +85,8 @@ protected:
     static ScheduledNotification wanted(int id, const QDateTime& time, const QString& title,
                                         std::optional<QString> payload = std::nullopt)
     {
-        return {id, time, title, QStringLiteral("body"), NotificationChannel::reminders, std::move(payload), std::nullopt};
+        return {id,          time, title, QStringLiteral("body"), NotificationChannel::reminders, std::move(payload),
+                std::nullopt};
     }
     void replace(QList<ScheduledNotification> list)
     {
@@ -146,7 +153,8 @@ TEST(PlatformNotifications, WithoutABusTheServiceDoesNotStart)
 {
     // Start-up then falls back to the silent service.
     auto plugin = std::make_shared<DBusLocalNotifications>([] {
-        return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/brivane-bus"), QStringLiteral("none"));
+        return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/brivane-bus"),
+                                             QStringLiteral("none"));
     });
     PlatformNotificationService service(plugin, std::make_shared<AlarmSoundRegistry>());
     EXPECT_THROW(await(service.start()), std::exception);
@@ -198,9 +206,9 @@ TEST(EnsureNotificationPermission, AsksOnlyWhenOnAndExplainsARefusalWhenTold)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto service = std::make_shared<AnsweringNotifications>(c.answer);
-        ProviderContainer container({initialNotificationsEnabledProvider.overrideWithValue(std::optional<bool>(c.enabled)),
-                                     notificationServiceProvider.overrideWithValue(
-                                         std::shared_ptr<NotificationService>(service))});
+        ProviderContainer container(
+            {initialNotificationsEnabledProvider.overrideWithValue(std::optional<bool>(c.enabled)),
+             notificationServiceProvider.overrideWithValue(std::shared_ptr<NotificationService>(service))});
         QWidget window;
         window.resize(800, 600);
         installAppTexts(&window, lookupAppTexts(QLocale(QStringLiteral("en"))));
@@ -210,8 +218,9 @@ TEST(EnsureNotificationPermission, AsksOnlyWhenOnAndExplainsARefusalWhenTold)
         EXPECT_EQ(service->asked, c.asked);
         EXPECT_EQ(host->isShowing(), c.noteShown);
         if (c.noteShown)
-            EXPECT_EQ(host->currentMessage(), u"Notifications are turned off in your computer's settings: without "
-                                              u"them, reminders won't arrive.");
+            EXPECT_EQ(host->currentMessage(),
+                      u"Notifications are turned off in your computer's settings: without "
+                      u"them, reminders won't arrive.");
     }
 }
 

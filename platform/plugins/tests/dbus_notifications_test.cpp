@@ -9,11 +9,11 @@
 namespace brivane {
 namespace {
 
-using testing::FakeNotificationServer;
-using testing::PrivateSessionBus;
 using testing::await;
 using testing::drainEvents;
+using testing::FakeNotificationServer;
 using testing::fireTimer;
+using testing::PrivateSessionBus;
 using testing::spinUntil;
 
 const QDateTime kStart(QDate(2026, 3, 2), QTime(9, 0));
@@ -132,7 +132,8 @@ TEST_F(DBusNotificationsTest, WithoutAServerPermissionIsRefusedAndADueItemIsRepo
 TEST(DBusNotifications, WithoutABusInitialisationFails)
 {
     DBusLocalNotifications plugin([] {
-        return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/brivane-bus"), QStringLiteral("none"));
+        return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/brivane-bus"),
+                                             QStringLiteral("none"));
     });
     EXPECT_THROW(await(plugin.initialize({}, {})), std::exception);
     EXPECT_FALSE(await(plugin.requestPermission()));
