@@ -1,5 +1,7 @@
 #include "plugins.h"
 
+#include "host/audio_capture.h"
+
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/basic_services.h"
 #include "platform/plugins/dbus_notifications.h"
@@ -75,7 +77,7 @@ const std::vector<PluginEntry>& pluginTable()
         {"PackageInfoPlugin", publish<ApplicationPackageInfo>()},
         // The app calls the PDF library directly: the key is taken and nothing is registered.
         {"PdfRendererPlugin", unavailable},
-        {"AudioRecorderPlugin", unavailable},
+        {"AudioRecorderPlugin", publish<AudioCapture>()},
         {"CrashReportsPlugin", unavailable},
         {"SharePlugin", unavailable},
         {"PreferencesPlugin", publish<JsonFilePreferences>(JsonFilePreferences::defaultPath())},
