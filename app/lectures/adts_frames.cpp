@@ -126,9 +126,10 @@ std::int64_t countAdtsFrames(AdtsFrameCounter& counter, QByteArrayView chunk)
 std::vector<QByteArray> splitAdtsFrames(AdtsFrameSplitter& splitter, QByteArrayView chunk)
 {
     std::vector<QByteArray> frames;
-    scan(splitter.carry, chunk, splitter.sampleRate, [&frames](const ScanBytes& bytes, qsizetype pos, qsizetype length) {
-        frames.push_back(bytes.copy(pos, length));
-    });
+    scan(splitter.carry, chunk, splitter.sampleRate,
+         [&frames](const ScanBytes& bytes, qsizetype pos, qsizetype length) {
+             frames.push_back(bytes.copy(pos, length));
+         });
     return frames;
 }
 

@@ -278,8 +278,7 @@ QCoro::Task<> RecorderEngine::finishSwitch(std::shared_ptr<SegmentWriter> writer
         pending_.clear();
         if (onFailure_)
             onFailure_(std::current_exception());
-        runDetached(
-            [](std::shared_ptr<RecorderEngine> engine) -> QCoro::Task<> { co_await engine->stop(); }(self));
+        runDetached([](std::shared_ptr<RecorderEngine> engine) -> QCoro::Task<> { co_await engine->stop(); }(self));
     }
 }
 

@@ -160,8 +160,8 @@ private:
 // Where a recording that stopped by itself is reported: the default only logs it; start-up
 // shows the start-failed notice.
 using RecorderFailureNotice = std::function<void(std::exception_ptr)>;
-inline const Provider<RecorderFailureNotice> recorderFailureNoticeProvider{
-    [](Ref&) { return RecorderFailureNotice(); }, KeepAlive::yes, "recorderFailureNotice"};
+inline const Provider<RecorderFailureNotice> recorderFailureNoticeProvider{[](Ref&) { return RecorderFailureNotice(); },
+                                                                           KeepAlive::yes, "recorderFailureNotice"};
 
 inline const NotifierProvider<RecorderService> recorderServiceProvider{KeepAlive::yes, "recorderService"};
 

@@ -24,8 +24,7 @@ RecordingMark recordingMarkFromRow(const RecordingMarkRow& row)
 
 TranscriptSegment transcriptSegmentFromRow(const TranscriptSegmentRow& row)
 {
-    return TranscriptSegment{std::chrono::milliseconds(row.startMs), std::chrono::milliseconds(row.endMs),
-                             row.content};
+    return TranscriptSegment{std::chrono::milliseconds(row.startMs), std::chrono::milliseconds(row.endMs), row.content};
 }
 
 QString recordingSegmentPath(const QString& recordingId, qint64 seq)

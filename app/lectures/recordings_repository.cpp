@@ -40,9 +40,9 @@ QCoro::Task<> writeTranscriptIn(SqlTransaction& tx, QString recordingId, qint64 
     const SqlRows offsetRows = co_await before;
     const qint64 offsetMs = offsetRows.isEmpty() ? 0 : offsetRows.at(0, 0).toInteger();
     for (const TranscriptSegment& piece : pieces) {
-        TranscriptSegmentsCompanion row = TranscriptSegmentsCompanion::insert(
-            recordingId, offsetMs + storedMilliseconds(piece.start), offsetMs + storedMilliseconds(piece.end),
-            piece.text);
+        TranscriptSegmentsCompanion row =
+            TranscriptSegmentsCompanion::insert(recordingId, offsetMs + storedMilliseconds(piece.start),
+                                                offsetMs + storedMilliseconds(piece.end), piece.text);
         auto insert = insertRow(tx, std::move(row), InsertMode::upsert);
         co_await insert;
     }
@@ -187,11 +187,11 @@ QCoro::Task<std::vector<TranscriptSegment>> RecordingsRepository::loadTranscript
 {
     auto database = database_;
     const SqlArgs args{std::move(recordingId)};
-    auto read = select(database,
-                       QStringLiteral("SELECT * FROM transcript_segments WHERE recording_id = ? ORDER BY start_ms ASC"),
-                       args);
+    auto read =
+        select(database,
+               QStringLiteral("SELECT * FROM transcript_segments WHERE recording_id = ? ORDER BY start_ms ASC"), args);
     const SqlRows rows = co_await read;
-    co_return listReader<TranscriptSegmentRow>(&transcriptSegmentFromRow)(rows);
+    co_return listReader<TranscriptSegmentRow> (&transcriptSegmentFromRow)(rows);
 }
 
 QCoro::Task<> RecordingsRepository::deleteRecordingRow(QString recordingId) const
@@ -218,13 +218,13 @@ Stream<std::vector<Recording>> RecordingsRepository::watchRecordingList() const
 
 Stream<std::optional<Recording>> RecordingsRepository::watchRecording(const QString& recordingId) const
 {
-    return database_->watch<std::optional<Recording>>(
-        QStringLiteral("SELECT * FROM recordings WHERE id = ?"), {recordingId}, {kRecordings},
-        [](const SqlRows& rows) -> std::optional<Recording> {
-            for (const SqlRow row : rows)
-                return recordingFromRow(RecordingRow::read(row));
-            return std::nullopt;
-        });
+    return database_->watch<std::optional<Recording>>(QStringLiteral("SELECT * FROM recordings WHERE id = ?"),
+                                                      {recordingId}, {kRecordings},
+                                                      [](const SqlRows& rows) -> std::optional<Recording> {
+                                                          for (const SqlRow row : rows)
+                                                              return recordingFromRow(RecordingRow::read(row));
+                                                          return std::nullopt;
+                                                      });
 }
 
 Stream<std::vector<RecordingSegment>> RecordingsRepository::watchRecordingSegments(const QString& recordingId) const
@@ -244,8 +244,8 @@ Stream<std::vector<RecordingMark>> RecordingsRepository::watchRecordingMarks(con
 Stream<std::vector<TranscriptSegment>> RecordingsRepository::watchTranscript(const QString& recordingId) const
 {
     return database_->watch<std::vector<TranscriptSegment>>(
-        QStringLiteral("SELECT * FROM transcript_segments WHERE recording_id = ? ORDER BY start_ms ASC"),
-        {recordingId}, {kTranscript}, listReader<TranscriptSegmentRow>(&transcriptSegmentFromRow));
+        QStringLiteral("SELECT * FROM transcript_segments WHERE recording_id = ? ORDER BY start_ms ASC"), {recordingId},
+        {kTranscript}, listReader<TranscriptSegmentRow>(&transcriptSegmentFromRow));
 }
 
 Stream<std::vector<PendingSegment>> RecordingsRepository::watchUntranscribedSegments() const

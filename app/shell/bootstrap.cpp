@@ -2,23 +2,36 @@
 #include "app/focus/alarm_player.h"
 
 #include "app/backup/export_file_service.h"
+#include "app/backup/recording_flag.h"
 #include "app/base/app_state.h"
 #include "app/base/crash_reporter.h"
 #include "app/base/error_reporting.h"
+#include "app/base/navigator.h"
 #include "app/core/database_closes.h"
+#include "app/editor/screen/editor_pane_ports.h"
 #include "app/editor/wiring/notebook_view_wiring.h"
 #include "app/focus/notification_service.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/lectures/audio_input.h"
+#include "app/lectures/recorder_flows.h"
+#include "app/lectures/recording_hooks.h"
+#include "app/lectures/recording_indicators.h"
 #include "app/library/library_providers.h"
 #include "app/library/new_notebook_dialog.h"
 #include "app/library/notebook_cover.h"
 #include "app/settings/ai_switches.h"
 #include "app/settings/app_version.h"
+#include "app/notebook/notebook_repository.h"
+#include "app/pages/import/import_ports.h"
 #include "app/settings/full_screen.h"
 #include "app/settings/preference_store_provider.h"
 #include "app/settings/settings_sections.h"
 #include "app/settings_page/settings_rows.h"
 #include "platform/channels/method_channel.h"
+#include "platform/engine/plugin_registry.h"
+#include "platform/plugins/audio_recorder.h"
+
+#include <QUrlQuery>
 
 namespace brivane {
 
@@ -51,6 +64,23 @@ QCoro::Task<std::optional<qint64>> readTotalMemory()
     }
 }
 
+namespace {
+
+// A pushed placeholder of the study tools with the transcript as its source.
+TranscriptHook studyPlaceholder(Ref& ref, QString path)
+{
+    std::shared_ptr<Router> router = ref.watch(navigatorProvider);
+    return [router, path](QWidget*, QString recordingId, QString title) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("kind"), QStringLiteral("transcript"));
+        query.addQueryItem(QStringLiteral("id"), recordingId);
+        query.addQueryItem(QStringLiteral("title"), title);
+        pushDetached(router, path + u'?' + query.toString(QUrl::FullyEncoded));
+    };
+}
+
+} // namespace
+
 void listenTabletChannel()
 {
     MethodChannel(QStringLiteral("varnelode/tablet")).setSyncMethodCallHandler([](const MethodCall& call) {
@@ -79,6 +109,49 @@ const std::vector<Override>& baseProviderOverrides()
             {[](QWidget* context) { return appTextsOf(context).settingsPrivacyTitle(); }, buildYourDataTile},
             {[](QWidget* context) { return appTextsOf(context).settingsIntroGuideSection(); }, buildIntroGuideTile},
         }),
+        // Lectures: the notebooks to record for, and the ways from a lecture to the other features.
+        notebookChoicesProvider.overrideWith([](Ref& ref) {
+            return ref.watch(notebookRepositoryProvider)
+                ->watchNotebookSummaries()
+                .map([](const std::vector<NotebookSummary>& notebooks) {
+                    std::vector<NotebookChoice> choices;
+                    choices.reserve(notebooks.size());
+                    for (const NotebookSummary& notebook : notebooks)
+                        choices.push_back({notebook.id, notebook.title});
+                    return choices;
+                });
+        openNotebookHookProvider.overrideWith([](Ref& ref) {
+            const NotebookOpener opener = ref.watch(notebookOpenerProvider);
+            return std::optional<OpenNotebookHook>(
+                [opener](QWidget* context, QString notebookId) { opener(context, notebookId); });
+        replayInNotebookHookProvider.overrideWith([](Ref& ref) {
+            std::shared_ptr<Router> router = ref.watch(navigatorProvider);
+            return std::optional<ReplayInNotebookHook>([router](QWidget*, QString notebookId, QString recordingId) {
+                QUrlQuery query;
+                query.addQueryItem(QStringLiteral("replay"), recordingId);
+                pushDetached(router,
+                             QStringLiteral("/notebook/") + notebookId + u'?' + query.toString(QUrl::FullyEncoded));
+            });
+        studyTranscriptHookProvider.overrideWith([](Ref& ref) {
+            return std::optional<TranscriptHook>(studyPlaceholder(ref, QStringLiteral("/study/new")));
+        askTranscriptHookProvider.overrideWith([](Ref& ref) {
+            return std::optional<TranscriptHook>(studyPlaceholder(ref, QStringLiteral("/study/ask")));
+        // New strokes of the notebook being recorded point into the recording.
+        strokeAudioLinkSourceProvider.overrideWith([](Ref& ref) {
+            std::shared_ptr<RecorderService> recorder = ref.read(recorderServiceProvider.notifier());
+            return StrokeAudioLinkSource([recorder](const QString& notebookId) -> std::optional<StrokeAudioLink> {
+                const RecorderActive* active = activeRecording(recorder->state());
+                if (!active || active->paused || active->notebookId != notebookId)
+                    return std::nullopt;
+                return StrokeAudioLink{active->recordingId, recorder->currentPosition()};
+        recordingInProgressProvider.overrideWith(
+            [](Ref& ref) { return activeRecording(ref.watch(recorderServiceProvider)) != nullptr; }),
+        notebookRecordButtonProvider.overrideWithValue(
+            NotebookRecordButtonBuilder([](ProviderContainer& scope, QString notebookId, std::function<QString()> title,
+                                           QWidget* parent) -> QWidget* {
+                return new NotebookRecordButton(scope, std::move(notebookId), std::move(title), parent);
+            })),
+        recorderFailureNoticeProvider.overrideWith(recordingStoppedNotice),
     };
     return overrides;
 }
@@ -101,6 +174,11 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         notificationServiceProvider.overrideWithValue(std::move(notifications)),
         restartFunctionProvider.overrideWithValue(std::move(restart)),
         crashReporterOptionsProvider.overrideWithValue(buildCrashReporterOptions()),
+        // The host's microphone; the consent notice before the first recording.
+        audioInputProvider.overrideWith([](Ref&) -> std::shared_ptr<AudioInput> {
+            return std::make_shared<MicrophoneAudioInput>(PluginRegistry::instance().find<AudioRecorder>());
+        }),
+        recorderNoticeEnabledProvider.overrideWithValue(true),
         crashReportAnswerProvider.overrideWithValue(values.crashReportAnswer),
         errorReporterProvider.overrideWithValue(std::make_shared<CrashReportingErrorReporter>()),
         exportFileServiceProvider.overrideWithValue(std::make_shared<DesktopExportFileService>()),

@@ -3,6 +3,7 @@
 #include "app/base/app_state.h"
 #include "app/editor/screen/notebook_screen.h"
 #include "app/home/home_screen.h"
+#include "app/lectures/recording_indicators.h"
 #include "app/library/notebooks_screen.h"
 #include "app/onboarding/input_setup_screen.h"
 #include "app/onboarding/privacy_setup_screen.h"
@@ -140,8 +141,12 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                   return new WelcomeScreen(*scope, state.queryParameter(u"again") == u"1");
                               }});
     routes.emplace_back(std::move(shell));
-    routes.emplace_back(
-        pushedPlaceholder(scope, S("/recording/live"), [](const AppLocalizations& t) { return t.lectureRecording(); }));
+    routes.emplace_back(Route{S("/recording/live"), [scope](const RouteState&) -> QWidget* {
+                                  auto* screen = new LiveRecordingScreen(*scope);
+                                  // Pages of the route table are known by their path.
+                                  screen->setObjectName(QStringLiteral("/recording/live"));
+                                  return screen;
+                              }});
     routes.emplace_back(pushedPlaceholder(
         scope, S("/recording/:recordingId"), [](const AppLocalizations& t) { return t.lectureRecording(); },
         PageIdentity::location));
@@ -165,7 +170,7 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                       notebookScreenConfigFromRoute(
                                           state.pathParameter(QStringLiteral("notebookId")).value_or(QString()),
                                           state.queryParameter(u"page").value_or(QString()),
-                                          state.queryParameter(u"recording").value_or(QString())));
+                                          state.queryParameter(u"replay").value_or(QString())));
                               },
                               {},
                               PageIdentity::location});

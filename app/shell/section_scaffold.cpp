@@ -1,6 +1,7 @@
 #include "app/shell/section_scaffold.h"
 
 #include "app/l10n/app_texts_scope.h"
+#include "app/lectures/recording_indicators.h"
 #include "app/shell/navigation_tiles.h"
 #include "app/shell/section_rail.h"
 #include "app/ui/art/animated_marks.h"
@@ -102,7 +103,7 @@ private:
 // the section's screen.
 class SectionPanelView : public QWidget {
 public:
-    SectionPanelView(QWidget* banner, QWidget* content, QWidget* parent = nullptr)
+    SectionPanelView(QWidget* banner, QWidget* recording, QWidget* content, QWidget* parent = nullptr)
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("sectionPanel"));
@@ -110,6 +111,7 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         column->addWidget(banner);
+        column->addWidget(recording);
         column->addWidget(content, 1);
     }
 
@@ -214,7 +216,7 @@ SectionScaffold::SectionScaffold(ProviderContainer& container, Router& router, Q
     , banner_(new OfflineBannerView(container))
 {
     setObjectName(QStringLiteral("sectionFrame"));
-    panel_ = new SectionPanelView(banner_, content, this);
+    panel_ = new SectionPanelView(banner_, new RecordingStatusBar(container), content, this);
     QPointer<Router> target(&router);
     for (SectionNavigation* view : {static_cast<SectionNavigation*>(rail_), static_cast<SectionNavigation*>(bar_)})
         connect(view, &SectionNavigation::destinationSelected, this, [target](int index) {

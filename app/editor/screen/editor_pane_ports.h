@@ -39,6 +39,13 @@ using StrokeAudioLinkSource = std::function<std::optional<StrokeAudioLink>(const
 inline const Provider<StrokeAudioLinkSource> strokeAudioLinkSourceProvider{[](Ref&) { return StrokeAudioLinkSource{}; },
                                                                            KeepAlive::yes, "strokeAudioLinkSource"};
 
+// The lecture recorder's button in the editor's bar, for a notebook (its id and a getter of its
+// current title); none by default, and then the bar has no record button.
+using NotebookRecordButtonBuilder = std::function<QWidget*(ProviderContainer& scope, QString notebookId,
+                                                           std::function<QString()> title, QWidget* parent)>;
+inline const Provider<NotebookRecordButtonBuilder> notebookRecordButtonProvider{
+    [](Ref&) { return NotebookRecordButtonBuilder{}; }, KeepAlive::yes, "notebookRecordButton"};
+
 // Reads the text of a notebook's pages with the online AI and stores it. The default tells the
 // student that this version has no AI reading.
 using NotebookAiReader = std::function<QCoro::Task<>(QWidget* screen, ProviderContainer* scope, QString notebookId)>;

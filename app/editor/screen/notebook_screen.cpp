@@ -92,7 +92,7 @@ struct NotebookScreen::State {
 };
 
 NotebookScreenConfig notebookScreenConfigFromRoute(const QString& notebookId, const QString& page,
-                                                   const QString& recording)
+                                                   const QString& replay)
 {
     NotebookScreenConfig config;
     config.notebookId = notebookId;
@@ -100,8 +100,8 @@ NotebookScreenConfig notebookScreenConfigFromRoute(const QString& notebookId, co
     const int index = page.toInt(&ok);
     if (ok && index >= 0)
         config.initialPage = index;
-    if (!recording.isEmpty())
-        config.recordingId = recording;
+    if (!replay.isEmpty())
+        config.recordingId = replay;
     return config;
 }
 
@@ -139,7 +139,15 @@ NotebookScreen::NotebookScreen(ProviderContainer& scope, NotebookScreenConfig co
                 screen->openSideBySide(*id);
         }(self));
     });
-    s.header->setActions({s.help, s.sideBySide});
+    QList<QWidget*> actions{s.help, s.sideBySide};
+    // The lecture recorder's button, for the notebook the screen opened with.
+    if (const NotebookRecordButtonBuilder recordButton = scope.read(notebookRecordButtonProvider)) {
+        const QString notebookId = s.config.notebookId;
+        if (QWidget* button = recordButton(
+                scope, notebookId, [this, notebookId] { return state_->titles[notebookId]; }, s.header))
+            actions.prepend(button);
+    }
+    s.header->setActions(actions);
     layout->addWidget(s.header);
 
     s.toolbar = new InkToolbar(&s.settings, this);

@@ -72,8 +72,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The route "/notebook/:notebookId" with its "page" and "recording" query parameters.
+// The route "/notebook/:notebookId" with its "page" and "replay" (a recording id) query parameters.
 NotebookScreenConfig notebookScreenConfigFromRoute(const QString& notebookId, const QString& page,
-                                                   const QString& recording);
+                                                   const QString& replay);
 
 } // namespace brivane

@@ -34,19 +34,31 @@ std::vector<ScanCase> scanCases()
     const QByteArray falseSync = bytes({0xFF, 0xF1, 0x20, 0x40, 0x00, 0x60, 0xFC});
     return {
         {"frame cut after its first 3 bytes counts once, with the second chunk",
-         {adtsFrame(40) + frame.first(3), frame.sliced(3)}, {1, 1}, 16000, 0},
+         {adtsFrame(40) + frame.first(3), frame.sliced(3)},
+         {1, 1},
+         16000,
+         0},
         {"chunk under 7 bytes is carried whole", {bytes({1, 2, 3, 4, 5})}, {0}, 16000, 5},
-        {"garbage before and between frames is skipped", {bytes({0, 1, 2}) + frame + bytes({9, 9}) + frame}, {2},
-         16000, 0},
+        {"garbage before and between frames is skipped",
+         {bytes({0, 1, 2}) + frame + bytes({9, 9}) + frame},
+         {2},
+         16000,
+         0},
         {"false sync word costs one byte", {falseSync + frame}, {1}, 16000, 0},
         {"sampling index 3 is 48000", {adtsFrame(40, 3)}, {1}, 48000, 0},
         {"index 13 keeps the previous rate", {adtsFrame(40, 3), adtsFrame(40, 13)}, {1, 1}, 48000, 0},
         {"index 15 keeps the default", {adtsFrame(40, 15)}, {1}, 16000, 0},
         {"no valid frame", {QByteArray(100, char(0x22))}, {0}, 16000, 6},
-        {"header cut in the carry, finished by the next chunk", {frame.first(5), frame.sliced(5) + frame}, {0, 2},
-         16000, 0},
-        {"frame split over three chunks", {frame.first(10), frame.sliced(10, 10), frame.sliced(20)}, {0, 0, 1},
-         16000, 0},
+        {"header cut in the carry, finished by the next chunk",
+         {frame.first(5), frame.sliced(5) + frame},
+         {0, 2},
+         16000,
+         0},
+        {"frame split over three chunks",
+         {frame.first(10), frame.sliced(10, 10), frame.sliced(20)},
+         {0, 0, 1},
+         16000,
+         0},
         {"stray tail bytes stay at most 6", {frame + bytes({7, 7, 7, 7, 7, 7})}, {1}, 16000, 6},
     };
 }
@@ -85,7 +97,8 @@ TEST(AdtsFrames, SplitterGivesTheFramesWholeAcrossChunks)
     AdtsFrameSplitter splitter;
     std::vector<QByteArray> frames;
     for (qsizetype at = 0; at < stream.size(); at += 11)
-        for (QByteArray& f : splitAdtsFrames(splitter, QByteArrayView(stream).sliced(at, std::min<qsizetype>(11, stream.size() - at))))
+        for (QByteArray& f :
+             splitAdtsFrames(splitter, QByteArrayView(stream).sliced(at, std::min<qsizetype>(11, stream.size() - at))))
             frames.push_back(std::move(f));
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0], adtsFrame(30));

@@ -77,9 +77,9 @@ protected:
     std::vector<qint64> segmentDurations(const QString& recordingId)
     {
         std::vector<qint64> out;
-        const SqlRows rows = query(
-            QStringLiteral("SELECT duration_ms FROM recording_segments WHERE recording_id = ? ORDER BY seq"),
-            {recordingId});
+        const SqlRows rows =
+            query(QStringLiteral("SELECT duration_ms FROM recording_segments WHERE recording_id = ? ORDER BY seq"),
+                  {recordingId});
         for (int i = 0; i < rows.size(); ++i)
             out.push_back(rows.at(i, 0).toInteger());
         return out;

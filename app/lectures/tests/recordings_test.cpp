@@ -68,16 +68,19 @@ TEST_F(RecordingsTest, RowsReadBackAsModels)
     exec(QStringLiteral("INSERT INTO recordings (id, title, created_at, duration_ms, status) "
                         "VALUES ('odd', 'T', 0, 1500, 'paused')"));
     std::optional<std::optional<Recording>> seen;
-    auto subscription = repository->watchRecording(QStringLiteral("odd")).listen(
-        [&](const std::optional<Recording>& value) { seen = value; });
+    auto subscription =
+        repository->watchRecording(QStringLiteral("odd")).listen([&](const std::optional<Recording>& value) {
+            seen = value;
+        });
     ASSERT_TRUE(spinUntil([&] { return seen.has_value(); }));
     ASSERT_TRUE(seen->has_value());
     EXPECT_EQ((*seen)->status, RecordingStatus::saved);
     EXPECT_EQ((*seen)->duration, std::chrono::milliseconds(1500));
 
     std::optional<std::optional<Recording>> none;
-    auto absent = repository->watchRecording(QStringLiteral("nope")).listen(
-        [&](const std::optional<Recording>& value) { none = value; });
+    auto absent = repository->watchRecording(QStringLiteral("nope")).listen([&](const std::optional<Recording>& value) {
+        none = value;
+    });
     ASSERT_TRUE(spinUntil([&] { return none.has_value(); }));
     EXPECT_FALSE(none->has_value());
 }
