@@ -76,13 +76,16 @@ void BM_CountSegment_OneCall(benchmark::State& state)
 void BM_CountSegment_Chunks(benchmark::State& state)
 {
     auto& times = iterationTimes()["chunks"];
-    const QByteArrayView all(segment());
+    // The chunks as the recorder receives them, cut before the clock starts.
+    std::vector<QByteArray> chunks;
+    for (qsizetype at = 0; at < segment().size(); at += kChunk)
+        chunks.push_back(segment().mid(at, kChunk));
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         AdtsFrameCounter counter;
-        for (qsizetype at = 0; at < all.size(); at += kChunk)
-            countAdtsFrames(counter, all.sliced(at, std::min(kChunk, all.size() - at)));
+        for (const QByteArray& chunk : chunks)
+            countAdtsFrames(counter, chunk);
         times.push_back(double(clock.nsecsElapsed()));
         if (counter.frames != kFrames)
             state.SkipWithError("wrong frame count");

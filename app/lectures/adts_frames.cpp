@@ -1,6 +1,7 @@
 #include "app/lectures/adts_frames.h"
 
 #include <array>
+#include <cstring>
 
 namespace brivane {
 
@@ -105,7 +106,13 @@ void scan(QByteArray& carry, QByteArrayView chunk, int& sampleRate, Take take)
         pos = p + offset;
     }
     if (pos >= bytes.headSize()) {
-        carry = QByteArray(chunk.data() + (pos - bytes.headSize()), chunk.size() - (pos - bytes.headSize()));
+        // The carry's own buffer is reused: a live recording carries a cut frame after nearly
+        // every chunk, and a new allocation each time would cost more than the scan.
+        const qsizetype from = pos - bytes.headSize();
+        const qsizetype rest = chunk.size() - from;
+        carry.resize(rest);
+        if (rest > 0)
+            std::memcpy(carry.data(), chunk.data() + from, size_t(rest));
     } else {
         QByteArray rest = carry.mid(pos);
         rest.append(chunk.data(), chunk.size());
@@ -118,7 +125,73 @@ void scan(QByteArray& carry, QByteArrayView chunk, int& sampleRate, Take take)
 std::int64_t countAdtsFrames(AdtsFrameCounter& counter, QByteArrayView chunk)
 {
     std::int64_t found = 0;
-    scan(counter.carry, chunk, counter.sampleRate, [&found](const ScanBytes&, qsizetype, qsizetype) { ++found; });
+    qsizetype start = 0;
+    if (counter.pendingBytes > 0) {
+        // The rest of a cut frame: skipped unread.
+        if (chunk.size() < counter.pendingBytes) {
+            counter.pendingBytes -= chunk.size();
+            counter.unfinishedBytes += chunk.size();
+            counter.tailStartsInLastChunk = false;
+            return 0;
+        }
+        start = counter.pendingBytes;
+        counter.pendingBytes = 0;
+        counter.unfinishedBytes = 0;
+        found = 1;
+    }
+    // What remains is at most 6 carried header bytes followed by the chunk from `start`.
+    const QByteArrayView rest = chunk.sliced(start);
+    const ScanBytes bytes(counter.carry, rest);
+    const qsizetype size = bytes.size();
+    qsizetype pos = 0;
+    qsizetype cutFrame = 0; // the length of a frame cut at `pos`, once its header is read
+    while (pos < bytes.headSize() && size - pos >= kHeaderBytes) {
+        const qsizetype length = frameAt([&](qsizetype i) { return bytes.at(i); }, pos, size, counter.sampleRate);
+        if (length < 0) {
+            cutFrame = ((qsizetype(bytes.at(pos + 3)) & 0x03) << 11) | (qsizetype(bytes.at(pos + 4)) << 3) |
+                (bytes.at(pos + 5) >> 5);
+            break;
+        }
+        if (length == 0) {
+            ++pos;
+            continue;
+        }
+        ++found;
+        pos += length;
+    }
+    if (cutFrame == 0 && pos >= bytes.headSize()) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(rest.data());
+        const qsizetype offset = bytes.headSize();
+        const qsizetype restSize = rest.size();
+        qsizetype p = pos - offset;
+        while (restSize - p >= kHeaderBytes) {
+            const qsizetype length = frameAt([data](qsizetype i) { return data[i]; }, p, restSize, counter.sampleRate);
+            if (length < 0) {
+                cutFrame = ((qsizetype(data[p + 3]) & 0x03) << 11) | (qsizetype(data[p + 4]) << 3) | (data[p + 5] >> 5);
+                break;
+            }
+            if (length == 0) {
+                ++p;
+                continue;
+            }
+            ++found;
+            p += length;
+        }
+        pos = p + offset;
+    }
+    const qsizetype tail = size - pos;
+    if (cutFrame > 0) {
+        counter.pendingBytes = cutFrame - tail;
+        counter.carry.clear();
+    } else if (pos >= bytes.headSize()) {
+        counter.carry = QByteArray(rest.data() + (pos - bytes.headSize()), tail);
+    } else {
+        QByteArray kept = counter.carry.mid(pos);
+        kept.append(rest.data(), rest.size());
+        counter.carry = std::move(kept);
+    }
+    counter.unfinishedBytes = tail;
+    counter.tailStartsInLastChunk = pos >= bytes.headSize();
     counter.frames += found;
     return found;
 }

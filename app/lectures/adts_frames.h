@@ -6,7 +6,9 @@
 //
 // A reader keeps only the unread tail of the previous chunk: at most 6 stray bytes, or the
 // frame that the chunk boundary cut. The next chunk finishes that frame from its head and is
-// then scanned where it lies, so the live recorder's two counts per chunk never copy it.
+// then scanned where it lies, so the live recorder's two counts per chunk never copy it (the
+// counter does not even read the cut frame's body; the splitter, which hands frames out,
+// keeps its bytes).
 //
 //   AdtsFrameCounter counter;
 //   countAdtsFrames(counter, chunk);
@@ -23,8 +25,13 @@ namespace brivane {
 
 inline constexpr int kDefaultAdtsSampleRate = 16000;
 
+// The counter never keeps a frame's body: of a frame cut by a chunk's end it keeps how many
+// bytes are still to come, and only a header cut short (at most 6 bytes) is kept as bytes.
 struct AdtsFrameCounter {
-    QByteArray carry;
+    QByteArray carry;                  // the start of a header cut by the last chunk's end
+    qsizetype pendingBytes = 0;        // bytes still to come of a frame whose header was read
+    qsizetype unfinishedBytes = 0;     // bytes received of the tail not yet counted as a frame
+    bool tailStartsInLastChunk = true; // whether those bytes all came with the last chunk
     std::int64_t frames = 0;
     int sampleRate = kDefaultAdtsSampleRate;
 };

@@ -223,13 +223,16 @@ void RecorderEngine::onChunk(const QByteArray& chunk)
     countAdtsFrames(totalCounter_, chunk);
     countAdtsFrames(segmentCounter_, chunk);
     bool switching = false;
+    QByteArray carried;
     if (!writer_) {
         pending_.push_back(chunk);
-    } else if (aacFramesDuration(segmentCounter_.frames, segmentCounter_.sampleRate) >= parts_.segmentLength) {
+    } else if (aacFramesDuration(segmentCounter_.frames, segmentCounter_.sampleRate) >= parts_.segmentLength &&
+               segmentCounter_.tailStartsInLastChunk) {
         // A frame cut by this chunk's end goes whole into the next file, which counts it, so
-        // the segments add up to the recording.
-        const qsizetype carried = std::min(segmentCounter_.carry.size(), chunk.size());
-        writer_->add(chunk.first(chunk.size() - carried));
+        // the segments add up to the recording. (A frame that began in an earlier chunk, which
+        // is already in this file, puts the switch off to the next chunk.)
+        writer_->add(chunk.first(chunk.size() - segmentCounter_.unfinishedBytes));
+        carried = chunk.last(segmentCounter_.unfinishedBytes);
         switching = true;
     } else {
         writer_->add(chunk);
@@ -238,17 +241,16 @@ void RecorderEngine::onChunk(const QByteArray& chunk)
     if (secondsNow != secondsBefore)
         publishActive([this](RecorderActive& active) { active.elapsed = currentPosition(); });
     if (switching)
-        switchSegment();
+        switchSegment(carried);
 }
 
-void RecorderEngine::switchSegment()
+void RecorderEngine::switchSegment(const QByteArray& carried)
 {
     const QString recordingId = activeRecording(state_)->recordingId;
     std::shared_ptr<SegmentWriter> writer = std::exchange(writer_, nullptr);
     const qint64 index = segmentIndex_;
     const microseconds duration = aacFramesDuration(segmentCounter_.frames, segmentCounter_.sampleRate);
     writtenBefore_ += duration;
-    const QByteArray carried = segmentCounter_.carry;
     segmentCounter_ = AdtsFrameCounter{};
     if (!carried.isEmpty()) {
         countAdtsFrames(segmentCounter_, carried);

@@ -116,7 +116,7 @@ private:
     void publishActive(const std::function<void(RecorderActive&)>& change);
     void onChunk(const QByteArray& chunk);
     void onLevel(double level);
-    void switchSegment();
+    void switchSegment(const QByteArray& carried);
     QCoro::Task<> openSegment(QString recordingId);
     QCoro::Task<> finishSwitch(std::shared_ptr<SegmentWriter> writer, QString recordingId, qint64 index,
                                microseconds duration);
