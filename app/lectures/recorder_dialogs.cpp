@@ -3,8 +3,8 @@
 #include "app/base/app_state.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
-#include "app/ui/theme/app_fonts.h"
 #include "app/ui/components/label_style.h"
+#include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_container.h"
 #include "platform/providers/provider_subscription.h"
@@ -47,6 +47,12 @@ QWidget* dialogParent(QWidget* context)
     return context ? context->window() : nullptr;
 }
 
+// The preferred width, narrowed to leave a margin in a small window.
+int fittedWidth(const QWidget* parent, int preferred)
+{
+    return parent ? std::max(200, std::min(preferred, parent->width() - 64)) : preferred;
+}
+
 QLabel* wrappedLabel(const QString& text)
 {
     auto* label = new QLabel(text);
@@ -81,7 +87,7 @@ RecorderNoticeDialog::RecorderNoticeDialog(QWidget* parent)
     icon->setFont(iconFace);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(wrappedLabel(t.lectureRecordingConsent()));
-    setContent(content, 400);
+    setContent(content, fittedWidth(parent, 400));
     addAction(cancelText(t), ThemedButton::Kind::text, [this] {
         answer_ = false;
         done(QDialog::Rejected);
@@ -133,21 +139,22 @@ LectureStartDialog::LectureStartDialog(ProviderContainer* scope, QString default
         const QVariant id = notebookField_->itemData(index);
         notebookId_ = id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt;
     });
-    setContent(content, 420);
+    setContent(content, fittedWidth(parent, 420));
 
     addAction(cancelText(t), ThemedButton::Kind::text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("lectureStartCancel"));
     ThemedButton* start = addAction(t.lectureStartRecording(), ThemedButton::Kind::filled, [this] { submit(); });
     start->setObjectName(QStringLiteral("lectureStartConfirm"));
-    start->setIconGlyph(glyphText(0xe029)); // mic
+    start->setIconGlyph(glyphText(0xe118)); // mic
 
     if (scope)
-        keepWhileAlive(this, scope->listen(
-                                 notebookChoicesProvider,
-                                 [this](const auto&, const AsyncValue<std::vector<NotebookChoice>>& next) {
-                                     showChoices(next.valueOr({}));
-                                 },
-                                 true));
+        keepWhileAlive(this,
+                       scope->listen(
+                           notebookChoicesProvider,
+                           [this](const auto&, const AsyncValue<std::vector<NotebookChoice>>& next) {
+                               showChoices(next.valueOr({}));
+                           },
+                           true));
     QTimer::singleShot(0, titleField_, [field = titleField_] {
         field->setFocus(Qt::OtherFocusReason);
         field->selectAll();
@@ -178,8 +185,8 @@ void LectureStartDialog::submit()
 }
 
 QCoro::Task<std::optional<LectureStartChoice>> askLectureStart(QWidget* context, ProviderContainer* scope,
-                                                              QString defaultTitle,
-                                                              std::optional<QString> initialNotebookId)
+                                                               QString defaultTitle,
+                                                               std::optional<QString> initialNotebookId)
 {
     auto* dialog =
         new LectureStartDialog(scope, std::move(defaultTitle), std::move(initialNotebookId), dialogParent(context));
@@ -206,6 +213,7 @@ AudioToolsMissingDialog::AudioToolsMissingDialog(ProviderContainer* scope, QWidg
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(8, 8, 8, 8);
     auto* command = new QLabel(QString::fromLatin1(kAudioToolsCommand));
+    command->setWordWrap(true);
     command->setObjectName(QStringLiteral("audioToolsCommand"));
     command->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont mono(fonts::jetBrainsMono);
@@ -215,13 +223,14 @@ AudioToolsMissingDialog::AudioToolsMissingDialog(ProviderContainer* scope, QWidg
     column->addWidget(box);
     column->addSpacing(8);
     column->addWidget(wrappedLabel(t.lectureAudioToolsOtherDistros()));
-    setContent(content, 440);
+    setContent(content, fittedWidth(parent, 440));
 
     addAction(t.lectureCopyCommand(), ThemedButton::Kind::text, [this, scope] {
         QApplication::clipboard()->setText(QString::fromLatin1(kAudioToolsCommand));
         showAppMessage(scope, this, lectureTexts(parentWidget()).lectureCommandCopied());
     })->setObjectName(QStringLiteral("audioToolsCopy"));
-    addAction(t.close(), ThemedButton::Kind::filled, QDialog::Accepted)->setObjectName(QStringLiteral("audioToolsClose"));
+    addAction(t.close(), ThemedButton::Kind::filled, QDialog::Accepted)
+        ->setObjectName(QStringLiteral("audioToolsClose"));
 }
 
 QCoro::Task<> showAudioToolsMissing(QWidget* context, ProviderContainer* scope)

@@ -61,8 +61,8 @@ private:
     std::optional<LectureStartChoice> answer_;
 };
 QCoro::Task<std::optional<LectureStartChoice>> askLectureStart(QWidget* context, ProviderContainer* scope,
-                                                              QString defaultTitle,
-                                                              std::optional<QString> initialNotebookId);
+                                                               QString defaultTitle,
+                                                               std::optional<QString> initialNotebookId);
 
 class AudioToolsMissingDialog : public CardDialog {
     Q_OBJECT

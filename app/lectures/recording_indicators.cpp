@@ -14,6 +14,7 @@
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/providers/provider_subscription.h"
+#include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/themed_button.h"
 #include "platform/widgets/toolkit_labels.h"
 
@@ -48,7 +49,6 @@ RecorderState recorderState(ProviderContainer* scope)
 {
     return scope->read(recorderServiceProvider);
 }
-
 
 } // namespace
 
@@ -147,7 +147,7 @@ LiveRecordingScreen::LiveRecordingScreen(ProviderContainer& scope, QWidget* pare
     body_ = new QWidget;
     body_->setMaximumWidth(520);
     pageLayout->addWidget(body_);
-    scroll->setWidget(page);
+    setSeeThroughScrollContent(scroll, page);
     layout->addWidget(scroll, 1);
 
     auto* column = new QVBoxLayout(body_);
@@ -181,12 +181,12 @@ LiveRecordingScreen::LiveRecordingScreen(ProviderContainer& scope, QWidget* pare
     buttons->setSpacing(16);
     mark_ = new ThemedButton(QString(), ThemedButton::Kind::outlined);
     mark_->setObjectName(QStringLiteral("liveMark"));
-    mark_->setIconGlyph(glyphText(0xe598)); // bookmark_add
+    mark_->setIconGlyph(glyphText(0xe23d)); // bookmark-plus
     pause_ = new ThemedButton(QString(), ThemedButton::Kind::filled);
     pause_->setObjectName(QStringLiteral("livePause"));
     stop_ = new ThemedButton(QString(), ThemedButton::Kind::filled);
     stop_->setObjectName(QStringLiteral("liveStop"));
-    stop_->setIconGlyph(glyphText(0xe047)); // stop
+    stop_->setIconGlyph(glyphText(0xe167)); // square
     buttons->addStretch();
     buttons->addWidget(mark_);
     buttons->addWidget(pause_);
@@ -195,7 +195,7 @@ LiveRecordingScreen::LiveRecordingScreen(ProviderContainer& scope, QWidget* pare
     column->addLayout(buttons);
     openNotebook_ = new ThemedButton(QString(), ThemedButton::Kind::text);
     openNotebook_->setObjectName(QStringLiteral("liveOpenNotebook"));
-    openNotebook_->setIconGlyph(glyphText(0xea19)); // menu_book
+    openNotebook_->setIconGlyph(glyphText(0xe05f)); // book-open
     column->addSpacing(24);
     column->addWidget(openNotebook_, 0, Qt::AlignHCenter);
     column->addSpacing(24);
@@ -221,8 +221,9 @@ LiveRecordingScreen::LiveRecordingScreen(ProviderContainer& scope, QWidget* pare
         if (active && active->notebookId && hook)
             (*hook)(this, *active->notebookId);
     });
-    keepWhileAlive(this, scope_->listen(
-                             recorderServiceProvider, [this](const auto&, const RecorderState&) { refresh(); }, false));
+    keepWhileAlive(this,
+                   scope_->listen(
+                       recorderServiceProvider, [this](const auto&, const RecorderState&) { refresh(); }, false));
     refresh();
 }
 
@@ -261,12 +262,10 @@ void LiveRecordingScreen::refresh()
     styleLabel(marks_, theme.text.bodyMedium, theme.scheme.onSurfaceVariant);
     mark_->setText(texts->lectureMarkMoment());
     pause_->setText(active->paused ? texts->lectureResume() : texts->lecturePause());
-    pause_->setIconGlyph(glyphText(active->paused ? 0xe029 : 0xe034)); // mic, pause
+    pause_->setIconGlyph(glyphText(active->paused ? 0xe118 : 0xe12e)); // mic, pause
     stop_->setText(texts->lectureStopAndSave());
-    const QString stopSheet = QStringLiteral("QPushButton { background: %1; color: %2; }")
-                                  .arg(theme.scheme.secondary.name(), theme.scheme.onSecondary.name());
-    if (stop_->styleSheet() != stopSheet)
-        stop_->setStyleSheet(stopSheet);
+    stop_->setFillColor(theme.scheme.secondary);
+    stop_->setLabelColor(theme.scheme.onSecondary);
     openNotebook_->setText(texts->lectureOpenNotebook());
     openNotebook_->setVisible(active->notebookId && scope_->read(openNotebookHookProvider).has_value());
     hint_->setText(texts->lectureRecordingContinuesHint());
@@ -293,8 +292,9 @@ RecordingStatusBar::RecordingStatusBar(ProviderContainer& scope, QWidget* parent
     row->addSpacing(8);
     row->addWidget(text_, 1);
     row->addWidget(chevron_);
-    keepWhileAlive(this, scope_->listen(
-                             recorderServiceProvider, [this](const auto&, const RecorderState&) { refresh(); }, false));
+    keepWhileAlive(this,
+                   scope_->listen(
+                       recorderServiceProvider, [this](const auto&, const RecorderState&) { refresh(); }, false));
     refresh();
 }
 
@@ -379,8 +379,9 @@ NotebookRecordButton::NotebookRecordButton(ProviderContainer& scope, QString not
         request.openLive = false;
         runDetached(startRecordingFromScreen(this, scope_, request));
     });
-    keepWhileAlive(this, scope_->listen(
-                             recorderServiceProvider, [this](const auto&, const RecorderState&) { refresh(); }, false));
+    keepWhileAlive(this,
+                   scope_->listen(
+                       recorderServiceProvider, [this](const auto&, const RecorderState&) { refresh(); }, false));
     refresh();
 }
 

@@ -66,6 +66,12 @@ void ThemedButton::setIconGlyph(const QString& glyph)
     update();
 }
 
+void ThemedButton::setFillColor(std::optional<QColor> color)
+{
+    fillColor_ = color;
+    update();
+}
+
 void ThemedButton::setLabelColor(std::optional<QColor> color)
 {
     labelColor_ = color;
@@ -104,7 +110,7 @@ void ThemedButton::paintEvent(QPaintEvent*)
     QColor fill = Qt::transparent;
     QColor label = style.accent;
     if (kind_ == Kind::filled) {
-        fill = style.primary;
+        fill = fillColor_.value_or(style.primary);
         label = style.onPrimary;
     } else if (kind_ == Kind::outlined) {
         fill = style.surface;

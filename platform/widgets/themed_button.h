@@ -25,6 +25,8 @@ public:
     void setIconGlyph(const QString& glyph);
     // Label colour in place of the kind's own (snack bar actions use it).
     void setLabelColor(std::optional<QColor> color);
+    // Fill of a filled button in place of the style's primary colour.
+    void setFillColor(std::optional<QColor> color);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -38,6 +40,7 @@ private:
     Kind kind_;
     QString glyph_;
     std::optional<QColor> labelColor_;
+    std::optional<QColor> fillColor_;
 };
 
 } // namespace brivane

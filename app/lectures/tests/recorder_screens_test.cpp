@@ -11,10 +11,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QLabel>
-#include <QPushButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace brivane;
@@ -25,12 +25,12 @@ namespace {
 TEST(FormatPlaybackPosition, MinutesBelowAnHourHoursFromThen)
 {
     using namespace std::chrono;
-    for (const auto& [position, text] : std::vector<std::pair<microseconds, const char*>>{
-             {microseconds(0), "0:00"},
-             {seconds(59 * 60 + 59), "59:59"},
-             {microseconds(3'599'999'999), "59:59"},
-             {hours(1), "1:00:00"},
-             {hours(1) + minutes(2) + seconds(3), "1:02:03"}}) {
+    for (const auto& [position, text] :
+         std::vector<std::pair<microseconds, const char*>>{{microseconds(0), "0:00"},
+                                                           {seconds(59 * 60 + 59), "59:59"},
+                                                           {microseconds(3'599'999'999), "59:59"},
+                                                           {hours(1), "1:00:00"},
+                                                           {hours(1) + minutes(2) + seconds(3), "1:02:03"}}) {
         EXPECT_EQ(formatPlaybackPosition(position), QString::fromLatin1(text));
     }
 }
@@ -58,8 +58,8 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        preferences = std::make_shared<PreferenceStore>(std::make_shared<JsonFilePreferences>(
-            folder.path() + QStringLiteral("/preferences.json")));
+        preferences = std::make_shared<PreferenceStore>(
+            std::make_shared<JsonFilePreferences>(folder.path() + QStringLiteral("/preferences.json")));
         const QString base = folder.path();
         scope = std::make_unique<ProviderContainer>(std::vector<Override>{
             appDatabaseProvider.overrideWithValue(db),
@@ -127,15 +127,25 @@ TEST_F(RecorderScreensTest, StartDialogAnswers)
     };
     const std::vector<Case> cases{
         {"cleared title gives the default", QString(), std::nullopt, -1, {std::nullopt, QStringLiteral("Default")}},
-        {"typed title is trimmed", QStringLiteral("  Cells  "), std::nullopt, -1, {std::nullopt, QStringLiteral("Cells")}},
-        {"the initial notebook stays", QStringLiteral("A"), QStringLiteral("n1"), -1,
+        {"typed title is trimmed",
+         QStringLiteral("  Cells  "),
+         std::nullopt,
+         -1,
+         {std::nullopt, QStringLiteral("Cells")}},
+        {"the initial notebook stays",
+         QStringLiteral("A"),
+         QStringLiteral("n1"),
+         -1,
          {QStringLiteral("n1"), QStringLiteral("A")}},
-        {"no-notebook item clears it", QStringLiteral("A"), QStringLiteral("n1"), 0, {std::nullopt, QStringLiteral("A")}},
+        {"no-notebook item clears it",
+         QStringLiteral("A"),
+         QStringLiteral("n1"),
+         0,
+         {std::nullopt, QStringLiteral("A")}},
     };
     ProviderContainer withNotebooks(*scope, {notebookChoicesProvider.overrideWith([](Ref&) {
-                                        return Stream<std::vector<NotebookChoice>>::value(
-                                            {{QStringLiteral("n1"), QStringLiteral("Biology")}});
-                                    })});
+        return Stream<std::vector<NotebookChoice>>::value({{QStringLiteral("n1"), QStringLiteral("Biology")}});
+    })});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LectureStartDialog dialog(&withNotebooks, QStringLiteral("Default"), c.initialNotebook, &window);
@@ -161,7 +171,8 @@ TEST_F(RecorderScreensTest, RecordButtonStartsForItsNotebookThenOpensTheRunningO
 {
     await(preferences->writePreference(QString::fromLatin1(kRecorderNoticeSeenKey), QStringLiteral("true")));
     exec(QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('nb', 'Biology', 0, 0)"));
-    NotebookRecordButton button(*scope, QStringLiteral("nb"), [] { return QStringLiteral("Biology"); }, &window);
+    NotebookRecordButton button(
+        *scope, QStringLiteral("nb"), [] { return QStringLiteral("Biology"); }, &window);
     button.micButton()->click();
     auto recorder = scope->readNotifier(recorderServiceProvider);
     ASSERT_TRUE(spinUntil([&] { return activeRecording(recorder->state()) != nullptr; }));
@@ -171,7 +182,8 @@ TEST_F(RecorderScreensTest, RecordButtonStartsForItsNotebookThenOpensTheRunningO
     EXPECT_FALSE(button.micButton()->isVisibleTo(&button));
 
     // Another notebook's button only shows the running recording.
-    NotebookRecordButton other(*scope, QStringLiteral("nb2"), [] { return QStringLiteral("History"); }, &window);
+    NotebookRecordButton other(
+        *scope, QStringLiteral("nb2"), [] { return QStringLiteral("History"); }, &window);
     EXPECT_TRUE(other.chip()->isVisibleTo(&other));
     other.micButton()->click();
     drainEvents();
@@ -223,9 +235,10 @@ TEST_F(RecorderScreensTest, MissingAudioToolsOpenTheToolsDialogAndStartNothing)
         QCoro::Task<> stop() override { co_return; }
     };
     await(preferences->writePreference(QString::fromLatin1(kRecorderNoticeSeenKey), QStringLiteral("true")));
-    ProviderContainer silent(*scope, {audioInputProvider.overrideWithValue(std::shared_ptr<AudioInput>(
-                                          std::make_shared<NoSoundServer>())),
-                                      recorderServiceProvider.overrideWithNotifier([] { return std::make_shared<RecorderService>(); })});
+    ProviderContainer silent(
+        *scope,
+        {audioInputProvider.overrideWithValue(std::shared_ptr<AudioInput>(std::make_shared<NoSoundServer>())),
+         recorderServiceProvider.overrideWithNotifier([] { return std::make_shared<RecorderService>(); })});
     runDetached(startRecordingFromScreen(&window, &silent, RecordingStartRequest{.askDetails = false}));
     AudioToolsMissingDialog* dialog = openDialog<AudioToolsMissingDialog>();
     ASSERT_NE(dialog, nullptr);
