@@ -19,10 +19,10 @@
 #include "app/library/library_providers.h"
 #include "app/library/new_notebook_dialog.h"
 #include "app/library/notebook_cover.h"
-#include "app/settings/ai_switches.h"
-#include "app/settings/app_version.h"
 #include "app/notebook/notebook_repository.h"
 #include "app/pages/import/import_ports.h"
+#include "app/settings/ai_switches.h"
+#include "app/settings/app_version.h"
 #include "app/settings/full_screen.h"
 #include "app/settings/preference_store_provider.h"
 #include "app/settings/settings_sections.h"
@@ -120,10 +120,12 @@ const std::vector<Override>& baseProviderOverrides()
                         choices.push_back({notebook.id, notebook.title});
                     return choices;
                 });
+        }),
         openNotebookHookProvider.overrideWith([](Ref& ref) {
             const NotebookOpener opener = ref.watch(notebookOpenerProvider);
             return std::optional<OpenNotebookHook>(
                 [opener](QWidget* context, QString notebookId) { opener(context, notebookId); });
+        }),
         replayInNotebookHookProvider.overrideWith([](Ref& ref) {
             std::shared_ptr<Router> router = ref.watch(navigatorProvider);
             return std::optional<ReplayInNotebookHook>([router](QWidget*, QString notebookId, QString recordingId) {
@@ -132,10 +134,13 @@ const std::vector<Override>& baseProviderOverrides()
                 pushDetached(router,
                              QStringLiteral("/notebook/") + notebookId + u'?' + query.toString(QUrl::FullyEncoded));
             });
+        }),
         studyTranscriptHookProvider.overrideWith([](Ref& ref) {
             return std::optional<TranscriptHook>(studyPlaceholder(ref, QStringLiteral("/study/new")));
+        }),
         askTranscriptHookProvider.overrideWith([](Ref& ref) {
             return std::optional<TranscriptHook>(studyPlaceholder(ref, QStringLiteral("/study/ask")));
+        }),
         // New strokes of the notebook being recorded point into the recording.
         strokeAudioLinkSourceProvider.overrideWith([](Ref& ref) {
             std::shared_ptr<RecorderService> recorder = ref.read(recorderServiceProvider.notifier());
@@ -144,6 +149,8 @@ const std::vector<Override>& baseProviderOverrides()
                 if (!active || active->paused || active->notebookId != notebookId)
                     return std::nullopt;
                 return StrokeAudioLink{active->recordingId, recorder->currentPosition()};
+            });
+        }),
         recordingInProgressProvider.overrideWith(
             [](Ref& ref) { return activeRecording(ref.watch(recorderServiceProvider)) != nullptr; }),
         notebookRecordButtonProvider.overrideWithValue(
