@@ -4,7 +4,10 @@
 #include "app/shell/app_root.h"
 #include "app/shell/routes.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace brivane {
 
@@ -25,11 +28,14 @@ AppScope::AppScope(std::vector<Override> overrides, StartupValues values, QWidge
 AppScope::~AppScope()
 {
     // Widgets hold subscriptions and the router view holds the router: they go before the
-    // container that owns what they point to.
-    const QObjectList kids = children();
-    for (QObject* child : kids) {
-        if (child->isWidgetType())
-            delete child;
+    // container that owns what they point to. Deleting one child can take another with it (a
+    // dialog closed by the page that opened it), so each is checked again before it goes.
+    std::vector<QPointer<QObject>> kids;
+    for (QObject* child : children())
+        kids.emplace_back(child);
+    for (const QPointer<QObject>& child : kids) {
+        if (child && child->isWidgetType())
+            delete child.data();
     }
     container_.reset();
 }
