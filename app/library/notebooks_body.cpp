@@ -4,6 +4,7 @@
 #include "app/base/external_pages.h"
 #include "app/base/navigator.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/library/library_actions.h"
 #include "app/library/library_layout.h"
 #include "app/library/library_ports.h"
 #include "app/library/notebook_cover.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -66,6 +68,7 @@ constexpr int kFolderGap = 14;
 constexpr int kNotebookGap = kNotebookGridGap;
 constexpr int kMessageWidth = 488; // the message's 440 and the view's inner spacing
 constexpr int kMessageInset = 48;
+constexpr int kTagChipHoldMs = 500;
 
 QLabel* cardLabel(const QString& text, const TextStyle& style, bool wrap)
 {
@@ -102,6 +105,11 @@ SurfaceCard* folderTile(const FolderItem& folder, int items, const AppLocalizati
     column->addWidget(cardLabel(texts.itemCount(items), captionTextStyle(palette), false));
     column->addStretch(1);
     row->addLayout(column, 1);
+    auto* menu = new HeaderIconButton();
+    menu->setObjectName(QStringLiteral("folderMenuButton"));
+    menu->setGlyph(kMoreGlyph);
+    menu->setToolTip(texts.libraryFolderActions());
+    row->addWidget(menu, 0, Qt::AlignVCenter);
     auto* tile = new SurfaceCard(content);
     tile->setObjectName(QStringLiteral("folderTile"));
     tile->setProperty("folderId", folder.id);
@@ -112,7 +120,8 @@ SurfaceCard* folderTile(const FolderItem& folder, int items, const AppLocalizati
     return tile;
 }
 
-SurfaceCard* notebookTile(const NotebookListEntry& notebook, ProviderContainer& scope, const AppPalette& palette)
+SurfaceCard* notebookTile(const NotebookListEntry& notebook, ProviderContainer& scope, const AppLocalizations& texts,
+                          const AppPalette& palette)
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -128,7 +137,16 @@ SurfaceCard* notebookTile(const NotebookListEntry& notebook, ProviderContainer& 
     auto* title = new FitLineText(notebook.title, serifTitleStyle(palette, 15.5), 0.85);
     title->setObjectName(QStringLiteral("notebookTitle"));
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    column->addWidget(title);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(2);
+    titleRow->addWidget(title, 1);
+    auto* menu = new HeaderIconButton();
+    menu->setObjectName(QStringLiteral("notebookMenuButton"));
+    menu->setGlyph(kMoreGlyph);
+    menu->setToolTip(texts.more());
+    titleRow->addWidget(menu, 0, Qt::AlignVCenter);
+    column->addLayout(titleRow);
     if (!notebook.tagNames.isEmpty()) {
         QLabel* tags = cardLabel(notebook.tagNames.join(QStringLiteral(" · ")), captionTextStyle(palette), false);
         tags->setObjectName(QStringLiteral("notebookTags"));
@@ -400,10 +418,16 @@ void NotebooksBody::present()
                 listing.searching ? texts->librarySearchFoldersFound() : texts->libraryFolders(), palette, content_));
         for (const FolderItem& folder : listing.folders) {
             const QString id = folder.id;
-            SurfaceCard* tile =
-                folderTile(folder, directItemCount(id, frame.folders, notebooks.value()), *texts, palette);
+            const int items = directItemCount(id, frame.folders, notebooks.value());
+            SurfaceCard* tile = folderTile(folder, items, *texts, palette);
             tile->setParent(content_);
             connect(tile, &QAbstractButton::clicked, this, [this, id] { openFolder(id); });
+            auto* menuButton = tile->findChild<HeaderIconButton*>(QStringLiteral("folderMenuButton"));
+            connect(menuButton, &QAbstractButton::clicked, this, [this, menuButton, folder, items] {
+                QMenu* menu = makeFolderMenu(screen_, &screen_->container(), folder, items);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+            });
             folderTiles_.append(tile);
         }
         if (!listing.notebooks.empty() || !listing.filtering) {
@@ -416,10 +440,17 @@ void NotebooksBody::present()
         }
         for (const NotebookListEntry& notebook : listing.notebooks) {
             const QString id = notebook.id;
-            SurfaceCard* tile = notebookTile(notebook, scope, palette);
+            SurfaceCard* tile = notebookTile(notebook, scope, *texts, palette);
             tile->setParent(content_);
             connect(tile, &QAbstractButton::clicked, this,
                     [this, id] { screen_->container().read(notebookOpenerProvider)(screen_, id); });
+            auto* menuButton = tile->findChild<HeaderIconButton*>(QStringLiteral("notebookMenuButton"));
+            const NotebookSummary summary = notebook;
+            connect(menuButton, &QAbstractButton::clicked, this, [this, menuButton, summary] {
+                QMenu* menu = makeNotebookMenu(screen_, &screen_->container(), summary);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+            });
             notebookTiles_.append(tile);
         }
         if (!listing.filtering && !nothing) {
@@ -487,7 +518,23 @@ void NotebooksBody::buildChips(const AppLocalizations& texts)
         button->setProperty("tagId", tag.id);
         const QString id = tag.id;
         const bool on = tag.id == selected;
-        connect(button, &QAbstractButton::clicked, this, [this, id, on] {
+        // Held for half a second, the chip offers the tag's actions instead of filtering.
+        auto* hold = new QTimer(button);
+        hold->setSingleShot(true);
+        hold->setInterval(kTagChipHoldMs);
+        connect(button, &QAbstractButton::pressed, hold, [hold, button] {
+            button->setProperty("held", false);
+            hold->start();
+        });
+        connect(button, &QAbstractButton::released, hold, &QTimer::stop);
+        connect(hold, &QTimer::timeout, this, [this, button, tag] {
+            button->setProperty("held", true);
+            button->setDown(false);
+            runDetached(showTagActions(screen_, &screen_->container(), tag));
+        });
+        connect(button, &QAbstractButton::clicked, this, [this, button, id, on] {
+            if (button->property("held").toBool())
+                return;
             auto notifier = screen_->container().readNotifier(selectedTagProvider);
             on ? notifier->clear() : notifier->select(id);
         });
