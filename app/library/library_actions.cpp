@@ -343,9 +343,8 @@ QCoro::Task<std::optional<std::optional<QString>>> pickTargetFolder(QWidget* con
     });
     column->addWidget(root);
     for (const auto& [folder, depth] : folderTreeOf(all)) {
-        SurfaceCard* row =
-            sheetRow(kFolderGlyph, QColor::fromRgba(folder.colorArgb.value_or(kDefaultFolderColorArgb)), folder.name,
-                     folderRowIndent(depth), folder.id == currentFolderId, palette);
+        SurfaceCard* row = sheetRow(kFolderGlyph, QColor::fromRgba(folder.colorArgb.value_or(kDefaultFolderColorArgb)),
+                                    folder.name, folderRowIndent(depth), folder.id == currentFolderId, palette);
         row->setObjectName(QStringLiteral("moveFolder"));
         row->setProperty("folderId", folder.id);
         const QString id = folder.id;
@@ -394,6 +393,8 @@ QCoro::Task<> showNotebookTagsSheet(QWidget* context, ProviderContainer* scope, 
     addRow->addWidget(add);
     column->addLayout(addRow);
 
+    // In the window from here on, so that the rows find its texts and colours.
+    ModalBottomSheet* sheet = sheetFor(context, content);
     const std::shared_ptr<TagRepository> tags = scope->read(tagRepositoryProvider);
     // Rebuilt whenever the tags or the notebook's links change.
     const auto refill = [rows, rowsColumn, scope, notebookId, tags] {
@@ -441,10 +442,11 @@ QCoro::Task<> showNotebookTagsSheet(QWidget* context, ProviderContainer* scope, 
                                 [scope](std::exception_ptr error) { reportTo(scope, error); });
                 });
                 menu->addAction(labelsOf(row).remove, anchor, [anchor, scope, tag] {
-                    runDetached([](QWidget* anchor, ProviderContainer* scope, TagItem tag) -> QCoro::Task<> {
-                        co_await deleteTagWithConfirmation(anchor, scope, tag);
-                    }(anchor, scope, tag),
-                                [scope](std::exception_ptr error) { reportTo(scope, error); });
+                    runDetached(
+                        [](QWidget* anchor, ProviderContainer* scope, TagItem tag) -> QCoro::Task<> {
+                            co_await deleteTagWithConfirmation(anchor, scope, tag);
+                        }(anchor, scope, tag),
+                        [scope](std::exception_ptr error) { reportTo(scope, error); });
                 });
                 menu->popup(more->mapToGlobal(QPoint(0, more->height())));
             });
@@ -452,8 +454,8 @@ QCoro::Task<> showNotebookTagsSheet(QWidget* context, ProviderContainer* scope, 
     };
     refill();
     keepWhileAlive(rows, scope->listen(tagListProvider, [refill](const auto&, const auto&) { refill(); }));
-    keepWhileAlive(rows,
-                   scope->listen(notebookSummaryProvider(notebookId), [refill](const auto&, const auto&) { refill(); }));
+    keepWhileAlive(
+        rows, scope->listen(notebookSummaryProvider(notebookId), [refill](const auto&, const auto&) { refill(); }));
 
     const auto addTyped = [field, scope, tags, notebookId] {
         const QString name = field->text().trimmed();
@@ -469,7 +471,6 @@ QCoro::Task<> showNotebookTagsSheet(QWidget* context, ProviderContainer* scope, 
     };
     QObject::connect(add, &QAbstractButton::clicked, content, addTyped);
     QObject::connect(field, &QLineEdit::returnPressed, content, addTyped);
-    ModalBottomSheet* sheet = sheetFor(context, content);
     auto asking = awaitSheet(sheet);
     co_await asking;
 }
@@ -502,8 +503,7 @@ QCoro::Task<std::optional<FolderDeletion>> askFolderDeletion(QWidget* context, Q
     auto* dialog = new CardDialog(context->window());
     dialog->setObjectName(QStringLiteral("folderDeletionDialog"));
     dialog->setTitle(texts.libraryDeleteFolderNamed(folderName));
-    dialog->setContent(plainLabel(texts.libraryDeleteFolderWithNotebooks(), bodyTextStyle(appPaletteOf(context))),
-                       440);
+    dialog->setContent(plainLabel(texts.libraryDeleteFolderWithNotebooks(), bodyTextStyle(appPaletteOf(context))), 440);
     dialog->addAction(labelsOf(context).cancel, ThemedButton::Kind::text, QDialog::Rejected);
     ThemedButton* all = dialog->addAction(texts.deleteEverything(), ThemedButton::Kind::text, 2);
     all->setObjectName(QStringLiteral("deleteAll"));

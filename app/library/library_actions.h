@@ -51,8 +51,7 @@ struct CoverChoice {
     std::optional<QString> photoPath;
     std::optional<QString> cover;
 };
-QCoro::Task<std::optional<CoverChoice>> askCover(QWidget* context, ProviderContainer* scope,
-                                                 NotebookSummary notebook);
+QCoro::Task<std::optional<CoverChoice>> askCover(QWidget* context, ProviderContainer* scope, NotebookSummary notebook);
 // The cover sheet, then the cover: a photo is stored first (the picked copy goes whether or
 // not that worked, and a failed store leaves the cover as it was); afterwards files no longer
 // used (an earlier cover photo) are removed.
@@ -76,8 +75,7 @@ QCoro::Task<bool> deleteNotebookWithConfirmation(QWidget* context, ProviderConta
                                                  QString title);
 
 // The folder dialog, then the folder inside `parentId` (none: the top level).
-QCoro::Task<> createFolderInteractively(QWidget* context, ProviderContainer* scope,
-                                        std::optional<QString> parentId);
+QCoro::Task<> createFolderInteractively(QWidget* context, ProviderContainer* scope, std::optional<QString> parentId);
 // `itemCount`: notebooks and folders lying directly in the folder; with any, the student
 // chooses whether they stay (one level up) or go with it.
 QCoro::Task<> runFolderAction(QWidget* context, ProviderContainer* scope, FolderItem folder, int itemCount,

@@ -23,6 +23,7 @@
 #include "platform/widgets/snack_bar_host.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -54,12 +55,14 @@ TEST(FolderTreeTest, ListsEveryFolderDepthFirstBelowItsParent)
     QStringList shown;
     for (const auto& [item, depth] : folderTreeOf(folders))
         shown.append(QStringLiteral("%1%2").arg(QString(depth, QLatin1Char('-')), item.name));
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Art"), QStringLiteral("Biology"), QStringLiteral("-Cells"),
-                                  QStringLiteral("--Membranes"), QStringLiteral("-Genes"), QStringLiteral("Zoology")}));
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("Art"), QStringLiteral("Biology"), QStringLiteral("-Cells"),
+                           QStringLiteral("--Membranes"), QStringLiteral("-Genes"), QStringLiteral("Zoology")}));
     EXPECT_EQ(folderRowIndent(0), 16);
     EXPECT_EQ(folderRowIndent(2), 64);
     // A folder whose parent is gone, or two that name each other, are not listed twice or forever.
-    EXPECT_TRUE(folderTreeOf({folderItem("x", "X", QStringLiteral("y")), folderItem("y", "Y", QStringLiteral("x"))}).empty());
+    EXPECT_TRUE(
+        folderTreeOf({folderItem("x", "X", QStringLiteral("y")), folderItem("y", "Y", QStringLiteral("x"))}).empty());
 }
 
 TEST(NotebookMenuTest, OffersShareOnlyWithTheSharingOfNotebooks)
@@ -132,7 +135,8 @@ protected:
         settleDatabase();
         return ended;
     }
-    template <typename T> T* shown()
+    template <typename T>
+    T* shown()
     {
         T* found = nullptr;
         spinUntil([&] {
@@ -169,8 +173,8 @@ protected:
     {
         NotebookSummary summary;
         summary.id = id;
-        const SqlRows rows = query(
-            QStringLiteral("SELECT title, folder_id, cover, cover_asset_id FROM notebooks WHERE id = ?"), {id});
+        const SqlRows rows =
+            query(QStringLiteral("SELECT title, folder_id, cover, cover_asset_id FROM notebooks WHERE id = ?"), {id});
         summary.title = rows.at(0, 0).toText();
         if (!rows.at(0, 1).isNull())
             summary.folderId = rows.at(0, 1).toText();
@@ -227,9 +231,8 @@ TEST_F(LibraryActionsTest, APhotoCoverReplacesThePresetAndTheOldPhotoGoesUnlessA
         EXPECT_FALSE(after.cover.has_value());
         ASSERT_TRUE(after.coverAssetId.has_value());
         EXPECT_NE(*after.coverAssetId, old);
-        const QString stored = scalar(QStringLiteral("SELECT relative_path FROM assets WHERE id = ?"),
-                                      {*after.coverAssetId})
-                                   .toText();
+        const QString stored =
+            scalar(QStringLiteral("SELECT relative_path FROM assets WHERE id = ?"), {*after.coverAssetId}).toText();
         EXPECT_TRUE(QFile::exists(data.path() + QLatin1Char('/') + stored));
         EXPECT_EQ(count(QStringLiteral("assets"), QStringLiteral("id = ?"), {old}), c.versionListsOldPhoto ? 1 : 0);
         EXPECT_EQ(QFile::exists(data.path() + QStringLiteral("/assets/") + old + QStringLiteral(".jpg")),
@@ -348,6 +351,40 @@ TEST_F(LibraryActionsTest, ATagRenamedToAnotherTagsNameBarAccentsShowsTheNoteAnd
     ASSERT_TRUE(finished());
     EXPECT_EQ(scalar(QStringLiteral("SELECT name FROM tags WHERE id = 't1'")).toText(), QStringLiteral("Fisica"));
     EXPECT_FALSE(snacks->isShowing());
+}
+
+TEST_F(LibraryActionsTest, TheTagSheetTicksTheNotebooksTagsAndAddsAnExistingNameOnce)
+{
+    addNotebook(QStringLiteral("n"), QStringLiteral("Biology"));
+    addTag(QStringLiteral("t1"), QStringLiteral("Exam"));
+    addTag(QStringLiteral("t2"), QStringLiteral("Review"));
+    linkTag(QStringLiteral("n"), QStringLiteral("t2"));
+    makeContainer();
+    keep.push_back(container->listen(notebookSummaryProvider(QStringLiteral("n")), [](const auto&, const auto&) {}));
+    ASSERT_TRUE(spinUntil([this] { return container->read(notebookSummaryProvider(QStringLiteral("n"))).hasValue(); }));
+
+    start(showNotebookTagsSheet(&window, container.get(), QStringLiteral("n")));
+    ModalBottomSheet* sheet = shown<ModalBottomSheet>();
+    ASSERT_NE(sheet, nullptr);
+    const auto ticks = [sheet] {
+        QStringList ticked;
+        for (QCheckBox* box : sheet->findChildren<QCheckBox*>(QStringLiteral("tagCheck")))
+            if (box->isChecked())
+                ticked.append(box->property("tagId").toString());
+        return ticked;
+    };
+    ASSERT_TRUE(spinUntil([&] { return ticks() == QStringList{QStringLiteral("t2")}; }));
+    // "exam" is the tag Exam, not a second one.
+    auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("newTagField"));
+    field->setText(QStringLiteral(" exam "));
+    sheet->findChild<ThemedButton*>(QStringLiteral("addTag"))->click();
+    EXPECT_TRUE(field->text().isEmpty());
+    settleDatabase();
+    EXPECT_TRUE(spinUntil([&] { return ticks().size() == 2; }));
+    EXPECT_EQ(count(QStringLiteral("tags")), 2);
+    EXPECT_EQ(count(QStringLiteral("notebook_tags"), QStringLiteral("notebook_id = 'n'")), 2);
+    sheet->done(0);
+    ASSERT_TRUE(finished());
 }
 
 TEST_F(LibraryActionsTest, DeletingTheSelectedTagFromItsChipClearsTheFilter)
