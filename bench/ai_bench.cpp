@@ -7,6 +7,7 @@
 #include "app/ai/ai_client.h"
 #include "app/ai/ai_generation.h"
 #include "app/ai/study_prompt.h"
+#include "bench/bench_support.h"
 
 #include <QElapsedTimer>
 
@@ -20,6 +21,9 @@
 #include <vector>
 
 namespace {
+
+using brivane::bench::iterationTimes;
+using brivane::bench::median;
 
 using namespace brivane;
 using Json = nlohmann::ordered_json;
@@ -55,18 +59,6 @@ const QList<SourceText>& sources()
         return QList<SourceText>{notes};
     }();
     return list;
-}
-
-std::map<std::string, std::vector<double>>& iterationTimes()
-{
-    static std::map<std::string, std::vector<double>> times;
-    return times;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void BM_FullStudyRequest(benchmark::State& state)

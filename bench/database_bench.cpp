@@ -8,6 +8,7 @@
 
 #include "app/core/app_database.h"
 #include "app/notebook/ink_points.h"
+#include "bench/bench_support.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>
@@ -26,6 +27,9 @@
 #include <utility>
 
 namespace {
+
+using brivane::bench::iterationTimes;
+using brivane::bench::median;
 
 using namespace brivane;
 
@@ -116,18 +120,6 @@ Setup& data()
 }
 
 // Every iteration time of each benchmark, in milliseconds.
-std::map<std::string, std::vector<double>>& iterationTimes()
-{
-    static std::map<std::string, std::vector<double>> times;
-    return times;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Times each iteration by hand (the typed work runs on the worker thread, so the main thread's
 // CPU time says nothing) and keeps the times for the verdict.
 template <class Body, class Reset>

@@ -10,6 +10,7 @@
 #include "app/focus/focus_timer_controller.h"
 #include "app/settings/preference_store.h"
 #include "app/settings/preference_store_provider.h"
+#include "bench/bench_support.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/providers.h"
 #include "platform/testing/test_support.h"
@@ -29,6 +30,9 @@
 #include <vector>
 
 namespace {
+
+using brivane::bench::iterationTimes;
+using brivane::bench::median;
 
 using namespace brivane;
 
@@ -97,18 +101,6 @@ Setup& data()
 {
     static Setup setup;
     return setup;
-}
-
-std::map<std::string, std::vector<double>>& iterationTimes()
-{
-    static std::map<std::string, std::vector<double>> times;
-    return times;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 FocusSession session(int n)

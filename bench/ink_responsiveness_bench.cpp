@@ -6,6 +6,7 @@
 // longest gap; the verdict prints each figure against it.
 
 #include "app/ink/canvas/ink_canvas.h"
+#include "bench/bench_support.h"
 #include "bench/handwriting_pages.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@
 
 namespace {
 
+using brivane::bench::median;
+
 using namespace brivane;
 
 constexpr double kLimit = 1.5;
@@ -36,12 +39,6 @@ std::map<int, Gaps>& results()
 {
     static std::map<int, Gaps> gaps;
     return gaps;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // Ticks a 60 Hz timer around `start` until `done` holds and three more ticks have come (so

@@ -4,6 +4,7 @@
 // about what one pass does; the verdict reports an error above 1.2 times the one call.
 
 #include "app/lectures/adts_frames.h"
+#include "bench/bench_support.h"
 
 #include <QElapsedTimer>
 
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+using brivane::bench::iterationTimes;
+using brivane::bench::median;
 
 using namespace brivane;
 
@@ -45,18 +49,6 @@ const QByteArray& segment()
         return all;
     }();
     return bytes;
-}
-
-std::map<std::string, std::vector<double>>& iterationTimes()
-{
-    static std::map<std::string, std::vector<double>> times;
-    return times;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void BM_CountSegment_OneCall(benchmark::State& state)

@@ -4,6 +4,7 @@
 // the verdict reports an error when the old window costs more than 1.5 times the new one.
 
 #include "app/planner/planner_model.h"
+#include "bench/bench_support.h"
 
 #include <QElapsedTimer>
 
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+using brivane::bench::iterationTimes;
+using brivane::bench::median;
 
 using namespace brivane;
 
@@ -51,18 +55,6 @@ const std::vector<PlannerEvent>& lectures()
 
 const QDateTime kFirstWeeks(QDate(2025, 9, 1), QTime(0, 0));
 const QDateTime kFiveYearsOn(QDate(2030, 9, 2), QTime(0, 0)); // a Monday too
-
-std::map<std::string, std::vector<double>>& iterationTimes()
-{
-    static std::map<std::string, std::vector<double>> times;
-    return times;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void expandWindow(benchmark::State& state, const char* name, const QDateTime& from)
 {

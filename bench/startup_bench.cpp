@@ -4,6 +4,7 @@
 // floor any Qt Widgets program pays. Both print "first-frame" after that paint and exit; the runs
 // alternate, and the ratio of the medians is the verdict.
 
+#include "bench/bench_support.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+using brivane::bench::median;
 
 // Nanoseconds from start to exit after the first frame, or -1 when the program failed.
 qint64 timeToFirstFrame(const QString& program, const QProcessEnvironment& environment)
@@ -43,12 +46,6 @@ bool writeOnboardedPreferences(const QString& configHome)
     file.write(R"({"privacy.age_band": "adult", "privacy.age_band_changed": "2026-01-05T09:00:00.000", )"
                R"("input.setup": "keyboard", "onboarding.seen": "true"})");
     return true;
-}
-
-double median(std::vector<double> values)
-{
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
 }
 
 void BM_StartupToFirstFrame(benchmark::State& state)

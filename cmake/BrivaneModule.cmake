@@ -50,6 +50,7 @@ function(brivane_bench)
   add_executable(${ARG_NAME} ${PROJECT_SOURCE_DIR}/bench/bench_main.cpp ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark Qt6::Widgets ${ARG_DEPS}
     brivane_warnings brivane_sanitizers)
+  target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
 # For the project's shared libraries: calls inside a library bind to its own functions at link
