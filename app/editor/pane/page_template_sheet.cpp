@@ -1,5 +1,7 @@
 #include "app/editor/pane/page_template_sheet.h"
 
+#include "app/library/paper_picker.h"
+
 #include "app/editor/pane/internal/pane_widgets.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/notebook/page_templates.h"
@@ -107,39 +109,6 @@ const std::array<PageBackground, 11>& drawnPageTemplates()
     return templates;
 }
 
-QString pageTemplateName(const AppLocalizations& texts, PageBackground background)
-{
-    switch (background) {
-    case PageBackground::blank:
-        return texts.pagesTemplateBlank();
-    case PageBackground::ruled:
-        return texts.pagesTemplateRuled();
-    case PageBackground::grid:
-        return texts.pagesTemplateGrid();
-    case PageBackground::graph:
-        return texts.pagesTemplateGraphPaper();
-    case PageBackground::dotted:
-        return texts.pagesTemplateDotted();
-    case PageBackground::plannerDaily:
-        return texts.pagesTemplateDailyPlanner();
-    case PageBackground::plannerWeekly:
-        return texts.pagesTemplateWeeklyPlanner();
-    case PageBackground::calendarMonth:
-        return texts.pagesTemplateMonthlyCalendar();
-    case PageBackground::timetable:
-        return texts.pagesTemplateClassTimetable();
-    case PageBackground::cornell:
-        return texts.pagesTemplateCornell();
-    case PageBackground::todo:
-        return texts.pagesTemplateTodoList();
-    case PageBackground::pdf:
-        return texts.pagesTemplatePdf();
-    case PageBackground::image:
-        return texts.pagesTemplateImage();
-    }
-    return texts.pagesTemplateBlank();
-}
-
 // --- PageTemplateTile ---
 
 PageTemplateTile::PageTemplateTile(PageBackground background, QWidget* parent)
@@ -156,7 +125,7 @@ PageTemplateTile::PageTemplateTile(PageBackground background, QWidget* parent)
 void PageTemplateTile::showEvent(QShowEvent* event)
 {
     if (const AppLocalizations* texts = findAppTexts(this))
-        setAccessibleName(pageTemplateName(*texts, background_));
+        setAccessibleName(paperLabel(background_, *texts));
     QAbstractButton::showEvent(event);
 }
 
@@ -212,7 +181,7 @@ void PageTemplateTile::paintEvent(QPaintEvent*)
     painter.setPen(selected ? theme.scheme.primary : theme.scheme.onSurface);
     const QRectF nameBox(0, preview.bottom() + kTilePadding + kNameGap, width(), height() - preview.bottom());
     const QString name =
-        QFontMetricsF(font).elidedText(pageTemplateName(*texts, background_), Qt::ElideRight, nameBox.width());
+        QFontMetricsF(font).elidedText(paperLabel(background_, *texts), Qt::ElideRight, nameBox.width());
     painter.drawText(nameBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, name);
 }
 

@@ -23,8 +23,6 @@ namespace brivane {
 
 // Every template with a drawing of its own (blank included, pdf and image left out), in order.
 const std::array<PageBackground, 11>& drawnPageTemplates();
-// The catalogue's name of a background: "Ruled", "Graph paper", "Cornell notes", "PDF"...
-QString pageTemplateName(const AppLocalizations& texts, PageBackground background);
 
 // One template tile: the A4 preview and the name under it; checked while selected.
 class PageTemplateTile : public QAbstractButton {

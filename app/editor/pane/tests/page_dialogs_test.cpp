@@ -4,6 +4,7 @@
 #include "app/editor/pane/page_template_sheet.h"
 #include "app/editor/pane/tests/pane_fixture.h"
 #include "app/l10n/app_texts_lookup.h"
+#include "app/library/paper_picker.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/bottom_sheet.h"
@@ -38,7 +39,7 @@ TEST(PageTemplateNamesTest, ElevenDrawnTemplatesWithTheirCatalogueNames)
         {PageBackground::pdf, "PDF"},
     };
     for (const auto& [background, name] : cases)
-        EXPECT_EQ(pageTemplateName(*texts, background), name);
+        EXPECT_EQ(paperLabel(background, *texts), name);
 }
 
 class PageTemplatePickerTest : public PaneFixture { };
