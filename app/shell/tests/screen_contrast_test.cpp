@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QLabel>
+
+#include <algorithm>
 
 using namespace brivane;
 using namespace brivane::testing;
@@ -29,7 +32,8 @@ struct ThemedApp {
     {
         values.themeModeText = QString::fromLatin1(themeMode);
         values.localeText = QStringLiteral("en");
-        scope = scopeFor(values, fake.store);
+        // With the overrides the app starts with, so controls have the actions they have there.
+        scope = scopeFor(values, fake.store, nullptr, baseProviderOverrides());
         scope->resize(1440, 900);
         scope->mountRoot();
         scope->show();
@@ -48,6 +52,15 @@ struct ThemedApp {
     // What `widget` shows, inside it shrunk by `inset` on every side.
     ShownContrast shown(const QWidget* widget, QMargins inset = {})
     {
+        // Colours fade when a control changes state (a button enabled once its action is known):
+        // read the pixels once every fade has ended, not a frame of one.
+        const bool settled = spinUntil([this] {
+            const auto animations = scope->findChildren<QAbstractAnimation*>();
+            return std::none_of(animations.begin(), animations.end(), [](const QAbstractAnimation* animation) {
+                return animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1;
+            });
+        });
+        EXPECT_TRUE(settled) << "a colour was still fading";
         const QRect area(widget->mapTo(scope.get(), QPoint(0, 0)), widget->size());
         return shownContrast(scope->grab().toImage(), area.marginsRemoved(inset));
     }
