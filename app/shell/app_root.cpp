@@ -66,6 +66,8 @@ AppRoot::AppRoot(ProviderContainer& container, QWidget* parent)
 AppRoot::~AppRoot()
 {
     taps_.cancel();
+    if (appPaletteBefore_)
+        QApplication::setPalette(*appPaletteBefore_);
     if (qtTexts_)
         QCoreApplication::removeTranslator(qtTexts_.get());
     if (watchedWindow_)
@@ -121,22 +123,41 @@ void AppRoot::listenToNotifications()
     }(this, service));
 }
 
+const AppTheme& AppRoot::theme() const
+{
+    return dark_ ? darkAppTheme() : lightAppTheme();
+}
+
 void AppRoot::applyTheme(ThemeMode mode)
 {
     dark_ = isDarkThemeMode(mode, QGuiApplication::palette());
-    installAppTheme(this, dark_ ? darkAppTheme() : lightAppTheme());
+    const AppTheme& shown = theme();
+    setAppThemeScope(this, shown);
+    // The palette goes to the whole application: under a style sheet Qt lets no widget inherit
+    // its parent's palette, only the application's, which also tells every widget of a change.
+    if (!appPaletteBefore_)
+        appPaletteBefore_ = QApplication::palette();
+    if (QApplication::palette() != shown.qtPalette)
+        QApplication::setPalette(shown.qtPalette);
     installOnWindow();
 }
 
 void AppRoot::installOnWindow()
 {
-    // Sheets and overlays are placed over the whole window, beside the root rather than inside
-    // it; the window carries the theme and the texts too so that they find them.
+    // The style sheet is set once, on the window: sheets and overlays are placed over the whole
+    // window, beside the root rather than inside it, and take the theme and the texts from there.
+    // A sheet set on a window polishes everything in it again, so it waits for the window that
+    // is shown: the scope is mounted and polished before it is placed in the real window.
     QWidget* top = window();
-    if (!top || top == this)
+    if (!top || !testAttribute(Qt::WA_WState_Polished) ||
+        !(top->isVisible() || top->testAttribute(Qt::WA_WState_ExplicitShowHide)))
         return;
-    installAppTheme(top, dark_ ? darkAppTheme() : lightAppTheme());
-    installAppTexts(top, texts_);
+    if (themedWindow_ && themedWindow_ != top && themedWindow_->isAncestorOf(this))
+        themedWindow_->setStyleSheet(QString());
+    themedWindow_ = top;
+    installAppTheme(top, theme());
+    if (top != this)
+        installAppTexts(top, texts_);
 }
 
 void AppRoot::applyLocale(const QString& locale)
@@ -202,6 +223,18 @@ void AppRoot::showEvent(QShowEvent* event)
     if (QWidget* shown = window(); shown && shown != this)
         shown->setWindowTitle(windowTitle());
     QWidget::showEvent(event);
+}
+
+bool AppRoot::event(QEvent* event)
+{
+    // The root is polished before anything inside it: the window's sheet set now reaches its
+    // pages at their first polish.
+    if (event->type() == QEvent::Polish) {
+        const bool result = QWidget::event(event);
+        installOnWindow();
+        return result;
+    }
+    return QWidget::event(event);
 }
 
 bool AppRoot::eventFilter(QObject* watched, QEvent* event)

@@ -13,6 +13,7 @@
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/stream.h"
 
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
@@ -45,12 +46,14 @@ public:
     void showPreferencesResetNotice();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void applyTheme(ThemeMode mode);
     void applyLocale(const QString& locale);
+    const AppTheme& theme() const;
     void installOnWindow();
     void keepServicesAlive();
     // The note of a ringing phase end, with its "Stop"; hidden when nothing rings.
@@ -67,6 +70,8 @@ private:
     SnackBarHost* snacks_ = nullptr;
     StreamSubscription taps_;
     QPointer<QWidget> watchedWindow_;
+    QPointer<QWidget> themedWindow_; // the window that carries the theme's style sheet
+    std::optional<QPalette> appPaletteBefore_;
     bool dark_ = false;
     std::shared_ptr<const AppLocalizations> texts_;
     bool exitAllowed_ = false;

@@ -8,6 +8,7 @@
 #include "app/base/external_pages.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/settings/app_version.h"
+#include "app/settings/display_settings.h"
 #include "app/settings/full_screen.h"
 #include "app/settings/notification_settings.h"
 #include "app/settings/privacy_settings.h"
@@ -18,6 +19,8 @@
 #include "app/settings_page/settings_screen.h"
 #include "app/shell/app_root.h"
 #include "app/ui/components/option_switch_row.h"
+#include "app/ui/theme/app_palette.h"
+#include "platform/async/task_chain.h"
 #include "platform/channels/method_channel.h"
 #include "platform/router/router.h"
 #include "platform/testing/test_support.h"
@@ -26,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -134,6 +138,61 @@ TEST(SettingsScreen, AppearanceStoresTheChosenModeAndShowsWhatIsStored)
         for (QAction* action : again->actions())
             EXPECT_EQ(action->isChecked(), action->data().toString() == QLatin1String(mode)) << "one check, the mode's";
         delete again;
+    }
+}
+
+// The pixel of the grab most unlike the background: the ink of a text.
+QColor inkOf(const QImage& image, const QColor& background)
+{
+    QColor ink = background;
+    int farthest = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int distance = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                std::abs(c.blue() - background.blue());
+            if (distance > farthest) {
+                farthest = distance;
+                ink = c;
+            }
+        }
+    return ink;
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 24;
+}
+
+TEST(SettingsScreen, AThemeChosenOnThePageRepaintsItsBackgroundAndRows)
+{
+    SettingsApp app;
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "to dark" : "back to light");
+        runDetached(selectThemeMode(app.container(), dark ? ThemeMode::dark : ThemeMode::light));
+        ASSERT_TRUE(spinUntil([&] { return static_cast<AppRoot*>(app.scope->root())->darkThemeShown() == dark; }));
+        drainEvents();
+        const AppPalette& palette = dark ? darkAppPalette() : lightAppPalette();
+        SettingsTile* row = app.tile("settings-language");
+        ASSERT_NE(row, nullptr);
+        // What the window shows, as a student sees it; dialogs take its palette too.
+        QWidget* window = app.page()->window();
+        EXPECT_EQ(window->palette().color(QPalette::Window).rgb(), palette.background.rgb());
+        const QRect area(app.page()->mapTo(window, QPoint(0, 0)), app.page()->size());
+        const QImage page = window->grab(area).toImage();
+        // Below the last row and beside the centred list: only the page's background shows.
+        EXPECT_EQ(page.pixelColor(4, page.height() - 4).rgb(), palette.background.rgb());
+        EXPECT_EQ(page.pixelColor(4, page.height() / 2).rgb(), palette.background.rgb());
+        QLabel* label = nullptr;
+        for (QLabel* candidate : row->findChildren<QLabel*>())
+            if (candidate->text() == row->text())
+                label = candidate;
+        ASSERT_NE(label, nullptr);
+        const QImage text = window->grab(QRect(label->mapTo(window, QPoint(0, 0)), label->size())).toImage();
+        EXPECT_EQ(text.pixelColor(0, 0).rgb(), palette.background.rgb()) << "the row's background";
+        const QColor ink = inkOf(text, text.pixelColor(0, 0));
+        EXPECT_TRUE(near(ink, palette.title)) << qPrintable(ink.name()) << " for " << qPrintable(palette.title.name());
+        EXPECT_EQ(app.page()->buildCount(), dark ? 2 : 3) << "the list is built again once per theme";
     }
 }
 

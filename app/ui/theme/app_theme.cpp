@@ -191,11 +191,25 @@ const AppTheme& darkAppTheme()
 
 void installAppTheme(QWidget* window, const AppTheme& theme)
 {
-    window->setProperty(kThemeProperty, QVariant::fromValue(SharedTheme(std::make_shared<AppTheme>(theme))));
+    const QVariant installed = window->property(kThemeProperty);
+    if (installed.isValid()) {
+        const SharedTheme current = installed.value<SharedTheme>();
+        if (current && current->dark == theme.dark && current->styleSheet == theme.styleSheet &&
+            window->styleSheet() == theme.styleSheet)
+            return;
+    }
+    setAppThemeScope(window, theme);
+    // The sheet first: polishing under a new sheet gives the window back the palette it had
+    // before, which would undo a palette set earlier.
+    window->setStyleSheet(theme.styleSheet);
     window->setPalette(theme.qtPalette);
     window->setFont(fontWithPixelSize(fonts::figtree, 14));
-    window->setStyleSheet(theme.styleSheet);
-    setWidgetStyle(window, theme.widgets);
+}
+
+void setAppThemeScope(QWidget* scope, const AppTheme& theme)
+{
+    scope->setProperty(kThemeProperty, QVariant::fromValue(SharedTheme(std::make_shared<AppTheme>(theme))));
+    setWidgetStyle(scope, theme.widgets);
 }
 
 const AppTheme* appThemeOf(const QWidget* context)

@@ -64,8 +64,12 @@ const AppTheme& lightAppTheme();
 const AppTheme& darkAppTheme();
 
 // Applies the theme to a window (its Qt palette, style sheet and toolkit widget look) and keeps
-// it there for appThemeOf / appPaletteOf of every widget inside.
+// it there for appThemeOf / appPaletteOf of every widget inside. Installing the theme a window
+// already has does nothing: a style sheet set again polishes every widget inside once more.
 void installAppTheme(QWidget* window, const AppTheme& theme);
+// Keeps the theme for appThemeOf / appPaletteOf and the toolkit widgets inside `scope` only,
+// for a part of a window whose style sheet the window carries.
+void setAppThemeScope(QWidget* scope, const AppTheme& theme);
 // The theme installed on the widget or its nearest ancestor; null when none is. The pointer
 // stays valid until a theme is installed on that window again.
 const AppTheme* appThemeOf(const QWidget* context);
