@@ -389,6 +389,9 @@ void SectionScaffold::retranslate()
         fitDescription();
         if (layout.waveHeight > 0) {
             wave_ = new WaveBand(palette.waveUpper, palette.waveLower, layout.waveHeight, rail_);
+            // A new theme builds the band again without a resize to place it.
+            wave_->setGeometry(0, h - layout.waveHeight, rail_->width(), layout.waveHeight);
+            wave_->lower();
             wave_->show();
         }
     } else {
