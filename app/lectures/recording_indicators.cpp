@@ -207,7 +207,8 @@ LiveRecordingScreen::LiveRecordingScreen(ProviderContainer& scope, QWidget* pare
 
     connect(mark_, &QPushButton::clicked, this, [this] { runDetached(addMarkWithNotice(this, scope_)); });
     connect(pause_, &QPushButton::clicked, this, [this] {
-        const RecorderActive* active = activeRecording(recorderState(scope_));
+        const RecorderState state = recorderState(scope_); // the pointer below points into it
+        const RecorderActive* active = activeRecording(state);
         std::shared_ptr<RecorderService> recorder = scope_->readNotifier(recorderServiceProvider);
         if (active && active->paused)
             runDetached(recorder->resume());
@@ -216,7 +217,8 @@ LiveRecordingScreen::LiveRecordingScreen(ProviderContainer& scope, QWidget* pare
     });
     connect(stop_, &QPushButton::clicked, this, [this] { runDetached(stopLiveRecordingScreen(this, scope_)); });
     connect(openNotebook_, &QPushButton::clicked, this, [this] {
-        const RecorderActive* active = activeRecording(recorderState(scope_));
+        const RecorderState state = recorderState(scope_); // the pointer below points into it
+        const RecorderActive* active = activeRecording(state);
         const std::optional<OpenNotebookHook> hook = scope_->read(openNotebookHookProvider);
         if (active && active->notebookId && hook)
             (*hook)(this, *active->notebookId);
@@ -305,7 +307,8 @@ QString RecordingStatusBar::text() const
 
 void RecordingStatusBar::refresh()
 {
-    const RecorderActive* active = activeRecording(recorderState(scope_));
+    const RecorderState state = recorderState(scope_); // the pointer below points into it
+    const RecorderActive* active = activeRecording(state);
     const AppLocalizations* texts = textsOf(this);
     setVisible(active != nullptr);
     if (!active || !texts)
@@ -387,7 +390,8 @@ NotebookRecordButton::NotebookRecordButton(ProviderContainer& scope, QString not
 
 void NotebookRecordButton::refresh()
 {
-    const RecorderActive* active = activeRecording(recorderState(scope_));
+    const RecorderState state = recorderState(scope_); // the pointer below points into it
+    const RecorderActive* active = activeRecording(state);
     const AppLocalizations* texts = textsOf(this);
     mic_->setVisible(!active);
     chip_->setVisible(active != nullptr);
