@@ -14,7 +14,9 @@
 #include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_container.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 #include <QWidget>
 
 namespace brivane {
@@ -361,15 +363,18 @@ TEST_F(NotebookCoverTest, EachStoredCoverGetsItsArtOrTheFirstPage)
 TEST_F(NotebookCoverTest, APhotoWithoutPresetWaitsOnAFlatLayerThenShowsThePhotoWithTheLilacSpine)
 {
     addNotebook(QStringLiteral("n"), QStringLiteral("Algebra"));
-    QObject gate; // the photo arrives once the gate's name is set
-    makeContainer({assetImageThumbnailProvider.overrideWith([&gate](Ref, QString id) -> QCoro::Task<QImage> {
-        if (id == QLatin1String("broken"))
-            throw std::runtime_error("Asset broken non trovato");
-        co_await qCoro(&gate, &QObject::objectNameChanged);
-        QImage photo(50, 70, QImage::Format_RGB32);
-        photo.fill(Qt::red);
-        co_return photo;
-    })});
+    QPromise<void> gate; // the photo arrives once the gate is finished
+    gate.start();
+    makeContainer(
+        {assetImageThumbnailProvider.overrideWith([opened = gate.future()](Ref, QString id) -> QCoro::Task<QImage> {
+            if (id == QLatin1String("broken"))
+                throw std::runtime_error("Asset broken non trovato");
+            QFuture<void> waiting = opened;
+            co_await waiting;
+            QImage photo(50, 70, QImage::Format_RGB32);
+            photo.fill(Qt::red);
+            co_return photo;
+        })});
     NotebookCover* cover = showCover(summary(QStringLiteral("n"), 1000, std::nullopt, QStringLiteral("a")));
     ASSERT_NE(cover->art(), nullptr);
     ASSERT_TRUE(cover->art()->background().has_value());
@@ -377,7 +382,7 @@ TEST_F(NotebookCoverTest, APhotoWithoutPresetWaitsOnAFlatLayerThenShowsThePhotoW
         spinUntil([&] { return container->read(assetImageThumbnailProvider(QStringLiteral("a"))).isLoading(); }));
     EXPECT_EQ(cover->art()->background()->color.rgba(), kCoverPhotoPlaceholder) << "while it loads";
     EXPECT_TRUE(cover->art()->background()->image.isNull());
-    gate.setObjectName(QStringLiteral("go"));
+    gate.finish();
     ASSERT_TRUE(spinUntil([&] { return !cover->art()->background()->image.isNull(); }));
     const QImage shown = art(cover);
     EXPECT_EQ(shown.pixel(70, 100), qRgb(255, 0, 0));
