@@ -3,6 +3,9 @@
 
 add_library(brivane_warnings INTERFACE)
 target_compile_options(brivane_warnings INTERFACE -Wall -Wextra)
+# g++ 12 reports members left out of a designated initializer even when they have default
+# initializers, which is how the app's value types are built; the reports are noise.
+target_compile_options(brivane_warnings INTERFACE -Wno-missing-field-initializers)
 # g++ 12 reports moves of std::variant holding Qt strings as "maybe uninitialized" in optimized
 # builds; the reports are false and drown real warnings.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -213,7 +213,6 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     , header_(new ScreenHeader(QString(), content_))
     , back_(new HeaderIconButton())
     , newNotebook_(new PillButton(QString()))
-    , progress_(new QProgressBar(content_))
     , searchPill_(new SearchPill(SearchPill::Form::button, QString()))
     , searchField_(new SearchPill(SearchPill::Form::field, QString()))
     , sort_(new PillButton(QString()))
@@ -221,6 +220,7 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     , add_(new HeaderIconButton())
     , guide_(new HeaderIconButton())
     , settings_(new HeaderIconButton())
+    , progress_(new QProgressBar(content_))
 {
     setObjectName(QStringLiteral("notebooksBody"));
     scroll_->setWidgetResizable(true);

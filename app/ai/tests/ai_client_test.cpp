@@ -56,11 +56,6 @@ QByteArray candidateWith(const Json& parts, const char* finish = "STOP")
             .dump());
 }
 
-HttpResponse answerText(const char* text)
-{
-    return jsonReply(200, candidateWith(Json::array({Json{{"text", text}}})));
-}
-
 AiGenerateResponse generateOnce(FakeHttpServer& server, const HttpResponse& response)
 {
     server.handler = [response](const HttpRequest&) { return response; };
@@ -139,11 +134,13 @@ TEST(AiClient, SendsHeadersByAdultFlagAndSession)
         EXPECT_EQ(request.header("authorization"), "Bearer " + kToken.toUtf8());
         EXPECT_EQ(request.header("x-brivane-ai"), "mistral");
         EXPECT_EQ(request.has("x-brivane-adult"), c.adultHeader);
-        if (c.adultHeader)
+        if (c.adultHeader) {
             EXPECT_EQ(request.header("x-brivane-adult"), "1");
+        }
         EXPECT_EQ(request.has("x-brivane-session"), c.session != nullptr);
-        if (c.session)
+        if (c.session) {
             EXPECT_EQ(request.header("x-brivane-session"), c.session);
+        }
         EXPECT_FALSE(request.target.contains("install")) << "credentials never go into the address";
     }
 }

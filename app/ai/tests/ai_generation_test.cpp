@@ -222,8 +222,9 @@ TEST(StructuredGeneration, FailuresFallbacksAndRetries)
         const Generation run = serviceFor(server.origin(QStringLiteral("127.0.0.1")));
         const Outcome outcome = runCall(run, c.options);
         EXPECT_EQ(outcome.failure, c.failure) << c.name << " " << outcome.message.toStdString();
-        if (!c.failure)
+        if (!c.failure) {
             EXPECT_EQ(outcome.result, QStringLiteral("good")) << c.name;
+        }
         EXPECT_EQ(modelsTried(server), QLatin1String(c.tried)) << c.name;
         EXPECT_EQ(run.pauses->size(), c.pauses) << c.name;
         for (const auto pause : *run.pauses)

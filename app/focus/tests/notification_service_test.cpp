@@ -217,10 +217,11 @@ TEST(EnsureNotificationPermission, AsksOnlyWhenOnAndExplainsARefusalWhenTold)
         await(ensureNotificationPermission(screen, &container, c.showNote));
         EXPECT_EQ(service->asked, c.asked);
         EXPECT_EQ(host->isShowing(), c.noteShown);
-        if (c.noteShown)
+        if (c.noteShown) {
             EXPECT_EQ(host->currentMessage(),
                       u"Notifications are turned off in your computer's settings: without "
                       u"them, reminders won't arrive.");
+        }
     }
 }
 
