@@ -644,8 +644,13 @@ void NotebooksBody::arrange()
     sort_->setVisible(!compact);
     newFolder_->setVisible(!compact);
     add_->setGlyph(compact ? kMoreGlyph : kPlusGlyph);
-    if (const AppLocalizations* texts = findAppTexts(this))
+    if (const AppLocalizations* texts = findAppTexts(this)) {
         add_->setToolTip(compact ? texts->more() : texts->libraryImport());
+        // A narrow header keeps its room for the title: New notebook shows only its plus there.
+        newNotebook_->setText(compact ? QString() : texts->libraryNewNotebook());
+        newNotebook_->setToolTip(compact ? texts->libraryNewNotebook() : QString());
+        newNotebook_->setAccessibleName(texts->libraryNewNotebook());
+    }
     searchPill_->setPillWidth(compact ? 0 : kSearchWidth);
     searchField_->setPillWidth(compact ? 0 : kSearchWidth);
 

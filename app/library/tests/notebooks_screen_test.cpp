@@ -324,10 +324,16 @@ TEST_F(NotebooksScreenTest, AnEmptyLibraryShowsItsMessageAndTheNewNotebookAction
         EXPECT_GE(message->height(), message->heightForWidth(message->width())) << width;
         EXPECT_LE(message->geometry().right(), screen->body()->messageView()->width()) << width;
     }
+    // Narrow, the action shows only its plus and keeps its name for the tooltip and readers.
     PillButton* action = screen->body()->newNotebookButton();
-    EXPECT_EQ(action->text(), QStringLiteral("New notebook"));
+    EXPECT_EQ(action->text(), QString());
+    EXPECT_EQ(action->toolTip(), QStringLiteral("New notebook"));
+    EXPECT_EQ(action->accessibleName(), QStringLiteral("New notebook"));
     EXPECT_TRUE(action->isVisibleTo(screen));
     EXPECT_TRUE(action->isEnabled());
+    screen->setGeometry(0, 0, 1000, 700);
+    testing::drainEvents(30);
+    EXPECT_EQ(action->text(), QStringLiteral("New notebook"));
 }
 
 TEST_F(NotebooksScreenTest, NewNotebookCreatesOneRuledPageInTheFolderShownAndOpensIt)

@@ -127,6 +127,8 @@ void PillButton::restyle()
 
 QSize PillButton::sizeHint() const
 {
+    if (text().isEmpty() && leading_ && !trailing_)
+        return QSize(height_, height_); // a round button of its icon
     double width = 2 * 24 + advance(interfaceStyle(14.5, 600, {}).font(), text());
     if (leading_)
         width += 19 + 10;
@@ -153,7 +155,8 @@ void PillButton::paintEvent(QPaintEvent*)
 
     // The row is centred; the label gives way (ellipsis) when the button is narrow.
     const QFont label = interfaceStyle(14.5, 600, ink).font();
-    const double icons = (leading_ ? 19 + 10 : 0) + (trailing_ ? 10 + 17 : 0);
+    const double gap = text().isEmpty() ? 0 : 10; // between an icon and the label
+    const double icons = (leading_ ? 19 + gap : 0) + (trailing_ ? gap + 17 : 0);
     const double room = std::max(0.0, width() - 2 * 16.0 - icons);
     const double labelWidth = std::min(advance(label, text()), room);
     double x = (width() - labelWidth - icons) / 2;
@@ -161,13 +164,13 @@ void PillButton::paintEvent(QPaintEvent*)
     if (leading_) {
         painter.setFont(iconFont(19));
         painter.drawText(QRectF(x, 0, 19, height()), Qt::AlignCenter, glyphText(leading_));
-        x += 19 + 10;
+        x += 19 + gap;
     }
     paintElided(painter, QRectF(x, 0, labelWidth, height()), text(), label, Qt::AlignLeft);
     x += labelWidth;
     if (trailing_) {
         painter.setFont(iconFont(17));
-        painter.drawText(QRectF(x + 10, 0, 17, height()), Qt::AlignCenter, glyphText(trailing_));
+        painter.drawText(QRectF(x + gap, 0, 17, height()), Qt::AlignCenter, glyphText(trailing_));
     }
 }
 
