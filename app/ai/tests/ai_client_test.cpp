@@ -49,13 +49,6 @@ HttpResponse jsonReply(int status, const QByteArray& body, bool wrapped = false)
     return response;
 }
 
-QByteArray candidateWith(const Json& parts, const char* finish = "STOP")
-{
-    return QByteArray::fromStdString(
-        Json{{"candidates", Json::array({Json{{"content", Json{{"parts", parts}}}, {"finishReason", finish}}})}}
-            .dump());
-}
-
 AiGenerateResponse generateOnce(FakeHttpServer& server, const HttpResponse& response)
 {
     server.handler = [response](const HttpRequest&) { return response; };

@@ -432,8 +432,9 @@ TEST_F(InkCanvasTest, ADraftTakenBackByTheEndOfTypingLeavesTheStoredBox)
         await(controller->waitForSaves());
         EXPECT_TRUE(controller->undoStack().empty());
         EXPECT_EQ(count("page_texts"), c.rows);
-        if (c.body)
+        if (c.body) {
             EXPECT_EQ(scalar("SELECT body FROM page_texts").toText(), QString::fromUtf8(c.body));
+        }
         ASSERT_TRUE(spinUntil([&] { return canvas->textEditor() == nullptr; }));
     }
 }
