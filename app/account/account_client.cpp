@@ -501,21 +501,19 @@ QCoro::Task<AccountOutcome> AccountClient::releaseDevice(QString deviceId)
         co_return AccountFailure::unavailable;
     Json body = Json::object();
     body["id"] = utf8(deviceId);
+    auto releasing = runAccountCall("POST", QStringLiteral("/v1/account/devices/release"), session, std::move(body));
+    const AccountOutcome outcome = co_await releasing;
+    if (outcome)
+        co_return outcome;
     bool offline = false;
-    AccountReply reply;
     try {
-        reply = co_await sendAccountRequest(transport_, "POST", QStringLiteral("/v1/account/devices/release"), session,
-                                            std::move(body));
-        if (reply.status == 200)
-            co_await refreshAccount();
+        co_await refreshAccount();
     } catch (const AccountOfflineException&) {
         offline = true;
     }
     if (offline)
         co_return AccountFailure::offline;
-    if (reply.status == 200)
-        co_return std::nullopt;
-    co_return mapAccountError(reply.body, reply.status);
+    co_return std::nullopt;
 }
 
 QCoro::Task<> AccountClient::signOutAccount()
