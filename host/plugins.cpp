@@ -1,6 +1,6 @@
 #include "plugins.h"
 
-#include "host/audio_capture.h"
+#include "host/media_module.h"
 
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/basic_services.h"
@@ -77,7 +77,7 @@ const std::vector<PluginEntry>& pluginTable()
         {"PackageInfoPlugin", publish<ApplicationPackageInfo>()},
         // The app calls the PDF library directly: the key is taken and nothing is registered.
         {"PdfRendererPlugin", unavailable},
-        {"AudioRecorderPlugin", publish<AudioCapture>()},
+        {"AudioRecorderPlugin", publish<LazyAudioRecorder>()},
         {"CrashReportsPlugin", unavailable},
         {"SharePlugin", unavailable},
         {"PreferencesPlugin", publish<JsonFilePreferences>(JsonFilePreferences::defaultPath())},

@@ -12,12 +12,12 @@ namespace brivane {
 
 // True while the device has any network connection.
 inline const StreamProvider<bool> networkOnlineProvider{
-    [](Ref&) { return Stream<bool>([](StreamSink<bool>) { return std::function<void()>{}; }); },
-    KeepAlive::yes, "networkOnline"};
+    [](Ref&) { return Stream<bool>([](StreamSink<bool>) { return std::function<void()>{}; }); }, KeepAlive::yes,
+    "networkOnline"};
 
 // True while the device is on Wi-Fi (or a wired network); false on a metered kind.
 inline const StreamProvider<bool> wifiAvailableProvider{
-    [](Ref&) { return Stream<bool>([](StreamSink<bool>) { return std::function<void()>{}; }); },
-    KeepAlive::yes, "wifiAvailable"};
+    [](Ref&) { return Stream<bool>([](StreamSink<bool>) { return std::function<void()>{}; }); }, KeepAlive::yes,
+    "wifiAvailable"};
 
 } // namespace brivane

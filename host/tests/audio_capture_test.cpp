@@ -6,7 +6,7 @@
 #include "app/lectures/adts_frames.h"
 #include "app/lectures/audio_input.h"
 #include "app/lectures/recorder_service.h"
-#include "host/audio_capture.h"
+#include "host/media_module.h"
 
 #include <QFile>
 #include <QProcess>
@@ -126,7 +126,8 @@ TEST_F(AudioCaptureTest, RecordsTenSecondsOfSpeechIntoASavedSegment)
         GTEST_SKIP() << "pulseaudio or espeak-ng is not installed";
     qputenv("PULSE_SERVER", sound.address().toUtf8());
 
-    auto capture = std::make_shared<AudioCapture>();
+    // The recorder the host publishes, so the media module is loaded as in the program.
+    auto capture = std::make_shared<LazyAudioRecorder>();
     ASSERT_TRUE(spinUntil([&] { return capture->hasInputDevice(); }, 15000));
     auto input = std::make_shared<MicrophoneAudioInput>(capture);
     auto repository = std::make_shared<RecordingsRepository>(db);

@@ -1,0 +1,84 @@
+#include "host/media_module.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <dlfcn.h>
+
+namespace brivane {
+
+MediaModule& MediaModule::instance()
+{
+    static MediaModule module;
+    return module;
+}
+
+void* MediaModule::resolve(const char* symbol)
+{
+    if (!tried_) {
+        tried_ = true;
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/libBrivaneMedia.so");
+        // Never unloaded: the recorder's Qt objects and FFmpeg's state live as long as the process.
+        handle_ = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle_)
+            error_ = QString::fromLocal8Bit(::dlerror());
+    }
+    if (!handle_)
+        return nullptr;
+    void* entry = ::dlsym(handle_, symbol);
+    if (!entry)
+        error_ = QString::fromLocal8Bit(::dlerror());
+    return entry;
+}
+
+std::unique_ptr<AudioRecorder> MediaModule::newAudioRecorder()
+{
+    auto make = reinterpret_cast<BrivaneNewAudioRecorder>(resolve("brivane_media_new_audio_recorder"));
+    return make ? std::unique_ptr<AudioRecorder>(make()) : nullptr;
+}
+
+AudioRecorder* LazyAudioRecorder::recorder()
+{
+    if (!recorder_)
+        recorder_ = MediaModule::instance().newAudioRecorder();
+    return recorder_.get();
+}
+
+bool LazyAudioRecorder::hasInputDevice()
+{
+    AudioRecorder* target = recorder();
+    return target && target->hasInputDevice();
+}
+
+QString LazyAudioRecorder::start(const AudioRecorderConfig& config, AudioRecorderCallbacks callbacks)
+{
+    AudioRecorder* target = recorder();
+    if (!target)
+        return QStringLiteral("the recorder cannot be loaded: ") + MediaModule::instance().error();
+    return target->start(config, std::move(callbacks));
+}
+
+void LazyAudioRecorder::pause()
+{
+    if (recorder_)
+        recorder_->pause();
+}
+
+void LazyAudioRecorder::resume()
+{
+    if (recorder_)
+        recorder_->resume();
+}
+
+void LazyAudioRecorder::stop()
+{
+    if (recorder_)
+        recorder_->stop();
+}
+
+double LazyAudioRecorder::takePeakDbfs()
+{
+    return recorder_ ? recorder_->takePeakDbfs() : -160.0;
+}
+
+} // namespace brivane

@@ -1,0 +1,56 @@
+#pragma once
+
+// What needs FFmpeg and the sound system lives in a module of its own, "libBrivaneMedia.so"
+// beside the executable, loaded the first time a recording needs it: libavcodec brings some
+// ninety libraries whose loading alone would double the program's start. The host publishes
+// stand-ins that load the module on their first real call.
+
+#include "platform/plugins/audio_recorder.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace brivane {
+
+// The module's entry points, resolved once per process. A module that cannot be loaded is
+// remembered with the loader's reason.
+class MediaModule {
+public:
+    static MediaModule& instance();
+
+    // A new recorder from the module, or null with error() telling why.
+    std::unique_ptr<AudioRecorder> newAudioRecorder();
+    QString error() const { return error_; }
+
+private:
+    MediaModule() = default;
+    void* resolve(const char* symbol);
+
+    bool tried_ = false;
+    void* handle_ = nullptr;
+    QString error_;
+};
+
+// The microphone as published to the app: the module's recorder, made on first use.
+class LazyAudioRecorder final : public AudioRecorder {
+public:
+    bool hasInputDevice() override;
+    QString start(const AudioRecorderConfig& config, AudioRecorderCallbacks callbacks) override;
+    void pause() override;
+    void resume() override;
+    void stop() override;
+    double takePeakDbfs() override;
+
+private:
+    AudioRecorder* recorder();
+
+    std::unique_ptr<AudioRecorder> recorder_;
+};
+
+} // namespace brivane
+
+// The module's side: defined in the module, resolved by name.
+extern "C" {
+using BrivaneNewAudioRecorder = brivane::AudioRecorder* (*)();
+}
