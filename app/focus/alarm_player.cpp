@@ -2,10 +2,14 @@
 
 #include "platform/async/task_chain.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 
 #include <stdexcept>
+
+#include <dlfcn.h>
 
 namespace brivane {
 
@@ -96,6 +100,20 @@ void AlarmPlayer::setRinging(bool ringing)
         return;
     ringing_ = ringing;
     emit ringingChanged(ringing);
+}
+
+std::unique_ptr<LoopingAudioPlayer> makeMultimediaLoopingPlayer()
+{
+    // Loaded once and never unloaded: players made by it may live until the process ends.
+    static const BrivaneNewLoopingPlayer make = [] {
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/libBrivaneSound.so");
+        void* module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        return module ? reinterpret_cast<BrivaneNewLoopingPlayer>(::dlsym(module, "brivane_sound_new_looping_player"))
+                      : nullptr;
+    }();
+    if (!make)
+        throw std::runtime_error("the sound module cannot be loaded");
+    return std::unique_ptr<LoopingAudioPlayer>(make());
 }
 
 } // namespace brivane

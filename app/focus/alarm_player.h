@@ -8,6 +8,7 @@
 //   connect(player.get(), &AlarmPlayer::ringingChanged, ...);
 
 #include "app/focus/alarm_sound.h"
+#include "app/focus/looping_audio_player.h"
 #include "platform/providers/provider.h"
 
 #include <QCoro/QCoroTask>
@@ -21,17 +22,6 @@
 class QTimer;
 
 namespace brivane {
-
-// One looping audio player of the platform. Each step may throw; release also stops the sound.
-class LoopingAudioPlayer {
-public:
-    virtual ~LoopingAudioPlayer() = default;
-    // A file path, or a resource path beginning with ":/".
-    virtual QCoro::Task<> setSource(QString path) = 0;
-    virtual QCoro::Task<> setLoopingForever() = 0;
-    virtual void play() = 0;
-    virtual QCoro::Task<> release() = 0;
-};
 
 using LoopingAudioPlayerFactory = std::function<std::unique_ptr<LoopingAudioPlayer>()>;
 
@@ -66,7 +56,9 @@ private:
     bool ringing_ = false;
 };
 
-// Qt Multimedia's player on the default audio output.
+// Qt Multimedia's player on the default audio output, from the sound module "libBrivaneSound.so"
+// beside the executable, loaded with the first player: Qt Multimedia and the sound server's
+// libraries stay out of the start. Throws when the module cannot be loaded.
 std::unique_ptr<LoopingAudioPlayer> makeMultimediaLoopingPlayer();
 
 // The shell installs the player over Qt Multimedia; without it nothing can ring.

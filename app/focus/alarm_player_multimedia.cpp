@@ -1,4 +1,7 @@
-#include "app/focus/alarm_player.h"
+// The sound module "libBrivaneSound.so": Qt Multimedia's looping player, made through its one
+// entry point by the app when the first alarm rings.
+
+#include "app/focus/looping_audio_player.h"
 
 #include <QAudioOutput>
 #include <QFile>
@@ -70,14 +73,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<LoopingAudioPlayer> makeMultimediaLoopingPlayer()
+} // namespace brivane
+
+extern "C" __attribute__((visibility("default"))) brivane::LoopingAudioPlayer* brivane_sound_new_looping_player()
 {
     // Debian's GStreamer backend needs plug-ins a desktop may lack; the FFmpeg one decodes
     // every common format by itself. Read when the first player is made; a choice made in the
     // environment stands.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    return std::make_unique<MultimediaLoopingPlayer>();
+    return new brivane::MultimediaLoopingPlayer();
 }
-
-} // namespace brivane
