@@ -1,7 +1,7 @@
 #pragma once
 
 // A screen whose texts and colours come from the installed catalogue and theme: it fills them in
-// when it is shown and again whenever the language or the palette changes.
+// when it is shown and again whenever the language or the palette changes while it is shown.
 
 #include <QEvent>
 #include <QWidget>
@@ -23,7 +23,9 @@ protected:
     }
     void changeEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        // A hidden screen catches up when it is shown; at start the theme and the texts arrive
+        // before the first show, which would fill everything in twice more.
+        if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && isVisible())
             retranslate();
         QWidget::changeEvent(event);
     }
