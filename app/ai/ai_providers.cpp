@@ -2,6 +2,7 @@
 
 #include "app/account/installation_id.h"
 #include "app/account/server_base.h"
+#include "app/ai/local/local_study_generator.h"
 #include "app/settings/ai_switches.h"
 
 namespace brivane {
@@ -64,6 +65,16 @@ const Provider<std::shared_ptr<StudyGenerator>> cloudStudyGeneratorProvider{
         return std::make_shared<CloudStudyGenerator>(ref.watch(sourceTextLoaderProvider), std::move(service));
     },
     KeepAlive::yes, "cloudStudyGenerator"};
+
+const Provider<bool> localStudyInBackgroundProvider{[](Ref&) { return true; }, KeepAlive::yes,
+                                                    "localStudyInBackground"};
+
+const Provider<std::shared_ptr<StudyGenerator>> localStudyGeneratorProvider{
+    [](Ref& ref) -> std::shared_ptr<StudyGenerator> {
+        return std::make_shared<LocalStudyGenerator>(ref.watch(sourceTextLoaderProvider),
+                                                     ref.watch(localStudyInBackgroundProvider));
+    },
+    KeepAlive::yes, "localStudyGenerator"};
 
 QList<StudyDoc> readStudyDocRows(const QList<StudyDocRow>& rows, const ErrorReporter& reporter)
 {

@@ -24,6 +24,10 @@ extern const Provider<std::shared_ptr<AiReportClient>> aiReportClientProvider;
 extern const Provider<SourceTextLoader> sourceTextLoaderProvider;
 // The cloud generator over the loader, or the unconfigured one without a generation service.
 extern const Provider<std::shared_ptr<StudyGenerator>> cloudStudyGeneratorProvider;
+// Whether the on-device generator builds on a worker thread (true) or inline (tests).
+extern const Provider<bool> localStudyInBackgroundProvider;
+// The on-device generator over the loader, for summaries, outlines and concept maps.
+extern const Provider<std::shared_ptr<StudyGenerator>> localStudyGeneratorProvider;
 
 // The readable study_docs rows in their order; each unreadable one is reported under the label
 // "study_docs" and left out (nothing rewrites or deletes it).
