@@ -2,8 +2,13 @@
 // fed in 4 KiB chunks, as the recorder does, against counting it in one call. A chunked count
 // finishes a cut frame from the next chunk's head and scans the rest in place, so it must cost
 // about what one pass does; the verdict reports an error above 1.2 times the one call.
+//
+// Resampling 30 s of 48 kHz audio to 16 kHz against a plain 40-tap dot product that gives as
+// many outputs from the same samples: the phase table and the edge handling must leave the
+// filter at the cost of its multiply-adds; the verdict reports an error above 1.5 times.
 
 #include "app/lectures/adts_frames.h"
+#include "app/lectures/speech_samples.h"
 #include "bench/bench_support.h"
 
 #include <QElapsedTimer>
@@ -11,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -103,8 +109,83 @@ void BM_ChunksOverOneCall(benchmark::State& state)
         state.SkipWithError("counting in 4 KiB chunks costs more than 1.2x counting in one call");
 }
 
+constexpr int kInputRate = 48000;
+constexpr int kTaps = 40;
+
+const std::vector<float>& lectureAudio()
+{
+    static const std::vector<float> samples = [] {
+        std::vector<float> out(static_cast<std::size_t>(30 * kInputRate));
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = 0.3f * float(std::sin(double(i) * 0.0131)) + 0.1f * float(std::sin(double(i) * 0.377));
+        return out;
+    }();
+    return samples;
+}
+
+void BM_Resample_To16k(benchmark::State& state)
+{
+    auto& times = iterationTimes()["resample"];
+    for (auto _ : state) {
+        std::vector<float> input = lectureAudio();
+        QElapsedTimer clock;
+        clock.start();
+        const std::vector<float> out = resampleTo16k(std::move(input), kInputRate);
+        times.push_back(double(clock.nsecsElapsed()));
+        benchmark::DoNotOptimize(out.data());
+        if (out.size() != 480000)
+            state.SkipWithError("wrong output count");
+    }
+}
+
+// The same multiply-adds with one fixed set of taps and no bounds to mind.
+void BM_Resample_PlainDotProduct(benchmark::State& state)
+{
+    auto& times = iterationTimes()["dot_product"];
+    std::vector<float> taps(kTaps);
+    for (int l = 0; l < kTaps; ++l)
+        taps[std::size_t(l)] = 0.3f * float(std::cos(0.05 * (l - kTaps / 2)));
+    for (auto _ : state) {
+        std::vector<float> input = lectureAudio();
+        QElapsedTimer clock;
+        clock.start();
+        const std::size_t outputs = input.size() / 3;
+        std::vector<float> out(outputs);
+        for (std::size_t k = 0; k < outputs; ++k) {
+            const std::size_t first = std::min(3 * k, input.size() - kTaps);
+            double sum = 0.0;
+            for (int l = 0; l < kTaps; ++l)
+                sum += double(input[first + std::size_t(l)]) * double(taps[std::size_t(l)]);
+            out[k] = float(sum);
+        }
+        times.push_back(double(clock.nsecsElapsed()));
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void BM_ResampleOverDotProduct(benchmark::State& state)
+{
+    for (auto _ : state) { }
+    auto& times = iterationTimes();
+    if (times["resample"].empty() || times["dot_product"].empty()) {
+        state.SkipWithError("run both resampling benchmarks first");
+        return;
+    }
+    const double resample = median(times["resample"]);
+    const double plain = median(times["dot_product"]);
+    const double ratio = resample / plain;
+    state.counters["ratio"] = ratio;
+    std::printf("resample_ratio: resampleTo16k %.1f ms, plain 40-tap loop %.1f ms, ratio %.3f (limit 1.5)\n",
+                resample / 1e6, plain / 1e6, ratio);
+    if (ratio > 1.5)
+        state.SkipWithError("resampling costs more than 1.5x a plain 40-tap dot product");
+}
+
 } // namespace
 
+BENCHMARK(BM_Resample_To16k)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Resample_PlainDotProduct)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ResampleOverDotProduct)->Iterations(1);
 BENCHMARK(BM_CountSegment_OneCall)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_CountSegment_Chunks)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_ChunksOverOneCall)->Iterations(1);

@@ -1,5 +1,6 @@
 #include "native_channels.h"
 
+#include "host/audio_decoder.h"
 #include "platform/channels/method_channel.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,8 @@ void registerChannels(MessengerEnd& messenger)
             return MethodResult::success(QVariant::fromValue<qint64>(physicalMemoryBytes()));
         return MethodResult::notImplemented();
     });
+
+    AudioDecoder::registerChannel(messenger);
 }
 
 } // namespace NativeChannels
