@@ -13,9 +13,11 @@
 #include "app/focus/notification_service.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/lectures/audio_input.h"
+#include "app/lectures/on_device_recognizer.h"
 #include "app/lectures/recorder_flows.h"
 #include "app/lectures/recording_hooks.h"
 #include "app/lectures/recording_indicators.h"
+#include "app/lectures/speech_model_store.h"
 #include "app/library/library_providers.h"
 #include "app/library/new_notebook_dialog.h"
 #include "app/library/notebook_cover.h"
@@ -186,6 +188,11 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
             return std::make_shared<MicrophoneAudioInput>(PluginRegistry::instance().find<AudioRecorder>());
         }),
         recorderNoticeEnabledProvider.overrideWithValue(true),
+        // The speech models on this device and recognition in the helper beside the executable.
+        speechModelStoreProvider.overrideWithValue(
+            makeSpeechModelStore(defaultSpeechModelFor(values.totalMemory), values.lightTranscriptionModel)),
+        onDeviceRecognizerProvider.overrideWithValue(
+            std::shared_ptr<SpeechRecognizer>(std::make_shared<OnDeviceRecognizer>())),
         crashReportAnswerProvider.overrideWithValue(values.crashReportAnswer),
         errorReporterProvider.overrideWithValue(std::make_shared<CrashReportingErrorReporter>()),
         exportFileServiceProvider.overrideWithValue(std::make_shared<DesktopExportFileService>()),
