@@ -4,6 +4,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace brivane {
 
 namespace {
@@ -39,10 +41,29 @@ QCoro::Task<> writeTranscriptIn(SqlTransaction& tx, QString recordingId, qint64 
                                   SqlArgs{recordingId, seq});
     const SqlRows offsetRows = co_await before;
     const qint64 offsetMs = offsetRows.isEmpty() ? 0 : offsetRows.at(0, 0).toInteger();
+    // The start is the row's key: two pieces of this segment that start in the same
+    // millisecond become one row, the later text after a space, up to the later end, instead
+    // of the second replacing the first. Rows of an earlier write of the segment are replaced.
+    struct Row {
+        qint64 startMs;
+        qint64 endMs;
+        QString text;
+    };
+    std::vector<Row> rows;
     for (const TranscriptSegment& piece : pieces) {
+        const qint64 startMs = offsetMs + storedMilliseconds(piece.start);
+        const qint64 endMs = offsetMs + storedMilliseconds(piece.end);
+        auto taken = std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.startMs == startMs; });
+        if (taken == rows.end()) {
+            rows.push_back({startMs, endMs, piece.text});
+        } else {
+            taken->text += QLatin1Char(' ') + piece.text;
+            taken->endMs = std::max(taken->endMs, endMs);
+        }
+    }
+    for (Row& piece : rows) {
         TranscriptSegmentsCompanion row =
-            TranscriptSegmentsCompanion::insert(recordingId, offsetMs + storedMilliseconds(piece.start),
-                                                offsetMs + storedMilliseconds(piece.end), piece.text);
+            TranscriptSegmentsCompanion::insert(recordingId, piece.startMs, piece.endMs, std::move(piece.text));
         auto insert = insertRow(tx, std::move(row), InsertMode::upsert);
         co_await insert;
     }

@@ -97,6 +97,28 @@ TEST_F(RecordingsTest, TranscriptPiecesAreStoredInRecordingTime)
     EXPECT_EQ(scalar(QStringLiteral("SELECT transcribed FROM recording_segments WHERE seq = 2")).toInteger(), 1);
 }
 
+TEST_F(RecordingsTest, PiecesStartingTogetherAreJoined)
+{
+    using std::chrono::milliseconds;
+    const QString id = interrupted({4688, 10});
+    await(recoverRecordingDurations(repository, files, {}));
+    const std::vector<TranscriptSegment> first{{milliseconds(1000), milliseconds(4000), "Buongiorno"},
+                                               {milliseconds(1000), milliseconds(3000), "a tutti"},
+                                               {milliseconds(5000), milliseconds(6000), "oggi"}};
+    await(repository->writeSegmentTranscript(id, 1, first));
+    const auto joined = await(repository->loadTranscriptSegments(id));
+    ASSERT_EQ(joined.size(), 2u);
+    EXPECT_EQ(joined[0].text, QStringLiteral("Buongiorno a tutti"));
+    EXPECT_EQ(joined[0].start, milliseconds(300032 + 1000));
+    EXPECT_EQ(joined[0].end, milliseconds(300032 + 4000));
+
+    // The segment written again (a retry) replaces its rows rather than growing them.
+    await(repository->writeSegmentTranscript(id, 1, first));
+    const auto again = await(repository->loadTranscriptSegments(id));
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].text, QStringLiteral("Buongiorno a tutti"));
+}
+
 TEST_F(RecordingsTest, ImportedSegmentsStoreWholeMilliseconds)
 {
     const Recording recording = await(repository->saveImportedRecording(
