@@ -8,6 +8,10 @@
 #include "platform/async/stream.h"
 #include "platform/providers/stream_provider.h"
 
+#include <QNetworkInformation>
+
+#include <optional>
+
 namespace brivane {
 
 // True while the device has any network connection.
@@ -19,5 +23,13 @@ inline const StreamProvider<bool> networkOnlineProvider{
 inline const StreamProvider<bool> wifiAvailableProvider{
     [](Ref&) { return Stream<bool>([](StreamSink<bool>) { return std::function<void()>{}; }); }, KeepAlive::yes,
     "wifiAvailable"};
+
+// The desktop's connectivity service over QNetworkInformation, which start-up supplies to the
+// ports above: online while the internet is reachable; Wi-Fi or Ethernet count as Wi-Fi, a
+// cellular or Bluetooth link does not. What the platform cannot tell gives no value.
+std::optional<bool> onlineFromReachability(QNetworkInformation::Reachability reachability);
+std::optional<bool> wifiFromTransportMedium(QNetworkInformation::TransportMedium medium);
+Stream<bool> desktopNetworkOnlineStream();
+Stream<bool> desktopWifiAvailableStream();
 
 } // namespace brivane

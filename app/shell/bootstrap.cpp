@@ -7,6 +7,7 @@
 #include "app/base/crash_reporter.h"
 #include "app/base/error_reporting.h"
 #include "app/base/navigator.h"
+#include "app/base/network_status.h"
 #include "app/core/database_closes.h"
 #include "app/editor/screen/editor_pane_ports.h"
 #include "app/editor/wiring/notebook_view_wiring.h"
@@ -188,6 +189,9 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
             return std::make_shared<MicrophoneAudioInput>(PluginRegistry::instance().find<AudioRecorder>());
         }),
         recorderNoticeEnabledProvider.overrideWithValue(true),
+        // The desktop's connectivity for the work that waits for a network.
+        networkOnlineProvider.overrideWith([](Ref&) { return desktopNetworkOnlineStream(); }),
+        wifiAvailableProvider.overrideWith([](Ref&) { return desktopWifiAvailableStream(); }),
         // The speech models on this device and recognition in the helper beside the executable.
         speechModelStoreProvider.overrideWithValue(
             makeSpeechModelStore(defaultSpeechModelFor(values.totalMemory), values.lightTranscriptionModel)),
