@@ -1,7 +1,12 @@
 // What the shared request shape costs over a bare HTTP GET: sendAccountRequest to a fake server
 // on loopback against a plain QNetworkAccessManager GET of the same URL, in the same run. The
 // budget is 1.3 times the plain GET; BM_AccountRequestRatio reports the ratio and fails over it.
+//
+// And the browser sign-in's loopback flow (listen, the browser's GET of the redirect, the page,
+// the result) against one bare QTcpServer request and reply on loopback (listen, GET, a short
+// reply), in the same run: BM_LoopbackFlowRatio fails above 2 times the bare exchange.
 
+#include "app/account/google_sign_in.h"
 #include "app/account/server_transport.h"
 #include "platform/testing/fake_http_server.h"
 
@@ -9,6 +14,9 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrlQuery>
 
 #include <benchmark/benchmark.h>
 
@@ -101,5 +109,90 @@ void BM_AccountRequestRatio(benchmark::State& state)
         state.SkipWithError("sendAccountRequest costs more than 1.3x a plain GET");
 }
 BENCHMARK(BM_AccountRequestRatio)->Iterations(10);
+
+constexpr double kLoopbackBudget = 2.0;
+
+void getAndWait(QNetworkAccessManager& http, const QUrl& url)
+{
+    QNetworkReply* reply = http.get(QNetworkRequest(url));
+    while (!reply->isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    benchmark::DoNotOptimize(reply->readAll());
+    reply->deleteLater();
+}
+
+// A server that answers one request head with a short reply and closes, as the flow's does.
+void bareExchange(QNetworkAccessManager& http)
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            auto head = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, head] {
+                head->append(socket->readAll());
+                if (!head->contains("\r\n\r\n"))
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 2\r\n"
+                              "Connection: close\r\n\r\nok");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    getAndWait(http, QUrl(QStringLiteral("http://127.0.0.1:%1/?state=s&code=c").arg(server.serverPort())));
+}
+
+void loopbackFlow(QNetworkAccessManager& http)
+{
+    brivane::GoogleLoopbackSignIn flow;
+    flow.pageTexts = [] {
+        return brivane::LoopbackPageTexts{QStringLiteral("en"), QStringLiteral("Done!"), QStringLiteral("Close it."),
+                                          QStringLiteral("Not completed"), QStringLiteral("Try again.")};
+    };
+    flow.launcher = [&http](QUrl url) -> QCoro::Task<bool> {
+        const QUrlQuery query(url);
+        QUrl back(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+        back.setQuery(QStringLiteral("state=") + query.queryItemValue(QStringLiteral("state")) +
+                      QStringLiteral("&code=c"));
+        QNetworkReply* reply = http.get(QNetworkRequest(back));
+        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        co_return true;
+    };
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        auto result = co_await brivane::runGoogleLoopbackAuth(flow, QStringLiteral("openid email profile"));
+        benchmark::DoNotOptimize(result);
+        done = true;
+    };
+    auto task = run();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Alternating in one iteration, like the ratio above.
+void BM_LoopbackFlowRatio(benchmark::State& state)
+{
+    QNetworkAccessManager http;
+    double bareNs = 0;
+    double flowNs = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            bareExchange(http);
+            bareNs += double(timer.nsecsElapsed());
+            timer.restart();
+            loopbackFlow(http);
+            flowNs += double(timer.nsecsElapsed());
+        }
+    }
+    const double ratio = bareNs > 0 ? flowNs / bareNs : 0;
+    state.counters["ratio"] = ratio;
+    state.counters["budget"] = kLoopbackBudget;
+    if (ratio > kLoopbackBudget)
+        state.SkipWithError("the loopback sign-in flow costs more than 2x a bare loopback exchange");
+}
+BENCHMARK(BM_LoopbackFlowRatio)->Iterations(10);
 
 } // namespace
