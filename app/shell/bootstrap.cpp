@@ -1,6 +1,8 @@
 #include "app/shell/bootstrap.h"
 #include "app/focus/alarm_player.h"
 
+#include "app/account/account_screen.h"
+#include "app/account/server_base.h"
 #include "app/backup/export_file_service.h"
 #include "app/backup/recording_flag.h"
 #include "app/base/app_state.h"
@@ -111,6 +113,14 @@ const std::vector<Override>& baseProviderOverrides()
         settingsSectionsProvider.overrideWithValue(std::vector<SettingsSection>{
             {[](QWidget* context) { return appTextsOf(context).settingsPrivacyTitle(); }, buildYourDataTile},
             {[](QWidget* context) { return appTextsOf(context).settingsIntroGuideSection(); }, buildIntroGuideTile},
+        }),
+        // The account row at the top of the settings page, only when this build has a server.
+        accountSettingsSectionProvider.overrideWith([](Ref& ref) -> std::optional<SettingsSectionBuilder> {
+            if (ref.watch(serverBaseUrlProvider).isEmpty())
+                return std::nullopt;
+            return SettingsSectionBuilder([](QWidget* parent, ProviderContainer& container) -> QWidget* {
+                return new AccountSettingsTile(container, parent);
+            });
         }),
         // Lectures: the notebooks to record for, and the ways from a lecture to the other features.
         notebookChoicesProvider.overrideWith([](Ref& ref) {

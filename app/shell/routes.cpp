@@ -1,5 +1,6 @@
 #include "app/shell/routes.h"
 
+#include "app/account/account_screen.h"
 #include "app/base/app_state.h"
 #include "app/editor/screen/notebook_screen.h"
 #include "app/home/home_screen.h"
@@ -187,8 +188,9 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                           [](const AppLocalizations& t) { return t.backupDestinationDrive(); }));
     routes.emplace_back(
         pushedPlaceholder(scope, S("/settings/data"), [](const AppLocalizations& t) { return t.backupTitle(); }));
-    routes.emplace_back(pushedPlaceholder(scope, S("/settings/account"),
-                                          [](const AppLocalizations& t) { return t.accountSectionTitle(); }));
+    routes.emplace_back(Route{S("/settings/account"), [scope](const RouteState&) -> QWidget* {
+                                  return new AccountScreen(*scope, [scope] { leavePushedPage(*scope); });
+                              }});
     routes.emplace_back(pushedPlaceholder(scope, S("/settings/language"),
                                           [](const AppLocalizations& t) { return t.settingsLanguage(); }));
     return routes;
