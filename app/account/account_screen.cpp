@@ -91,7 +91,7 @@ QCoro::Task<bool> confirm(QWidget* context, QString title, QString text, QString
     dialog->setTitle(title);
     QLabel* body = wrappedLabel(nullptr);
     body->setText(text);
-    dialog->setContent(body, 400);
+    dialog->setContent(body, fittedDialogWidth(context, 400));
     const AppLocalizations& texts = textsOf(context);
     dialog->addAction(cancelText(texts), ThemedButton::Kind::text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("dialogCancel"));
@@ -176,7 +176,7 @@ RenameDeviceDialog::RenameDeviceDialog(const QString& currentName, QWidget* pare
     field_->setMaxLength(40);
     field_->setParent(content);
     column->addWidget(field_);
-    setContent(content, 420);
+    setContent(content, fittedDialogWidth(parent, 420));
     addAction(cancelText(texts), ThemedButton::Kind::text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("dialogCancel"));
     // The default button: Enter in the field closes with its text too.
@@ -217,7 +217,7 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, bool hasP
     error_ = wrappedLabel(content);
     error_->setObjectName(QStringLiteral("account-delete-error"));
     column->addWidget(error_);
-    setContent(content, 420);
+    setContent(content, fittedDialogWidth(parent, 420));
     cancel_ = addAction(cancelText(texts), ThemedButton::Kind::text, QDialog::Rejected);
     cancel_->setObjectName(QStringLiteral("dialogCancel"));
     delete_ = addAction(texts.accountDeleteButton(), ThemedButton::Kind::filled, [this] { detach(deleteNow()); });
@@ -308,7 +308,7 @@ ChangeEmailDialog::ChangeEmailDialog(ProviderContainer& container, QWidget* pare
     error_ = wrappedLabel(content);
     error_->setObjectName(QStringLiteral("account-change-email-error"));
     column->addWidget(error_);
-    setContent(content, 420);
+    setContent(content, fittedDialogWidth(parent, 420));
     cancel_ = addAction(cancelText(texts), ThemedButton::Kind::text, QDialog::Rejected);
     cancel_->setObjectName(QStringLiteral("dialogCancel"));
     primary_ = addAction(texts.accountSendCode(), ThemedButton::Kind::filled, [this] { detach(advance()); });
@@ -610,8 +610,6 @@ AccountScreen::AccountScreen(ProviderContainer& container, std::function<void()>
             show(state);
         }
     }));
-    if (!body_)
-        show(std::nullopt);
 }
 
 SignInForm* AccountScreen::signInForm() const
@@ -626,6 +624,10 @@ AccountDetails* AccountScreen::details() const
 
 void AccountScreen::show(std::optional<AccountState> state)
 {
+    latest_ = state;
+    // Built once the screen is in the window, in its language and theme (see retranslate).
+    if (!findAppTexts(this))
+        return;
     const bool signedIn = state && state->signedIn;
     // The form keeps what the student typed as long as nobody is signed in.
     if (body_ && !signedIn && signInForm())
@@ -649,6 +651,11 @@ void AccountScreen::show(std::optional<AccountState> state)
 void AccountScreen::retranslate()
 {
     styleHeader();
+    // The signed-in view takes its words and colours when it is built: a new language or theme
+    // builds it again. The form follows by itself.
+    if (details())
+        shown_.reset();
+    show(latest_);
 }
 
 void AccountScreen::styleHeader()

@@ -156,6 +156,7 @@ private:
     QVBoxLayout* bodyBox_ = nullptr;
     QPointer<QWidget> body_;
     std::optional<AccountState> shown_;
+    std::optional<AccountState> latest_;
     bool refreshing_ = false;
 };
 

@@ -96,6 +96,15 @@ protected:
 
 } // namespace
 
+int fittedDialogWidth(const QWidget* context, int width)
+{
+    // A narrow window keeps the card inside it, with a margin on each side.
+    const QWidget* window = context ? context->window() : nullptr;
+    if (!window || window->width() <= 0)
+        return width;
+    return std::max(200, std::min(width, window->width() - 2 * CardDialog::kShadowMargin - 64));
+}
+
 QString signInStepName(SignInStep step)
 {
     switch (step) {
@@ -259,7 +268,7 @@ DeviceLimitDialog::DeviceLimitDialog(const QList<AccountDevice>& devices, QWidge
         connect(row, &QAbstractButton::clicked, this, [this, id] { choose(id); });
         column->addWidget(row);
     }
-    setContent(content, 420);
+    setContent(content, fittedDialogWidth(parent, 420));
     addAction(toolkitLabelsFor(QLocale(texts.localeName())).cancel, ThemedButton::Kind::text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("dialogCancel"));
 }
@@ -435,6 +444,12 @@ void SignInForm::build()
     link("account-back-link", [this] { setSignInStep(SignInStep::signIn); });
     column->addLayout(footerBox_);
     column->addStretch(1);
+}
+
+void SignInForm::showEvent(QShowEvent* event)
+{
+    refresh();
+    QWidget::showEvent(event);
 }
 
 void SignInForm::changeEvent(QEvent* event)

@@ -39,6 +39,8 @@ QString signInStepName(SignInStep step);
 QString signInErrorText(const AppLocalizations& texts, AccountFailure failure);
 // The label of a device without a name.
 QString accountPlatformLabel(const AppLocalizations& texts, const QString& platform);
+// `width`, or less in a window too narrow for it.
+int fittedDialogWidth(const QWidget* context, int width);
 // Computers get the computer icon, everything else the tablet one (Material names).
 QString accountDeviceIcon(const QString& platform);
 
@@ -102,6 +104,7 @@ public:
     void resendCode();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <nlohmann/json.hpp>
@@ -217,4 +218,18 @@ TEST(AccountSettingsTileTest, ShowsTheEmailOnceSignedIn)
     fixture.window.show();
     ASSERT_TRUE(spinUntil([&] { return tile->tile() && tile->tile()->title() == u"ana@example.org"; }));
     EXPECT_TRUE(tile->isVisible());
+}
+
+TEST_F(AccountScreenTest, AScreenBuiltBeforeItIsPlacedTakesTheWindowsLanguage)
+{
+    // The router builds pages before they go into the window.
+    auto* screen = new AccountScreen(*fixture->container, {});
+    QWidget italian;
+    installAppTexts(&italian, std::shared_ptr<const AppLocalizations>(lookupAppTexts(u"it")));
+    screen->setParent(&italian);
+    italian.show();
+    ASSERT_TRUE(spinUntil([&] { return screen->signInForm() != nullptr; }));
+    auto* title = screen->signInForm()->findChild<QLabel*>(QStringLiteral("account-step-title"));
+    EXPECT_EQ(title->text(), lookupAppTexts(u"it")->accountSignInTitle());
+    delete screen;
 }
