@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <QCoro/QCoroSignal>
 
 #include <nlohmann/json.hpp>
 
@@ -211,4 +214,66 @@ TEST(SignInTextsTest, PlatformLabelsAndFailureMessages)
           AccountFailure::offline})
         messages.insert(signInErrorText(*texts, failure));
     EXPECT_EQ(messages.size(), 8);
+}
+
+namespace {
+
+// Google sign-in that the test finishes by hand, as the browser would.
+class HeldGoogleSignIn final : public GoogleSignInService {
+public:
+    QCoro::Task<std::optional<GoogleAuthCode>> signIn() override
+    {
+        ++calls;
+        co_await qCoro(&release, &QTimer::timeout);
+        co_return answer;
+    }
+    bool waitsForBrowser() const override { return true; }
+
+    QTimer release; // its timeout is the browser coming back
+    std::optional<GoogleAuthCode> answer;
+    int calls = 0;
+};
+
+} // namespace
+
+TEST(SignInFormGoogleTest, TheButtonWaitsForTheBrowserThenHandsTheCodeToTheServer)
+{
+    auto google = std::make_shared<HeldGoogleSignIn>();
+    AccountFixture fixture(
+        {googleSignInProvider.overrideWithValue(std::static_pointer_cast<GoogleSignInService>(google))});
+    fixture.server.handler = [](const HttpRequest&) { return jsonReply(200, kSignedInReply); };
+    auto* form = new SignInForm(*fixture.container, &fixture.window);
+    fixture.window.show();
+    auto* button = form->findChild<QPushButton*>(QStringLiteral("account-google"));
+    auto* hint = form->findChild<QLabel*>(QStringLiteral("account-google-waiting"));
+    ASSERT_TRUE(button && button->isVisible());
+    EXPECT_FALSE(hint->isVisible());
+
+    button->click();
+    EXPECT_TRUE(form->waitingForBrowser());
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_FALSE(button->isEnabled());
+    // A second press while the browser is open starts nothing.
+    form->signInWithGoogleButton();
+    EXPECT_EQ(google->calls, 1);
+
+    google->answer =
+        GoogleAuthCode{QStringLiteral("c-1"), QStringLiteral("v-1"), QStringLiteral("http://127.0.0.1:5/")};
+    Q_EMIT google->release.timeout({});
+    ASSERT_TRUE(spinUntil([&] { return fixture.requestsTo("/v1/account/google/desktop") == 1 && !form->busy(); }));
+    EXPECT_FALSE(form->waitingForBrowser());
+    EXPECT_FALSE(hint->isVisible());
+    const Json body = Json::parse(fixture.server.requests.last().body.toStdString());
+    EXPECT_EQ(body["code"], "c-1");
+    EXPECT_EQ(body["verifier"], "v-1");
+    EXPECT_EQ(body["redirectUri"], "http://127.0.0.1:5/");
+    EXPECT_EQ(form->message(), std::nullopt);
+
+    // The browser not opened, the user refusing or the time running out: nothing more, no message.
+    google->answer.reset();
+    button->click();
+    Q_EMIT google->release.timeout({});
+    ASSERT_TRUE(spinUntil([&] { return !form->busy(); }));
+    EXPECT_EQ(fixture.requestsTo("/v1/account/google/desktop"), 1);
+    EXPECT_EQ(form->message(), std::nullopt);
 }
