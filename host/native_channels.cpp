@@ -1,6 +1,7 @@
 #include "native_channels.h"
 
 #include "host/audio_decoder.h"
+#include "host/handwriting_channel.h"
 #include "platform/channels/method_channel.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,8 @@ void registerChannels(MessengerEnd& messenger)
     });
 
     AudioDecoder::registerChannel(messenger);
+
+    HandwritingChannel::registerChannel(messenger);
 }
 
 } // namespace NativeChannels
