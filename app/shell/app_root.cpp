@@ -5,6 +5,7 @@
 #include "app/focus/notification_service.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/library/handwriting/handwriting_index_scheduler.h"
 #include "app/library/pdf_text_index_job.h"
 #include "app/settings/full_screen.h"
 #include "app/shell/routes.h"
@@ -82,6 +83,7 @@ void AppRoot::keepServicesAlive()
     // list as they arrive.
     keepWhileAlive(this, container_.listen(fullScreenProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(pdfTextIndexJobProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(handwritingIndexSchedulerProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this,
                    container_.listen(focusAlarmProvider, [this](const auto&, const std::optional<FocusPhase>& phase) {
                        announceFocusPhaseEnd(phase);

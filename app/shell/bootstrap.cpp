@@ -21,6 +21,9 @@
 #include "app/lectures/recording_hooks.h"
 #include "app/lectures/recording_indicators.h"
 #include "app/lectures/speech_model_store.h"
+#include "app/library/handwriting/handwriting_search.h"
+#include "app/library/handwriting/handwriting_search_views.h"
+#include "app/library/handwriting/native_handwriting_recognizer.h"
 #include "app/library/library_providers.h"
 #include "app/library/new_notebook_dialog.h"
 #include "app/library/notebook_cover.h"
@@ -111,6 +114,7 @@ const std::vector<Override>& baseProviderOverrides()
         cloudAiNoticeSwitch.overrideWithValue(true),
         // The settings page's sections whose owners are part of this build, in page order.
         settingsSectionsProvider.overrideWithValue(std::vector<SettingsSection>{
+            {[](QWidget* context) { return appTextsOf(context).settingsSectionSearch(); }, buildHandwritingSearchTile},
             {[](QWidget* context) { return appTextsOf(context).settingsPrivacyTitle(); }, buildYourDataTile},
             {[](QWidget* context) { return appTextsOf(context).settingsIntroGuideSection(); }, buildIntroGuideTile},
         }),
@@ -172,6 +176,26 @@ const std::vector<Override>& baseProviderOverrides()
                 return new NotebookRecordButton(scope, std::move(notebookId), std::move(title), parent);
             })),
         recorderFailureNoticeProvider.overrideWith(recordingStoppedNotice),
+        // Handwriting search: the host's recogniser, sent each line as a PNG; the switch kept as
+        // "search.handwriting"; the search screen's footer while a recogniser is there.
+        handwritingRecognizerProvider.overrideWith([](Ref&) -> std::shared_ptr<HandwritingRecognizer> {
+            return std::make_shared<NativeHandwritingRecognizer>(true);
+        }),
+        handwritingSwitchStoreProvider.overrideWith([](Ref& ref) {
+            std::shared_ptr<PreferenceStore> store = ref.watch(preferenceStoreProvider);
+            const QString key = QString::fromLatin1(kHandwritingSwitchKey);
+            return HandwritingSwitchStore{
+                [store, key] { return store->readPreference(key); },
+                [store, key](bool on) {
+                    return on ? store->writePreference(key, QStringLiteral("true")) : store->removePreference(key);
+                },
+            };
+        }),
+        searchFooterBuilderProvider.overrideWith([](Ref& ref) -> std::optional<SearchFooterBuilder> {
+            if (!ref.watch(handwritingSearchProvider).available)
+                return std::nullopt;
+            return SearchFooterBuilder(buildHandwritingSearchFooter);
+        }),
     };
     return overrides;
 }

@@ -480,8 +480,8 @@ TEST(SettingsScreen, SectionsStandUnderTheirHeadingsBetweenNotificationsAndAbout
     SettingsApp app(std::move(overrides));
     EXPECT_EQ(app.headings(),
               (QStringList{en->accountSectionTitle(), en->settingsProfile(), en->settingsGeneralSection(),
-                           en->settingsNotifications(), en->settingsPrivacyTitle(), en->settingsIntroGuideSection(),
-                           en->settingsAbout()}));
+                           en->settingsNotifications(), en->settingsSectionSearch(), en->settingsPrivacyTitle(),
+                           en->settingsIntroGuideSection(), en->settingsAbout()}));
     ASSERT_NE(app.find<QLabel>(QStringLiteral("settings-account")), nullptr);
 
     // Each section's rows follow its heading.
@@ -492,6 +492,7 @@ TEST(SettingsScreen, SectionsStandUnderTheirHeadingsBetweenNotificationsAndAbout
             order << heading->text();
         else if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->objectName().isEmpty())
             order << widget->objectName();
+    EXPECT_EQ(order.value(order.indexOf(en->settingsSectionSearch()) + 1), u"handwritingSearchTile");
     const qsizetype privacy = order.indexOf(en->settingsPrivacyTitle());
     ASSERT_GE(privacy, 0);
     EXPECT_EQ(order.value(privacy + 1), u"settings-your-data");
