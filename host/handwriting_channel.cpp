@@ -173,7 +173,7 @@ HandwritingChannel::HandwritingChannel(MessengerEnd& messenger)
     worker_.setObjectName(QStringLiteral("handwriting"));
     jobs_ = new QObject;
     jobs_->moveToThread(&worker_);
-    worker_.start(QThread::LowPriority);
+    worker_.start();
 
     QPointer<HandwritingChannel> self(this);
     messenger.setMessageHandler(QString::fromLatin1(kName), [self](const MethodCall& call, Reply reply) {

@@ -107,6 +107,8 @@ Bounds boundsOf(const std::vector<InkPoints>& strokes)
 constexpr double kLineHeightPixels = 72;
 constexpr double kMaxDrawnWidth = 3968;
 constexpr double kMargin = 16;
+// Qt's PNG writer turns quality into the zlib level: 100 stores the rows as they are.
+constexpr int kPngQuality = 100;
 
 } // namespace
 
@@ -237,12 +239,15 @@ QByteArray renderInkLinePng(const std::vector<InkPoints>& strokes)
 {
     QByteArray bytes;
     {
-        const QImage image = renderInkLineImage(strokes);
+        // Black on white needs one grey channel. The bytes only cross to the host in memory, so
+        // they are stored without compression, which keeps encoding and decoding cheap.
+        const QImage image = renderInkLineImage(strokes).convertToFormat(QImage::Format_Grayscale8);
         if (image.isNull())
             return {};
+        bytes.reserve(qsizetype(image.sizeInBytes()) + image.height() + 1024);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG"))
+        if (!image.save(&buffer, "PNG", kPngQuality))
             bytes.clear();
     }
     return bytes;
