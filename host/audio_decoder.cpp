@@ -188,35 +188,34 @@ void registerChannel(MessengerEnd& messenger)
     worker->setMaxThreadCount(1);
     worker->setObjectName(QStringLiteral("audio_decoder"));
 
-    messenger.setMessageHandler(
-        QStringLiteral("varnelode/audio_decoder"), [worker](const MethodCall& call, Reply reply) {
-            if (call.method != u"decodeToPcm") {
-                reply.notImplemented();
-                return;
-            }
-            const QVariantMap args = call.arguments.toMap();
-            const QVariant input = args.value(QStringLiteral("input"));
-            const QVariant output = args.value(QStringLiteral("output"));
-            if (call.arguments.typeId() != QMetaType::QVariantMap || input.typeId() != QMetaType::QString ||
-                output.typeId() != QMetaType::QString) {
-                reply.error(QStringLiteral("args"), QStringLiteral("input e output obbligatori"));
-                return;
-            }
-            // The answer goes back to the bridge's thread; the reply moves along so that no copy of
-            // it ends on the worker.
-            worker->start([worker, reply, input = input.toString(), output = output.toString()]() mutable {
-                DecodeOutcome outcome = decodeToPcm(input, output);
-                QMetaObject::invokeMethod(
-                    worker,
-                    [reply = std::move(reply), outcome = std::move(outcome)] {
-                        if (outcome.sampleRate)
-                            reply.success(*outcome.sampleRate);
-                        else
-                            reply.error(QStringLiteral("decode"), outcome.error);
-                    },
-                    Qt::QueuedConnection);
-            });
+    messenger.setMessageHandler(QString::fromLatin1(kName), [worker](const MethodCall& call, Reply reply) {
+        if (call.method != u"decodeToPcm") {
+            reply.notImplemented();
+            return;
+        }
+        const QVariantMap args = call.arguments.toMap();
+        const QVariant input = args.value(QStringLiteral("input"));
+        const QVariant output = args.value(QStringLiteral("output"));
+        if (call.arguments.typeId() != QMetaType::QVariantMap || input.typeId() != QMetaType::QString ||
+            output.typeId() != QMetaType::QString) {
+            reply.error(QStringLiteral("args"), QStringLiteral("input e output obbligatori"));
+            return;
+        }
+        // The answer goes back to the bridge's thread; the reply moves along so that no copy of
+        // it ends on the worker.
+        worker->start([worker, reply, input = input.toString(), output = output.toString()]() mutable {
+            DecodeOutcome outcome = decodeToPcm(input, output);
+            QMetaObject::invokeMethod(
+                worker,
+                [reply = std::move(reply), outcome = std::move(outcome)] {
+                    if (outcome.sampleRate)
+                        reply.success(*outcome.sampleRate);
+                    else
+                        reply.error(QStringLiteral("decode"), outcome.error);
+                },
+                Qt::QueuedConnection);
         });
+    });
 }
 
 } // namespace brivane::AudioDecoder

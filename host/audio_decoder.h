@@ -15,6 +15,8 @@ class MessengerEnd;
 
 namespace AudioDecoder {
 
+inline constexpr const char* kName = "varnelode/audio_decoder";
+
 void registerChannel(MessengerEnd& messenger);
 
 struct DecodeOutcome {

@@ -1,7 +1,10 @@
 #include "host/media_module.h"
 
+#include "platform/channels/messenger.h"
+
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 
 #include <dlfcn.h>
 
@@ -35,6 +38,30 @@ std::unique_ptr<AudioRecorder> MediaModule::newAudioRecorder()
 {
     auto make = reinterpret_cast<BrivaneNewAudioRecorder>(resolve("brivane_media_new_audio_recorder"));
     return make ? std::unique_ptr<AudioRecorder>(make()) : nullptr;
+}
+
+bool MediaModule::registerChannel(const QString& channel, MessengerEnd& messenger)
+{
+    auto install = reinterpret_cast<BrivaneRegisterMediaChannel>(resolve("brivane_media_register_channel"));
+    return install && install(channel.toUtf8().constData(), &messenger);
+}
+
+void registerMediaChannel(MessengerEnd& messenger, const QString& channel)
+{
+    QPointer<MessengerEnd> end(&messenger);
+    messenger.setMessageHandler(channel, [end, channel](const MethodCall& call, Reply reply) {
+        if (!end)
+            return;
+        MediaModule& module = MediaModule::instance();
+        if (!module.registerChannel(channel, *end)) {
+            reply.error(QStringLiteral("unavailable"), module.error());
+            return;
+        }
+        // The module's handler has replaced this stand-in, which the call below may destroy:
+        // nothing of it is used afterwards.
+        const MessageHandler installed = end->messageHandler(channel);
+        installed(call, std::move(reply));
+    });
 }
 
 AudioRecorder* LazyAudioRecorder::recorder()

@@ -13,6 +13,8 @@
 
 namespace brivane {
 
+class MessengerEnd;
+
 // The module's entry points, resolved once per process. A module that cannot be loaded is
 // remembered with the loader's reason.
 class MediaModule {
@@ -21,6 +23,9 @@ public:
 
     // A new recorder from the module, or null with error() telling why.
     std::unique_ptr<AudioRecorder> newAudioRecorder();
+    // Installs the module's own handler of `channel` on `messenger`; false when the module
+    // cannot be loaded or has no such channel.
+    bool registerChannel(const QString& channel, MessengerEnd& messenger);
     QString error() const { return error_; }
 
 private:
@@ -48,9 +53,15 @@ private:
     std::unique_ptr<AudioRecorder> recorder_;
 };
 
+// A channel served by the module ("varnelode/audio_decoder", "varnelode/handwriting"): until its
+// first call only a stand-in is installed, which loads the module, lets it install its own
+// handler and hands it that call. Without the module every call fails with "unavailable".
+void registerMediaChannel(MessengerEnd& messenger, const QString& channel);
+
 } // namespace brivane
 
 // The module's side: defined in the module, resolved by name.
 extern "C" {
 using BrivaneNewAudioRecorder = brivane::AudioRecorder* (*)();
+using BrivaneRegisterMediaChannel = bool (*)(const char* channel, brivane::MessengerEnd* messenger);
 }

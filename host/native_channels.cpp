@@ -2,6 +2,7 @@
 
 #include "host/audio_decoder.h"
 #include "host/handwriting_channel.h"
+#include "host/media_module.h"
 #include "platform/channels/method_channel.h"
 
 #include <QCoreApplication>
@@ -87,9 +88,9 @@ void registerChannels(MessengerEnd& messenger)
         return MethodResult::notImplemented();
     });
 
-    AudioDecoder::registerChannel(messenger);
-
-    HandwritingChannel::registerChannel(messenger);
+    // FFmpeg and Tesseract are loaded with the first call that needs them.
+    registerMediaChannel(messenger, QString::fromLatin1(AudioDecoder::kName));
+    registerMediaChannel(messenger, QString::fromLatin1(HandwritingChannel::kName));
 }
 
 } // namespace NativeChannels

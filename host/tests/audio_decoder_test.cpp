@@ -1,5 +1,6 @@
 #include "app/lectures/pcm_decoder.h"
 #include "host/audio_decoder.h"
+#include "host/media_module.h"
 #include "platform/channels/method_channel.h"
 #include "platform/testing/test_support.h"
 
@@ -193,14 +194,15 @@ TEST_F(AudioDecoderChannel, CallsAtOnceAreAllAnswered)
     EXPECT_EQ(readPcm(path("two.pcm")), std::vector<qint16>(20000, 6));
 }
 
-// The app's side over the process's bridge, answered by the real decoder.
+// The app's side over the process's bridge, answered by the real decoder in the media module,
+// which the host's stand-in loads on the first call.
 TEST(DecodeAudioToPcm, AnswersTheRateOrThrowsTheChannelsError)
 {
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("in.wav"));
     writeWave(input, 44100, 2, {10, 20, 30, 40});
     MessengerEnd& host = Messenger::instance().hostEnd();
-    AudioDecoder::registerChannel(host);
+    registerMediaChannel(host, QString::fromLatin1(AudioDecoder::kName));
 
     EXPECT_EQ(await(decodeAudioToPcm(input, dir.filePath(QStringLiteral("out.pcm")))), 44100);
     EXPECT_EQ(readPcm(dir.filePath(QStringLiteral("out.pcm"))), (std::vector<qint16>{15, 35}));

@@ -4,6 +4,7 @@
 #include "app/library/handwriting/native_handwriting_recognizer.h"
 #include "app/library/handwriting/tests/handwriting_fixture.h"
 #include "host/handwriting_channel.h"
+#include "host/media_module.h"
 #include "platform/channels/method_channel.h"
 
 namespace brivane {
@@ -27,7 +28,8 @@ protected:
     void SetUp() override
     {
         HandwritingDatabaseTest::SetUp();
-        HandwritingChannel::registerChannel(messenger.hostEnd());
+        // As the program registers it: a stand-in that loads the media module on the first call.
+        registerMediaChannel(messenger.hostEnd(), QString::fromLatin1(HandwritingChannel::kName));
     }
 
     Messenger messenger;

@@ -49,6 +49,8 @@ public:
     // Installs the handler for calls that arrive on `channel`; an empty handler removes it.
     void setMessageHandler(const QString& channel, MessageHandler handler);
     bool hasMessageHandler(const QString& channel) const;
+    // The handler installed for `channel`, or an empty one.
+    MessageHandler messageHandler(const QString& channel) const { return handlers_.value(channel); }
 
     // Sends a call to the other end. `onResult` runs on this end's thread, never inside send.
     void send(const QString& channel, MethodCall call, ResultCallback onResult = {});

@@ -204,14 +204,14 @@ TEST_F(HandwritingSchedulerTest, IndexingBeginsEightSecondsAfterTheLastStrokeCha
 
 TEST_F(HandwritingSchedulerTest, ALanguageChangeReSignsEveryPage)
 {
-    for (const QString page : {u"p1"_qs, u"p2"_qs, u"p3"_qs}) {
+    for (const QString& page : {u"p1"_qs, u"p2"_qs, u"p3"_qs}) {
         addPage(page);
         addTwoLines(page);
     }
     start();
     at(8000);
     finishRun(8100);
-    for (const QString page : {u"p1"_qs, u"p2"_qs, u"p3"_qs})
+    for (const QString& page : {u"p1"_qs, u"p2"_qs, u"p3"_qs})
         EXPECT_EQ(inkText(page)->second, u"it|2"_qs) << page.toStdString();
 
     // A new language builds the switch again (off, then restored) and a new scheduler.
@@ -221,7 +221,7 @@ TEST_F(HandwritingSchedulerTest, ALanguageChangeReSignsEveryPage)
     const qint64 restart = pauses->now();
     at(restart + 8000);
     finishRun(restart + 8100);
-    for (const QString page : {u"p1"_qs, u"p2"_qs, u"p3"_qs})
+    for (const QString& page : {u"p1"_qs, u"p2"_qs, u"p3"_qs})
         EXPECT_EQ(inkText(page)->second, u"en-US|2"_qs) << page.toStdString();
     EXPECT_EQ(recognizer->languages.count(u"en-US"_qs), 6);
 }
