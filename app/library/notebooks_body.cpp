@@ -1,12 +1,15 @@
 #include "app/library/notebooks_body.h"
 
+#include "app/base/app_state.h"
 #include "app/base/database_problem_texts.h"
+#include "app/base/error_reporting.h"
 #include "app/base/external_pages.h"
 #include "app/base/navigator.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/library_actions.h"
 #include "app/library/library_layout.h"
 #include "app/library/library_ports.h"
+#include "app/library/library_tiles.h"
 #include "app/library/notebook_cover.h"
 #include "app/library/notebooks_screen.h"
 #include "app/pages/import/import_ports.h"
@@ -24,14 +27,18 @@
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/see_through_scroll.h"
+#include "platform/widgets/toolkit_labels.h"
 
+#include <QDrag>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -80,88 +87,6 @@ QLabel* cardLabel(const QString& text, const TextStyle& style, bool wrap)
     return label;
 }
 
-TextStyle notebookTitleStyle(const AppPalette& palette)
-{
-    TextStyle style = serifTitleStyle(palette, 17.5);
-    style.color = palette.title;
-    return style;
-}
-
-SurfaceCard* folderTile(const FolderItem& folder, int items, const AppLocalizations& texts, const AppPalette& palette)
-{
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(
-        new ColorIconTile(kFolderGlyph, QColor::fromRgba(folder.colorArgb.value_or(kDefaultFolderColorArgb)), 40), 0,
-        Qt::AlignVCenter);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    column->addStretch(1);
-    QLabel* name = cardLabel(folder.name, labelTextStyle(palette), false);
-    name->setObjectName(QStringLiteral("folderName"));
-    column->addWidget(name);
-    column->addWidget(cardLabel(texts.itemCount(items), captionTextStyle(palette), false));
-    column->addStretch(1);
-    row->addLayout(column, 1);
-    auto* menu = new HeaderIconButton();
-    menu->setObjectName(QStringLiteral("folderMenuButton"));
-    menu->setGlyph(kMoreGlyph);
-    menu->setToolTip(texts.libraryFolderActions());
-    row->addWidget(menu, 0, Qt::AlignVCenter);
-    auto* tile = new SurfaceCard(content);
-    tile->setObjectName(QStringLiteral("folderTile"));
-    tile->setProperty("folderId", folder.id);
-    tile->setRadius(16);
-    tile->setPadding(QMargins(14, 10, 14, 10));
-    tile->setTappable(true);
-    tile->setToolTip(folder.name);
-    return tile;
-}
-
-SurfaceCard* notebookTile(const NotebookListEntry& notebook, ProviderContainer& scope, const AppLocalizations& texts,
-                          const AppPalette& palette)
-{
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* cover = new NotebookCover(scope);
-    cover->setObjectName(QStringLiteral("notebookCover"));
-    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
-    cover->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    cover->setNotebook(notebook, false);
-    column->addWidget(cover, 1);
-    column->addSpacing(16);
-    auto* title = new FitLineText(notebook.title, serifTitleStyle(palette, 15.5), 0.85);
-    title->setObjectName(QStringLiteral("notebookTitle"));
-    title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(2);
-    titleRow->addWidget(title, 1);
-    auto* menu = new HeaderIconButton();
-    menu->setObjectName(QStringLiteral("notebookMenuButton"));
-    menu->setGlyph(kMoreGlyph);
-    menu->setToolTip(texts.more());
-    titleRow->addWidget(menu, 0, Qt::AlignVCenter);
-    column->addLayout(titleRow);
-    if (!notebook.tagNames.isEmpty()) {
-        QLabel* tags = cardLabel(notebook.tagNames.join(QStringLiteral(" · ")), captionTextStyle(palette), false);
-        tags->setObjectName(QStringLiteral("notebookTags"));
-        column->addWidget(tags);
-    }
-    auto* tile = new SurfaceCard(content);
-    tile->setObjectName(QStringLiteral("notebookTile"));
-    tile->setProperty("notebookId", notebook.id);
-    tile->setRadius(14);
-    tile->setPadding(QMargins(10, 10, 4, 10));
-    tile->setTappable(true);
-    tile->setToolTip(notebook.title);
-    return tile;
-}
-
 QLabel* sectionLabel(const QString& text, const AppPalette& palette, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -203,6 +128,41 @@ QAction* subtitledAction(QMenu* menu, const QString& label, const QString& subti
     return action;
 }
 
+QCoro::Task<> moveAndTell(QPointer<NotebooksBody> body, ProviderContainer* scope, DraggedNotebook notebook,
+                          std::optional<QString> folderId)
+{
+    QString folderName;
+    if (folderId)
+        if (const auto folders = scope->read(folderListProvider); folders.hasValue())
+            for (const FolderItem& folder : folders.value())
+                if (folder.id == *folderId)
+                    folderName = folder.name;
+    const std::shared_ptr<NotebookRepository> repository = scope->read(notebookRepositoryProvider);
+    co_await repository->moveNotebookToFolder(notebook.id, folderId);
+    if (!body || !body->isVisible())
+        co_return;
+    const AppLocalizations& texts = appTextsOf(body);
+    showAppMessage(scope, body,
+                   folderId ? texts.libraryMovedToFolder(notebook.title, folderName)
+                            : texts.libraryMovedToMainLibrary(notebook.title));
+}
+
+QCoro::Task<> askAndDelete(QPointer<QWidget> context, ProviderContainer* scope, DraggedNotebook notebook)
+{
+    if (!context)
+        co_return;
+    auto asking = deleteNotebookWithConfirmation(context, scope, notebook.id, notebook.title);
+    co_await asking;
+}
+
+ErrorSink reportingTo(ProviderContainer* scope)
+{
+    return [scope](std::exception_ptr error) {
+        if (const auto reporter = scope->read(errorReporterProvider))
+            reporter->reportError(error, QString());
+    };
+}
+
 } // namespace
 
 NotebooksBody::NotebooksBody(NotebooksScreen* screen)
@@ -212,7 +172,6 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     , content_(new QWidget)
     , header_(new ScreenHeader(QString(), content_))
     , back_(new HeaderIconButton())
-    , newNotebook_(new PillButton(QString()))
     , searchPill_(new SearchPill(SearchPill::Form::button, QString()))
     , searchField_(new SearchPill(SearchPill::Form::field, QString()))
     , sort_(new PillButton(QString()))
@@ -221,6 +180,8 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     , guide_(new HeaderIconButton())
     , settings_(new HeaderIconButton())
     , progress_(new QProgressBar(content_))
+    , deleteTarget_(new DeleteDropTarget(this))
+    , moveUp_(new MoveUpDropTarget(this))
 {
     setObjectName(QStringLiteral("notebooksBody"));
     scroll_->setWidgetResizable(true);
@@ -234,9 +195,6 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     back_->setGlyph(kBackGlyph);
     back_->hide();
     header_->setLeading(back_);
-    newNotebook_->setObjectName(QStringLiteral("newNotebookButton"));
-    newNotebook_->setLeadingIcon(kPlusGlyph);
-    newNotebook_->setHeight(44);
     sort_->setObjectName(QStringLiteral("notebooksSort"));
     sort_->setTrailingIcon(kChevronDownGlyph);
     sort_->setHeight(40);
@@ -247,7 +205,7 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     guide_->setGlyph(kHelpGlyph);
     settings_->setObjectName(QStringLiteral("notebooksSettings"));
     settings_->setGlyph(kSettingsGlyph);
-    header_->setActions({sort_, newFolder_, add_, guide_, settings_, newNotebook_});
+    header_->setActions({sort_, newFolder_, add_, guide_, settings_});
     auto* search = new QWidget;
     auto* searchRow = new QHBoxLayout(search);
     searchRow->setContentsMargins(0, 12, 8, 0);
@@ -275,7 +233,18 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     connect(settings_, &QAbstractButton::clicked, this,
             [this] { pushDetached(screen_->container().read(navigatorProvider), QStringLiteral("/settings")); });
     connect(back_, &QAbstractButton::clicked, this, [this] { goBack(); });
-    connect(newNotebook_, &QAbstractButton::clicked, this, [this] { screen_->createNotebook(); });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { arrange(); });
+
+    deleteTarget_->hide();
+    deleteTarget_->setOnDrop([this](const DraggedNotebook& notebook) { deleteDroppedNotebook(notebook); });
+    moveUp_->hide();
+    moveUp_->setAccepts([this](const DraggedNotebook& notebook) {
+        return screen_->frame().currentFolder && notebook.folderId == screen_->frame().currentFolder->id;
+    });
+    moveUp_->setOnDrop([this](const DraggedNotebook& notebook) {
+        if (const auto& current = screen_->frame().currentFolder)
+            moveDroppedNotebook(notebook, current->parentId);
+    });
 
     progress_->setObjectName(QStringLiteral("notebooksProgress"));
     progress_->setRange(0, 0);
@@ -284,14 +253,56 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     progress_->hide();
 }
 
-QList<SurfaceCard*> NotebooksBody::folderTiles() const
+QList<FolderTile*> NotebooksBody::folderTiles() const
 {
-    return folderTiles_;
+    QList<FolderTile*> made;
+    for (FolderTile* tile : folderTiles_)
+        if (tile)
+            made.append(tile);
+    return made;
 }
 
-QList<SurfaceCard*> NotebooksBody::notebookTiles() const
+QList<NotebookCard*> NotebooksBody::notebookTiles() const
 {
-    return notebookTiles_;
+    QList<NotebookCard*> made;
+    for (NotebookCard* tile : notebookTiles_)
+        if (tile)
+            made.append(tile);
+    return made;
+}
+
+FolderTile* NotebooksBody::makeFolderTile(qsizetype index)
+{
+    const FolderItem folder = folderItems_[size_t(index)];
+    const int items = folderCounts_[size_t(index)];
+    const QString id = folder.id;
+    auto* tile = new FolderTile(folder, items, content_);
+    connect(tile, &QAbstractButton::clicked, this, [this, id] { openFolder(id); });
+    tile->setOnDrop([this, id](const DraggedNotebook& notebook) { moveDroppedNotebook(notebook, id); });
+    HeaderIconButton* menuButton = tile->menuButton();
+    connect(menuButton, &QAbstractButton::clicked, this, [this, menuButton, folder, items] {
+        QMenu* menu = makeFolderMenu(screen_, &screen_->container(), folder, items);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+    });
+    tile->show();
+    return tile;
+}
+
+NotebookCard* NotebooksBody::makeNotebookCard(qsizetype index)
+{
+    const NotebookSummary summary = notebookItems_[size_t(index)];
+    auto* tile = new NotebookCard(screen_->container(), notebookItems_[size_t(index)], content_);
+    tile->setDraggable(true);
+    connect(tile, &NotebookCard::dragRequested, this, [this, tile] { startNotebookDrag(tile); });
+    HeaderIconButton* menuButton = tile->menuButton();
+    connect(menuButton, &QAbstractButton::clicked, this, [this, menuButton, summary] {
+        QMenu* menu = makeNotebookMenu(screen_, &screen_->container(), summary);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+    });
+    tile->show();
+    return tile;
 }
 
 EmptyStateView* NotebooksBody::messageView() const
@@ -314,12 +325,17 @@ void NotebooksBody::clearTiles()
     for (QWidget* widget : std::as_const(sectionLabels_))
         discard(widget);
     sectionLabels_.clear();
-    for (SurfaceCard* tile : std::as_const(folderTiles_))
-        discard(tile);
+    for (FolderTile* tile : std::as_const(folderTiles_))
+        if (tile)
+            discard(tile);
     folderTiles_.clear();
-    for (SurfaceCard* tile : std::as_const(notebookTiles_))
-        discard(tile);
+    folderItems_.clear();
+    folderCounts_.clear();
+    for (NotebookCard* tile : std::as_const(notebookTiles_))
+        if (tile)
+            discard(tile);
     notebookTiles_.clear();
+    notebookItems_.clear();
     if (message_)
         discard(message_);
     message_ = nullptr;
@@ -353,8 +369,6 @@ void NotebooksBody::present()
     header_->setTitle(frame.currentFolder ? frame.currentFolder->name : texts->navNotebooks());
     header_->setSubtitle(frame.currentFolder ? texts->itemCount(frame.itemCount) : texts->libraryNotebooksTagline());
     back_->setVisible(frame.currentFolder.has_value());
-    newNotebook_->setText(texts->libraryNewNotebook());
-    newNotebook_->setEnabled(!screen_->isCreatingNotebook() && bool(scope.read(newNotebookFormProvider)));
     sort_->setText(sortLabel(scope.read(notebookSortProvider), *texts));
     sort_->setToolTip(texts->librarySort());
     newFolder_->setToolTip(texts->libraryNewFolder());
@@ -414,60 +428,29 @@ void NotebooksBody::present()
                 : new EmptyStateView(kNotebookGlyph, texts->libraryNoNotebooks(), texts->libraryEmptyHint(), content_);
         }
         if (!listing.folders.empty())
-            sectionLabels_.append(sectionLabel(
-                listing.searching ? texts->librarySearchFoldersFound() : texts->libraryFolders(), palette, content_));
+            sectionLabels_.append(
+                new SectionHeader(listing.searching ? texts->librarySearchFoldersFound() : texts->libraryFolders(),
+                                  std::nullopt, content_));
+        // The tiles themselves are made as they come into view (arrange).
         for (const FolderItem& folder : listing.folders) {
-            const QString id = folder.id;
-            const int items = directItemCount(id, frame.folders, notebooks.value());
-            SurfaceCard* tile = folderTile(folder, items, *texts, palette);
-            tile->setParent(content_);
-            connect(tile, &QAbstractButton::clicked, this, [this, id] { openFolder(id); });
-            auto* menuButton = tile->findChild<HeaderIconButton*>(QStringLiteral("folderMenuButton"));
-            connect(menuButton, &QAbstractButton::clicked, this, [this, menuButton, folder, items] {
-                QMenu* menu = makeFolderMenu(screen_, &screen_->container(), folder, items);
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
-            });
-            folderTiles_.append(tile);
+            folderItems_.push_back(folder);
+            folderCounts_.push_back(directItemCount(folder.id, frame.folders, notebooks.value()));
+            folderTiles_.append(nullptr);
         }
         if (!listing.notebooks.empty() || !listing.filtering) {
             const QString title = listing.selectedTag ? listing.selectedTag->name
                 : listing.searching                   ? texts->librarySearchNotebooksFound()
                                                       : texts->navNotebooks();
             if (!listing.folders.empty() || listing.filtering)
-                sectionLabels_.append(
-                    sectionLabel(QStringLiteral("%1  %2").arg(title).arg(listing.notebooks.size()), palette, content_));
+                sectionLabels_.append(new SectionHeader(title, int(listing.notebooks.size()), content_));
         }
         for (const NotebookListEntry& notebook : listing.notebooks) {
-            const QString id = notebook.id;
-            SurfaceCard* tile = notebookTile(notebook, scope, *texts, palette);
-            tile->setParent(content_);
-            connect(tile, &QAbstractButton::clicked, this,
-                    [this, id] { screen_->container().read(notebookOpenerProvider)(screen_, id); });
-            auto* menuButton = tile->findChild<HeaderIconButton*>(QStringLiteral("notebookMenuButton"));
-            const NotebookSummary summary = notebook;
-            connect(menuButton, &QAbstractButton::clicked, this, [this, menuButton, summary] {
-                QMenu* menu = makeNotebookMenu(screen_, &screen_->container(), summary);
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
-            });
-            notebookTiles_.append(tile);
+            notebookItems_.push_back(notebook);
+            notebookTiles_.append(nullptr);
         }
-        if (!listing.filtering && !nothing) {
-            auto* content = new QWidget;
-            auto* column = new QVBoxLayout(content);
-            column->setContentsMargins(8, 8, 8, 8);
-            column->addStretch(1);
-            column->addWidget(new ColorIconTile(kPlusGlyph, palette.accent, 40), 0, Qt::AlignHCenter);
-            QLabel* label = cardLabel(texts->libraryNewNotebook(), labelTextStyle(palette), false);
-            label->setAlignment(Qt::AlignCenter);
-            column->addWidget(label);
-            column->addStretch(1);
-            newNotebookTile_ = new SurfaceCard(content, content_);
-            newNotebookTile_->setObjectName(QStringLiteral("newNotebookTile"));
-            newNotebookTile_->setRadius(14);
-            newNotebookTile_->setTappable(true);
-            newNotebookTile_->setEnabled(newNotebook_->isEnabled());
+        if (!listing.filtering) {
+            newNotebookTile_ = new NewNotebookTile(false, content_);
+            newNotebookTile_->setEnabled(!screen_->isCreatingNotebook() && bool(scope.read(newNotebookFormProvider)));
             connect(newNotebookTile_, &QAbstractButton::clicked, this, [this] { screen_->createNotebook(); });
         }
     }
@@ -478,10 +461,7 @@ void NotebooksBody::present()
     // Children added to a shown widget stay hidden until told.
     for (QWidget* widget : std::as_const(sectionLabels_))
         widget->show();
-    for (SurfaceCard* tile : std::as_const(folderTiles_))
-        tile->show();
-    for (SurfaceCard* tile : std::as_const(notebookTiles_))
-        tile->show();
+
     for (PillButton* chip : std::as_const(chips_))
         chip->show();
     for (QWidget* widget : {static_cast<QWidget*>(contentSearch_.data()),
@@ -646,13 +626,13 @@ void NotebooksBody::arrange()
     add_->setGlyph(compact ? kMoreGlyph : kPlusGlyph);
     if (const AppLocalizations* texts = findAppTexts(this)) {
         add_->setToolTip(compact ? texts->more() : texts->libraryImport());
-        // A narrow header keeps its room for the title: New notebook shows only its plus there.
-        newNotebook_->setText(compact ? QString() : texts->libraryNewNotebook());
-        newNotebook_->setToolTip(compact ? texts->libraryNewNotebook() : QString());
-        newNotebook_->setAccessibleName(texts->libraryNewNotebook());
     }
     searchPill_->setPillWidth(compact ? 0 : kSearchWidth);
     searchField_->setPillWidth(compact ? 0 : kSearchWidth);
+
+    // Tiles are made once they come within a screen's height of the part shown.
+    const int shownTop = scroll_->verticalScrollBar()->value();
+    const QRect built(0, shownTop - viewHeight, width, 3 * viewHeight);
 
     const int headerHeight =
         header_->hasHeightForWidth() ? header_->heightForWidth(width) : header_->sizeHint().height();
@@ -688,10 +668,17 @@ void NotebooksBody::arrange()
         // The view centres its message at the label's own preferred width, which can be narrower
         // than the width its height was measured for; the whole column keeps the two equal.
         message_->messageLabel()->setMinimumWidth(messageWidth - kMessageInset);
-        const int height = std::max(280, viewHeight - y);
+        if (!newNotebookTile_) {
+            const int height = std::max(280, viewHeight - y);
+            message_->setGeometry((width - messageWidth) / 2, y, messageWidth, height);
+            content_->setMinimumHeight(y + height);
+            return;
+        }
+        // An empty location keeps the new-notebook tile under its message.
+        const int height = message_->heightForWidth(messageWidth) > 0 ? message_->heightForWidth(messageWidth)
+                                                                      : message_->sizeHint().height();
         message_->setGeometry((width - messageWidth) / 2, y, messageWidth, height);
-        content_->setMinimumHeight(y + height);
-        return;
+        y += height;
     }
 
     int label = 0;
@@ -705,8 +692,12 @@ void NotebooksBody::arrange()
         for (qsizetype i = 0; i < folderTiles_.size(); ++i) {
             const int column = int(i % columns);
             const int row = int(i / columns);
-            folderTiles_[i]->setGeometry(left + column * (tileWidth + kFolderGap),
-                                         y + row * (kFolderTileHeight + kFolderGap), tileWidth, kFolderTileHeight);
+            const QRect place(left + column * (tileWidth + kFolderGap), y + row * (kFolderTileHeight + kFolderGap),
+                              tileWidth, kFolderTileHeight);
+            if (!folderTiles_[i] && place.intersects(built))
+                folderTiles_[i] = makeFolderTile(i);
+            if (folderTiles_[i])
+                folderTiles_[i]->setBaseGeometry(place);
         }
         const int rows = int((folderTiles_.size() + columns - 1) / columns);
         y += rows * (kFolderTileHeight + kFolderGap) + 14;
@@ -718,20 +709,26 @@ void NotebooksBody::arrange()
     } else {
         y += 14;
     }
-    QList<SurfaceCard*> tiles = notebookTiles_;
-    if (newNotebookTile_)
-        tiles.append(newNotebookTile_);
-    if (!tiles.isEmpty()) {
+    const qsizetype tiles = notebookTiles_.size() + (newNotebookTile_ ? 1 : 0);
+    if (tiles > 0) {
         const NotebookGrid grid = notebookGridFor(inner);
         const int tileHeight = qRound(grid.tileHeight);
-        for (qsizetype i = 0; i < tiles.size(); ++i) {
+        for (qsizetype i = 0; i < tiles; ++i) {
             const int column = int(i % grid.columns);
             const int row = int(i / grid.columns);
             const int x = left + qRound(column * (grid.tileWidth + kNotebookGap));
             const int nextX = left + qRound(column * (grid.tileWidth + kNotebookGap) + grid.tileWidth);
-            tiles[i]->setGeometry(x, y + row * (tileHeight + kNotebookGap), nextX - x, tileHeight);
+            const QRect place(x, y + row * (tileHeight + kNotebookGap), nextX - x, tileHeight);
+            if (i == notebookTiles_.size()) {
+                newNotebookTile_->setGeometry(place);
+                continue;
+            }
+            if (!notebookTiles_[i] && place.intersects(built))
+                notebookTiles_[i] = makeNotebookCard(i);
+            if (notebookTiles_[i])
+                notebookTiles_[i]->setGeometry(place);
         }
-        const int rows = int((tiles.size() + grid.columns - 1) / grid.columns);
+        const int rows = int((tiles + grid.columns - 1) / grid.columns);
         y += rows * (tileHeight + kNotebookGap);
     }
     content_->setMinimumHeight(y + 32);
@@ -741,6 +738,83 @@ void NotebooksBody::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     arrange();
+    placeDropTargets();
+}
+
+void NotebooksBody::setDragging(bool dragging)
+{
+    if (dragging == dragging_)
+        return;
+    dragging_ = dragging;
+    const AppLocalizations* texts = findAppTexts(this);
+    const auto& current = screen_->frame().currentFolder;
+    if (dragging && texts) {
+        deleteTarget_->setLabel(toolkitLabelsFor(QLocale(texts->localeName())).remove);
+        std::optional<QString> parentName;
+        if (current && current->parentId)
+            for (const FolderItem& folder : screen_->frame().folders)
+                if (folder.id == *current->parentId)
+                    parentName = folder.name;
+        moveUp_->setLabel(parentName ? texts->libraryMoveToFolderNamed(*parentName)
+                                     : texts->libraryMoveToMainLibrary());
+    }
+    deleteTarget_->setHovered(false);
+    moveUp_->setHovered(false);
+    deleteTarget_->setVisible(dragging);
+    moveUp_->setVisible(dragging && current.has_value());
+    placeDropTargets();
+    deleteTarget_->raise();
+    moveUp_->raise();
+}
+
+void NotebooksBody::placeDropTargets()
+{
+    const bool compact = width() < kCompactBelow;
+    const int left = compact ? 20 : 40;
+    const int right = compact ? 16 : 28;
+    const QSize pill = deleteTarget_->sizeHint();
+    deleteTarget_->setBaseGeometry(
+        QRect((width() - pill.width()) / 2, height() - 24 - pill.height(), pill.width(), pill.height()));
+    const int barHeight = moveUp_->sizeHint().height();
+    moveUp_->setBaseGeometry(QRect(left, 8, std::max(0, width() - left - right), barHeight));
+}
+
+void NotebooksBody::startNotebookDrag(NotebookCard* card)
+{
+    if (dragging_)
+        return;
+    QPointer<NotebookCard> source(card);
+    ProviderContainer& scope = screen_->container();
+    auto* drag = new QDrag(this);
+    drag->setMimeData(notebookDragData(card->notebook()));
+    const int side = std::max(24, qRound(card->width() * 0.62));
+    const QPixmap feedback = notebookDragPixmap(scope, card->notebook(), side, devicePixelRatioF());
+    drag->setPixmap(feedback);
+    drag->setHotSpot(QPoint(qRound(feedback.width() / feedback.devicePixelRatio() / 2),
+                            qRound(feedback.height() / feedback.devicePixelRatio() / 2)));
+    auto* faded = new QGraphicsOpacityEffect(card);
+    faded->setOpacity(0.35);
+    card->setGraphicsEffect(faded);
+    setDragging(true);
+    QPointer<NotebooksBody> self(this);
+    drag->exec(Qt::MoveAction);
+    if (source)
+        source->setGraphicsEffect(nullptr);
+    if (!self)
+        return;
+    drag->deleteLater();
+    setDragging(false);
+}
+
+void NotebooksBody::moveDroppedNotebook(const DraggedNotebook& notebook, std::optional<QString> folderId)
+{
+    runDetached(moveAndTell(this, &screen_->container(), notebook, std::move(folderId)),
+                reportingTo(&screen_->container()));
+}
+
+void NotebooksBody::deleteDroppedNotebook(const DraggedNotebook& notebook)
+{
+    runDetached(askAndDelete(screen_, &screen_->container(), notebook), reportingTo(&screen_->container()));
 }
 
 void NotebooksBody::openFolder(const QString& folderId)

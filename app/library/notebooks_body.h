@@ -1,17 +1,20 @@
 #pragma once
 
 // The body of the notebooks screen: the header (the folder's name, or the library's title at
-// the top level, with the item count, a back button inside a folder and the New notebook
-// action), then the folders and notebooks lying directly in the location shown as tiles, or a
+// the top level, with the item count and a back button inside a folder), then the folders and
+// notebooks lying directly in the location shown as tiles with the new-notebook tile last, or a
 // message when there is nothing, while loading, or when the list failed. It lays itself out
 // for its width whenever it is resized or given a new frame.
 
+#include "app/library/library_tiles.h"
 #include "app/library/notebooks_frame.h"
 #include "app/ui/components/surfaces.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 class QMenu;
 class QProgressBar;
@@ -20,7 +23,12 @@ class QScrollArea;
 namespace brivane {
 
 class AppLocalizations;
+class DeleteDropTarget;
 class EmptyStateView;
+class MoveUpDropTarget;
+class FolderTile;
+class NewNotebookTile;
+class NotebookCard;
 class HeaderIconButton;
 class NotebooksScreen;
 class PillButton;
@@ -38,10 +46,10 @@ public:
     void present();
 
     ScreenHeader* header() const { return header_; }
-    PillButton* newNotebookButton() const { return newNotebook_; }
     HeaderIconButton* backButton() const { return back_; }
-    QList<SurfaceCard*> folderTiles() const;
-    QList<SurfaceCard*> notebookTiles() const;
+    // The tiles made so far, in list order: those within a screen's height of the part shown.
+    QList<FolderTile*> folderTiles() const;
+    QList<NotebookCard*> notebookTiles() const;
     EmptyStateView* messageView() const; // the empty-location or failure message, or none
     bool showsProgress() const;
     SearchPill* searchPill() const { return searchPill_; }   // the collapsed search
@@ -51,8 +59,17 @@ public:
     HeaderIconButton* addButton() const { return add_; }
     QList<PillButton*> tagChips() const { return chips_; } // the all chip first, the more chip last
     SurfaceCard* contentSearchCard() const { return contentSearch_; }
-    SurfaceCard* newNotebookTile() const { return newNotebookTile_; }
+    NewNotebookTile* newNotebookTile() const { return newNotebookTile_; }
     bool isCompact() const;
+    // While a notebook is dragged: the delete pill, and inside a folder the move-up bar.
+    bool isDragging() const { return dragging_; }
+    void setDragging(bool dragging);
+    DeleteDropTarget* deleteTarget() const { return deleteTarget_; }
+    MoveUpDropTarget* moveUpTarget() const { return moveUp_; }
+    // What the targets do with a dropped notebook: the folder (none: the top level) it goes to,
+    // then a note; or the delete question.
+    void moveDroppedNotebook(const DraggedNotebook& notebook, std::optional<QString> folderId);
+    void deleteDroppedNotebook(const DraggedNotebook& notebook);
     // The add menu as it would open now; the caller owns it.
     QMenu* makeAddMenu();
 
@@ -68,13 +85,16 @@ private:
     void showSortMenu();
     void showSortSheet();
     void buildChips(const AppLocalizations& texts);
+    void startNotebookDrag(NotebookCard* card);
+    FolderTile* makeFolderTile(qsizetype index);
+    NotebookCard* makeNotebookCard(qsizetype index);
+    void placeDropTargets();
 
     NotebooksScreen* screen_;
     QScrollArea* scroll_;
     QWidget* content_;
     ScreenHeader* header_;
     HeaderIconButton* back_;
-    PillButton* newNotebook_;
     SearchPill* searchPill_;
     SearchPill* searchField_;
     PillButton* sort_;
@@ -84,12 +104,19 @@ private:
     HeaderIconButton* settings_;
     QList<PillButton*> chips_;
     QPointer<SurfaceCard> contentSearch_;
-    QPointer<SurfaceCard> newNotebookTile_;
+    QPointer<NewNotebookTile> newNotebookTile_;
     QProgressBar* progress_;
     QPointer<EmptyStateView> message_;
     QList<QWidget*> sectionLabels_;
-    QList<SurfaceCard*> folderTiles_;
-    QList<SurfaceCard*> notebookTiles_;
+    // One entry per folder and notebook shown, none until its tile is made.
+    QList<FolderTile*> folderTiles_;
+    QList<NotebookCard*> notebookTiles_;
+    std::vector<FolderItem> folderItems_;
+    std::vector<int> folderCounts_;
+    std::vector<NotebookListEntry> notebookItems_;
+    DeleteDropTarget* deleteTarget_;
+    MoveUpDropTarget* moveUp_;
+    bool dragging_ = false;
 };
 
 } // namespace brivane

@@ -9,6 +9,7 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/cover_art.h"
 #include "app/library/library_ports.h"
+#include "app/library/library_tiles.h"
 #include "app/library/new_notebook_dialog.h"
 #include "app/library/notebook_cover.h"
 #include "app/library/notebooks_body.h"
@@ -23,17 +24,22 @@
 #include "app/ui/components/surfaces.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_container.h"
+#include "platform/widgets/snack_bar_host.h"
 #include "platform/widgets/themed_button.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 namespace brivane {
 namespace {
@@ -90,10 +96,11 @@ protected:
     }
     QString headerTitle() const { return screen->body()->header()->titleView()->shownText(); }
     QString headerSubtitle() const { return screen->body()->header()->subtitleView()->text(); }
-    QStringList tileIds(const QList<SurfaceCard*>& tiles, const char* property) const
+    template <class Tile>
+    QStringList tileIds(const QList<Tile*>& tiles, const char* property) const
     {
         QStringList ids;
-        for (SurfaceCard* tile : tiles)
+        for (Tile* tile : tiles)
             ids.append(tile->property(property).toString());
         return ids;
     }
@@ -180,7 +187,7 @@ TEST_F(NotebooksScreenTest, EachLocationFindsItsFolderAndCountsWhatLiesDirectlyI
     screen->body()->notebookTiles().constLast()->click();
     ASSERT_EQ(opened->size(), 1u);
     EXPECT_EQ(opened->front().notebookId, QStringLiteral("Y"));
-    EXPECT_EQ(opened->front().screen, screen);
+    EXPECT_TRUE(screen->isAncestorOf(opened->front().screen));
 }
 
 TEST_F(NotebooksScreenTest, TheCountFollowsTheNotebookListWhileItLoadsFailsOrReloads)
@@ -324,16 +331,17 @@ TEST_F(NotebooksScreenTest, AnEmptyLibraryShowsItsMessageAndTheNewNotebookAction
         EXPECT_GE(message->height(), message->heightForWidth(message->width())) << width;
         EXPECT_LE(message->geometry().right(), screen->body()->messageView()->width()) << width;
     }
-    // Narrow, the action shows only its plus and keeps its name for the tooltip and readers.
-    PillButton* action = screen->body()->newNotebookButton();
-    EXPECT_EQ(action->text(), QString());
-    EXPECT_EQ(action->toolTip(), QStringLiteral("New notebook"));
-    EXPECT_EQ(action->accessibleName(), QStringLiteral("New notebook"));
-    EXPECT_TRUE(action->isVisibleTo(screen));
-    EXPECT_TRUE(action->isEnabled());
-    screen->setGeometry(0, 0, 1000, 700);
-    testing::drainEvents(30);
-    EXPECT_EQ(action->text(), QStringLiteral("New notebook"));
+    // The new-notebook tile stays under the message, the only way to a first notebook.
+    for (const int width : {1000, 360}) {
+        screen->setGeometry(0, 0, width, 700);
+        testing::drainEvents(30);
+        NewNotebookTile* tile = screen->body()->newNotebookTile();
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tile->isVisibleTo(screen)) << width;
+        EXPECT_TRUE(tile->isEnabled());
+        EXPECT_GE(tile->y(), screen->body()->messageView()->geometry().bottom()) << width;
+        EXPECT_EQ(tile->accessibleName(), QStringLiteral("New notebook"));
+    }
 }
 
 TEST_F(NotebooksScreenTest, NewNotebookCreatesOneRuledPageInTheFolderShownAndOpensIt)
@@ -353,10 +361,10 @@ TEST_F(NotebooksScreenTest, NewNotebookCreatesOneRuledPageInTheFolderShownAndOpe
         showScreen(c.folderId);
         ASSERT_TRUE(listsArrived());
         const int before = screen->frame().itemCount;
-        PillButton* action = screen->body()->newNotebookButton();
+        NewNotebookTile* action = screen->body()->newNotebookTile();
         action->click();
         EXPECT_TRUE(screen->isCreatingNotebook());
-        EXPECT_FALSE(screen->body()->newNotebookButton()->isEnabled());
+        EXPECT_FALSE(screen->body()->newNotebookTile()->isEnabled());
         screen->createNotebook(); // a second press while the first is under way does nothing
         NewNotebookDialog* dialog = shownDialog();
         ASSERT_NE(dialog, nullptr);
@@ -380,7 +388,7 @@ TEST_F(NotebooksScreenTest, NewNotebookCreatesOneRuledPageInTheFolderShownAndOpe
         EXPECT_EQ(pages.at(0, 2).toReal(), 595.0);
         EXPECT_EQ(pages.at(0, 3).toReal(), 842.0);
         EXPECT_FALSE(screen->isCreatingNotebook());
-        EXPECT_TRUE(screen->body()->newNotebookButton()->isEnabled());
+        EXPECT_TRUE(screen->body()->newNotebookTile()->isEnabled());
         if (c.folderId != QStringLiteral("gone")) {
             EXPECT_TRUE(spinUntil([&] { return screen->frame().itemCount == before + 1; }));
         }
@@ -390,12 +398,12 @@ TEST_F(NotebooksScreenTest, NewNotebookCreatesOneRuledPageInTheFolderShownAndOpe
 
     // Closed without Create: nothing is written and the action is ready again.
     opened->clear();
-    screen->body()->newNotebookButton()->click();
+    screen->body()->newNotebookTile()->click();
     NewNotebookDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->closeButton()->click();
     ASSERT_TRUE(spinUntil([&] { return !screen->isCreatingNotebook(); }));
-    EXPECT_TRUE(screen->body()->newNotebookButton()->isEnabled());
+    EXPECT_TRUE(screen->body()->newNotebookTile()->isEnabled());
     EXPECT_TRUE(opened->empty());
     EXPECT_EQ(notebooksIn(QStringLiteral("1")), 6);
 }
@@ -421,7 +429,7 @@ TEST_F(NotebooksScreenTest, WithoutAFormTheNewNotebookActionIsOff)
     makeContainer({}, /*withForm=*/false);
     showScreen(std::nullopt);
     ASSERT_TRUE(listsArrived());
-    EXPECT_FALSE(screen->body()->newNotebookButton()->isEnabled());
+    EXPECT_FALSE(screen->body()->newNotebookTile()->isEnabled());
     screen->createNotebook();
     EXPECT_FALSE(screen->isCreatingNotebook());
 }
@@ -514,6 +522,141 @@ TEST_F(NotebooksScreenTest, TagChipsSelectAndClearTheFilter)
     screen->body()->tagChips().at(1)->click(); // the selected chip again clears it
     ASSERT_TRUE(spinUntil([&] { return !screen->frame().listing.selectedTag.has_value(); }));
     EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"), QStringList{QStringLiteral("X")});
+}
+
+} // namespace
+} // namespace brivane
+
+namespace brivane {
+namespace {
+
+// A drag of the notebook over `target`, dropped there when `drop`; whether the target took it.
+bool dragOnto(QWidget* target, const NotebookSummary& notebook, bool drop)
+{
+    std::unique_ptr<QMimeData> data(notebookDragData(notebook));
+    const QPoint centre = target->rect().center();
+    QDragEnterEvent enter(centre, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    if (!drop) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(target, &leave);
+        return true;
+    }
+    QDropEvent dropped(QPointF(centre), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    return dropped.isAccepted();
+}
+
+NotebookSummary summaryOf(const NotebooksScreen* screen, const QString& id)
+{
+    for (const NotebookCard* card : screen->body()->notebookTiles())
+        if (card->notebook().id == id)
+            return card->notebook();
+    return {};
+}
+
+TEST_F(NotebooksScreenTest, DroppedNotebooksMoveIntoFoldersAndUpAndTheTargetsShowOnlyWhileDragging)
+{
+    addSmallLibrary();
+    addFolder(QStringLiteral("C"), QStringLiteral("Chimica"));
+    auto* snacks = new SnackBarHost(&window);
+    QStringList notes;
+    QObject::connect(snacks, &SnackBarHost::snackBarShown, snacks, [&](const QString& note) { notes.append(note); });
+    makeContainer();
+    showScreen(std::nullopt);
+    ASSERT_TRUE(listsArrived());
+    NotebooksBody* body = screen->body();
+    EXPECT_FALSE(body->deleteTarget()->isVisible());
+    EXPECT_FALSE(body->moveUpTarget()->isVisible());
+    body->setDragging(true);
+    EXPECT_TRUE(body->deleteTarget()->isVisible());
+    EXPECT_FALSE(body->moveUpTarget()->isVisible()) << "nothing lies above the top level";
+    body->setDragging(false);
+    EXPECT_FALSE(body->deleteTarget()->isVisible());
+
+    // Each folder tile refuses the notebooks already in it; another folder takes them.
+    NotebookSummary diary = summaryOf(screen, QStringLiteral("X"));
+    ASSERT_EQ(diary.id, QStringLiteral("X"));
+    FolderTile* chimica = nullptr;
+    for (FolderTile* tile : body->folderTiles())
+        if (tile->folder().id == QStringLiteral("C"))
+            chimica = tile;
+    ASSERT_NE(chimica, nullptr);
+    NotebookSummary inChimica = diary;
+    inChimica.folderId = QStringLiteral("C");
+    EXPECT_FALSE(dragOnto(chimica, inChimica, false));
+    EXPECT_FALSE(chimica->isHovered());
+    ASSERT_TRUE(dragOnto(chimica, diary, true));
+    ASSERT_TRUE(spinUntil([&] {
+        return query(QStringLiteral("SELECT coalesce(folder_id, '') FROM notebooks WHERE id = 'X'"))
+                   .at(0, 0)
+                   .toText() == QStringLiteral("C");
+    }));
+    EXPECT_TRUE(spinUntil([&] { return notes.contains(QStringLiteral("“Diary” moved to “Chimica”")); }));
+    snacks->clear();
+
+    // Inside Matrices (in Algebra), the bar takes only the notebooks shown there, up to Algebra.
+    showScreen(QStringLiteral("B"));
+    ASSERT_TRUE(listsArrived());
+    body = screen->body();
+    body->setDragging(true);
+    ASSERT_TRUE(body->moveUpTarget()->isVisible());
+    EXPECT_EQ(body->moveUpTarget()->label(), QStringLiteral("Move to “Algebra”"));
+    const NotebookSummary determinants = summaryOf(screen, QStringLiteral("Z"));
+    EXPECT_FALSE(dragOnto(body->moveUpTarget(), diary, false));
+    ASSERT_TRUE(dragOnto(body->moveUpTarget(), determinants, true));
+    body->setDragging(false);
+    ASSERT_TRUE(spinUntil([&] {
+        return query(QStringLiteral("SELECT coalesce(folder_id, '') FROM notebooks WHERE id = 'Z'"))
+                   .at(0, 0)
+                   .toText() == QStringLiteral("A");
+    }));
+
+    // From a top-level folder the bar goes to the library itself.
+    showScreen(QStringLiteral("C"));
+    ASSERT_TRUE(listsArrived());
+    body = screen->body();
+    body->setDragging(true);
+    EXPECT_EQ(body->moveUpTarget()->label(), QStringLiteral("Move to the main library"));
+    ASSERT_TRUE(dragOnto(body->moveUpTarget(), summaryOf(screen, QStringLiteral("X")), true));
+    ASSERT_TRUE(spinUntil([&] {
+        return query(QStringLiteral("SELECT folder_id IS NULL FROM notebooks WHERE id = 'X'")).at(0, 0).toInteger() ==
+            1;
+    }));
+    EXPECT_TRUE(spinUntil([&] { return notes.contains(QStringLiteral("“Diary” moved to the main library")); }));
+    // The delete pill takes any notebook.
+    EXPECT_TRUE(dragOnto(body->deleteTarget(), determinants, false));
+    body->setDragging(false);
+    settleDatabase();
+}
+
+TEST_F(NotebooksScreenTest, AHeldNotebookCardAsksToBeDraggedInsteadOfOpening)
+{
+    addSmallLibrary();
+    makeContainer();
+    showScreen(std::nullopt);
+    ASSERT_TRUE(listsArrived());
+    NotebookCard* card = screen->body()->notebookTiles().front();
+    ASSERT_TRUE(card->isDraggable());
+    // Connected after the body: the body's drag would block here, so it is taken away first.
+    QObject::disconnect(card, &NotebookCard::dragRequested, screen->body(), nullptr);
+    int asked = 0;
+    QObject::connect(card, &NotebookCard::dragRequested, card, [&] { ++asked; });
+    auto* hold = card->findChild<QTimer*>(QStringLiteral("dragHold"));
+    ASSERT_NE(hold, nullptr);
+    QTest::mousePress(card, Qt::LeftButton, {}, card->rect().center());
+    EXPECT_TRUE(hold->isActive());
+    EXPECT_EQ(hold->interval(), 500);
+    ASSERT_TRUE(testing::fireTimer(*hold));
+    QTest::mouseRelease(card, Qt::LeftButton, {}, card->rect().center());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(opened->empty()) << "a hold is not a tap";
+    // A short press still opens it.
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    ASSERT_EQ(opened->size(), 1u);
+    EXPECT_EQ(opened->front().notebookId, card->notebook().id);
 }
 
 } // namespace

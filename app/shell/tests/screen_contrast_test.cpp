@@ -5,6 +5,7 @@
 #include "app/shell/tests/shell_fixtures.h"
 
 #include "app/l10n/app_texts_lookup.h"
+#include "app/library/library_tiles.h"
 #include "app/shell/app_root.h"
 #include "app/ui/theme/tests/contrast_probe.h"
 #include "platform/router/router.h"
@@ -88,18 +89,26 @@ TEST(ScreenContrast, TheHomeGreetingReachesAa)
     }
 }
 
-TEST(ScreenContrast, TheNewNotebookLabelReachesAaOnItsFill)
+TEST(ScreenContrast, TheNewNotebookTilesLabelReachesAa)
 {
     for (const char* mode : kModes) {
         SCOPED_TRACE(mode);
         ThemedApp app(mode);
         app.go("/notebooks");
-        auto* button = app.find<QWidget>("newNotebookButton");
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isVisible());
-        // Inside the stadium, where the label sits on the fill.
-        const int side = button->height();
-        const ShownContrast shown = app.shown(button, QMargins(side / 2, side / 4, side / 2, side / 4));
+        // The tile comes with the notebook list, once the database has answered.
+        NewNotebookTile* tile = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            for (NewNotebookTile* shown : app.scope->findChildren<NewNotebookTile*>(QStringLiteral("newNotebookTile")))
+                if (shown->isVisible())
+                    tile = shown;
+            return tile != nullptr;
+        }));
+        // Only the band of the label, between the outline and away from the plus above it.
+        const QRect label = tile->labelArea();
+        const ShownContrast shown =
+            app.shown(tile,
+                      QMargins(label.left() + label.width() / 4, label.top(),
+                               tile->width() - label.right() + label.width() / 4, tile->height() - label.bottom()));
         EXPECT_GE(shown.ratio, kTextContrast) << describe(shown);
     }
 }
