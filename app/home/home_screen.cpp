@@ -4,6 +4,7 @@
 #include "app/base/navigator.h"
 #include "app/home/home_texts.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/library/library_tiles.h"
 #include "app/settings/profile_name.h"
 #include "app/ui/art/decoration_views.h"
 #include "app/ui/art/decorations.h"
@@ -24,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,6 +38,62 @@
 namespace brivane {
 
 namespace {
+
+// The notebooks section: its title and a link to all notebooks over the strip of recent ones.
+class HomeNotebooksCard : public SurfaceCard {
+public:
+    HomeNotebooksCard(ProviderContainer& scope, QWidget* screen, QWidget* parent)
+        : SurfaceCard(nullptr, parent)
+        , title_(new QLabel)
+        , link_(new LinkText(QString()))
+    {
+        setObjectName(QStringLiteral("home-notebooks"));
+        setRadius(22);
+        setPadding(QMargins(22, 18, 22, 18));
+        setTappable(true);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        title_->setTextFormat(Qt::PlainText);
+        title_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(title_, 1, Qt::AlignVCenter);
+        row->addWidget(link_, 0, Qt::AlignVCenter);
+        column->addLayout(row);
+        column->addSpacing(10);
+        QPointer<QWidget> from(screen);
+        ProviderContainer* container = &scope;
+        strip_ = new RecentNotebooksStrip(
+            scope, kRecentTileWidth,
+            [from, container] {
+                if (from)
+                    createNotebookAndOpen(from, container);
+            },
+            content);
+        column->addWidget(strip_);
+        column->addStretch(1);
+        connect(link_, &QAbstractButton::clicked, this, [this] { click(); });
+        setContent(content);
+    }
+    void setTexts(const QString& title, const QString& link, const AppPalette& palette)
+    {
+        title_->setText(title);
+        styleCardLabel(title_, serifTitleStyle(palette, 21));
+        link_->setText(link);
+        link_->updateGeometry();
+    }
+    void setStripHeight(int height) { strip_->setFixedHeight(height); }
+
+private:
+    static constexpr double kRecentTileWidth = 150;
+
+    QLabel* title_;
+    LinkText* link_;
+    RecentNotebooksStrip* strip_;
+};
 
 // The saying: near-white text over a faint shadow one pixel below, so it reads on any sky.
 class QuoteLabel : public QLabel {
@@ -258,7 +316,7 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
     cardTo(plannerCard_, QStringLiteral("/planner"));
     tasksCard_ = new HomeCard(QStringLiteral("home-tasks"), 0xE1D0, AppTint::mint, content_);
     cardTo(tasksCard_, QStringLiteral("/planner/tasks"));
-    notebooks_ = new HomeCard(QStringLiteral("home-notebooks"), 0xE05F, AppTint::peach, content_);
+    notebooks_ = new HomeNotebooksCard(container_, this, content_);
     cardTo(notebooks_, QStringLiteral("/notebooks"));
     studyCard_ = new HomeCard(QStringLiteral("home-study"), 0xE412, AppTint::lavender, content_);
     cardTo(studyCard_, QStringLiteral("/ai"));
@@ -308,8 +366,7 @@ void HomeScreen::retranslate()
         ->setTexts(texts->homeNextClass(), texts->homeAddClassesHint(), texts->homeSeeWholePlanner(), palette);
     static_cast<HomeCard*>(tasksCard_)
         ->setTexts(texts->homeToDoToday(), texts->homeNothingToDoToday(), texts->homeSeeAllTasks(), palette);
-    static_cast<HomeCard*>(notebooks_)
-        ->setTexts(texts->navNotebooks(), texts->navNotebooksTagline(), texts->homeSeeAll(), palette);
+    static_cast<HomeNotebooksCard*>(notebooks_)->setTexts(texts->navNotebooks(), texts->homeSeeAll(), palette);
     static_cast<HomeCard*>(studyCard_)
         ->setTexts(texts->studyHubTitle(), texts->homeStudyCardText(), texts->homeStudyStart(), palette);
     arrange();
@@ -382,6 +439,7 @@ void HomeScreen::arrange()
         plannerCard_->setGeometry(left + quoteWidth + gap, y, plannerWidth, 272);
         tasksCard_->setGeometry(left + quoteWidth + plannerWidth + 2 * gap, y, tasksWidth, 272);
         y += 272 + 22;
+        static_cast<HomeNotebooksCard*>(notebooks_)->setStripHeight(150);
         notebooks_->setGeometry(left, y, inner - tasksWidth - gap, 280);
         studyCard_->setGeometry(left + inner - tasksWidth, y, tasksWidth, 280);
         y += 280;
@@ -394,6 +452,7 @@ void HomeScreen::arrange()
         plannerCard_->setGeometry(left, y, half, 262);
         tasksCard_->setGeometry(left + half + gap, y, inner - half - gap, 262);
         y += 262 + 22;
+        static_cast<HomeNotebooksCard*>(notebooks_)->setStripHeight(180);
         notebooks_->setGeometry(left, y, inner, 290);
         y += 290 + gap;
         studyCard_->setGeometry(left, y, inner, 220);
@@ -407,6 +466,7 @@ void HomeScreen::arrange()
         y += 220 + 16;
         tasksCard_->setGeometry(left, y, inner, 220);
         y += 220 + 20;
+        static_cast<HomeNotebooksCard*>(notebooks_)->setStripHeight(140);
         notebooks_->setGeometry(left, y, inner, 262);
         y += 262 + 16;
         studyCard_->setGeometry(left, y, inner, 220);
