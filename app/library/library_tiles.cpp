@@ -190,7 +190,9 @@ QPixmap notebookDragPixmap(ProviderContainer& scope, const NotebookSummary& note
     NotebookCover cover(scope);
     cover.setNotebook(notebook, true);
     cover.resize(side, side);
-    cover.ensurePolished();
+    // Shown off screen so that it lays out its art at this size before it is drawn.
+    cover.setAttribute(Qt::WA_DontShowOnScreen);
+    cover.show();
     QPixmap picture(QSize(side, side) * pixelRatio);
     picture.setDevicePixelRatio(pixelRatio);
     picture.fill(Qt::transparent);
@@ -238,7 +240,8 @@ NotebookCard::NotebookCard(ProviderContainer& scope, const NotebookSummary& note
     cover_ = new NotebookCover(scope, content);
     cover_->setObjectName(QStringLiteral("notebookCover"));
     cover_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    cover_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The cover takes what the title and the meta line leave.
+    cover_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     cover_->setNotebook(notebook, false);
     column->addWidget(cover_, 1);
     column->addSpacing(6 + 10);
@@ -310,6 +313,7 @@ void NotebookCard::refreshFacts()
         facts_ = facts;
         meta_->setFacts(facts_);
     }
+    fitMetaLine();
     shared_->setVisible(scope_.read(sharedNotebookIdsProvider).contains(notebook_.id));
     shared_->setToolTip(texts->sharingSharedBadge());
     menu_->setToolTip(texts->more());
@@ -323,17 +327,23 @@ void NotebookCard::restyle()
     title_->setMinScale(compact ? 0.78 : 0.85);
     meta_->setTextStyle(captionTextStyle(palette).withSize(compact ? 11.5 : 12.5));
     shared_->setFont(components::iconFont(compact ? 14 : 16));
-    QPalette colours = shared_->palette();
-    colours.setColor(QPalette::WindowText, palette.accent);
-    shared_->setPalette(colours);
+    shared_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.accent.name()));
     menu_->setFixedSize(compact ? QSize(30, 30) : QSize(36, 36));
     styledCompact_ = compact ? 1 : 0;
     refreshFacts();
 }
 
+void NotebookCard::fitMetaLine()
+{
+    // The column would otherwise give the cover the line's room as well. The line is as wide as
+    // the card without its inner spacing (10 left, 4 right).
+    meta_->setMinimumHeight(meta_->heightForWidth(std::max(1, width() - 14)));
+}
+
 void NotebookCard::resizeEvent(QResizeEvent* event)
 {
     SurfaceCard::resizeEvent(event);
+    fitMetaLine();
     if (styledCompact_ != (isCompact() ? 1 : 0))
         restyle();
 }
@@ -603,11 +613,9 @@ void FolderTile::restyle()
     setBackground(
         lerpColor(palette.cardSurface, QColor(colour.red(), colour.green(), colour.blue()), isHovered() ? 0.22 : 0.07));
     setBorderColor(isHovered() ? std::optional<QColor>(colour) : std::nullopt);
-    if (auto* icon = findChild<QLabel*>(QStringLiteral("folderIcon"))) {
-        QPalette colours = icon->palette();
-        colours.setColor(QPalette::WindowText, colour);
-        icon->setPalette(colours);
-    }
+    // In the label's own style sheet: the theme's sheet above it would decide the colour.
+    if (auto* icon = findChild<QLabel*>(QStringLiteral("folderIcon")))
+        icon->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colour.rgb()).name()));
     styleCardLabel(count_, captionTextStyle(palette));
     if (const AppLocalizations* texts = findAppTexts(this)) {
         count_->setText(texts->itemCount(items_));

@@ -89,6 +89,7 @@ protected:
 private:
     void restyle();
     void refreshFacts();
+    void fitMetaLine();
 
     ProviderContainer& scope_;
     NotebookSummary notebook_;

@@ -101,6 +101,11 @@ TEST_F(LibraryTilesTest, TheCardWordsItsPagesAndLastEditAndTurnsCompactBelow190)
             EXPECT_EQ(card->sharedBadge()->toolTip(), QStringLiteral("Shared"));
         }
         EXPECT_FALSE(card->metaLine()->isStacked());
+        // The line has its room under the title, whatever the cover would take.
+        testing::drainEvents(10);
+        EXPECT_TRUE(card->metaLine()->isVisibleTo(card));
+        EXPECT_GE(card->metaLine()->height(), 14);
+        EXPECT_LE(card->metaLine()->geometry().bottom(), card->contentsRect().bottom());
         delete card;
     }
 
