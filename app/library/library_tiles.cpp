@@ -577,6 +577,7 @@ FolderTile::FolderTile(const FolderItem& folder, int items, QWidget* parent)
     count_->setTextFormat(Qt::PlainText);
     count_->setAttribute(Qt::WA_TransparentForMouseEvents);
     count_->setObjectName(QStringLiteral("folderCount"));
+    count_->setWordWrap(true);
     column->addWidget(count_);
     column->addStretch(1);
     row->addLayout(column, 1);

@@ -31,11 +31,11 @@
 
 #include <QDrag>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -127,6 +127,30 @@ QAction* subtitledAction(QMenu* menu, const QString& label, const QString& subti
     QObject::connect(action, &QAction::triggered, menu, &QMenu::close);
     return action;
 }
+
+// The card a drag leaves behind: a picture of it at 35%. A picture rather than an opacity
+// effect on the card, which draws the card's nested surfaces out of place.
+class FadedCopy : public QWidget {
+public:
+    FadedCopy(QWidget* card, QWidget* parent)
+        : QWidget(parent)
+        , picture_(card->grab())
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(card->geometry());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(0.35);
+        painter.drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
 
 QCoro::Task<> moveAndTell(QPointer<NotebooksBody> body, ProviderContainer* scope, DraggedNotebook notebook,
                           std::optional<QString> folderId)
@@ -792,14 +816,16 @@ void NotebooksBody::startNotebookDrag(NotebookCard* card)
     drag->setPixmap(feedback);
     drag->setHotSpot(QPoint(qRound(feedback.width() / feedback.devicePixelRatio() / 2),
                             qRound(feedback.height() / feedback.devicePixelRatio() / 2)));
-    auto* faded = new QGraphicsOpacityEffect(card);
-    faded->setOpacity(0.35);
-    card->setGraphicsEffect(faded);
+    QPointer<QWidget> faded(new FadedCopy(card, content_));
+    faded->show();
+    faded->raise();
+    card->hide();
     setDragging(true);
     QPointer<NotebooksBody> self(this);
     drag->exec(Qt::MoveAction);
+    delete faded.data();
     if (source)
-        source->setGraphicsEffect(nullptr);
+        source->show();
     if (!self)
         return;
     drag->deleteLater();
