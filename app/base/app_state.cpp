@@ -12,9 +12,10 @@ std::optional<QString> matchSupportedLocale(const std::optional<QString>& text)
 {
     if (!text)
         return std::nullopt;
-    for (const QString& code : supportedAppLocales()) {
-        if (*text == code)
-            return code;
+    const QString code = canonicalLanguageCode(*text);
+    for (const QString& supported : supportedAppLocales()) {
+        if (code == supported)
+            return supported;
     }
     return std::nullopt;
 }

@@ -61,9 +61,13 @@ public:
 };
 inline const NotifierProvider<ChosenLocaleNotifier> chosenLocaleProvider{KeepAlive::yes, "chosenLocale"};
 
+// The device's preferred languages, most preferred first ("fr-CA", "en-US").
+inline const Provider<QStringList> deviceLocalesProvider{[](Ref&) { return QLocale::system().uiLanguages(); },
+                                                         KeepAlive::no, "deviceLocales"};
+
 // The language the app runs in, over the chosen locale and the device's languages.
 inline const Provider<QString> appLocaleProvider{
-    [](Ref& ref) { return resolveAppLocale(ref.watch(chosenLocaleProvider), QLocale::system().uiLanguages()); },
+    [](Ref& ref) { return resolveAppLocale(ref.watch(chosenLocaleProvider), ref.watch(deviceLocalesProvider)); },
     KeepAlive::no, "appLocale"};
 
 // The notification switch: the stored value, else on.

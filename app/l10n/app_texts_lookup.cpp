@@ -11,6 +11,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 namespace brivane {
 
 namespace {
@@ -89,17 +93,35 @@ UnsupportedAppLocale::UnsupportedAppLocale(const QString& localeText)
 
 QString canonicalLanguageCode(QStringView language)
 {
+    // The deprecated language subtags of the IANA Language Subtag Registry that name a
+    // preferred value, sorted by the deprecated code.
+    struct Alias {
+        const char* deprecated;
+        const char* preferred;
+    };
+    static constexpr Alias aliases[] = {
+        {"aam", "aas"}, {"adp", "dz"},  {"aue", "ktz"}, {"ayx", "nun"}, {"bgm", "bcg"}, {"bjd", "drl"}, {"ccq", "rki"},
+        {"cjr", "mom"}, {"cka", "cmr"}, {"cmk", "xch"}, {"coy", "pij"}, {"cqu", "quh"}, {"drh", "khk"}, {"drw", "prs"},
+        {"gav", "dev"}, {"gfx", "vaj"}, {"ggn", "gvr"}, {"gti", "nyc"}, {"guv", "duz"}, {"hrr", "jal"}, {"ibi", "opa"},
+        {"ilw", "gal"}, {"in", "id"},   {"iw", "he"},   {"jeg", "oyb"}, {"ji", "yi"},   {"jw", "jv"},   {"kgc", "tdf"},
+        {"kgh", "kml"}, {"koj", "kwv"}, {"krm", "bmf"}, {"ktr", "dtp"}, {"kvs", "gdj"}, {"kwq", "yam"}, {"kxe", "tvd"},
+        {"kzj", "dtp"}, {"kzt", "dtp"}, {"lii", "raq"}, {"lmm", "rmx"}, {"meg", "cir"}, {"mo", "ro"},   {"mst", "mry"},
+        {"mwj", "vaj"}, {"myt", "mry"}, {"nad", "xny"}, {"ncp", "kdz"}, {"nnx", "ngv"}, {"nts", "pij"}, {"oun", "vaj"},
+        {"pcr", "adx"}, {"pmc", "huw"}, {"pmu", "phr"}, {"ppa", "bfy"}, {"ppr", "lcq"}, {"pry", "prt"}, {"puz", "pub"},
+        {"sca", "hle"}, {"skk", "oyb"}, {"tdu", "dtp"}, {"thc", "tpo"}, {"thx", "oyb"}, {"tie", "ras"}, {"tkk", "twm"},
+        {"tlw", "weo"}, {"tmp", "tyj"}, {"tne", "kak"}, {"tnf", "prs"}, {"tsf", "taj"}, {"uok", "ema"}, {"xba", "cax"},
+        {"xia", "acn"}, {"xkh", "waw"}, {"xsj", "suj"}, {"ybd", "rki"}, {"yma", "lrr"}, {"ymt", "mtm"}, {"yos", "zom"},
+        {"yuu", "yug"},
+    };
+    static_assert(std::size(aliases) == 78);
     const QString code = language.toString().toLower();
-    if (code == u"in")
-        return QStringLiteral("id");
-    if (code == u"iw")
-        return QStringLiteral("he");
-    if (code == u"ji")
-        return QStringLiteral("yi");
-    if (code == u"jw")
-        return QStringLiteral("jv");
-    if (code == u"mo")
-        return QStringLiteral("ro");
+    const QByteArray key = code.toLatin1();
+    const auto* end = std::end(aliases);
+    const auto* found = std::lower_bound(std::begin(aliases), end, key, [](const Alias& alias, const QByteArray& k) {
+        return std::strcmp(alias.deprecated, k.constData()) < 0;
+    });
+    if (found != end && key == found->deprecated)
+        return QString::fromLatin1(found->preferred);
     return code;
 }
 
