@@ -85,6 +85,13 @@ SettingsTile::SettingsTile(const QString& icon, const QString& title, const QStr
     setTrailingIcon(QString());
 }
 
+void SettingsTile::setTitle(const QString& title)
+{
+    setText(title);
+    setAccessibleName(title);
+    title_->setText(title);
+}
+
 void SettingsTile::setIcon(const QString& icon)
 {
     icon_->setText(icon);

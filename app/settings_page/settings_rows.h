@@ -26,6 +26,7 @@ class SettingsTile : public QAbstractButton {
 public:
     SettingsTile(const QString& icon, const QString& title, const QString& subtitle, QWidget* parent = nullptr);
 
+    void setTitle(const QString& title);
     void setIcon(const QString& icon);
     void setSubtitle(const QString& subtitle); // empty: none
     void setTrailingIcon(const QString& icon); // empty: none

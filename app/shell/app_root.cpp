@@ -23,6 +23,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -182,7 +183,12 @@ void AppRoot::applyLocale(const QString& locale)
     installAppTexts(this, std::move(texts));
     installOnWindow();
     // Screens rebuild their texts on a language change, as they would for a new translator.
-    for (QWidget* widget : findChildren<QWidget*>()) {
+    // A screen may replace some of its children meanwhile (the rail's tiles): those are skipped.
+    const QList<QWidget*> children = findChildren<QWidget*>();
+    const QList<QPointer<QWidget>> widgets(children.begin(), children.end());
+    for (const QPointer<QWidget>& widget : widgets) {
+        if (!widget)
+            continue;
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(widget, &change);
     }

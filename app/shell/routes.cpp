@@ -10,6 +10,7 @@
 #include "app/onboarding/privacy_setup_screen.h"
 #include "app/onboarding/welcome_screen.h"
 #include "app/settings/privacy_settings.h"
+#include "app/settings_page/language_screen.h"
 #include "app/settings_page/settings_screen.h"
 #include "app/shell/app_scope.h"
 #include "app/shell/placeholder_pages.h"
@@ -191,8 +192,9 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
     routes.emplace_back(Route{S("/settings/account"), [scope](const RouteState&) -> QWidget* {
                                   return new AccountScreen(*scope, [scope] { leavePushedPage(*scope); });
                               }});
-    routes.emplace_back(pushedPlaceholder(scope, S("/settings/language"),
-                                          [](const AppLocalizations& t) { return t.settingsLanguage(); }));
+    routes.emplace_back(Route{S("/settings/language"), [scope](const RouteState&) -> QWidget* {
+                                  return new LanguageScreen(*scope, [scope] { leavePushedPage(*scope); });
+                              }});
     return routes;
 }
 

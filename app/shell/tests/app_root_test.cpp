@@ -180,7 +180,7 @@ TEST(AppRoutes, EveryPushedPageCanBeLeftByButtonKeyOrMouse)
         QTest::keyClick(app.page(), Qt::Key(key), modifiers);
         drainEvents();
     };
-    for (const char* location : {"/settings/language", "/search", "/notebook-versions/n1"}) {
+    for (const char* location : {"/settings/auto-backup", "/search", "/notebook-versions/n1"}) {
         SCOPED_TRACE(location);
         PlaceholderPage* page = pushed(location);
         ASSERT_NE(page, nullptr);
@@ -204,7 +204,7 @@ TEST(AppRoutes, EveryPushedPageCanBeLeftByButtonKeyOrMouse)
     EXPECT_EQ(app.router().location(), u"/home") << "a section's own page stays";
 
     // Reached without a page below it, the back button still leads home.
-    app.router().go(QStringLiteral("/settings/language"));
+    app.router().go(QStringLiteral("/settings/auto-backup"));
     drainEvents();
     auto* settings = qobject_cast<PlaceholderPage*>(app.page());
     ASSERT_NE(settings, nullptr);
