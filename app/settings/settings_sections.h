@@ -34,4 +34,9 @@ inline const Provider<std::optional<SettingsSectionBuilder>> accountSettingsSect
 inline const Provider<std::vector<SettingsSection>> settingsSectionsProvider{
     [](Ref&) { return std::vector<SettingsSection>(); }, KeepAlive::yes, "settingsSections"};
 
+// Whether Office files can be converted through Google Drive (a server is configured); the data
+// page names that case only then.
+inline const Provider<bool> officeConversionAvailableProvider{[](Ref&) { return false; }, KeepAlive::no,
+                                                              "officeConversionAvailable"};
+
 } // namespace brivane

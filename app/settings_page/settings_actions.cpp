@@ -3,6 +3,7 @@
 #include "app/base/app_state.h"
 #include "app/base/error_reporting.h"
 #include "app/base/external_pages.h"
+#include "app/base/navigator.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/settings/profile_name.h"
 #include "platform/async/task_chain.h"
@@ -70,6 +71,33 @@ QCoro::Task<> editProfileName(QWidget* context, ProviderContainer* container)
     std::function<QCoro::Task<>()> save = [container, text] { return saveProfileName(*container, text); };
     auto saving = runSettingChange(page, container, std::move(save));
     co_await std::move(saving);
+}
+
+QCoro::Task<> changeAgeBandFromDataPage(QPointer<QWidget> page, ProviderContainer* container,
+                                        std::optional<AgeBand> band)
+{
+    if (!band || !container)
+        co_return;
+    const QString refusedNote =
+        page ? appTextsOf(page).privacyAgeFixLater() : QStringLiteral("You can correct it in 24 hours.");
+    const std::shared_ptr<Router> navigator = container->read(navigatorProvider);
+    auto holder = container->readNotifier(ageBandProvider);
+    auto accepted = std::make_shared<bool>(false);
+    const AgeBand chosen = *band;
+    std::function<QCoro::Task<>()> change = [holder, chosen, accepted]() -> QCoro::Task<> {
+        auto setting = holder->setAgeBand(chosen);
+        *accepted = co_await std::move(setting);
+    };
+    auto changing = runSettingChange(page, container, std::move(change));
+    const bool done = co_await std::move(changing);
+    if (!done)
+        co_return;
+    if (!*accepted) {
+        showAppMessage(container, page.data(), refusedNote);
+        co_return;
+    }
+    if (chosen == AgeBand::under14 && page && navigator)
+        navigator->go(QStringLiteral("/privacy-setup"));
 }
 
 QString problemReportBody(const std::optional<AppVersionInfo>& version, const QString& locale)

@@ -4,6 +4,7 @@
 // problem report by mail, and the one way a failed change is told.
 
 #include "app/settings/app_version.h"
+#include "app/settings/privacy_settings.h"
 #include "app/ui/small_dialogs.h"
 #include "platform/providers/providers.h"
 
@@ -47,5 +48,11 @@ QString problemReportBody(const std::optional<AppVersionInfo>& version, const QS
 // Opens a mail to the support address with the subject and that body; when no mail program
 // opens it, a 4-second note gives the address.
 QCoro::Task<> reportProblemByMail(QWidget* context, ProviderContainer* container);
+
+// The age choice of the data page: nothing without a band; a raise within 24 hours of the last
+// change is refused with a 4-second note and the band stays; under 14 leads to the privacy
+// set-up while the page is shown. A failed write is told as any setting's.
+QCoro::Task<> changeAgeBandFromDataPage(QPointer<QWidget> page, ProviderContainer* container,
+                                        std::optional<AgeBand> band);
 
 } // namespace brivane

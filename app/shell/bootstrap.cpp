@@ -29,6 +29,7 @@
 #include "app/library/notebook_cover.h"
 #include "app/notebook/notebook_repository.h"
 #include "app/pages/import/import_ports.h"
+#include "app/pages/import/office_converter.h"
 #include "app/settings/ai_switches.h"
 #include "app/settings/app_version.h"
 #include "app/settings/full_screen.h"
@@ -110,6 +111,9 @@ const std::vector<Override>& baseProviderOverrides()
         // The import's blank notebook asks through the library's dialog; its choosers draw covers.
         newNotebookFormProvider.overrideWith([](Ref& ref) { return newNotebookDialogRunner(ref); }),
         notebookCoverFactoryProvider.overrideWithValue(NotebookCoverFactory(notebookCoverWidget)),
+        // The data page names the Office conversion only while a converter exists.
+        officeConversionAvailableProvider.overrideWith(
+            [](Ref& ref) { return ref.watch(officeConverterProvider) != nullptr; }),
         // Adult students accept the cloud-AI notice once before the first online request.
         cloudAiNoticeSwitch.overrideWithValue(true),
         // The settings page's sections whose owners are part of this build, in page order.

@@ -11,6 +11,7 @@
 #include "app/onboarding/welcome_screen.h"
 #include "app/settings/privacy_settings.h"
 #include "app/settings_page/language_screen.h"
+#include "app/settings_page/privacy_data_page.h"
 #include "app/settings_page/settings_screen.h"
 #include "app/shell/app_scope.h"
 #include "app/shell/placeholder_pages.h"
@@ -187,8 +188,9 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                           [](const AppLocalizations& t) { return t.backupAutomaticBackup(); }));
     routes.emplace_back(pushedPlaceholder(scope, S("/settings/drive-backup"),
                                           [](const AppLocalizations& t) { return t.backupDestinationDrive(); }));
-    routes.emplace_back(
-        pushedPlaceholder(scope, S("/settings/data"), [](const AppLocalizations& t) { return t.backupTitle(); }));
+    routes.emplace_back(Route{S("/settings/data"), [scope](const RouteState&) -> QWidget* {
+                                  return new PrivacyDataPage(*scope, [scope] { leavePushedPage(*scope); });
+                              }});
     routes.emplace_back(Route{S("/settings/account"), [scope](const RouteState&) -> QWidget* {
                                   return new AccountScreen(*scope, [scope] { leavePushedPage(*scope); });
                               }});

@@ -1,6 +1,6 @@
-// The language screen the settings page opens, in the app as start-up builds it over in-memory
-// preferences: the search, the rows, what a choice stores and when the screen leaves; and the
-// address of the legal pages.
+// The two pages the settings page opens, in the app as start-up builds it over in-memory
+// preferences: the language screen (search, rows, what a choice stores and when it leaves) and
+// the data page (storage figures, the age choice, the cases and the privacy policy).
 
 #include "app/shell/tests/shell_fixtures.h"
 
@@ -8,21 +8,31 @@
 #include "app/base/error_reporting.h"
 #include "app/base/external_pages.h"
 #include "app/l10n/app_texts_lookup.h"
+#include "app/settings/privacy_settings.h"
+#include "app/settings/settings_sections.h"
+#include "app/settings/storage_usage.h"
 #include "app/settings_page/language_screen.h"
+#include "app/settings_page/privacy_data_page.h"
 #include "app/settings_page/settings_rows.h"
 #include "app/shell/app_root.h"
 #include "app/ui/components/search_pill.h"
 #include "platform/router/router.h"
 #include "platform/testing/test_support.h"
+#include "platform/widgets/chips.h"
 #include "platform/widgets/snack_bar_host.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
+
+#include <stdexcept>
 
 using namespace brivane;
 using namespace brivane::testing;
@@ -205,6 +215,94 @@ TEST(LegalDocuments, TheAddressCarriesTheDocumentAndTheInterfaceLanguage)
     EXPECT_EQ(terms.host(), u"example.test");
     EXPECT_EQ(terms.path(), u"/brivane/terms/");
     EXPECT_EQ(QUrlQuery(terms).queryItemValue(QStringLiteral("lang")), u"it");
+}
+
+void writeFile(const QString& path, qint64 length)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(length, 'x'));
+}
+
+struct DataApp : PagesApp {
+    explicit DataApp(std::vector<Override> extra = {}, StartupValues values = studentIn("en"))
+        : PagesApp("/settings/data", std::move(values), std::move(extra))
+    {
+    }
+    PrivacyDataPage* page() { return scope->findChild<PrivacyDataPage*>(); }
+    QString sizeOf(const char* row)
+    {
+        auto* line = page()->findChild<QWidget*>(QString::fromLatin1(row));
+        return line ? line->findChild<QLabel*>(QStringLiteral("size"))->text() : QStringLiteral("<no row>");
+    }
+};
+
+TEST(PrivacyDataPage, ShowsWhatTheDataTakesAndNoCardWhenALengthCannotBeRead)
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    writeFile(root.filePath(QStringLiteral("varnelode.sqlite")), 1000);
+    root.mkpath(QStringLiteral("assets"));
+    writeFile(root.filePath(QStringLiteral("assets/a.pdf")), 2621440);
+    {
+        DataApp app({storageFolderProvider.overrideWithValue(dir.path())});
+        ASSERT_NE(app.page(), nullptr);
+        ASSERT_TRUE(spinUntil([&] { return app.page()->findChild<QWidget*>(QStringLiteral("privacy-storage")); }));
+        EXPECT_EQ(app.sizeOf("privacy-storage-database"), u"1 KB");
+        EXPECT_EQ(app.sizeOf("privacy-storage-assets"), u"2.5 MB");
+        EXPECT_EQ(app.sizeOf("privacy-storage-recordings"), u"0 KB");
+        EXPECT_EQ(app.sizeOf("privacy-storage-models"), u"0 KB");
+        EXPECT_EQ(app.page()->findChild<QWidget*>(QStringLiteral("privacy-office")), nullptr);
+    }
+    auto unreadable = storageUsageProvider.overrideWith([](Ref) -> QCoro::Task<StorageUsage> {
+        const bool unreadable = true;
+        if (unreadable)
+            throw std::runtime_error("length unreadable");
+        co_return StorageUsage{};
+    });
+    DataApp app({unreadable, officeConversionAvailableProvider.overrideWithValue(true)});
+    ASSERT_TRUE(spinUntil([&] { return app.container().read(storageUsageProvider).hasError(); }));
+    drainEvents();
+    EXPECT_EQ(app.page()->findChild<QWidget*>(QStringLiteral("privacy-storage")), nullptr);
+    for (const char* row : {"privacy-online-ai", "privacy-transcription", "privacy-account", "privacy-sharing",
+                            "privacy-backup", "privacy-office", "privacy-app-errors", "privacy-read-policy"})
+        EXPECT_NE(app.page()->findChild<QWidget*>(QString::fromLatin1(row)), nullptr) << row;
+}
+
+TEST(PrivacyDataPage, UnderFourteenLeadsToThePrivacySetUp)
+{
+    DataApp app;
+    auto* under14 = app.page()->findChild<ChipButton*>(QStringLiteral("privacy-age-under14"));
+    ASSERT_NE(under14, nullptr);
+    EXPECT_TRUE(app.page()->findChild<ChipButton*>(QStringLiteral("privacy-age-adult"))->isChecked());
+    under14->click();
+    ASSERT_TRUE(spinUntil([&] { return app.router().location() == u"/privacy-setup"; }));
+    EXPECT_EQ(app.stored("privacy.age_band"), u"under14");
+}
+
+TEST(PrivacyDataPage, ARaiseWithinADayIsRefusedAndTheBandStays)
+{
+    StartupValues values = studentIn("en");
+    values.ageBand = AgeBand::minor;
+    values.ageBandChangedAt = QDateTime::currentDateTime().addSecs(-3600);
+    DataApp app({}, values);
+    app.page()->findChild<ChipButton*>(QStringLiteral("privacy-age-adult"))->click();
+    ASSERT_TRUE(spinUntil([&] { return app.snacks()->isShowing(); }));
+    EXPECT_EQ(app.snacks()->currentMessage(), u"You can correct it in 24 hours.");
+    EXPECT_EQ(app.container().read(ageBandProvider), AgeBand::minor);
+    EXPECT_TRUE(app.page()->findChild<ChipButton*>(QStringLiteral("privacy-age-minor"))->isChecked());
+    EXPECT_EQ(app.stored("privacy.age_band"), u"<not written>");
+    EXPECT_EQ(app.router().location(), u"/settings/data");
+}
+
+TEST(PrivacyDataPage, ThePolicyThatDoesNotOpenSaysSoAndThePageStays)
+{
+    UrlOpener refuse = [](QUrl) -> QCoro::Task<bool> { co_return false; };
+    DataApp app({urlOpenerProvider.overrideWithValue(refuse)});
+    app.page()->findChild<SettingsTile*>(QStringLiteral("privacy-read-policy"))->click();
+    ASSERT_TRUE(spinUntil([&] { return app.snacks()->isShowing(); }));
+    EXPECT_EQ(app.snacks()->currentMessage(), u"Couldn't open the page");
+    EXPECT_EQ(app.router().location(), u"/settings/data");
 }
 
 } // namespace
