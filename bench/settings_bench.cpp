@@ -2,9 +2,14 @@
 // page (the holder's state, the rows that show it repainted, the preference written) may cost at
 // most 1.3 times a bare write of the same key to the same preferences file, in the same run.
 // That holds only when a toggle updates its own rows and never builds the list again.
+//
+// The data page's storage figures must cost what reading the lengths costs: counting 20,000
+// files in 200 folders may take at most 1.3 times a bare directory walk that sums each file's
+// length over the same tree, in the same run.
 
 #include "app/focus/notification_service.h"
 #include "app/settings/preference_store.h"
+#include "app/settings/storage_usage.h"
 #include "app/settings_page/settings_screen.h"
 #include "app/shell/app_root.h"
 #include "app/shell/app_scope.h"
@@ -15,7 +20,10 @@
 #include "platform/testing/test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -99,5 +107,65 @@ void BM_SettingsToggleOverBareWrite(benchmark::State& state)
         state.SkipWithError("a settings toggle costs more than 1.3 times writing its preference");
 }
 BENCHMARK(BM_SettingsToggleOverBareWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int kFolders = 200;
+constexpr int kFilesPerFolder = 100;
+
+// A data folder whose "recordings" holds 200 folders of 100 small files each.
+void fillRecordings(const QString& root)
+{
+    const QDir dir(root);
+    for (int f = 0; f < kFolders; ++f) {
+        const QString folder = QStringLiteral("recordings/%1").arg(f, 3, 10, QLatin1Char('0'));
+        dir.mkpath(folder);
+        for (int i = 0; i < kFilesPerFolder; ++i) {
+            QFile file(dir.filePath(folder + QStringLiteral("/%1.aac").arg(i, 3, 10, QLatin1Char('0'))));
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray(1 + (f + i) % 97, 'a'));
+        }
+    }
+}
+
+qint64 bareWalk(const QString& folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        total += it.nextFileInfo().size();
+    return total;
+}
+
+void BM_StorageUsageOverBareWalk(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    fillRecordings(dir.path());
+    const QString recordings = QDir(dir.path()).filePath(QStringLiteral("recordings"));
+    double bestCount = 1e30;
+    double bestWalk = 1e30;
+    qint64 counted = 0;
+    qint64 walked = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            walked = bareWalk(recordings);
+            bestWalk = std::min(bestWalk, double(clock.nsecsElapsed()));
+            clock.restart();
+            counted = computeStorageUsage(dir.path()).recordings;
+            bestCount = std::min(bestCount, double(clock.nsecsElapsed()));
+        }
+    }
+    const double ratio = bestCount / bestWalk;
+    state.counters["count_ms"] = bestCount / 1e6;
+    state.counters["walk_ms"] = bestWalk / 1e6;
+    state.counters["ratio"] = ratio;
+    std::printf("storage count of %d files: %.2f ms; bare walk: %.2f ms; ratio %.2f (limit 1.3) %s\n",
+                kFolders * kFilesPerFolder, bestCount / 1e6, bestWalk / 1e6, ratio, ratio <= 1.3 ? "PASS" : "FAIL");
+    if (counted != walked)
+        state.SkipWithError("the count and the walk disagree on the total");
+    else if (ratio > 1.3)
+        state.SkipWithError("counting the storage costs more than 1.3 times walking the tree");
+}
+BENCHMARK(BM_StorageUsageOverBareWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -9,6 +9,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace brivane {
@@ -17,6 +20,57 @@ namespace {
 
 constexpr double kTrackWidth = 52;
 constexpr double kTrackHeight = 32;
+
+// A label that keeps what it painted, once while enabled and once while disabled. A switch that
+// flips repaints its whole row, and the rows it rests; laying out and shaping wrapped texts
+// again each time cost more than storing the value the switch stands for.
+class CachedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        // The colour group QLabel paints with.
+        QPalette colours = palette();
+        const QPalette::ColorGroup group =
+            !isEnabled() ? QPalette::Disabled : (isActiveWindow() ? QPalette::Active : QPalette::Inactive);
+        colours.setCurrentColorGroup(group);
+        const QString key = QStringLiteral("%1|%2x%3|%4|%5|%6|%7")
+                                .arg(font().key())
+                                .arg(width())
+                                .arg(height())
+                                .arg(colours.color(group, foregroundRole()).rgba())
+                                .arg(ratio)
+                                .arg(int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0))
+                                .arg(text());
+        Painted& slot = painted_[group == QPalette::Disabled ? 1 : 0];
+        if (slot.key != key) {
+            QPixmap pixmap(size() * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+            // The plain text as QLabel draws it: the style's item text in the contents.
+            QPainter painter(&pixmap);
+            painter.setFont(font());
+            int flags = int(QStyle::visualAlignment(layoutDirection(), alignment()));
+            if (wordWrap())
+                flags |= Qt::TextWordWrap;
+            style()->drawItemText(&painter, contentsRect(), flags, colours, isEnabled(), text(), foregroundRole());
+            painter.end();
+            slot = {key, pixmap};
+        }
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, slot.pixmap);
+    }
+
+private:
+    struct Painted {
+        QString key;
+        QPixmap pixmap;
+    };
+    Painted painted_[2];
+};
 
 } // namespace
 
@@ -42,13 +96,13 @@ OptionSwitchRow::OptionSwitchRow(const QString& title, const QString& subtitle, 
     row->setSpacing(16);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    auto* titleLabel = new QLabel(title, this);
+    auto* titleLabel = new CachedLabel(title, this);
     styleLabel(titleLabel, theme.text.bodyLarge);
     titleLabel->setWordWrap(true);
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        subtitle_ = new QLabel(subtitle, this);
+        subtitle_ = new CachedLabel(subtitle, this);
         styleLabel(subtitle_, theme.text.bodyMedium, theme.scheme.onSurfaceVariant);
         subtitle_->setWordWrap(true);
         subtitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -74,7 +128,7 @@ void OptionSwitchRow::setLeadingIcon(const QString& materialName)
         return;
     }
     if (!icon_) {
-        icon_ = new QLabel(this);
+        icon_ = new CachedLabel(this);
         icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
         icon_->setFixedWidth(24);
         icon_->setAlignment(Qt::AlignCenter);
@@ -104,26 +158,53 @@ void OptionSwitchRow::changeEvent(QEvent* event)
 void OptionSwitchRow::paintEvent(QPaintEvent*)
 {
     const AppColorScheme& scheme = appThemeOrLight(this).scheme;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.38);
-    const QRectF track(width() - kTrackWidth - 2, (height() - kTrackHeight) / 2, kTrackWidth, kTrackHeight);
-    const double radius = kTrackHeight / 2;
     const bool on = isChecked();
-    if (showsFocusRing(this)) {
-        painter.setPen(QPen(scheme.primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-3, -3, 3, 3), radius + 3, radius + 3);
+    const bool focused = showsFocusRing(this);
+    // The switch is drawn once per look and kept: antialiased round shapes cost more than the
+    // flip they show.
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("brivane-switch|%1%2%3|%4|%5|%6|%7|%8|%9")
+                            .arg(on)
+                            .arg(isEnabled())
+                            .arg(focused)
+                            .arg(scheme.primary.rgba())
+                            .arg(scheme.outline.rgba())
+                            .arg(scheme.surfaceContainerHighest.rgba())
+                            .arg(scheme.onPrimary.rgba())
+                            .arg(ratio)
+                            .arg(kTrackWidth);
+    constexpr int kMargin = 4;
+    const QSize side(int(kTrackWidth) + 2 * kMargin, int(kTrackHeight) + 2 * kMargin);
+    QPixmap switchPixmap;
+    if (!QPixmapCache::find(key, &switchPixmap)) {
+        switchPixmap = QPixmap(side * ratio);
+        switchPixmap.setDevicePixelRatio(ratio);
+        switchPixmap.fill(Qt::transparent);
+        QPainter painter(&switchPixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.38);
+        const QRectF track(kMargin, kMargin, kTrackWidth, kTrackHeight);
+        const double radius = kTrackHeight / 2;
+        if (focused) {
+            painter.setPen(QPen(scheme.primary, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(track.adjusted(-3, -3, 3, 3), radius + 3, radius + 3);
+        }
+        painter.setPen(on ? QPen(Qt::NoPen) : QPen(scheme.outline, 2));
+        painter.setBrush(on ? scheme.primary : scheme.surfaceContainerHighest);
+        painter.drawRoundedRect(on ? track : track.adjusted(1, 1, -1, -1), radius, radius);
+        const double thumb = on ? 12 : 8;
+        const QPointF centre(on ? track.right() - radius : track.left() + radius, track.center().y());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(on ? scheme.onPrimary : scheme.outline);
+        painter.drawEllipse(centre, thumb, thumb);
+        painter.end();
+        QPixmapCache::insert(key, switchPixmap);
     }
-    painter.setPen(on ? QPen(Qt::NoPen) : QPen(scheme.outline, 2));
-    painter.setBrush(on ? scheme.primary : scheme.surfaceContainerHighest);
-    painter.drawRoundedRect(on ? track : track.adjusted(1, 1, -1, -1), radius, radius);
-    const double thumb = on ? 12 : 8;
-    const QPointF centre(on ? track.right() - radius : track.left() + radius, track.center().y());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(on ? scheme.onPrimary : scheme.outline);
-    painter.drawEllipse(centre, thumb, thumb);
+    QPainter painter(this);
+    const QPointF topLeft(width() - kTrackWidth - 2 - kMargin, (height() - kTrackHeight) / 2 - kMargin);
+    painter.drawPixmap(topLeft, switchPixmap);
 }
 
 } // namespace brivane
