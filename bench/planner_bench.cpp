@@ -1,9 +1,14 @@
+// Also the task list's grouping: groupTasksBySection of 5,000 tasks against a plain stable sort
+// of the same tasks with compareTasks, in the same run; the grouping may cost at most 1.5 times
+// the sort.
+//
 // Expanding weekly events into a six-week window (the month grid's widest view): 1,000 weekly
 // lectures five years after their start against the same window in their first weeks. The
 // expansion starts each series near the window, so an old series must cost what a new one does;
 // the verdict reports an error when the old window costs more than 1.5 times the new one.
 
 #include "app/planner/planner_model.h"
+#include "app/planner_ui/planner_values.h"
 #include "bench/bench_support.h"
 
 #include <QElapsedTimer>
@@ -101,8 +106,86 @@ void BM_OldSeriesOverNew(benchmark::State& state)
         state.SkipWithError("expanding a window five years after the start costs more than 1.5x its first weeks");
 }
 
+constexpr int kTasks = 5000;
+const QDateTime kTaskNow(QDate(2025, 3, 5), QTime(12, 0)); // a Wednesday
+
+// Tasks spread over two months around now, a fifth without a due date, a tenth done, mixed
+// priorities and times.
+const std::vector<PlannerTask>& manyTasks()
+{
+    static const std::vector<PlannerTask> tasks = [] {
+        std::vector<PlannerTask> result;
+        result.reserve(kTasks);
+        for (int i = 0; i < kTasks; ++i) {
+            PlannerTask task;
+            task.id = QStringLiteral("task-%1").arg(i);
+            task.title = task.id;
+            task.createdAt = kTaskNow.addSecs(-qint64((i * 7919) % 100000) * 60);
+            if (i % 5 != 0) {
+                task.dueAt = QDateTime(kTaskNow.date().addDays((i * 37) % 61 - 30), QTime((i * 13) % 24, 0));
+                task.dueHasTime = i % 3 == 0;
+            }
+            task.priority = TaskPriority(i % 3);
+            if (i % 10 == 1) {
+                task.done = true;
+                task.completedAt = kTaskNow.addSecs(-qint64(i) * 90);
+            }
+            result.push_back(std::move(task));
+        }
+        return result;
+    }();
+    return tasks;
+}
+
+void BM_Tasks_StableSort(benchmark::State& state)
+{
+    auto& times = iterationTimes()["tasks_sort"];
+    for (auto _ : state) {
+        std::vector<PlannerTask> tasks = manyTasks();
+        QElapsedTimer clock;
+        clock.start();
+        std::stable_sort(tasks.begin(), tasks.end(),
+                         [](const PlannerTask& a, const PlannerTask& b) { return compareTasks(a, b) < 0; });
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(tasks.data());
+    }
+}
+
+void BM_Tasks_Group(benchmark::State& state)
+{
+    auto& times = iterationTimes()["tasks_group"];
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto groups = groupTasksBySection(manyTasks(), kTaskNow);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(groups.data());
+    }
+}
+
+// The verdict: the median grouping time over the median sort time.
+void BM_GroupOverSort(benchmark::State& state)
+{
+    for (auto _ : state) { }
+    auto& times = iterationTimes();
+    if (times["tasks_sort"].empty() || times["tasks_group"].empty()) {
+        state.SkipWithError("run both task benchmarks first");
+        return;
+    }
+    const double sortMs = median(times["tasks_sort"]);
+    const double groupMs = median(times["tasks_group"]);
+    const double ratio = groupMs / sortMs;
+    state.counters["ratio"] = ratio;
+    std::printf("group_ratio: grouping %.3f ms, stable sort %.3f ms, ratio %.3f (limit 1.5)\n", groupMs, sortMs, ratio);
+    if (ratio > 1.5)
+        state.SkipWithError("grouping 5,000 tasks costs more than 1.5x sorting them");
+}
+
 } // namespace
 
 BENCHMARK(BM_Expand_FirstWeeks)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Expand_FiveYearsOn)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_OldSeriesOverNew)->Iterations(1);
+BENCHMARK(BM_Tasks_StableSort)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Tasks_Group)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_GroupOverSort)->Iterations(1);

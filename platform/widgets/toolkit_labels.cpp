@@ -7,14 +7,27 @@ namespace brivane {
 const ToolkitLabels& toolkitLabelsFor(const QLocale& locale)
 {
     static const QHash<QLocale::Language, ToolkitLabels> labels{
-        {QLocale::English, {"Cancel", "OK", "Close", "Back", "Delete"}},
-        {QLocale::Italian, {"Annulla", "OK", "Chiudi", "Indietro", "Elimina"}},
-        {QLocale::Spanish, {"Cancelar", "Aceptar", "Cerrar", "Atrás", "Eliminar"}},
-        {QLocale::French, {"Annuler", "OK", "Fermer", "Retour", "Supprimer"}},
-        {QLocale::German, {"Abbrechen", "OK", "Schließen", "Zurück", "Löschen"}},
-        {QLocale::Portuguese, {"Cancelar", "OK", "Fechar", "Voltar", "Excluir"}},
-        {QLocale::Romanian, {"Anulează", "OK", "Închide", "Înapoi", "Șterge"}},
-        {QLocale::Polish, {"Anuluj", "OK", "Zamknij", "Wstecz", "Usuń"}},
+        {QLocale::English,
+         {"Cancel", "OK", "Close", "Back", "Delete", "Select date", "Select time", "Previous", "Next"}},
+        {QLocale::Italian,
+         {"Annulla", "OK", "Chiudi", "Indietro", "Elimina", "Seleziona data", "Seleziona ora", "Precedente",
+          "Successivo"}},
+        {QLocale::Spanish,
+         {"Cancelar", "Aceptar", "Cerrar", "Atrás", "Eliminar", "Seleccionar fecha", "Seleccionar hora", "Anterior",
+          "Siguiente"}},
+        {QLocale::French,
+         {"Annuler", "OK", "Fermer", "Retour", "Supprimer", "Choisir une date", "Choisir une heure", "Précédent",
+          "Suivant"}},
+        {QLocale::German,
+         {"Abbrechen", "OK", "Schließen", "Zurück", "Löschen", "Datum auswählen", "Uhrzeit auswählen", "Zurück",
+          "Weiter"}},
+        {QLocale::Portuguese,
+         {"Cancelar", "OK", "Fechar", "Voltar", "Excluir", "Selecionar data", "Selecionar hora", "Anterior",
+          "Próximo"}},
+        {QLocale::Romanian,
+         {"Anulează", "OK", "Închide", "Înapoi", "Șterge", "Selectează data", "Selectează ora", "Înapoi", "Înainte"}},
+        {QLocale::Polish,
+         {"Anuluj", "OK", "Zamknij", "Wstecz", "Usuń", "Wybierz datę", "Wybierz godzinę", "Poprzedni", "Następny"}},
     };
     const auto found = labels.constFind(locale.language());
     return found != labels.constEnd() ? *found : *labels.constFind(QLocale::English);

@@ -16,6 +16,10 @@ struct ToolkitLabels {
     QString close;
     QString back;
     QString remove; // "Delete"
+    QString selectDate;
+    QString selectTime;
+    QString previous;
+    QString next;
 };
 
 const ToolkitLabels& toolkitLabelsFor(const QLocale& locale);

@@ -1,0 +1,249 @@
+#pragma once
+
+// The small pieces every planner screen and editor shares: the editor's dialog frame, the date,
+// time and yes-or-no dialogs, the actions menu of an item, a subject's colour, the display
+// components (view selector, event chip, add button, colour dot, section header, card group,
+// notice card, countdown badge) and the editors' form controls (reminder field, kind selector,
+// picker field, editor frame). None of them reads or writes planner data.
+
+#include "app/planner/planner_model.h"
+#include "platform/widgets/date_time_pickers.h"
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QVBoxLayout;
+
+namespace brivane {
+
+class ProviderContainer;
+class SegmentedButtons;
+class ThemedButton;
+enum class PlannerView;
+
+// Hands a failure of a detached planner flow to the app's error reporter.
+void reportPlannerError(ProviderContainer* scope, std::exception_ptr error);
+
+// --- Dialogs -------------------------------------------------------------------------------
+
+// The frame of an editor form: a card of at most 560 x 760 over the window from 600 wide, the
+// whole window below. The content closes it with done(); the sheet deletes itself.
+class EditorSheetDialog : public QDialog {
+    Q_OBJECT
+public:
+    EditorSheetDialog(QWidget* content, QWidget* window);
+    bool isFullWindow() const { return fullWindow_; }
+    static constexpr int kMaxWidth = 560;
+    static constexpr int kMaxHeight = 760;
+    static constexpr int kCardFrom = 600;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void place();
+    QPointer<QWidget> window_;
+    QWidget* scrim_ = nullptr;
+    bool fullWindow_ = false;
+};
+// Shows the content and waits until it closes; the code it closed with.
+QCoro::Task<int> showEditorSheet(QWidget* context, QWidget* content);
+
+// The day chosen in the toolkit's date picker (years around the initial one), or none.
+QCoro::Task<std::optional<QDateTime>> pickDate(QWidget* context, QDateTime initial, DateTest selectable = {});
+// "Cancel" answers false, the filled confirm button (default "Delete") true; dismissing false.
+QCoro::Task<bool> confirmAction(QWidget* context, QString title, std::optional<QString> message = std::nullopt,
+                                std::optional<QString> confirmLabel = std::nullopt);
+
+enum class PlannerItemAction { edit, skip, delete_ };
+// One entry of an item's actions menu; a destructive one shows in the error colour.
+QAction* actionMenuEntry(QMenu* menu, PlannerItemAction value, char32_t icon, const QString& label,
+                         bool destructive = false);
+// Where an item's menu opens: the pressed item's bounds in global coordinates.
+QRect menuAnchorRect(const QWidget* item);
+// Opens the menu at the item and answers the chosen entry; none when dismissed or when the item
+// went away meanwhile.
+QCoro::Task<std::optional<PlannerItemAction>> runActionMenu(QWidget* item, QMenu* menu);
+
+// The subject's colour, or the theme's outline colour without a known subject.
+QColor subjectColor(const QWidget* context, const QHash<QString, Subject>& subjects,
+                    const std::optional<QString>& subjectId);
+
+// --- Display components --------------------------------------------------------------------
+
+class ColorDot : public QWidget {
+public:
+    ColorDot(QColor color, int size, QWidget* parent = nullptr);
+    void setColor(QColor color);
+    QColor color() const { return color_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor color_;
+};
+
+class PlannerViewSelector : public QWidget {
+    Q_OBJECT
+public:
+    PlannerViewSelector(bool dense, QWidget* parent = nullptr);
+    void setView(PlannerView view);
+    void retranslate();
+    SegmentedButtons* segments() const { return segments_; }
+    std::function<void(PlannerView)> onSelect;
+
+private:
+    SegmentedButtons* segments_;
+};
+
+// A one-line chip of an occurrence: solid with white text for an exam, tinted otherwise.
+class EventChip : public QWidget {
+public:
+    EventChip(const EventOccurrence& occurrence, QColor color, QWidget* parent = nullptr);
+    QString text() const { return text_; }
+    QSize sizeHint() const override { return {80, 17}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QColor color_;
+    bool solid_;
+};
+
+QWidget* addIconButton(const QString& tooltip, std::function<void()> onPressed, QWidget* parent = nullptr);
+QWidget* sectionHeader(const QString& title, std::optional<int> count, QWidget* trailing, std::optional<QColor> color,
+                       QWidget* parent = nullptr);
+// A card that stacks its rows with dividers from 56 in.
+QWidget* cardGroup(const QList<QWidget*>& rows, QWidget* parent = nullptr);
+QWidget* noticeCard(char32_t icon, const QString& text, QWidget* parent = nullptr);
+// "Today", "Tomorrow", or the number of days over the plural word.
+QWidget* countdownBadge(int days, QColor color, bool large, QWidget* parent = nullptr);
+
+// --- Editor controls -----------------------------------------------------------------------
+
+class ReminderField : public QWidget {
+    Q_OBJECT
+public:
+    ReminderField(std::optional<int> value, bool noTime, QWidget* parent = nullptr);
+    // "reminder-<noTime>-<value or null>": the form builds a new field whenever this changes.
+    static QString keyFor(std::optional<int> value, bool noTime);
+    QComboBox* combo() const { return combo_; }
+    std::function<void(std::optional<int>)> onChanged;
+
+private:
+    QComboBox* combo_;
+};
+
+class EventKindSelector : public QWidget {
+    Q_OBJECT
+public:
+    explicit EventKindSelector(CalendarEventKind kind, QWidget* parent = nullptr);
+    SegmentedButtons* segments() const { return segments_; }
+    // The label scale for a width: a quarter less the margins over the widest label, 0.7 to 1.
+    double labelScaleFor(int width) const;
+    std::function<void(CalendarEventKind)> onChanged;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    SegmentedButtons* segments_;
+};
+
+class PickerField : public QWidget {
+    Q_OBJECT
+public:
+    PickerField(const QString& label, const QString& value, std::function<void()> onTap, char32_t icon = 0,
+                std::function<void()> onClear = {}, QWidget* parent = nullptr);
+    QString value() const;
+    QWidget* clearButton() const { return clear_; }
+    void tap();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* value_;
+    QWidget* clear_ = nullptr;
+    std::function<void()> onTap_;
+};
+
+// Close, title and Save on top; the rows 16 apart in a scrolling body; Delete at the end when
+// given.
+class EditorSheetFrame : public QWidget {
+    Q_OBJECT
+public:
+    EditorSheetFrame(const QString& title, std::function<void()> onSave, std::function<void()> onDelete = {},
+                     QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+    // Replaces the rows (the old ones are deleted).
+    void setRows(const QList<QWidget*>& rows);
+    ThemedButton* saveButton() const { return save_; }
+    QWidget* closeButton() const { return close_; }
+    QWidget* deleteButton() const { return delete_; }
+
+private:
+    QLabel* title_;
+    ThemedButton* save_;
+    QWidget* close_;
+    QWidget* delete_ = nullptr;
+    QWidget* body_;
+    QVBoxLayout* rows_;
+};
+
+// A plain label in a style, the editors' and rows' text.
+QLabel* plannerLabel(const QString& text, const QFont& font, QColor color, QWidget* parent = nullptr);
+// A borderless icon button (Lucide glyph) with a tooltip.
+QWidget* plannerIconButton(char32_t glyph, const QString& tooltip, std::function<void()> onPressed,
+                           QWidget* parent = nullptr, int size = 32);
+
+namespace glyphs {
+inline constexpr char32_t plus = 0xE13D;
+inline constexpr char32_t close = 0xE1B2;
+inline constexpr char32_t calendar = 0xE063;
+inline constexpr char32_t clock = 0xE087;
+inline constexpr char32_t repeat = 0xE146;
+inline constexpr char32_t bell = 0xE059;
+inline constexpr char32_t bellOff = 0xE05A;
+inline constexpr char32_t pencil = 0xE1F9;
+inline constexpr char32_t trash = 0xE18E;
+inline constexpr char32_t calendarX = 0xE2BE;
+inline constexpr char32_t chevronLeft = 0xE06E;
+inline constexpr char32_t chevronRight = 0xE06F;
+inline constexpr char32_t more = 0xE0B7;
+inline constexpr char32_t checkCheck = 0xE38E;
+inline constexpr char32_t timer = 0xE1E0;
+inline constexpr char32_t school = 0xE234;
+inline constexpr char32_t flag = 0xE0D1;
+inline constexpr char32_t presentation = 0xE4AE;
+inline constexpr char32_t palette = 0xE1DD;
+inline constexpr char32_t mapPin = 0xE111;
+inline constexpr char32_t notes = 0xE303;
+inline constexpr char32_t text = 0xE185;
+inline constexpr char32_t alert = 0xE077;
+inline constexpr char32_t settings = 0xE154;
+inline constexpr char32_t book = 0xE05F;
+inline constexpr char32_t list = 0xE4C3;
+inline constexpr char32_t help = 0xE082;
+inline constexpr char32_t calendarDays = 0xE2B9;
+} // namespace glyphs
+
+} // namespace brivane

@@ -1,0 +1,128 @@
+#include "platform/widgets/date_time_pickers.h"
+
+#include "platform/widgets/await_dialog.h"
+#include "platform/widgets/toolkit_labels.h"
+#include "platform/widgets/widget_style.h"
+
+#include <QCalendarWidget>
+#include <QPointer>
+#include <QTextCharFormat>
+#include <QTimeEdit>
+
+namespace brivane {
+
+namespace {
+
+constexpr int kYearsAround = 5;
+
+} // namespace
+
+DatePickerDialog::DatePickerDialog(QDate initial, DateTest selectable, QWidget* parent)
+    : CardDialog(parent)
+    , calendar_(new QCalendarWidget)
+    , selectable_(std::move(selectable))
+{
+    setObjectName(QStringLiteral("datePickerDialog"));
+    const ToolkitLabels& labels = toolkitLabelsFor(locale());
+    setTitle(labels.selectDate);
+    calendar_->setObjectName(QStringLiteral("datePickerCalendar"));
+    calendar_->setLocale(locale());
+    calendar_->setFirstDayOfWeek(Qt::Monday);
+    calendar_->setGridVisible(false);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setMinimumDate(QDate(initial.year() - kYearsAround, 1, 1));
+    calendar_->setMaximumDate(QDate(initial.year() + kYearsAround, 12, 31));
+    calendar_->setSelectedDate(initial);
+    setContent(calendar_, 340);
+    addAction(labels.cancel, ThemedButton::Kind::text, QDialog::Rejected);
+    confirm_ = addAction(labels.ok, ThemedButton::Kind::filled, [this] { choose(calendar_->selectedDate()); });
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, [this] { greyRefusedDays(); });
+    connect(calendar_, &QCalendarWidget::selectionChanged, this,
+            [this] { confirm_->setEnabled(isSelectable(calendar_->selectedDate())); });
+    connect(calendar_, &QCalendarWidget::activated, this, [this](QDate day) { choose(day); });
+    greyRefusedDays();
+    confirm_->setEnabled(isSelectable(initial));
+}
+
+bool DatePickerDialog::isSelectable(QDate day) const
+{
+    if (!day.isValid() || day < calendar_->minimumDate() || day > calendar_->maximumDate())
+        return false;
+    return !selectable_ || selectable_(day);
+}
+
+void DatePickerDialog::greyRefusedDays()
+{
+    // The page shows up to six weeks around its month; each refused one is drawn faint.
+    calendar_->setDateTextFormat(QDate(), QTextCharFormat());
+    if (!selectable_)
+        return;
+    const QDate first(calendar_->yearShown(), calendar_->monthShown(), 1);
+    QTextCharFormat refused;
+    refused.setForeground(widgetStyleOf(this).controlMuted);
+    for (QDate day = first.addDays(-7); day <= first.addDays(44); day = day.addDays(1))
+        if (!isSelectable(day))
+            calendar_->setDateTextFormat(day, refused);
+}
+
+void DatePickerDialog::choose(QDate day)
+{
+    if (!isSelectable(day))
+        return;
+    chosen_ = day;
+    done(QDialog::Accepted);
+}
+
+TimePickerDialog::TimePickerDialog(QTime initial, QWidget* parent)
+    : CardDialog(parent)
+    , editor_(new QTimeEdit(initial))
+{
+    setObjectName(QStringLiteral("timePickerDialog"));
+    const ToolkitLabels& labels = toolkitLabelsFor(locale());
+    setTitle(labels.selectTime);
+    editor_->setObjectName(QStringLiteral("timePickerEditor"));
+    editor_->setDisplayFormat(QStringLiteral("HH:mm"));
+    editor_->setWrapping(true);
+    editor_->setFont(widgetStyleOf(this).textFont(28, 600));
+    editor_->setAlignment(Qt::AlignCenter);
+    setContent(editor_, 240);
+    addAction(labels.cancel, ThemedButton::Kind::text, QDialog::Rejected);
+    confirm_ = addAction(labels.ok, ThemedButton::Kind::filled, [this] {
+        const QTime time = editor_->time();
+        chosen_ = QTime(time.hour(), time.minute());
+        done(QDialog::Accepted);
+    });
+}
+
+QCoro::Task<std::optional<QDate>> pickDateFromCalendar(QWidget* context, QDate initial, DateTest selectable)
+{
+    if (!context || !context->window())
+        co_return std::nullopt;
+    QPointer<DatePickerDialog> dialog = new DatePickerDialog(initial, std::move(selectable), context->window());
+    // Read the answer before the dialog deletes itself on the next turn.
+    auto answer = std::make_shared<std::optional<QDate>>();
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer] {
+        if (dialog)
+            *answer = dialog->chosen();
+    });
+    auto asking = awaitDialog(dialog);
+    const int code = co_await asking;
+    co_return code == QDialog::Accepted ? *answer : std::nullopt;
+}
+
+QCoro::Task<std::optional<QTime>> pickTimeOfDay(QWidget* context, QTime initial)
+{
+    if (!context || !context->window())
+        co_return std::nullopt;
+    QPointer<TimePickerDialog> dialog = new TimePickerDialog(initial, context->window());
+    auto answer = std::make_shared<std::optional<QTime>>();
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer] {
+        if (dialog)
+            *answer = dialog->chosen();
+    });
+    auto asking = awaitDialog(dialog);
+    const int code = co_await asking;
+    co_return code == QDialog::Accepted ? *answer : std::nullopt;
+}
+
+} // namespace brivane

@@ -1,0 +1,94 @@
+#include "platform/widgets/date_time_pickers.h"
+
+#include "platform/testing/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCalendarWidget>
+#include <QTest>
+#include <QTextCharFormat>
+#include <QTimeEdit>
+
+namespace brivane {
+namespace {
+
+using testing::spinUntil;
+
+class PickerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(800, 700);
+        window.show();
+    }
+    template <class D>
+    D* openDialog()
+    {
+        D* dialog = nullptr;
+        spinUntil([&] {
+            dialog = window.findChild<D*>();
+            return dialog && dialog->isVisible();
+        });
+        return dialog;
+    }
+    QWidget window;
+};
+
+TEST_F(PickerTest, DateRangeIsFiveYearsEitherSideAndWeeksStartOnMonday)
+{
+    DatePickerDialog dialog(QDate(2025, 6, 14), {}, &window);
+    EXPECT_EQ(dialog.calendar()->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(dialog.calendar()->maximumDate(), QDate(2030, 12, 31));
+    EXPECT_EQ(dialog.calendar()->firstDayOfWeek(), Qt::Monday);
+    EXPECT_EQ(dialog.calendar()->selectedDate(), QDate(2025, 6, 14));
+}
+
+TEST_F(PickerTest, RefusedDaysAreGreyedAndCannotBeChosen)
+{
+    // Only Fridays.
+    const DateTest fridays = [](QDate day) { return day.dayOfWeek() == 5; };
+    auto picking = pickDateFromCalendar(&window, QDate(2025, 3, 7), fridays);
+    auto* dialog = openDialog<DatePickerDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->confirmButton()->isEnabled());
+    EXPECT_NE(dialog->calendar()->dateTextFormat(QDate(2025, 3, 8)).foreground(), QBrush());
+    EXPECT_EQ(dialog->calendar()->dateTextFormat(QDate(2025, 3, 14)).foreground(), QBrush());
+
+    dialog->calendar()->setSelectedDate(QDate(2025, 3, 8));
+    EXPECT_FALSE(dialog->confirmButton()->isEnabled());
+    emit dialog->calendar()->activated(QDate(2025, 3, 8)); // a double click on a refused day
+    EXPECT_TRUE(dialog->isVisible());
+
+    dialog->calendar()->setSelectedDate(QDate(2025, 3, 14));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(testing::await(std::move(picking)), QDate(2025, 3, 14));
+}
+
+TEST_F(PickerTest, DismissedPickersAnswerNothing)
+{
+    auto picking = pickDateFromCalendar(&window, QDate(2025, 3, 7));
+    auto* dialog = openDialog<DatePickerDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    EXPECT_EQ(testing::await(std::move(picking)), std::nullopt);
+
+    auto timing = pickTimeOfDay(&window, QTime(18, 0));
+    auto* times = openDialog<TimePickerDialog>();
+    ASSERT_NE(times, nullptr);
+    EXPECT_EQ(times->editor()->time(), QTime(18, 0));
+    times->reject();
+    EXPECT_EQ(testing::await(std::move(timing)), std::nullopt);
+}
+
+TEST_F(PickerTest, TimePickerAnswersHourAndMinute)
+{
+    auto timing = pickTimeOfDay(&window, QTime(18, 0));
+    auto* dialog = openDialog<TimePickerDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->editor()->setTime(QTime(7, 45, 30));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(testing::await(std::move(timing)), QTime(7, 45));
+}
+
+} // namespace
+} // namespace brivane
