@@ -1,0 +1,289 @@
+#include "app/planner_ui/planner_rows.h"
+
+#include "app/base/app_clock.h"
+#include "app/base/text_helpers.h"
+#include "app/focus/date_words.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/planner/planner_repository.h"
+#include "app/planner_ui/event_editor.h"
+#include "app/planner_ui/planner_widgets.h"
+#include "app/planner_ui/task_editor.h"
+#include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/text_styles.h"
+#include "platform/async/task_chain.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/widget_style.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brivane {
+
+namespace {
+
+constexpr int kLongPressMs = 500;
+
+void styleCheck(QCheckBox* box, QColor color)
+{
+    box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1; "
+                                      "border-radius: 4px; } QCheckBox::indicator:checked { background: %1; }")
+                           .arg(color.name()));
+}
+
+void connectDone(QCheckBox* box, ProviderContainer* scope, const QString& id)
+{
+    QObject::connect(box, &QCheckBox::toggled, box, [scope, id](bool done) {
+        runDetached(scope->read(plannerRepositoryProvider)->setTaskDone(id, done),
+                    [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+    });
+}
+
+QFont strikeOut(QFont font, bool on)
+{
+    font.setStrikeOut(on);
+    return font;
+}
+
+} // namespace
+
+PlannerRowBase::PlannerRowBase(QWidget* parent)
+    : QWidget(parent)
+    , longPress_(new QTimer(this))
+{
+    setCursor(Qt::PointingHandCursor);
+    longPress_->setSingleShot(true);
+    longPress_->setInterval(kLongPressMs);
+    connect(longPress_, &QTimer::timeout, this, [this] {
+        longPressed_ = true;
+        if (onMenu)
+            onMenu();
+    });
+}
+
+void PlannerRowBase::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        longPressed_ = false;
+        longPress_->start();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void PlannerRowBase::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const bool wasLong = longPressed_ || !longPress_->isActive();
+        longPress_->stop();
+        if (!wasLong && rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void PlannerRowBase::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (onMenu)
+        onMenu();
+}
+
+TaskRow::TaskRow(ProviderContainer* scope, const PlannerTask& task, std::function<void()> tap, QWidget* parent)
+    : PlannerRowBase(parent)
+    , check_(new QCheckBox)
+{
+    setObjectName(QStringLiteral("taskRow"));
+    onTap = std::move(tap);
+    QPointer<TaskRow> self(this);
+    onMenu = [self, scope, task] {
+        if (self)
+            runDetached(showTaskActions(self, scope, task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+    };
+    const AppLocalizations& texts = appTextsOf(parent);
+    const AppPalette& palette = appPaletteOf(parent);
+    const AppTheme& theme = appThemeOrLight(parent);
+    const QHash<QString, Subject> subjects = scope->read(subjectsById);
+    const QColor color = subjectColor(parent, subjects, task.subjectId);
+    const QDateTime now = scope->read(appClockProvider)();
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 12, 10);
+    row->setSpacing(16);
+    check_->setObjectName(QStringLiteral("taskDone"));
+    check_->setChecked(task.done);
+    styleCheck(check_, color);
+    connectDone(check_, scope, task.id);
+    row->addWidget(check_);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    QLabel* title = plannerLabel(task.title, strikeOut(widgetStyleOf(parent).textFont(15, 600), task.done),
+                                 task.done ? palette.secondaryText : palette.title);
+    title->setObjectName(QStringLiteral("taskRowTitle"));
+    column->addWidget(title);
+    QStringList parts;
+    if (task.subjectId && subjects.contains(*task.subjectId))
+        parts.append(subjects.value(*task.subjectId).name);
+    if (task.dueAt)
+        parts.append(formatRelativeDate(texts, DateTexts(texts), *task.dueAt, now, task.dueHasTime));
+    overdue_ = !task.done && task.dueAt && daysBetween(now, *task.dueAt) < 0;
+    if (!parts.isEmpty()) {
+        second_ = plannerLabel(parts.join(QStringLiteral(" · ")), smallTextStyle(palette).font(),
+                               overdue_ ? theme.scheme.error : palette.secondaryText);
+        second_->setObjectName(QStringLiteral("taskRowDetail"));
+        column->addWidget(second_);
+    }
+    row->addLayout(column, 1);
+    if (task.priority == TaskPriority::high && !task.done) {
+        QLabel* mark = plannerLabel(glyphText(glyphs::alert), fontWithPixelSize(fonts::lucide, 18), theme.scheme.error);
+        mark->setObjectName(QStringLiteral("taskRowHighPriority"));
+        mark->setToolTip(texts.plannerHighPriority());
+        row->addWidget(mark);
+    }
+}
+
+QString TaskRow::secondLine() const
+{
+    return second_ ? second_->text() : QString();
+}
+
+EventOccurrenceRow::EventOccurrenceRow(ProviderContainer* scope, const EventOccurrence& occurrence,
+                                       std::function<void()> tap, QWidget* parent)
+    : PlannerRowBase(parent)
+{
+    setObjectName(QStringLiteral("eventOccurrenceRow"));
+    onTap = std::move(tap);
+    QPointer<EventOccurrenceRow> self(this);
+    onMenu = [self, scope, occurrence] {
+        if (self)
+            runDetached(showEventActions(self, scope, occurrence.event, occurrence.start),
+                        [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+    };
+    const AppLocalizations& texts = appTextsOf(parent);
+    const AppPalette& palette = appPaletteOf(parent);
+    const DateTexts dates(texts);
+    const QHash<QString, Subject> subjects = scope->read(subjectsById);
+    const PlannerEvent& event = occurrence.event;
+    const QColor color = subjectColor(parent, subjects, event.subjectId);
+    const WidgetStyle& style = widgetStyleOf(parent);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(0);
+    auto* times = new QWidget;
+    times->setFixedWidth(64);
+    auto* timeColumn = new QVBoxLayout(times);
+    timeColumn->setContentsMargins(0, 0, 0, 0);
+    timeColumn->setSpacing(0);
+    if (event.allDay) {
+        timeColumn->addWidget(plannerLabel(texts.plannerAllDay(), style.textFont(13, 800), palette.title));
+    } else {
+        timeColumn->addWidget(plannerLabel(dates.formatTimeOfDay(occurrence.start), style.textFont(13, 800), palette.title));
+        timeColumn->addWidget(
+            plannerLabel(dates.formatTimeOfDay(occurrence.end), style.textFont(12, 500), palette.secondaryText));
+    }
+    row->addWidget(times);
+    auto* bar = new QFrame;
+    bar->setFixedSize(4, 40);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(color.name()));
+    row->addWidget(bar);
+    row->addSpacing(16);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto* first = new QHBoxLayout;
+    first->setSpacing(4);
+    char32_t icon = glyphs::calendarDays;
+    switch (event.kind) {
+    case CalendarEventKind::exam:
+        icon = glyphs::school;
+        break;
+    case CalendarEventKind::lecture:
+        icon = glyphs::presentation;
+        break;
+    case CalendarEventKind::deadline:
+        icon = glyphs::flag;
+        break;
+    case CalendarEventKind::other:
+        break;
+    }
+    first->addWidget(plannerLabel(glyphText(icon), fontWithPixelSize(fonts::lucide, 18), color));
+    QLabel* title = plannerLabel(event.title, style.textFont(15, 700), palette.title);
+    title->setObjectName(QStringLiteral("occurrenceTitle"));
+    first->addWidget(title, 1);
+    column->addLayout(first);
+    QStringList parts{calendarEventKindLabel(event.kind, texts)};
+    if (event.subjectId && subjects.contains(*event.subjectId))
+        parts.append(subjects.value(*event.subjectId).name);
+    if (event.location && !event.location->isEmpty())
+        parts.append(*event.location);
+    second_ = plannerLabel(parts.join(QStringLiteral(" · ")), smallTextStyle(palette).font(), palette.secondaryText);
+    second_->setObjectName(QStringLiteral("occurrenceDetail"));
+    column->addWidget(second_);
+    row->addLayout(column, 1);
+}
+
+QString EventOccurrenceRow::secondLine() const
+{
+    return second_->text();
+}
+
+CompactTaskRow::CompactTaskRow(ProviderContainer* scope, const PlannerTask& task, QWidget* parent)
+    : PlannerRowBase(parent)
+    , check_(new QCheckBox)
+{
+    setObjectName(QStringLiteral("compactTaskRow"));
+    QPointer<CompactTaskRow> self(this);
+    onTap = [self, scope, task] {
+        if (self) {
+            TaskEditorOptions options;
+            options.task = task;
+            runDetached(showTaskEditor(self, scope, options), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+        }
+    };
+    onMenu = [self, scope, task] {
+        if (self)
+            runDetached(showTaskActions(self, scope, task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+    };
+    const AppLocalizations& texts = appTextsOf(parent);
+    const AppPalette& palette = appPaletteOf(parent);
+    const QHash<QString, Subject> subjects = scope->read(subjectsById);
+    const std::optional<Subject> subject = task.subjectId && subjects.contains(*task.subjectId)
+                                               ? std::optional<Subject>(subjects.value(*task.subjectId))
+                                               : std::nullopt;
+    const QDateTime now = scope->read(appClockProvider)();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 6, 0, 6);
+    row->setSpacing(8);
+    check_->setObjectName(QStringLiteral("compactTaskDone"));
+    check_->setFixedSize(32, 24);
+    check_->setChecked(task.done);
+    styleCheck(check_, subjectColor(parent, subjects, task.subjectId));
+    connectDone(check_, scope, task.id);
+    row->addWidget(check_);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    QLabel* first = plannerLabel(subject ? subject->name : task.title,
+                                 strikeOut(labelTextStyle(palette).withSize(14.5).font(), task.done),
+                                 task.done ? palette.controlMuted : palette.title);
+    first->setObjectName(QStringLiteral("compactTaskFirst"));
+    column->addWidget(first);
+    QString second;
+    if (subject)
+        second = task.title;
+    else if (task.dueAt)
+        second = formatRelativeDate(texts, DateTexts(texts), *task.dueAt, now, task.dueHasTime);
+    if (!second.isEmpty()) {
+        const bool overdue = !subject && !task.done && task.dueAt && daysBetween(now, *task.dueAt) < 0;
+        QLabel* line = plannerLabel(second, captionTextStyle(palette).font(),
+                                    overdue ? appThemeOrLight(parent).scheme.error : palette.caption);
+        line->setObjectName(QStringLiteral("compactTaskSecond"));
+        column->addWidget(line);
+    }
+    row->addLayout(column, 1);
+}
+
+} // namespace brivane
