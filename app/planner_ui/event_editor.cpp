@@ -119,7 +119,7 @@ QWidget* switchRow(const QString& label, const QString& subtitle, bool on, std::
 bool canSkipDay(const EventForm& form, QDate day)
 {
     return day.dayOfWeek() == form.date.dayOfWeek() && day >= form.date &&
-           (!form.repeatUntil || day <= *form.repeatUntil) && !form.skippedDays.contains(day);
+        (!form.repeatUntil || day <= *form.repeatUntil) && !form.skippedDays.contains(day);
 }
 
 std::optional<QDate> nextSkippableDay(const EventForm& form, QDate today)
@@ -183,7 +183,8 @@ EventEditorSheet::EventEditorSheet(ProviderContainer* scope, EventEditorOptions 
     QPointer<EventEditorSheet> self(this);
     const auto run = [self](QCoro::Task<> (EventEditorSheet::*step)()) {
         if (self)
-            runDetached((self->*step)(), [scope = self->scope_](std::exception_ptr e) { reportPlannerError(scope, e); });
+            runDetached((self->*step)(),
+                        [scope = self->scope_](std::exception_ptr e) { reportPlannerError(scope, e); });
     };
     frame_ = new EditorSheetFrame(
         editorTitle(texts, form_.kind, editing), [run] { run(&EventEditorSheet::save); },
@@ -238,8 +239,8 @@ void EventEditorSheet::rebuild()
     auto* titleColumn = new QVBoxLayout(titleBox);
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(4);
-    titleColumn->addWidget(plannerLabel(texts.plannerEventTitleLabel(),
-                                        smallTextStyle(palette).font(), palette.secondaryText));
+    titleColumn->addWidget(
+        plannerLabel(texts.plannerEventTitleLabel(), smallTextStyle(palette).font(), palette.secondaryText));
     title_->setPlaceholderText(titleHint(texts, form_.kind));
     titleColumn->addWidget(title_);
     if (form_.titleError) {
@@ -276,8 +277,9 @@ void EventEditorSheet::rebuild()
     rows.append(day);
 
     // 6. All day.
-    rows.append(switchRow(texts.plannerAllDay(), {}, form_.allDay, [this](bool on) { setAllDay(on); }, this,
-                          QStringLiteral("eventAllDay")));
+    rows.append(switchRow(
+        texts.plannerAllDay(), {}, form_.allDay, [this](bool on) { setAllDay(on); }, this,
+        QStringLiteral("eventAllDay")));
 
     // 7. Start and end.
     if (!form_.allDay) {
@@ -316,10 +318,9 @@ void EventEditorSheet::rebuild()
 
     // 8. Weekly repetition.
     if (form_.kind != CalendarEventKind::exam) {
-        rows.append(switchRow(texts.plannerRepeatWeekly(),
-                              texts.plannerRepeatWeeklyHint(weekdayName(dates, form_.date.dayOfWeek())),
-                              form_.repeatWeekly, [this](bool on) { setRepeatWeekly(on); }, this,
-                              QStringLiteral("eventRepeat")));
+        rows.append(switchRow(
+            texts.plannerRepeatWeekly(), texts.plannerRepeatWeeklyHint(weekdayName(dates, form_.date.dayOfWeek())),
+            form_.repeatWeekly, [this](bool on) { setRepeatWeekly(on); }, this, QStringLiteral("eventRepeat")));
         if (form_.repeatWeekly) {
             std::function<void()> clear;
             if (form_.repeatUntil)
@@ -331,9 +332,8 @@ void EventEditorSheet::rebuild()
                 [self, detached] {
                     detached([self]() -> QCoro::Task<> {
                         const QDate first = self->form_.date;
-                        const QDateTime initial = self->form_.repeatUntil
-                                                      ? midnight(*self->form_.repeatUntil)
-                                                      : addDaysKeepingTime(midnight(first), 91);
+                        const QDateTime initial = self->form_.repeatUntil ? midnight(*self->form_.repeatUntil)
+                                                                          : addDaysKeepingTime(midnight(first), 91);
                         // A repeat end before the first day would leave the series without any day.
                         auto picking = pickDate(self, initial, [first](QDate d) { return d >= first; });
                         const std::optional<QDateTime> chosen = co_await picking;
@@ -359,7 +359,8 @@ void EventEditorSheet::rebuild()
                     shown.append(d);
             std::sort(shown.begin(), shown.end());
             for (const QDate& d : shown) {
-                auto* chip = new ThemedButton(dates.formatMonthDayWeekday(midnight(d)) + QStringLiteral("  ") + glyphText(glyphs::close),
+                auto* chip = new ThemedButton(dates.formatMonthDayWeekday(midnight(d)) + QStringLiteral("  ") +
+                                                  glyphText(glyphs::close),
                                               ThemedButton::Kind::outlined);
                 chip->setObjectName(QStringLiteral("skippedDay"));
                 chip->setToolTip(texts.plannerRestoreSkippedDay());
@@ -397,7 +398,8 @@ void EventEditorSheet::rebuild()
     auto* place = new QWidget;
     auto* placeColumn = new QVBoxLayout(place);
     placeColumn->setContentsMargins(0, 0, 0, 0);
-    placeColumn->addWidget(plannerLabel(texts.plannerLocation(), smallTextStyle(palette).font(), palette.secondaryText));
+    placeColumn->addWidget(
+        plannerLabel(texts.plannerLocation(), smallTextStyle(palette).font(), palette.secondaryText));
     placeColumn->addWidget(location_);
     rows.append(place);
     auto* notes = new QWidget;
@@ -636,9 +638,9 @@ QCoro::Task<bool> confirmDeleteEvent(QWidget* context, ProviderContainer* scope,
         co_await repository->deleteEvent(event.id, code == kDeleteAll);
         co_return true;
     }
-    auto asking = confirmAction(context, title,
-                                event.repeatWeekly ? std::optional<QString>(texts.plannerDeleteRepetitionsHint())
-                                                   : std::nullopt);
+    auto asking =
+        confirmAction(context, title,
+                      event.repeatWeekly ? std::optional<QString>(texts.plannerDeleteRepetitionsHint()) : std::nullopt);
     if (!co_await asking)
         co_return false;
     co_await repository->deleteEvent(event.id, false);

@@ -24,10 +24,10 @@ class EditorSheetFrame;
 class ProviderContainer;
 
 struct EventEditorOptions {
-    std::optional<PlannerEvent> event;       // none: a new event
-    std::optional<QDateTime> occurrenceDay;  // the occurrence it was opened from
-    std::optional<QDate> day;                // a new event's day (else today)
-    std::optional<QTime> time;               // a new event's start
+    std::optional<PlannerEvent> event;      // none: a new event
+    std::optional<QDateTime> occurrenceDay; // the occurrence it was opened from
+    std::optional<QDate> day;               // a new event's day (else today)
+    std::optional<QTime> time;              // a new event's start
     bool repeatWeekly = false;
     CalendarEventKind kind = CalendarEventKind::other;
 };

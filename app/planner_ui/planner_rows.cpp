@@ -102,7 +102,8 @@ TaskRow::TaskRow(ProviderContainer* scope, const PlannerTask& task, std::functio
     QPointer<TaskRow> self(this);
     onMenu = [self, scope, task] {
         if (self)
-            runDetached(showTaskActions(self, scope, task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+            runDetached(showTaskActions(self, scope, task),
+                        [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
     };
     const AppLocalizations& texts = appTextsOf(parent);
     const AppPalette& palette = appPaletteOf(parent);
@@ -182,7 +183,8 @@ EventOccurrenceRow::EventOccurrenceRow(ProviderContainer* scope, const EventOccu
     if (event.allDay) {
         timeColumn->addWidget(plannerLabel(texts.plannerAllDay(), style.textFont(13, 800), palette.title));
     } else {
-        timeColumn->addWidget(plannerLabel(dates.formatTimeOfDay(occurrence.start), style.textFont(13, 800), palette.title));
+        timeColumn->addWidget(
+            plannerLabel(dates.formatTimeOfDay(occurrence.start), style.textFont(13, 800), palette.title));
         timeColumn->addWidget(
             plannerLabel(dates.formatTimeOfDay(occurrence.end), style.textFont(12, 500), palette.secondaryText));
     }
@@ -241,19 +243,21 @@ CompactTaskRow::CompactTaskRow(ProviderContainer* scope, const PlannerTask& task
         if (self) {
             TaskEditorOptions options;
             options.task = task;
-            runDetached(showTaskEditor(self, scope, options), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+            runDetached(showTaskEditor(self, scope, options),
+                        [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
         }
     };
     onMenu = [self, scope, task] {
         if (self)
-            runDetached(showTaskActions(self, scope, task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+            runDetached(showTaskActions(self, scope, task),
+                        [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
     };
     const AppLocalizations& texts = appTextsOf(parent);
     const AppPalette& palette = appPaletteOf(parent);
     const QHash<QString, Subject> subjects = scope->read(subjectsById);
     const std::optional<Subject> subject = task.subjectId && subjects.contains(*task.subjectId)
-                                               ? std::optional<Subject>(subjects.value(*task.subjectId))
-                                               : std::nullopt;
+        ? std::optional<Subject>(subjects.value(*task.subjectId))
+        : std::nullopt;
     const QDateTime now = scope->read(appClockProvider)();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 6, 0, 6);

@@ -59,20 +59,21 @@ SubjectPicker::SubjectPicker(ProviderContainer* scope, std::optional<QString> va
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     const AppPalette& palette = appPaletteOf(parent);
-    layout->addWidget(plannerLabel(glyphText(glyphs::palette), fontWithPixelSize(fonts::lucide, 20),
-                                   palette.secondaryText));
+    layout->addWidget(
+        plannerLabel(glyphText(glyphs::palette), fontWithPixelSize(fonts::lucide, 20), palette.secondaryText));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     column->addWidget(
         plannerLabel(appTextsOf(parent).plannerSubject(), smallTextStyle(palette).font(), palette.secondaryText));
     layout->addLayout(column, 1);
-    keepWhileAlive(this, scope_->listen(
-                             subjectsProvider,
-                             [this](const auto&, const AsyncValue<std::vector<Subject>>& next) {
-                                 subjects_ = next.valueOr({});
-                                 rebuild();
-                             },
-                             true));
+    keepWhileAlive(this,
+                   scope_->listen(
+                       subjectsProvider,
+                       [this](const auto&, const AsyncValue<std::vector<Subject>>& next) {
+                           subjects_ = next.valueOr({});
+                           rebuild();
+                       },
+                       true));
     subjects_ = scope_->read(subjectsProvider).valueOr({});
     rebuild();
     column->addWidget(combo_);
@@ -285,7 +286,7 @@ namespace {
 class SubjectListRow : public QWidget {
 public:
     SubjectListRow(const Subject& subject, std::optional<QString> folderName, std::function<void()> onTap,
-               std::function<void()> onDelete, QWidget* parent)
+                   std::function<void()> onDelete, QWidget* parent)
         : QWidget(parent)
         , onTap_(std::move(onTap))
     {
@@ -375,8 +376,8 @@ void SubjectsSheet::rebuild()
     const AppLocalizations& texts = appTextsOf(this);
     const AppPalette& palette = appPaletteOf(this);
     if (subjects.empty()) {
-        QLabel* empty = plannerLabel(texts.plannerNoSubjectsHint(), bodyTextStyle(palette).font(),
-                                     palette.secondaryText);
+        QLabel* empty =
+            plannerLabel(texts.plannerNoSubjectsHint(), bodyTextStyle(palette).font(), palette.secondaryText);
         empty->setObjectName(QStringLiteral("subjectsEmpty"));
         empty->setWordWrap(true);
         layout->addWidget(empty);

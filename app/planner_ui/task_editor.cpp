@@ -95,7 +95,8 @@ TaskEditorSheet::TaskEditorSheet(ProviderContainer* scope, TaskEditorOptions opt
     QPointer<TaskEditorSheet> self(this);
     const auto run = [self](QCoro::Task<> (TaskEditorSheet::*step)()) {
         if (self)
-            runDetached((self->*step)(), [scope = self->scope_](std::exception_ptr e) { reportPlannerError(scope, e); });
+            runDetached((self->*step)(),
+                        [scope = self->scope_](std::exception_ptr e) { reportPlannerError(scope, e); });
     };
     frame_ = new EditorSheetFrame(
         editing ? texts.plannerEditTask() : texts.plannerNewTask(), [run] { run(&TaskEditorSheet::save); },
@@ -122,8 +123,8 @@ std::vector<PlannerEvent> TaskEditorSheet::examChoices() const
     const std::vector<PlannerEvent> events = scope_->read(plannerEventsProvider).valueOr({});
     std::vector<PlannerEvent> choices = filterEventsFromDay(events, midnight(now().date()));
     if (form_.eventId) {
-        const bool listed = std::any_of(choices.begin(), choices.end(),
-                                        [&](const PlannerEvent& e) { return e.id == *form_.eventId; });
+        const bool listed =
+            std::any_of(choices.begin(), choices.end(), [&](const PlannerEvent& e) { return e.id == *form_.eventId; });
         if (!listed)
             for (const PlannerEvent& event : events)
                 if (event.id == *form_.eventId)
@@ -260,9 +261,8 @@ void TaskEditorSheet::rebuild()
         auto* timer = new ThemedButton(texts.focusStartTimer(), ThemedButton::Kind::outlined);
         timer->setObjectName(QStringLiteral("taskStartTimer"));
         timer->setIconGlyph(glyphText(glyphs::timer));
-        connect(timer, &QAbstractButton::clicked, this, [self, detached] {
-            detached([self] { return self->startTimer(); });
-        });
+        connect(timer, &QAbstractButton::clicked, this,
+                [self, detached] { detached([self] { return self->startTimer(); }); });
         auto* holder = new QWidget;
         auto* holderRow = new QHBoxLayout(holder);
         holderRow->setContentsMargins(0, 0, 0, 0);

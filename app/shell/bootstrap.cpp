@@ -24,12 +24,14 @@
 #include "app/library/handwriting/handwriting_search.h"
 #include "app/library/handwriting/handwriting_search_views.h"
 #include "app/library/handwriting/native_handwriting_recognizer.h"
+#include "app/library/library_lists.h"
 #include "app/library/library_providers.h"
 #include "app/library/new_notebook_dialog.h"
 #include "app/library/notebook_cover.h"
 #include "app/notebook/notebook_repository.h"
 #include "app/pages/import/import_ports.h"
 #include "app/pages/import/office_converter.h"
+#include "app/planner_ui/planner_state.h"
 #include "app/settings/ai_switches.h"
 #include "app/settings/app_version.h"
 #include "app/settings/full_screen.h"
@@ -114,6 +116,18 @@ const std::vector<Override>& baseProviderOverrides()
         // The data page names the Office conversion only while a converter exists.
         officeConversionAvailableProvider.overrideWith(
             [](Ref& ref) { return ref.watch(officeConverterProvider) != nullptr; }),
+        // A subject may be tied to a notebook folder: the library's folders, in tree order.
+        folderOptionsProvider.overrideWith([](Ref& ref) {
+            return ref.watch(folderRepositoryProvider)
+                ->watchFolderList()
+                .map([](const std::vector<FolderItem>& folders) {
+                    std::vector<FolderNode> nodes;
+                    nodes.reserve(folders.size());
+                    for (const FolderItem& folder : folders)
+                        nodes.push_back({folder.id, folder.name, folder.parentId, folder.colorArgb});
+                    return folderOptionsInTreeOrder(nodes);
+                });
+        }),
         // Adult students accept the cloud-AI notice once before the first online request.
         cloudAiNoticeSwitch.overrideWithValue(true),
         // The settings page's sections whose owners are part of this build, in page order.

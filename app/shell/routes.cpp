@@ -9,6 +9,7 @@
 #include "app/onboarding/input_setup_screen.h"
 #include "app/onboarding/privacy_setup_screen.h"
 #include "app/onboarding/welcome_screen.h"
+#include "app/planner_ui/planner_screens.h"
 #include "app/settings/privacy_settings.h"
 #include "app/settings_page/language_screen.h"
 #include "app/settings_page/privacy_data_page.h"
@@ -88,6 +89,14 @@ Route pushedPlaceholder(ProviderContainer* scope, const QString& path, TitleOf t
     return placeholder(path, std::move(title), {}, identity, pattern, scope);
 }
 
+// A planner section's page over the hub; its back button leaves it.
+Route plannerSectionRoute(ProviderContainer* scope, const QString& path, PlannerSection section)
+{
+    return Route{path, [scope, section](const RouteState&) -> QWidget* {
+                     return new PlannerSectionPage(*scope, section, [scope] { leavePushedPage(*scope); });
+                 }};
+}
+
 QString appName(const AppLocalizations& t)
 {
     return t.appName();
@@ -117,17 +126,11 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                       return new NotebooksScreen(*scope,
                                                                  state.pathParameter(QStringLiteral("folderId")));
                                   }}}}}},
-        ShellBranch{
-            {placeholder(S("/planner"), [](const AppLocalizations& t) { return t.navPlanner(); },
-                         {placeholder(
-                              S("tasks"), [](const AppLocalizations& t) { return t.plannerTasks(); }, {},
-                              PageIdentity::path, S("/planner/tasks"), scope),
-                          placeholder(
-                              S("exams"), [](const AppLocalizations& t) { return t.plannerExams(); }, {},
-                              PageIdentity::path, S("/planner/exams"), scope),
-                          placeholder(
-                              S("timetable"), [](const AppLocalizations& t) { return t.plannerTimetableTitle(); }, {},
-                              PageIdentity::path, S("/planner/timetable"), scope)})}},
+        ShellBranch{{Route{S("/planner"),
+                           [scope](const RouteState&) -> QWidget* { return new PlannerHubScreen(*scope); },
+                           {plannerSectionRoute(scope, S("tasks"), PlannerSection::tasks),
+                            plannerSectionRoute(scope, S("exams"), PlannerSection::exams),
+                            plannerSectionRoute(scope, S("timetable"), PlannerSection::timetable)}}}},
         ShellBranch{{placeholder(S("/recorder"), [](const AppLocalizations& t) { return t.lectures(); })}},
         ShellBranch{{placeholder(S("/ai"), [](const AppLocalizations& t) { return t.studyHubTitle(); },
                                  {placeholder(

@@ -53,14 +53,18 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            appDatabaseProvider.overrideWithValue(db), appClockProvider.overrideWithValue(AppClock([] { return kNow; })),
-            folderOptionsProvider.overrideWithValue(folders)});
+        container = std::make_unique<ProviderContainer>(
+            std::vector<Override>{appDatabaseProvider.overrideWithValue(db),
+                                  appClockProvider.overrideWithValue(AppClock([] { return kNow; })),
+                                  folderOptionsProvider.overrideWithValue(folders)});
         repository = container->read(plannerRepositoryProvider);
         // Keep the lists alive and loaded, as the screens do.
-        subscriptions.push_back(container->listen(subjectsProvider, [](const auto&, const auto&) { }, true));
-        subscriptions.push_back(container->listen(plannerTasksProvider, [](const auto&, const auto&) { }, true));
-        subscriptions.push_back(container->listen(plannerEventsProvider, [](const auto&, const auto&) { }, true));
+        subscriptions.push_back(container->listen(
+            subjectsProvider, [](const auto&, const auto&) {}, true));
+        subscriptions.push_back(container->listen(
+            plannerTasksProvider, [](const auto&, const auto&) {}, true));
+        subscriptions.push_back(container->listen(
+            plannerEventsProvider, [](const auto&, const auto&) {}, true));
         window.resize(1000, 800);
         installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
         installAppTheme(&window, lightAppTheme());
@@ -304,8 +308,7 @@ TEST_F(PlannerSheetsTest, CancelledNewSubjectRestoresThePickersChoice)
     ASSERT_TRUE(reported[1].has_value());
     EXPECT_NE(*reported[1], existing.id);
     settleDatabase();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT name FROM subjects WHERE id = ?"), {*reported[1]}).toText(),
-              u"Calculus 1");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT name FROM subjects WHERE id = ?"), {*reported[1]}).toText(), u"Calculus 1");
     EXPECT_EQ(scalar(QStringLiteral("SELECT color_argb FROM subjects WHERE id = ?"), {*reported[1]}).toInteger(),
               qint64(0xFF5B5FEF));
 }
