@@ -258,14 +258,17 @@ void EventEditorSheet::rebuild()
 
     // 5. Day.
     QPointer<EventEditorSheet> self(this);
-    const auto detached = [self](auto make) {
+    // The bodies are coroutines that take what they use as parameters: a lambda's captures go
+    // with the closure while the coroutine still waits.
+    const auto detached = [self](auto body, auto... arguments) {
         if (self)
-            runDetached(make(), [scope = self->scope_](std::exception_ptr e) { reportPlannerError(scope, e); });
+            runDetached(body(self, arguments...),
+                        [scope = self->scope_](std::exception_ptr e) { reportPlannerError(scope, e); });
     };
     auto* day = new PickerField(
         texts.plannerDay(), dates.formatFullWeekdayDate(midnight(form_.date), true),
         [self, detached] {
-            detached([self]() -> QCoro::Task<> {
+            detached([](QPointer<EventEditorSheet> self) -> QCoro::Task<> {
                 auto picking = pickDate(self, midnight(self->form_.date));
                 const std::optional<QDateTime> chosen = co_await picking;
                 if (self && chosen)
@@ -290,7 +293,7 @@ void EventEditorSheet::rebuild()
         auto* start = new PickerField(
             texts.plannerStart(), formatClockTime(dates, form_.start),
             [self, detached] {
-                detached([self]() -> QCoro::Task<> {
+                detached([](QPointer<EventEditorSheet> self) -> QCoro::Task<> {
                     auto picking = pickTimeOfDay(self, self->form_.start);
                     const std::optional<QTime> chosen = co_await picking;
                     if (self && chosen)
@@ -302,7 +305,7 @@ void EventEditorSheet::rebuild()
         auto* end = new PickerField(
             texts.plannerEnd(), formatClockTime(dates, form_.end),
             [self, detached] {
-                detached([self]() -> QCoro::Task<> {
+                detached([](QPointer<EventEditorSheet> self) -> QCoro::Task<> {
                     auto picking = pickTimeOfDay(self, self->form_.end);
                     const std::optional<QTime> chosen = co_await picking;
                     if (self && chosen)
@@ -330,7 +333,7 @@ void EventEditorSheet::rebuild()
                 form_.repeatUntil ? dates.formatFullWeekdayDate(midnight(*form_.repeatUntil), true)
                                   : texts.plannerRepeatNoEnd(),
                 [self, detached] {
-                    detached([self]() -> QCoro::Task<> {
+                    detached([](QPointer<EventEditorSheet> self) -> QCoro::Task<> {
                         const QDate first = self->form_.date;
                         const QDateTime initial = self->form_.repeatUntil ? midnight(*self->form_.repeatUntil)
                                                                           : addDaysKeepingTime(midnight(first), 91);
@@ -373,13 +376,16 @@ void EventEditorSheet::rebuild()
                 add->setIconGlyph(glyphText(glyphs::calendarX));
                 const QDate start = *next;
                 connect(add, &QAbstractButton::clicked, this, [self, detached, start] {
-                    detached([self, start]() -> QCoro::Task<> {
-                        const EventForm form = self->form_;
-                        auto picking = pickDate(self, midnight(start), [form](QDate d) { return canSkipDay(form, d); });
-                        const std::optional<QDateTime> chosen = co_await picking;
-                        if (self && chosen)
-                            self->addSkippedDay(chosen->date());
-                    });
+                    detached(
+                        [](QPointer<EventEditorSheet> self, QDate start) -> QCoro::Task<> {
+                            const EventForm form = self->form_;
+                            auto picking =
+                                pickDate(self, midnight(start), [form](QDate d) { return canSkipDay(form, d); });
+                            const std::optional<QDateTime> chosen = co_await picking;
+                            if (self && chosen)
+                                self->addSkippedDay(chosen->date());
+                        },
+                        start);
                 });
                 chips->addWidget(add);
             }

@@ -23,8 +23,8 @@
 #include "platform/router/router.h"
 #include "platform/widgets/chips.h"
 #include "platform/widgets/floating_action_button.h"
-#include "platform/widgets/segmented_buttons.h"
 #include "platform/widgets/see_through_scroll.h"
+#include "platform/widgets/segmented_buttons.h"
 #include "platform/widgets/toolkit_labels.h"
 #include "platform/widgets/widget_style.h"
 
@@ -124,7 +124,8 @@ void TasksScreen::rebuild()
         std::erase_if(tasks, [&](const PlannerTask& task) { return task.subjectId != filter; });
     const auto groups = groupTasksBySection(tasks, now);
 
-    auto* content = new QWidget;
+    // Inside the screen from the start: the rows take their texts and colours from it.
+    auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("tasksContent"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, 96);
@@ -177,7 +178,8 @@ void TasksScreen::rebuild()
     }
     for (const auto& [section, list] : groups) {
         if (section == TaskSection::done) {
-            auto* toggle = new QPushButton(texts.plannerSectionWithCount(taskSectionLabel(section, texts), int(list.size())));
+            auto* toggle =
+                new QPushButton(texts.plannerSectionWithCount(taskSectionLabel(section, texts), int(list.size())));
             toggle->setObjectName(QStringLiteral("doneToggle"));
             toggle->setFlat(true);
             toggle->setCursor(Qt::PointingHandCursor);
@@ -237,9 +239,8 @@ PlannerSectionPage::PlannerSectionPage(ProviderContainer& scope, PlannerSection 
     layout->addWidget(body, 1);
     add_->setObjectName(QStringLiteral("planner-section-") + plannerSectionName(section));
     ProviderContainer* container = &scope_;
-    connect(add_, &QAbstractButton::clicked, this, [this, container] {
-        runReporting(container, addFromPlannerSection(this, container, section_));
-    });
+    connect(add_, &QAbstractButton::clicked, this,
+            [this, container] { runReporting(container, addFromPlannerSection(this, container, section_)); });
     add_->raise();
 }
 
@@ -300,9 +301,11 @@ PlannerHubScreen::PlannerHubScreen(ProviderContainer& scope, QWidget* parent)
     subtitle_->setWordWrap(true);
     subtitle_->setMaximumWidth(400);
     ProviderContainer* container = &scope_;
-    previous_ = plannerIconButton(glyphs::chevronLeft, QString(), [this] { move(-1); }, this, 36);
+    previous_ = plannerIconButton(
+        glyphs::chevronLeft, QString(), [this] { move(-1); }, this, 36);
     previous_->setObjectName(QStringLiteral("plannerPrevious"));
-    next_ = plannerIconButton(glyphs::chevronRight, QString(), [this] { move(1); }, this, 36);
+    next_ = plannerIconButton(
+        glyphs::chevronRight, QString(), [this] { move(1); }, this, 36);
     next_->setObjectName(QStringLiteral("plannerNext"));
     auto* date = new QPushButton;
     date->setObjectName(QStringLiteral("plannerDateLabel"));
@@ -315,13 +318,16 @@ PlannerHubScreen::PlannerHubScreen(ProviderContainer& scope, QWidget* parent)
         container->read(plannerViewProvider.notifier())->selectView(view);
     };
     QPointer<PlannerHubScreen> self(this);
-    menuButton_ = plannerIconButton(glyphs::more, QString(), [self] {
-        if (!self)
-            return;
-        QMenu* menu = self->buildMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(self->menuButton_->mapToGlobal(QPoint(0, self->menuButton_->height())));
-    }, this, 40);
+    menuButton_ = plannerIconButton(
+        glyphs::more, QString(),
+        [self] {
+            if (!self)
+                return;
+            QMenu* menu = self->buildMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(self->menuButton_->mapToGlobal(QPoint(0, self->menuButton_->height())));
+        },
+        this, 40);
     menuButton_->setObjectName(QStringLiteral("plannerMenuButton"));
     body_->setObjectName(QStringLiteral("plannerHubBody"));
     auto* layout = new QVBoxLayout(this);
@@ -434,14 +440,14 @@ void PlannerHubScreen::refresh()
         const QDateTime monday = startOfWeek(day);
         const QDateTime sunday = addDaysKeepingTime(monday, 6);
         label = dates.formatMonthDay(monday) + QStringLiteral(" – ") + dates.formatMonthDay(sunday) + u' ' +
-                QString::number(sunday.date().year());
+            QString::number(sunday.date().year());
         previous_->setToolTip(texts.plannerPreviousWeek());
         next_->setToolTip(texts.plannerNextWeek());
         break;
     }
     case PlannerView::day:
         label = wide_ ? capitalizeFirst(dates.formatSkeleton(day, QStringLiteral("EEEE"))) + QStringLiteral(", ") +
-                            dates.formatSkeleton(day, QStringLiteral("yMMMMd"))
+                dates.formatSkeleton(day, QStringLiteral("yMMMMd"))
                       : formatWeekdayDate(dates, day);
         previous_->setToolTip(labels.previous);
         next_->setToolTip(labels.next);

@@ -12,6 +12,7 @@
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/await_dialog.h"
 #include "platform/widgets/card_dialog.h"
+#include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/segmented_buttons.h"
 #include "platform/widgets/themed_button.h"
 #include "platform/widgets/toolkit_labels.h"
@@ -67,7 +68,6 @@ EditorSheetDialog::EditorSheetDialog(QWidget* content, QWidget* window)
     , window_(window)
 {
     setObjectName(QStringLiteral("editorSheet"));
-    setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -83,15 +83,7 @@ void EditorSheetDialog::place()
 {
     if (!window_)
         return;
-    const QRect area(window_->mapToGlobal(QPoint(0, 0)), window_->size());
-    fullWindow_ = area.width() < kCardFrom;
-    if (fullWindow_) {
-        setGeometry(area);
-        return;
-    }
-    const int width = std::min(kMaxWidth, area.width() - 32);
-    const int height = std::min(kMaxHeight, area.height() - 32);
-    setGeometry(QRect(area.center().x() - width / 2, area.center().y() - height / 2, width, height));
+    setGeometry(QRect(window_->mapToGlobal(QPoint(0, 0)), window_->size()));
 }
 
 bool EditorSheetDialog::eventFilter(QObject* watched, QEvent* event)
@@ -118,14 +110,7 @@ void EditorSheetDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = appPaletteOf(this).cardSurface;
-    if (fullWindow_) {
-        painter.fillRect(rect(), fill);
-        return;
-    }
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 24, 24);
-    painter.fillPath(card, fill);
+    painter.fillRect(rect(), appPaletteOf(this).cardSurface);
 }
 
 QCoro::Task<int> showEditorSheet(QWidget* context, QWidget* content)
@@ -134,7 +119,18 @@ QCoro::Task<int> showEditorSheet(QWidget* context, QWidget* content)
         delete content;
         co_return QDialog::Rejected;
     }
-    auto* sheet = new EditorSheetDialog(content, context->window());
+    QWidget* window = context->window();
+    if (window->width() >= EditorSheetDialog::kCardFrom) {
+        // A card over the dimmed window; its own padding is part of the 560 x 760.
+        auto* card = new CardDialog(window);
+        card->setObjectName(QStringLiteral("editorSheet"));
+        constexpr int kCardInset = 2 * (CardDialog::kShadowMargin + 24);
+        content->setFixedHeight(std::min(EditorSheetDialog::kMaxHeight - 48, window->height() - kCardInset - 32));
+        card->setContent(content, EditorSheetDialog::kMaxWidth - 48);
+        auto waiting = awaitDialog(card);
+        co_return co_await waiting;
+    }
+    auto* sheet = new EditorSheetDialog(content, window);
     auto waiting = awaitDialog(sheet);
     co_return co_await waiting;
 }
@@ -628,7 +624,6 @@ EditorSheetFrame::EditorSheetFrame(const QString& title, std::function<void()> o
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     body_ = new QWidget;
     body_->setObjectName(QStringLiteral("editorBody"));
     auto* bodyColumn = new QVBoxLayout(body_);
@@ -647,7 +642,7 @@ EditorSheetFrame::EditorSheetFrame(const QString& title, std::function<void()> o
         delete_ = remove;
     }
     bodyColumn->addStretch(1);
-    scroll->setWidget(body_);
+    setSeeThroughScrollContent(scroll, body_);
     column->addWidget(scroll, 1);
 }
 

@@ -38,13 +38,12 @@ void reportPlannerError(ProviderContainer* scope, std::exception_ptr error);
 
 // --- Dialogs -------------------------------------------------------------------------------
 
-// The frame of an editor form: a card of at most 560 x 760 over the window from 600 wide, the
-// whole window below. The content closes it with done(); the sheet deletes itself.
+// The whole-window form of an editor on a window narrower than 600; from 600 on the editor is
+// a card dialog of at most 560 x 760 (showEditorSheet). The content closes it with done().
 class EditorSheetDialog : public QDialog {
     Q_OBJECT
 public:
     EditorSheetDialog(QWidget* content, QWidget* window);
-    bool isFullWindow() const { return fullWindow_; }
     static constexpr int kMaxWidth = 560;
     static constexpr int kMaxHeight = 760;
     static constexpr int kCardFrom = 600;
@@ -57,8 +56,6 @@ protected:
 private:
     void place();
     QPointer<QWidget> window_;
-    QWidget* scrim_ = nullptr;
-    bool fullWindow_ = false;
 };
 // Shows the content and waits until it closes; the code it closed with.
 QCoro::Task<int> showEditorSheet(QWidget* context, QWidget* content);

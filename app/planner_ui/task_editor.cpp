@@ -140,9 +140,12 @@ void TaskEditorSheet::rebuild()
     const DateTexts dates(texts);
     QList<QWidget*> rows;
     QPointer<TaskEditorSheet> self(this);
-    const auto detached = [self](auto make) {
+    // The bodies are coroutines that take what they use as parameters: a lambda's captures go
+    // with the closure while the coroutine still waits.
+    const auto detached = [self](auto body, auto... arguments) {
         if (self)
-            runDetached(make(), [scope = self->scope_](std::exception_ptr e) { reportPlannerError(scope, e); });
+            runDetached(body(self, arguments...),
+                        [scope = self->scope_](std::exception_ptr e) { reportPlannerError(scope, e); });
     };
 
     // 1. Title.
@@ -178,7 +181,7 @@ void TaskEditorSheet::rebuild()
         texts.plannerDueDate(),
         form_.dueDate ? dates.formatFullWeekdayDate(midnight(*form_.dueDate), true, now().date()) : texts.noneOption(),
         [self, detached] {
-            detached([self]() -> QCoro::Task<> {
+            detached([](QPointer<TaskEditorSheet> self) -> QCoro::Task<> {
                 const QDateTime initial = self->form_.dueDate ? midnight(*self->form_.dueDate) : self->now();
                 auto picking = pickDate(self, initial);
                 const std::optional<QDateTime> chosen = co_await picking;
@@ -193,7 +196,7 @@ void TaskEditorSheet::rebuild()
         auto* time = new PickerField(
             texts.plannerTaskTime(), form_.dueTime ? formatClockTime(dates, *form_.dueTime) : texts.plannerAnyTime(),
             [self, detached] {
-                detached([self]() -> QCoro::Task<> {
+                detached([](QPointer<TaskEditorSheet> self) -> QCoro::Task<> {
                     auto picking = pickTimeOfDay(self, self->form_.dueTime.value_or(QTime(18, 0)));
                     const std::optional<QTime> chosen = co_await picking;
                     if (self && chosen)
@@ -262,7 +265,7 @@ void TaskEditorSheet::rebuild()
         timer->setObjectName(QStringLiteral("taskStartTimer"));
         timer->setIconGlyph(glyphText(glyphs::timer));
         connect(timer, &QAbstractButton::clicked, this,
-                [self, detached] { detached([self] { return self->startTimer(); }); });
+                [self, detached] { detached([](QPointer<TaskEditorSheet> sheet) { return sheet->startTimer(); }); });
         auto* holder = new QWidget;
         auto* holderRow = new QHBoxLayout(holder);
         holderRow->setContentsMargins(0, 0, 0, 0);

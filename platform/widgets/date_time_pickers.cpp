@@ -30,10 +30,12 @@ DatePickerDialog::DatePickerDialog(QDate initial, DateTest selectable, QWidget* 
     calendar_->setFirstDayOfWeek(Qt::Monday);
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setFont(widgetStyleOf(parent).textFont(13));
+    calendar_->setMinimumHeight(300);
     calendar_->setMinimumDate(QDate(initial.year() - kYearsAround, 1, 1));
     calendar_->setMaximumDate(QDate(initial.year() + kYearsAround, 12, 31));
     calendar_->setSelectedDate(initial);
-    setContent(calendar_, 340);
+    setContent(calendar_, 380);
     addAction(labels.cancel, ThemedButton::Kind::text, QDialog::Rejected);
     confirm_ = addAction(labels.ok, ThemedButton::Kind::filled, [this] { choose(calendar_->selectedDate()); });
     connect(calendar_, &QCalendarWidget::currentPageChanged, this, [this] { greyRefusedDays(); });

@@ -18,12 +18,15 @@
 #include "platform/providers/provider_container.h"
 #include "platform/providers/provider_subscription.h"
 #include "platform/widgets/card_dialog.h"
+#include "platform/widgets/date_time_pickers.h"
 #include "platform/widgets/themed_button.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimeEdit>
 
 namespace brivane {
 namespace {
@@ -72,8 +75,11 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* child : window.findChildren<QDialog*>())
-            delete child;
+        QList<QPointer<QDialog>> open;
+        for (QDialog* child : window.findChildren<QDialog*>())
+            open.append(child);
+        for (const QPointer<QDialog>& dialog : open)
+            delete dialog.data();
         subscriptions.clear();
         repository.reset();
         container.reset();
@@ -210,6 +216,27 @@ TEST_F(PlannerSheetsTest, RepeatEndNeverFallsBeforeTheFirstDay)
     EXPECT_EQ(nextSkippableDay(form, QDate(2025, 3, 5)), QDate(2025, 3, 10));
     form.skippedDays.insert(QDate(2025, 3, 10));
     EXPECT_EQ(nextSkippableDay(form, QDate(2025, 3, 5)), QDate(2025, 3, 17));
+}
+
+TEST_F(PlannerSheetsTest, PickedDayAndTimeReachTheFormThroughTheirFields)
+{
+    auto* sheet = open<EventEditorSheet>(showEventEditor, EventEditorOptions{});
+    ASSERT_NE(sheet, nullptr);
+    shownChild<PickerField>(sheet, QStringLiteral("eventDay"))->tap();
+    auto* days = waitFor<DatePickerDialog>();
+    ASSERT_NE(days, nullptr);
+    days->calendar()->setSelectedDate(QDate(2025, 3, 12));
+    QTest::mouseClick(days->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return sheet->form().date == QDate(2025, 3, 12); }));
+
+    // Moving the start keeps the length, never past the day's end.
+    shownChild<PickerField>(sheet, QStringLiteral("eventStart"))->tap();
+    auto* times = waitFor<TimePickerDialog>();
+    ASSERT_NE(times, nullptr);
+    times->editor()->setTime(QTime(22, 45));
+    QTest::mouseClick(times->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return sheet->form().start == QTime(22, 45); }));
+    EXPECT_EQ(sheet->form().end, QTime(23, 45));
 }
 
 class DeleteEventTest : public PlannerSheetsTest, public ::testing::WithParamInterface<bool> { };
@@ -366,6 +393,21 @@ TEST_F(PlannerSheetsTest, BlankTaskTitleShowsTheMessageAndWritesNothing)
     EXPECT_EQ(tasks().front().dueAt, at(2025, 3, 6));
     EXPECT_FALSE(tasks().front().dueHasTime);
     EXPECT_EQ(tasks().front().priority, TaskPriority::normal);
+}
+
+TEST_F(PlannerSheetsTest, EditorIsACardFrom600WideAndTheWholeWindowBelow)
+{
+    for (const int width : {600, 599}) {
+        window.resize(width, 800);
+        auto showing = showEditorSheet(&window, new QWidget);
+        QDialog* shown = waitFor<QDialog>(QStringLiteral("editorSheet"));
+        ASSERT_NE(shown, nullptr) << width;
+        EXPECT_EQ(qobject_cast<EditorSheetDialog*>(shown) == nullptr, width == 600) << width;
+        if (width == 599)
+            EXPECT_EQ(shown->size(), window.size());
+        shown->reject();
+        await(std::move(showing));
+    }
 }
 
 TEST_F(PlannerSheetsTest, FocusLocationCarriesOnlyTheGivenIds)
