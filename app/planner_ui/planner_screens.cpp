@@ -489,11 +489,16 @@ void PlannerHubScreen::arrange()
         top->addLayout(titles, 1);
         top->addWidget(menuButton_, 0, Qt::AlignTop);
         column->addLayout(top);
+        // The navigation and the views wrap onto lines of their own on a narrow screen.
+        const bool oneLine = width() >= 520;
         auto* controls = new QHBoxLayout;
         controls->addWidget(nav);
         controls->addStretch(1);
-        controls->addWidget(selector_);
+        if (oneLine)
+            controls->addWidget(selector_);
         column->addLayout(controls);
+        if (!oneLine)
+            column->addWidget(selector_);
     }
 }
 
@@ -501,8 +506,12 @@ void PlannerHubScreen::resizeEvent(QResizeEvent* event)
 {
     TranslatedScreen::resizeEvent(event);
     const bool wide = width() >= kWideFrom;
-    if (wide != wide_) {
+    const bool oneLine = width() >= 520;
+    if (wide != wide_ || oneLine != oneLine_) {
         wide_ = wide;
+        oneLine_ = oneLine;
+        selector_->setDense(!wide);
+        layout()->setContentsMargins(wide ? 24 : 16, 16, wide ? 24 : 16, 0);
         arrange();
         retranslate();
     }

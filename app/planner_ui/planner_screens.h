@@ -94,6 +94,7 @@ private:
 
     ProviderContainer& scope_;
     bool wide_ = true;
+    bool oneLine_ = true;
     QWidget* header_;
     QLabel* title_;
     QLabel* subtitle_;

@@ -254,7 +254,7 @@ PlannerViewSelector::PlannerViewSelector(bool dense, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(segments_);
-    segments_->setFont(widgetStyleOf(this).textFont(dense ? 12.5 : 13.5, 500));
+    segments_->setLabelPixels(dense ? 12.5 : 13.5);
     segments_->setSegments({{}, {}, {}});
     // A tap on the segment already shown still reports it.
     connect(segments_, &SegmentedButtons::currentChanged, this, [this](int index) {
@@ -262,6 +262,11 @@ PlannerViewSelector::PlannerViewSelector(bool dense, QWidget* parent)
             onSelect(PlannerView(index));
     });
     segments_->installEventFilter(this);
+}
+
+void PlannerViewSelector::setDense(bool dense)
+{
+    segments_->setLabelPixels(dense ? 12.5 : 13.5);
 }
 
 void PlannerViewSelector::setView(PlannerView view)
@@ -509,7 +514,6 @@ EventKindSelector::EventKindSelector(CalendarEventKind kind, QWidget* parent)
         segments.append({calendarEventKindLabel(member, texts), {}});
     segments_->setSegments(segments);
     segments_->setCurrentIndex(int(kind));
-    segments_->setFont(widgetStyleOf(parent).textFont(14, 600));
     connect(segments_, &SegmentedButtons::currentChanged, this, [this](int index) {
         if (onChanged)
             onChanged(CalendarEventKind(index));
@@ -531,7 +535,7 @@ double EventKindSelector::labelScaleFor(int width) const
 void EventKindSelector::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    segments_->setFont(widgetStyleOf(this).textFont(14 * labelScaleFor(width()), 600));
+    segments_->setLabelPixels(14 * labelScaleFor(width()));
 }
 
 PickerField::PickerField(const QString& label, const QString& value, std::function<void()> onTap, char32_t icon,

@@ -100,6 +100,8 @@ class PlannerViewSelector : public QWidget {
 public:
     PlannerViewSelector(bool dense, QWidget* parent = nullptr);
     void setView(PlannerView view);
+    // The compact header's form: smaller labels.
+    void setDense(bool dense);
     void retranslate();
     SegmentedButtons* segments() const { return segments_; }
     std::function<void(PlannerView)> onSelect;

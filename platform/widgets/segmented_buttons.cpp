@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kHeight = 40;
 constexpr int kPaddingX = 14;
-constexpr double kLabelPixels = 14;
 constexpr double kIconPixels = 18;
 constexpr int kIconGap = 8;
 
@@ -71,7 +70,7 @@ void SegmentedButtons::setSelectedIndexes(const QList<int>& indexes)
 int SegmentedButtons::segmentWidth() const
 {
     const WidgetStyle& style = widgetStyleOf(this);
-    const QFontMetricsF metrics(style.textFont(kLabelPixels, 600));
+    const QFontMetricsF metrics(style.textFont(labelPixels_, 600));
     double widest = 0;
     for (const Segment& segment : segments_) {
         double w = metrics.horizontalAdvance(segment.label);
@@ -90,6 +89,15 @@ QSize SegmentedButtons::sizeHint() const
 QSize SegmentedButtons::minimumSizeHint() const
 {
     return QSize(static_cast<int>(segments_.size()) * 48, kHeight);
+}
+
+void SegmentedButtons::setLabelPixels(double pixels)
+{
+    if (pixels == labelPixels_)
+        return;
+    labelPixels_ = pixels;
+    updateGeometry();
+    update();
 }
 
 QRect SegmentedButtons::segmentRect(int index) const
@@ -190,7 +198,7 @@ void SegmentedButtons::paintEvent(QPaintEvent*)
     painter.save();
     painter.setClipPath(shape);
     painter.fillRect(rect(), style.surface);
-    const QFont font = style.textFont(kLabelPixels, 600);
+    const QFont font = style.textFont(labelPixels_, 600);
     const QFontMetricsF metrics(font);
     for (int i = 0; i < segments_.size(); ++i) {
         const QRect box = segmentRect(i);

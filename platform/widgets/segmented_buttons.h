@@ -36,6 +36,9 @@ public:
 
     // The segment under a point in this widget's coordinates, -1 outside all.
     int segmentAt(const QPoint& point) const;
+    // The labels' size in logical pixels (14 unless told); a change lays the row out again.
+    void setLabelPixels(double pixels);
+    double labelPixels() const { return labelPixels_; }
     QRect segmentRect(int index) const;
 
     QSize sizeHint() const override;
@@ -62,6 +65,7 @@ private:
     QList<bool> selected_;
     int focusIndex_ = 0;
     int pressed_ = -1;
+    double labelPixels_ = 14;
 };
 
 } // namespace brivane

@@ -19,6 +19,7 @@
 #include "platform/providers/provider_subscription.h"
 #include "platform/widgets/card_dialog.h"
 #include "platform/widgets/date_time_pickers.h"
+#include "platform/widgets/segmented_buttons.h"
 #include "platform/widgets/themed_button.h"
 
 #include <QCalendarWidget>
@@ -408,6 +409,19 @@ TEST_F(PlannerSheetsTest, EditorIsACardFrom600WideAndTheWholeWindowBelow)
         shown->reject();
         await(std::move(showing));
     }
+}
+
+TEST_F(PlannerSheetsTest, KindLabelsShrinkToSeventyPercentAndNoFurther)
+{
+    EventKindSelector kinds(CalendarEventKind::exam, &window);
+    EXPECT_EQ(kinds.labelScaleFor(2000), 1.0);
+    EXPECT_EQ(kinds.labelScaleFor(120), 0.7);
+    const double between = kinds.labelScaleFor(280);
+    EXPECT_GT(between, 0.7);
+    EXPECT_LT(between, 1.0);
+    kinds.resize(120, 40);
+    kinds.show(); // a hidden widget hears of its size only when shown
+    EXPECT_DOUBLE_EQ(kinds.segments()->labelPixels(), 14 * 0.7);
 }
 
 TEST_F(PlannerSheetsTest, FocusLocationCarriesOnlyTheGivenIds)
