@@ -1,0 +1,97 @@
+// The hub and the section pages in a window: the first opening, the header's two forms, the
+// date label of each view and the add buttons' tags.
+
+#include "app/planner_ui/planner_screens.h"
+
+#include "app/base/app_clock.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/app_texts_lookup.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/ui/theme/app_theme.h"
+#include "platform/providers/provider_container.h"
+#include "platform/testing/test_support.h"
+#include "platform/widgets/floating_action_button.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brivane {
+namespace {
+
+using testing::drainEvents;
+
+class PlannerScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
+        installAppTheme(&window, lightAppTheme());
+        new QVBoxLayout(&window);
+        window.layout()->setContentsMargins(0, 0, 0, 0);
+    }
+    template <class Screen>
+    Screen* show(Screen* screen, int width)
+    {
+        window.layout()->addWidget(screen);
+        window.resize(width, 700);
+        window.show();
+        drainEvents();
+        return screen;
+    }
+
+    // Wednesday 5 March 2025.
+    ProviderContainer container{
+        {appClockProvider.overrideWithValue(AppClock([] { return QDateTime(QDate(2025, 3, 5), QTime(10, 0)); }))}};
+    QWidget window;
+};
+
+TEST_F(PlannerScreensTest, FirstOpeningIsTheDayOfTodayWithoutAnAddButton)
+{
+    auto* hub = show(new PlannerHubScreen(container), 1000);
+    EXPECT_TRUE(hub->isWide());
+    EXPECT_EQ(hub->dateLabel(), u"Wednesday, March 5, 2025");
+    EXPECT_FALSE(hub->addButton()->isVisible());
+    EXPECT_EQ(hub->addButton()->objectName(), u"planner-fab");
+
+    container.read(plannerViewProvider.notifier())->selectView(PlannerView::week);
+    EXPECT_TRUE(hub->addButton()->isVisible());
+    EXPECT_EQ(hub->dateLabel(), QString::fromUtf8("Mar 3 – Mar 9 2025"));
+    container.read(plannerCalendarProvider.notifier())->selectDay(QDateTime(QDate(2025, 12, 31), QTime(0, 0)));
+    EXPECT_EQ(hub->dateLabel(), QString::fromUtf8("Dec 29 – Jan 4 2026"));
+
+    container.read(plannerViewProvider.notifier())->selectView(PlannerView::month);
+    EXPECT_EQ(hub->dateLabel(), u"December 2025");
+    qobject_cast<QPushButton*>(hub->findChild<QWidget*>(QStringLiteral("plannerDateLabel")))->click();
+    EXPECT_EQ(hub->dateLabel(), u"March 2025");
+    EXPECT_EQ(container.read(plannerViewProvider), PlannerView::month);
+}
+
+TEST_F(PlannerScreensTest, HeaderIsWideFrom640)
+{
+    auto* hub = show(new PlannerHubScreen(container), 640);
+    EXPECT_TRUE(hub->isWide());
+    window.resize(639, 700);
+    drainEvents();
+    EXPECT_FALSE(hub->isWide());
+    EXPECT_EQ(hub->dateLabel(), u"Wed, Mar 5");
+    EXPECT_EQ(hub->buildMenu()->actions().size(), 7);
+}
+
+TEST_F(PlannerScreensTest, EachSectionPageHasItsOwnAddTag)
+{
+    const std::pair<PlannerSection, const char*> sections[] = {{PlannerSection::tasks, "Task"},
+                                                               {PlannerSection::exams, "Exam"},
+                                                               {PlannerSection::timetable, "Lecture"}};
+    for (const auto& [section, label] : sections) {
+        auto* page = show(new PlannerSectionPage(container, section, [] { }), 800);
+        EXPECT_EQ(page->addButton()->objectName(), QStringLiteral("planner-section-") + plannerSectionName(section));
+        EXPECT_EQ(page->addButton()->text(), QString::fromLatin1(label));
+        delete page;
+    }
+}
+
+} // namespace
+} // namespace brivane
