@@ -404,8 +404,9 @@ TEST_F(PlannerSheetsTest, EditorIsACardFrom600WideAndTheWholeWindowBelow)
         QDialog* shown = waitFor<QDialog>(QStringLiteral("editorSheet"));
         ASSERT_NE(shown, nullptr) << width;
         EXPECT_EQ(qobject_cast<EditorSheetDialog*>(shown) == nullptr, width == 600) << width;
-        if (width == 599)
+        if (width == 599) {
             EXPECT_EQ(shown->size(), window.size());
+        }
         shown->reject();
         await(std::move(showing));
     }
