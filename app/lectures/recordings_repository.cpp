@@ -269,19 +269,35 @@ Stream<std::vector<TranscriptSegment>> RecordingsRepository::watchTranscript(con
         {kTranscript}, listReader<TranscriptSegmentRow>(&transcriptSegmentFromRow));
 }
 
+namespace {
+
+const QString kUntranscribedSegments = QStringLiteral("SELECT s.recording_id, s.seq, s.path FROM recording_segments s "
+                                                      "INNER JOIN recordings r ON r.id = s.recording_id "
+                                                      "WHERE s.transcribed = 0 AND s.duration_ms > 0 "
+                                                      "ORDER BY r.created_at ASC, s.recording_id ASC, s.seq ASC");
+
+std::vector<PendingSegment> pendingSegmentsFromRows(const SqlRows& rows)
+{
+    std::vector<PendingSegment> pending;
+    for (const SqlRow row : rows)
+        pending.push_back({row.value(0).toText(), row.value(1).toInteger(), row.value(2).toText()});
+    return pending;
+}
+
+} // namespace
+
+QCoro::Task<std::vector<PendingSegment>> RecordingsRepository::selectUntranscribedSegments() const
+{
+    auto database = database_;
+    auto read = select(database, kUntranscribedSegments, SqlArgs{});
+    const SqlRows rows = co_await read;
+    co_return pendingSegmentsFromRows(rows);
+}
+
 Stream<std::vector<PendingSegment>> RecordingsRepository::watchUntranscribedSegments() const
 {
-    return database_->watch<std::vector<PendingSegment>>(
-        QStringLiteral("SELECT s.recording_id, s.seq, s.path FROM recording_segments s "
-                       "INNER JOIN recordings r ON r.id = s.recording_id "
-                       "WHERE s.transcribed = 0 AND s.duration_ms > 0 "
-                       "ORDER BY r.created_at ASC, s.recording_id ASC, s.seq ASC"),
-        {}, {kRecordings, kSegments}, [](const SqlRows& rows) {
-            std::vector<PendingSegment> pending;
-            for (const SqlRow row : rows)
-                pending.push_back({row.value(0).toText(), row.value(1).toInteger(), row.value(2).toText()});
-            return pending;
-        });
+    return database_->watch<std::vector<PendingSegment>>(kUntranscribedSegments, {}, {kRecordings, kSegments},
+                                                         &pendingSegmentsFromRows);
 }
 
 } // namespace brivane

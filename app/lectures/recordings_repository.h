@@ -80,6 +80,7 @@ public:
     Stream<std::vector<RecordingMark>> watchRecordingMarks(const QString& recordingId) const;
     Stream<std::vector<TranscriptSegment>> watchTranscript(const QString& recordingId) const;
     // Segments with audio and no transcript yet: oldest recording first, then id, then seq.
+    QCoro::Task<std::vector<PendingSegment>> selectUntranscribedSegments() const;
     Stream<std::vector<PendingSegment>> watchUntranscribedSegments() const;
 
 private:

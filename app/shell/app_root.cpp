@@ -6,6 +6,7 @@
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/handwriting/handwriting_index_scheduler.h"
+#include "app/lectures/transcription_queue.h"
 #include "app/library/pdf_text_index_job.h"
 #include "app/settings/full_screen.h"
 #include "app/shell/routes.h"
@@ -85,6 +86,7 @@ void AppRoot::keepServicesAlive()
     keepWhileAlive(this, container_.listen(fullScreenProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(pdfTextIndexJobProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(handwritingIndexSchedulerProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(transcriptionQueueProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this,
                    container_.listen(focusAlarmProvider, [this](const auto&, const std::optional<FocusPhase>& phase) {
                        announceFocusPhaseEnd(phase);

@@ -17,6 +17,7 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/lectures/audio_input.h"
 #include "app/lectures/on_device_recognizer.h"
+#include "app/lectures/pcm_decoder.h"
 #include "app/lectures/recorder_flows.h"
 #include "app/lectures/recording_hooks.h"
 #include "app/lectures/recording_indicators.h"
@@ -25,6 +26,7 @@
 #include "app/library/handwriting/handwriting_search_views.h"
 #include "app/library/handwriting/native_handwriting_recognizer.h"
 #include "app/library/library_lists.h"
+#include "app/lectures/transcription_queue.h"
 #include "app/library/library_providers.h"
 #include "app/library/new_notebook_dialog.h"
 #include "app/library/notebook_cover.h"
@@ -249,6 +251,8 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
             makeSpeechModelStore(defaultSpeechModelFor(values.totalMemory), values.lightTranscriptionModel)),
         onDeviceRecognizerProvider.overrideWithValue(
             std::shared_ptr<SpeechRecognizer>(std::make_shared<OnDeviceRecognizer>())),
+        // Segments are decoded to PCM by the host's audio decoder.
+        pcmDecoderProvider.overrideWithValue(PcmDecoder(&decodeAudioToPcm)),
         crashReportAnswerProvider.overrideWithValue(values.crashReportAnswer),
         errorReporterProvider.overrideWithValue(std::make_shared<CrashReportingErrorReporter>()),
         exportFileServiceProvider.overrideWithValue(std::make_shared<DesktopExportFileService>()),
