@@ -1,0 +1,407 @@
+#include "app/lectures/tests/recorder_fixture.h"
+#include "app/lectures/transcription_queue.h"
+
+#include "app/core/temporary_directory.h"
+#include "app/settings/preference_store_provider.h"
+#include "platform/preferences/preferences_backend.h"
+#include "platform/providers/provider_container.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+using namespace brivane;
+using namespace brivane::testing;
+using namespace std::chrono;
+
+namespace {
+
+// The inert store with a model on disk or not, and a download that succeeds or fails.
+class TestModelStore final : public InertSpeechModelStore {
+public:
+    std::optional<SpeechModelSpec> findPresentModel() const override
+    {
+        return present ? std::optional<SpeechModelSpec>(activeModel()) : std::nullopt;
+    }
+    SpeechModelPaths modelPaths() const override { return paths ? *paths : InertSpeechModelStore::modelPaths(); }
+    QCoro::Task<> downloadActiveModel(std::function<void(double)> progress) override
+    {
+        ++downloads;
+        if (!downloadSucceeds)
+            throw SpeechModelDownloadError(QStringLiteral("no hub"));
+        progress(1.0);
+        present = true;
+        co_return;
+    }
+
+    bool present = true;
+    bool downloadSucceeds = true;
+    int downloads = 0;
+    std::optional<SpeechModelPaths> paths;
+};
+
+// Writes a second of silence at 16 kHz where it is asked to, and counts its calls.
+struct CountingDecoder {
+    QStringList inputs;
+    QStringList outputs;
+    PcmDecoder decoder()
+    {
+        return [this](QString input, QString output) -> QCoro::Task<int> {
+            inputs << input;
+            outputs << output;
+            QFile file(output);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray(2 * 16000, '\0'));
+            co_return 16000;
+        };
+    }
+};
+
+// Fails the way a dying helper does, or answers like the inert one; counts the segments.
+class ScriptedRecognizer final : public SpeechRecognizer {
+public:
+    QCoro::Task<std::vector<TranscriptSegment>> transcribe(QString pcm, QString language, SpeechModelPaths,
+                                                           int) override
+    {
+        pcmSeen << pcm;
+        languages << language;
+        if (dies)
+            throw RecognizerInterruptedError("the recognizer ended without an answer (exit code 134)");
+        if (hold) {
+            auto waiting = qCoro(release.get(), &QObject::destroyed);
+            co_await std::move(waiting);
+        }
+        co_return std::vector<TranscriptSegment>{{seconds(2), seconds(4), QStringLiteral("Parole")}};
+    }
+    bool dies = false;
+    bool hold = false;
+    std::unique_ptr<QObject> release = std::make_unique<QObject>();
+    QStringList pcmSeen;
+    QStringList languages;
+};
+
+class LabelRecorder final : public ErrorReporter {
+public:
+    void reportError(std::exception_ptr error, const QString&, const std::optional<QString>& label) const override
+    {
+        labels->push_back(label.value_or(QStringLiteral("error")));
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            messages->push_back(QString::fromUtf8(e.what()));
+        }
+    }
+    std::shared_ptr<QStringList> labels = std::make_shared<QStringList>();
+    std::shared_ptr<QStringList> messages = std::make_shared<QStringList>();
+};
+
+class TranscriptionQueueTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        repository = std::make_shared<RecordingsRepository>(db);
+        backend = std::make_shared<JsonFilePreferences>(folder.path() + QStringLiteral("/preferences.json"));
+        preferences = std::make_shared<PreferenceStore>(backend);
+    }
+    void TearDown() override
+    {
+        queue.reset();
+        kept.close();
+        scope.reset();
+        DatabaseTest::TearDown();
+    }
+
+    void start(std::shared_ptr<SpeechRecognizer> recognizer = std::make_shared<InertSpeechRecognizer>())
+    {
+        const QString base = folder.path();
+        scope = std::make_unique<ProviderContainer>(std::vector<Override>{
+            appDatabaseProvider.overrideWithValue(db),
+            audioInputProvider.overrideWithValue(std::shared_ptr<AudioInput>(input)),
+            recordingFileStoreProvider.overrideWithValue(std::make_shared<RecordingFileStore>([base] { return base; })),
+            preferenceStoreProvider.overrideWithValue(preferences),
+            temporaryDirectoryProvider.overrideWithValue(
+                TemporaryDirectory([base] { return base + QStringLiteral("/tmp"); })),
+            speechModelStoreProvider.overrideWithValue(std::shared_ptr<SpeechModelStore>(store)),
+            onDeviceRecognizerProvider.overrideWithValue(std::move(recognizer)),
+            pcmDecoderProvider.overrideWithValue(decoder.decoder()),
+            errorReporterProvider.overrideWithValue(std::shared_ptr<const ErrorReporter>(reporter)),
+        });
+        kept = scope->listen(transcriptionQueueProvider, [](const auto&, const auto&) {});
+        queue = scope->readNotifier(transcriptionQueueProvider);
+        // The start-up recovery has run once the model state is known.
+        ASSERT_TRUE(spinUntil([&] { return queue->current().modelState != SpeechModelState::checking; }));
+    }
+
+    // A saved recording of `count` finished segments of `lengthMs` each.
+    QString addRecording(int count, qint64 lengthMs = 300000)
+    {
+        const Recording recording = await(repository->createRecording(std::nullopt, QStringLiteral("Lecture")));
+        for (int seq = 0; seq < count; ++seq) {
+            await(repository->upsertSegment(recording.id, seq, recordingSegmentPath(recording.id, seq)));
+            await(repository->setSegmentDuration(recording.id, seq, milliseconds(lengthMs)));
+        }
+        // Saved, so that the recorder's repair of unfinished recordings leaves it alone.
+        await(repository->finishRecording(recording.id, milliseconds(count * lengthMs)));
+        return recording.id;
+    }
+    qint64 transcribedCount(const QString& recordingId)
+    {
+        return count(QStringLiteral("recording_segments"), QStringLiteral("recording_id = ? AND transcribed = 1"),
+                     {recordingId});
+    }
+    bool idle() { return !queue->running() && !backend->read(QString::fromLatin1(kTranscriptionWorkingKey)); }
+    QStringList pcmLeft()
+    {
+        return QDir(folder.path() + QStringLiteral("/tmp")).entryList({QStringLiteral("stt-*")}, QDir::Files);
+    }
+
+    std::shared_ptr<FakeAudioInput> input = std::make_shared<FakeAudioInput>();
+    std::shared_ptr<RecordingsRepository> repository;
+    std::shared_ptr<JsonFilePreferences> backend;
+    std::shared_ptr<PreferenceStore> preferences;
+    std::shared_ptr<TestModelStore> store = std::make_shared<TestModelStore>();
+    std::shared_ptr<LabelRecorder> reporter = std::make_shared<LabelRecorder>();
+    CountingDecoder decoder;
+    std::unique_ptr<ProviderContainer> scope;
+    ProviderSubscription kept;
+    std::shared_ptr<TranscriptionQueue> queue;
+};
+
+TEST_F(TranscriptionQueueTest, StoresEachSegmentsPiecesInRecordingTime)
+{
+    const QString id = addRecording(3);
+    start();
+    ASSERT_TRUE(spinUntil([&] { return transcribedCount(id) == 3 && idle(); }));
+
+    const std::vector<TranscriptSegment> pieces = await(repository->loadTranscriptSegments(id));
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[2].start, milliseconds(600000 + 1000));
+    EXPECT_EQ(pieces[2].end, milliseconds(600000 + 3000));
+    EXPECT_EQ(pieces[2].text, QStringLiteral("Frase 3"));
+    EXPECT_EQ(pieces[1].start, milliseconds(300000 + 1000));
+    // Each segment file was decoded from its place under the recordings folder, and its PCM
+    // copy is gone.
+    ASSERT_EQ(decoder.inputs.size(), 3);
+    EXPECT_EQ(decoder.inputs[2], folder.path() + u'/' + recordingSegmentPath(id, 2));
+    EXPECT_EQ(decoder.outputs[2], folder.path() + QStringLiteral("/tmp/stt-%1-2.pcm").arg(id));
+    EXPECT_TRUE(pcmLeft().isEmpty());
+    EXPECT_FALSE(queue->current().activeRecordingId.has_value());
+    EXPECT_TRUE(reporter->labels->isEmpty()) << reporter->messages->join(u'\n').toStdString();
+
+    // A recording added later is taken by a new run.
+    const QString later = addRecording(1);
+    ASSERT_TRUE(spinUntil([&] { return transcribedCount(later) == 1 && idle(); }));
+}
+
+TEST_F(TranscriptionQueueTest, WithoutAModelOrOnlineTranscriptionNothingRuns)
+{
+    store->present = false;
+    const QString id = addRecording(2);
+    start();
+    EXPECT_EQ(queue->current().modelState, SpeechModelState::missing);
+    addRecording(1);
+    drainEvents(20);
+    EXPECT_TRUE(decoder.inputs.isEmpty());
+    EXPECT_FALSE(queue->running());
+    EXPECT_EQ(transcribedCount(id), 0);
+
+    // A downloaded model starts the run.
+    await(queue->downloadSpeechModel());
+    EXPECT_EQ(queue->current().modelState, SpeechModelState::ready);
+    ASSERT_TRUE(spinUntil([&] { return transcribedCount(id) == 2 && idle(); }));
+}
+
+TEST_F(TranscriptionQueueTest, AFailedDownloadKeepsAPresentModelInUse)
+{
+    store->present = false;
+    store->downloadSucceeds = false;
+    start();
+    await(queue->downloadSpeechModel());
+    EXPECT_EQ(queue->current().modelState, SpeechModelState::failed);
+    EXPECT_THROW(await(queue->runSpeechModelDownload()), std::runtime_error);
+
+    store->present = true;
+    await(queue->refreshSpeechModelState());
+    await(queue->downloadSpeechModel());
+    EXPECT_EQ(queue->current().modelState, SpeechModelState::ready);
+    EXPECT_TRUE(queue->current().modelUpdateFailed);
+    EXPECT_FALSE(queue->current().updatingModel);
+}
+
+// What the next start makes of the step a quit left in "transcription.working".
+TEST_F(TranscriptionQueueTest, AStepCutOffByAQuitHoldsTranscriptionUntilResume)
+{
+    struct Case {
+        const char* working;
+        const char* step; // none: no interruption
+        bool suggestLight;
+    };
+    for (const Case& c : std::vector<Case>{{"r/0|recognize", "recognize", true},
+                                           {"r/0|decode", "decode", false},
+                                           {"queue|service", "service", false},
+                                           {"garbled", "unknown", false},
+                                           {"r/0|cloud", nullptr, false}}) {
+        SCOPED_TRACE(c.working);
+        exec(QStringLiteral("DELETE FROM recordings"));
+        backend->remove(QString::fromLatin1(kTranscriptionInterruptedKey));
+        backend->write(QString::fromLatin1(kTranscriptionWorkingKey), QString::fromLatin1(c.working));
+        reporter->labels->clear();
+        const QString id = addRecording(1);
+        start();
+
+        if (!c.step) {
+            EXPECT_FALSE(queue->current().interrupted);
+            EXPECT_FALSE(reporter->labels->contains(QStringLiteral("transcription_interrupted")));
+            ASSERT_TRUE(spinUntil([&] { return transcribedCount(id) == 1 && idle(); }));
+            scope.reset();
+            continue;
+        }
+        EXPECT_TRUE(queue->current().interrupted);
+        EXPECT_EQ(queue->current().suggestLightModel, c.suggestLight);
+        EXPECT_EQ(backend->read(QString::fromLatin1(kTranscriptionInterruptedKey)), QString::fromLatin1(c.step));
+        EXPECT_FALSE(backend->read(QString::fromLatin1(kTranscriptionWorkingKey)).has_value());
+        EXPECT_EQ(reporter->labels->count(QStringLiteral("transcription_interrupted")), 1);
+        drainEvents(20);
+        EXPECT_EQ(transcribedCount(id), 0);
+        EXPECT_FALSE(queue->running());
+
+        // A second start still holds: the step stays until the student resumes.
+        scope.reset();
+        start();
+        EXPECT_TRUE(queue->current().interrupted);
+        await(queue->resumeTranscription());
+        EXPECT_FALSE(queue->current().interrupted);
+        EXPECT_FALSE(backend->read(QString::fromLatin1(kTranscriptionInterruptedKey)).has_value());
+        ASSERT_TRUE(spinUntil([&] { return transcribedCount(id) == 1 && idle(); }));
+        scope.reset();
+    }
+}
+
+TEST_F(TranscriptionQueueTest, ARecognizerThatDiesInterruptsWhileTheRecordingGoesOn)
+{
+    auto recognizer = std::make_shared<ScriptedRecognizer>();
+    recognizer->dies = true;
+    const QString id = addRecording(2);
+    start(recognizer);
+    auto recorder = scope->readNotifier(recorderServiceProvider);
+    ASSERT_EQ(await(recorder->start(std::nullopt, QStringLiteral("Live"), QStringLiteral("Recording"))),
+              RecorderStartResult::started);
+
+    ASSERT_TRUE(spinUntil([&] { return queue->current().interrupted && idle(); }));
+    EXPECT_TRUE(queue->current().suggestLightModel); // the large transducer model was in use
+    EXPECT_EQ(backend->read(QString::fromLatin1(kTranscriptionInterruptedKey)), QStringLiteral("recognize"));
+    EXPECT_EQ(reporter->labels->count(QStringLiteral("transcription_interrupted")), 1);
+    EXPECT_EQ(recognizer->pcmSeen.size(), 1); // the run stopped at the next segment
+    EXPECT_TRUE(pcmLeft().isEmpty());
+    EXPECT_EQ(transcribedCount(id), 0);
+    EXPECT_NE(activeRecording(recorder->state()), nullptr);
+
+    // The light model, then transcription again.
+    recognizer->dies = false;
+    await(queue->useLightModelAndResume());
+    EXPECT_EQ(backend->read(QString::fromLatin1(kTranscriptionLightModelKey)), QStringLiteral("true"));
+    EXPECT_TRUE(store->lightOn());
+    EXPECT_FALSE(queue->current().interrupted);
+    EXPECT_FALSE(queue->current().suggestLightModel);
+    ASSERT_TRUE(spinUntil([&] { return transcribedCount(id) == 2 && idle(); }));
+    await(recorder->stop());
+}
+
+TEST_F(TranscriptionQueueTest, DisposingTheQueueMidStepLeavesNoInterruption)
+{
+    auto recognizer = std::make_shared<ScriptedRecognizer>();
+    recognizer->hold = true;
+    const QString id = addRecording(1);
+    start(recognizer);
+    ASSERT_TRUE(spinUntil([&] { return recognizer->pcmSeen.size() == 1; }));
+    EXPECT_EQ(backend->read(QString::fromLatin1(kTranscriptionWorkingKey)), QStringLiteral("%1/0|recognize").arg(id));
+    // Deleting the model is refused while the run goes on.
+    await(queue->deleteSpeechModelFiles());
+    EXPECT_EQ(queue->current().modelState, SpeechModelState::ready);
+
+    queue.reset();
+    kept.close();
+    scope.reset();
+    EXPECT_FALSE(backend->read(QString::fromLatin1(kTranscriptionWorkingKey)).has_value());
+    // The cut-off recognition ends without writing anything.
+    recognizer->release.reset();
+    drainEvents(20);
+    EXPECT_FALSE(backend->read(QString::fromLatin1(kTranscriptionWorkingKey)).has_value());
+    EXPECT_EQ(transcribedCount(id), 0);
+
+    // So the next start finds no interruption and transcribes the segment.
+    recognizer->hold = false;
+    start(recognizer);
+    EXPECT_FALSE(queue->current().interrupted);
+    ASSERT_TRUE(spinUntil([&] { return transcribedCount(id) == 1 && idle(); }));
+}
+
+TEST_F(TranscriptionQueueTest, OnlineSwitchAndLanguage)
+{
+    EXPECT_TRUE(cloudTranscriptionSupportsLanguage(transcriptionLanguageCode(QStringLiteral("pt_BR"))));
+    EXPECT_TRUE(cloudTranscriptionSupportsLanguage(transcriptionLanguageCode(QStringLiteral("de-AT"))));
+    EXPECT_FALSE(cloudTranscriptionSupportsLanguage(transcriptionLanguageCode(QStringLiteral("ro"))));
+    EXPECT_FALSE(cloudTranscriptionSupportsLanguage(transcriptionLanguageCode(QStringLiteral("pl"))));
+    EXPECT_EQ(transcriptionLanguageCode(QStringLiteral("iw")), QStringLiteral("he"));
+
+    backend->write(QString::fromLatin1(kTranscriptionCloudKey), QStringLiteral("true"));
+    start();
+    EXPECT_TRUE(queue->current().cloudEnabled);
+    // No online transcriber in this build: the device does the work.
+    EXPECT_FALSE(queue->shouldTranscribeInCloud());
+    queue->setCloudTranscriptionPause(CloudTranscriptionPause::unavailable);
+    queue->setCloudTranscription(false);
+    queue->setCloudTranscription(true);
+    EXPECT_EQ(queue->current().cloudPause, CloudTranscriptionPause::none);
+    EXPECT_EQ(backend->read(QString::fromLatin1(kTranscriptionCloudKey)), QStringLiteral("true"));
+    queue->setCloudTranscription(false);
+    EXPECT_FALSE(backend->read(QString::fromLatin1(kTranscriptionCloudKey)).has_value());
+}
+
+// The real helper with model files that are missing or no model at all: the segment fails,
+// its PCM copy goes, and this process is still here to tell.
+TEST_F(TranscriptionQueueTest, AMissingOrCorruptModelFailsTheSegmentAndTheAppLivesOn)
+{
+    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("brivane-recognizer"));
+    ASSERT_TRUE(QFile::exists(helper)) << helper.toStdString();
+    QFile asset(QStringLiteral(":/assets/models/silero_vad.onnx"));
+    ASSERT_TRUE(asset.open(QIODevice::ReadOnly));
+    const QString vad = folder.path() + QStringLiteral("/silero_vad.onnx");
+    QFile vadCopy(vad);
+    ASSERT_TRUE(vadCopy.open(QIODevice::WriteOnly));
+    vadCopy.write(asset.readAll());
+    vadCopy.close();
+
+    SpeechModelPaths paths;
+    paths.kind = SpeechModelKind::transducer;
+    paths.vad = vad;
+    for (auto [field, name] : {std::pair{&paths.encoder, "encoder.onnx"}, std::pair{&paths.decoder, "decoder.onnx"},
+                               std::pair{&paths.joiner, "joiner.onnx"}, std::pair{&paths.tokens, "tokens.txt"}})
+        *field = folder.path() + QStringLiteral("/model/") + QString::fromLatin1(name);
+    store->paths = paths;
+    const QString missing = addRecording(1);
+    start(std::make_shared<OnDeviceRecognizer>(helper));
+    ASSERT_TRUE(spinUntil([&] { return decoder.inputs.size() == 1 && idle(); }, 120000));
+    EXPECT_EQ(transcribedCount(missing), 0);
+    EXPECT_TRUE(pcmLeft().isEmpty());
+    EXPECT_FALSE(queue->current().interrupted); // refused, not ended
+    EXPECT_FALSE(reporter->labels->isEmpty());
+    scope.reset();
+
+    QDir().mkpath(folder.path() + QStringLiteral("/model"));
+    for (const QString* file : {&paths.encoder, &paths.decoder, &paths.joiner, &paths.tokens}) {
+        QFile junk(*file);
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, '\x5a'));
+    }
+    start(std::make_shared<OnDeviceRecognizer>(helper));
+    ASSERT_TRUE(spinUntil([&] { return decoder.inputs.size() == 2 && idle(); }, 120000));
+    EXPECT_EQ(transcribedCount(missing), 0);
+    EXPECT_TRUE(pcmLeft().isEmpty());
+    EXPECT_FALSE(backend->read(QString::fromLatin1(kTranscriptionWorkingKey)).has_value());
+}
+
+} // namespace
