@@ -82,11 +82,10 @@ TEST_F(PlannerScreensTest, HeaderIsWideFrom640)
 
 TEST_F(PlannerScreensTest, EachSectionPageHasItsOwnAddTag)
 {
-    const std::pair<PlannerSection, const char*> sections[] = {{PlannerSection::tasks, "Task"},
-                                                               {PlannerSection::exams, "Exam"},
-                                                               {PlannerSection::timetable, "Lecture"}};
+    const std::pair<PlannerSection, const char*> sections[] = {
+        {PlannerSection::tasks, "Task"}, {PlannerSection::exams, "Exam"}, {PlannerSection::timetable, "Lecture"}};
     for (const auto& [section, label] : sections) {
-        auto* page = show(new PlannerSectionPage(container, section, [] { }), 800);
+        auto* page = show(new PlannerSectionPage(container, section, [] {}), 800);
         EXPECT_EQ(page->addButton()->objectName(), QStringLiteral("planner-section-") + plannerSectionName(section));
         EXPECT_EQ(page->addButton()->text(), QString::fromLatin1(label));
         delete page;
