@@ -1,6 +1,7 @@
 #include "app/shell/app_root.h"
 #include "app/focus/focus_alarm.h"
 
+#include "app/ai/pending_study_jobs.h"
 #include "app/base/app_state.h"
 #include "app/focus/notification_service.h"
 #include "app/l10n/app_texts_lookup.h"
@@ -87,6 +88,7 @@ void AppRoot::keepServicesAlive()
     keepWhileAlive(this, container_.listen(pdfTextIndexJobProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(handwritingIndexSchedulerProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(transcriptionQueueProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(pendingStudyJobsProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this,
                    container_.listen(focusAlarmProvider, [this](const auto&, const std::optional<FocusPhase>& phase) {
                        announceFocusPhaseEnd(phase);
