@@ -3,6 +3,9 @@
 
 #include "app/account/account_screen.h"
 #include "app/account/server_base.h"
+#include "app/ai/ai_providers.h"
+#include "app/ai/source_text_loading.h"
+#include "app/ai/study_source_options.h"
 #include "app/backup/export_file_service.h"
 #include "app/backup/recording_flag.h"
 #include "app/base/app_state.h"
@@ -10,6 +13,7 @@
 #include "app/base/error_reporting.h"
 #include "app/base/navigator.h"
 #include "app/base/network_status.h"
+#include "app/core/app_database_provider.h"
 #include "app/core/database_closes.h"
 #include "app/editor/screen/editor_pane_ports.h"
 #include "app/editor/wiring/notebook_view_wiring.h"
@@ -246,6 +250,14 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         // The desktop's connectivity for the work that waits for a network.
         networkOnlineProvider.overrideWith([](Ref&) { return desktopNetworkOnlineStream(); }),
         wifiAvailableProvider.overrideWith([](Ref&) { return desktopWifiAvailableStream(); }),
+        // What the study sources give an AI request.
+        sourceTextLoaderProvider.overrideWith([](Ref& ref) { return appSourceTextLoader(ref); }),
+        noteSourceOptionsProvider.overrideWith(
+            [](Ref& ref) { return watchNoteSourceOptions(ref.watch(appDatabaseProvider)); }),
+        pdfSourceOptionsProvider.overrideWith(
+            [](Ref& ref) { return watchPdfSourceOptions(ref.watch(appDatabaseProvider)); }),
+        transcriptSourceOptionsProvider.overrideWith(
+            [](Ref& ref) { return watchTranscriptSourceOptions(ref.watch(appDatabaseProvider)); }),
         // The speech models on this device and recognition in the helper beside the executable.
         speechModelStoreProvider.overrideWithValue(
             makeSpeechModelStore(defaultSpeechModelFor(values.totalMemory), values.lightTranscriptionModel)),
