@@ -44,6 +44,7 @@
 #include "app/settings/preference_store_provider.h"
 #include "app/settings/settings_sections.h"
 #include "app/settings_page/settings_rows.h"
+#include "app/shell/section_scaffold.h"
 #include "platform/channels/method_channel.h"
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/audio_recorder.h"
@@ -250,6 +251,8 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         // The desktop's connectivity for the work that waits for a network.
         networkOnlineProvider.overrideWith([](Ref&) { return desktopNetworkOnlineStream(); }),
         wifiAvailableProvider.overrideWith([](Ref&) { return desktopWifiAvailableStream(); }),
+        // The sections' offline banner hears the same connectivity.
+        onlineProvider.overrideWith([](Ref&) { return desktopNetworkOnlineStream(); }),
         // What the study sources give an AI request.
         sourceTextLoaderProvider.overrideWith([](Ref& ref) { return appSourceTextLoader(ref); }),
         noteSourceOptionsProvider.overrideWith(
