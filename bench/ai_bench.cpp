@@ -3,13 +3,28 @@
 // client posts. The floor is what the bytes cost anyway: Base64 of the photos plus one JSON
 // dump of the same texts. The verdict reports an error when the request costs more than 1.5
 // times that floor, so the bundle never copies or re-encodes the large parts needlessly.
+//
+// Working off 50 queued on-device summaries against the same 50 builds run directly: the
+// queue's loading, saving and bookkeeping may add at most a fifth.
 
 #include "app/ai/ai_client.h"
 #include "app/ai/ai_generation.h"
+#include "app/ai/ai_providers.h"
+#include "app/ai/local/local_study_generator.h"
+#include "app/ai/pending_study_jobs.h"
 #include "app/ai/study_prompt.h"
+#include "app/core/app_database.h"
+#include "app/core/app_database_provider.h"
+#include "app/settings/preference_store.h"
+#include "app/settings/preference_store_provider.h"
 #include "bench/bench_support.h"
+#include "platform/preferences/preferences_backend.h"
+#include "platform/providers/providers.h"
+#include "platform/testing/test_support.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -127,8 +142,106 @@ void BM_RequestOverFloor(benchmark::State& state)
         state.SkipWithError("building a full study request costs more than 1.5x Base64 and one dump of its bytes");
 }
 
+constexpr int kQueuedJobs = 50;
+
+QCoro::Task<SourceText> longLecture(StudySource source)
+{
+    static const SourceText text = [] {
+        static const char* const topics[] = {"mitosis", "meiosis", "chromosome", "spindle",  "membrane",
+                                             "nucleus", "enzyme",  "protein",    "ribosome", "cytoplasm"};
+        SourceText lecture{QStringLiteral("Biology"), {}};
+        std::mt19937 random(7);
+        for (int i = 0; i < 400; ++i) {
+            const QString sentence =
+                QStringLiteral("The %1 works with the %2 while the %3 changes during phase %4.")
+                    .arg(QLatin1String(topics[random() % 10]), QLatin1String(topics[random() % 10]),
+                         QLatin1String(topics[random() % 10]))
+                    .arg(i % 7);
+            lecture.pieces.append({sentence, std::chrono::seconds(i * 5), std::nullopt, std::nullopt, {}});
+        }
+        return lecture;
+    }();
+    SourceText copy = text;
+    copy.title = source.title;
+    co_return copy;
+}
+
+StudyRequest lectureSummary()
+{
+    StudyRequest request;
+    request.kind = AiOutputKind::summary;
+    request.engine = GenerationEngine::onDevice;
+    request.sources = {StudySource{QStringLiteral("rec"), AiSourceKind::transcript, QStringLiteral("Biology")}};
+    return request;
+}
+
+double directBuildsMs()
+{
+    LocalStudyGenerator generator(&longLecture, false);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kQueuedJobs; ++i) {
+        const GeneratedStudy study = testing::await(generator.generate(lectureSummary()));
+        benchmark::DoNotOptimize(study.material.sections.size());
+    }
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double queuedJobsMs()
+{
+    QTemporaryDir folder;
+    const QString path = folder.path();
+    QDir(path).mkpath("tmp");
+    auto db = std::make_shared<AppDatabase>(
+        openDatabaseConnection(DatabaseLocations{[path] { return path + "/tmp"; }, [path] { return path; }}));
+    testing::await(db->customSelect(QStringLiteral("SELECT count(*) FROM study_docs")));
+    auto backend = std::make_shared<JsonFilePreferences>(path + "/preferences.json");
+    Json jobs = Json::array();
+    for (int i = 0; i < kQueuedJobs; ++i)
+        jobs.push_back(encodePendingStudyJob(PendingStudyJob{
+            QStringLiteral("job-%1").arg(i), QStringLiteral("Summary %1").arg(i), lectureSummary(), {}}));
+    backend->write(QString::fromLatin1(kPendingStudyJobsKey), QString::fromStdString(jobs.dump()));
+
+    QElapsedTimer clock;
+    clock.start();
+    double elapsed = 0;
+    {
+        ProviderContainer container(std::vector<Override>{
+            appDatabaseProvider.overrideWithValue(db),
+            preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(backend)),
+            sourceTextLoaderProvider.overrideWithValue(SourceTextLoader(&longLecture)),
+            localStudyInBackgroundProvider.overrideWithValue(false),
+        });
+        ProviderSubscription kept = container.listen(pendingStudyJobsProvider, [](const auto&, const auto&) {});
+        auto queue = container.readNotifier(pendingStudyJobsProvider);
+        testing::spinUntil([&] { return !queue->loading() && !queue->running() && queue->state().isEmpty(); }, 600000);
+        elapsed = double(clock.nsecsElapsed()) / 1e6;
+        kept.close();
+    }
+    testing::await(db->close());
+    return elapsed;
+}
+
+// Both in one run, so the ratio compares like with like.
+void BM_QueuedOverDirectLocalJobs(benchmark::State& state)
+{
+    double direct = 0;
+    double queued = 0;
+    for (auto _ : state) {
+        direct = directBuildsMs();
+        queued = queuedJobsMs();
+    }
+    const double ratio = queued / direct;
+    state.counters["ratio"] = ratio;
+    std::printf("ai_jobs_ratio: %d queued %.1f ms, direct %.1f ms, ratio %.3f (limit 1.2)\n", kQueuedJobs, queued,
+                direct, ratio);
+    if (ratio > 1.2)
+        state.SkipWithError("working off queued on-device jobs costs more than 1.2x the same builds run directly");
+}
+
 } // namespace
 
+BENCHMARK(BM_QueuedOverDirectLocalJobs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FullStudyRequest)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Base64AndDumpFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_RequestOverFloor)->Iterations(1);
