@@ -194,7 +194,8 @@ QCoro::Task<> PendingStudyJobs::savePendingStudyJobs()
     for (const PendingStudyJob& job : jobs_)
         array.push_back(encodePendingStudyJob(job));
     auto store = preferences_;
-    auto writing = store->writePreference(QString::fromLatin1(kPendingStudyJobsKey), QString::fromStdString(array.dump()));
+    auto writing =
+        store->writePreference(QString::fromLatin1(kPendingStudyJobsKey), QString::fromStdString(array.dump()));
     co_await std::move(writing);
 }
 

@@ -41,8 +41,7 @@ StudyGenerators readStudyGenerators(Ref& ref);
 
 // The material of the request, or none when the cloud is needed and the student is not adult
 // (nothing is generated then). Failures of the generator pass on.
-QCoro::Task<std::optional<StudyMaterial>> runStudyGenerationAction(StudyGenerators generators,
-                                                                   StudyRequest request);
+QCoro::Task<std::optional<StudyMaterial>> runStudyGenerationAction(StudyGenerators generators, StudyRequest request);
 
 class StudyDocStore {
 public:

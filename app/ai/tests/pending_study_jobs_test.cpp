@@ -39,13 +39,19 @@ HttpResponse quotaExceeded()
 
 QCoro::Task<SourceText> lectureLoader(StudySource source)
 {
-    co_return SourceText{source.title,
-                         {{"Cells divide by mitosis into two daughter cells.", std::chrono::seconds(5), std::nullopt,
-                           std::nullopt, {}},
-                          {"Mitosis has four phases: prophase, metaphase, anaphase and telophase.",
-                           std::chrono::seconds(30), std::nullopt, std::nullopt, {}},
-                          {"Each daughter cell receives a full copy of the chromosomes of the mother cell.",
-                           std::chrono::seconds(65), std::nullopt, std::nullopt, {}}}};
+    co_return SourceText{
+        source.title,
+        {{"Cells divide by mitosis into two daughter cells.", std::chrono::seconds(5), std::nullopt, std::nullopt, {}},
+         {"Mitosis has four phases: prophase, metaphase, anaphase and telophase.",
+          std::chrono::seconds(30),
+          std::nullopt,
+          std::nullopt,
+          {}},
+         {"Each daughter cell receives a full copy of the chromosomes of the mother cell.",
+          std::chrono::seconds(65),
+          std::nullopt,
+          std::nullopt,
+          {}}}};
 }
 
 const StudySource kLecture{QStringLiteral("rec-1"), AiSourceKind::transcript, QStringLiteral("Biology 3")};
@@ -62,8 +68,12 @@ StudyRequest request(AiOutputKind kind, GenerationEngine engine, QList<StudySour
 
 Json job(const char* id, const char* title, const char* kind, const char* engine)
 {
-    return Json{{"id", id},           {"title", title},     {"kind", kind},
-                {"engine", engine},   {"high", false},      {"summary", Json{{"length", 10}, {"depth", 50}}},
+    return Json{{"id", id},
+                {"title", title},
+                {"kind", kind},
+                {"engine", engine},
+                {"high", false},
+                {"summary", Json{{"length", 10}, {"depth", 50}}},
                 {"sources", Json::array({Json{{"id", "rec-1"}, {"kind", "transcript"}, {"title", "Biology 3"}}})}};
 }
 
@@ -86,7 +96,10 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    void store(const Json& array) { backend->write(QString::fromLatin1(kPendingStudyJobsKey), QString::fromStdString(array.dump())); }
+    void store(const Json& array)
+    {
+        backend->write(QString::fromLatin1(kPendingStudyJobsKey), QString::fromStdString(array.dump()));
+    }
     std::optional<Json> stored() const
     {
         const auto text = backend->read(QString::fromLatin1(kPendingStudyJobsKey));
@@ -135,16 +148,17 @@ protected:
 
 TEST(PendingStudyJobJson, ReadsWhatItWritesAndDropsMalformedJobs)
 {
-    PendingStudyJob full{QStringLiteral("j1"), QStringLiteral("Quiz 1"), request(AiOutputKind::quiz, GenerationEngine::cloud),
-                         QStringLiteral("quota")};
+    PendingStudyJob full{QStringLiteral("j1"), QStringLiteral("Quiz 1"),
+                         request(AiOutputKind::quiz, GenerationEngine::cloud), QStringLiteral("quota")};
     full.request.avoid = {QStringLiteral("Why?")};
     full.request.high = true;
     full.request.summary = {20, 60};
     const Json encoded = encodePendingStudyJob(full);
-    EXPECT_EQ(encoded.dump(),
-              R"({"id":"j1","title":"Quiz 1","kind":"quiz","engine":"cloud","high":true,)"
-              R"("summary":{"length":20,"depth":60},"sources":[{"id":"rec-1","kind":"transcript","title":"Biology 3"}],)"
-              R"("avoid":["Why?"],"error":"quota"})");
+    EXPECT_EQ(
+        encoded.dump(),
+        R"({"id":"j1","title":"Quiz 1","kind":"quiz","engine":"cloud","high":true,)"
+        R"("summary":{"length":20,"depth":60},"sources":[{"id":"rec-1","kind":"transcript","title":"Biology 3"}],)"
+        R"("avoid":["Why?"],"error":"quota"})");
     const auto decoded = decodePendingStudyJob(encoded);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->request.avoid, full.request.avoid);
@@ -354,8 +368,9 @@ TEST_F(PendingStudyJobsTest, SavedDocumentsAreWatchedById)
     const QList<StudyDocRow> rows = docs();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].createdAt, rows[0].updatedAt);
-    EXPECT_EQ(rows[0].sources, QStringLiteral(R"([{"id":"rec-1","kind":"transcript","title":"Biology 3"},)"
-                                              R"({"id":"nb-1","kind":"note","title":"Notes"}])"));
+    EXPECT_EQ(rows[0].sources,
+              QStringLiteral(R"([{"id":"rec-1","kind":"transcript","title":"Biology 3"},)"
+                             R"({"id":"nb-1","kind":"note","title":"Notes"}])"));
     EXPECT_EQ(QUuid::fromString(doc.id).version(), QUuid::Random);
     EXPECT_EQ(doc.content, material);
 
@@ -377,7 +392,8 @@ TEST_F(PendingStudyJobsTest, SavedDocumentsAreWatchedById)
     EXPECT_EQ(scope->read(saved), (QList<StudySource>{kLecture, kNotebook}));
     EXPECT_TRUE(scope->read(neither).isEmpty());
 
-    await(db->customStatement(QStringLiteral("DELETE FROM study_docs"), {}, {{QStringLiteral("study_docs"), UpdateKind::delete_}}));
+    await(db->customStatement(QStringLiteral("DELETE FROM study_docs"), {},
+                              {{QStringLiteral("study_docs"), UpdateKind::delete_}}));
     ASSERT_TRUE(spinUntil([&] { return seen && seen->hasValue() && !seen->value(); }));
 }
 
