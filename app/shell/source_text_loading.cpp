@@ -1,4 +1,4 @@
-#include "app/ai/source_text_loading.h"
+#include "app/shell/source_text_loading.h"
 
 #include "app/lectures/recordings_repository.h"
 

@@ -1,9 +1,9 @@
-#include "app/ai/source_text_loading.h"
 #include "app/ai/study_source_options.h"
 #include "app/core/rows/rows.h"
 #include "app/core/rows/typed_writes.h"
 #include "app/core/tests/database_fixture.h"
 #include "app/lectures/recordings_repository.h"
+#include "app/shell/source_text_loading.h"
 
 using namespace brivane;
 using namespace brivane::testing;
