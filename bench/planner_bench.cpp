@@ -6,8 +6,13 @@
 // lectures five years after their start against the same window in their first weeks. The
 // expansion starts each series near the window, so an old series must cost what a new one does;
 // the verdict reports an error when the old window costs more than 1.5 times the new one.
+//
+// The month grid's cells: the 42 day lists for 300 events (200 of them weekly), expansion
+// included, against the expansion alone over the same 42 days, in the same run. The lists come
+// from one walk over the sorted occurrences, so they may cost at most 2 times the expansion.
 
 #include "app/planner/planner_model.h"
+#include "app/planner_ui/calendar_values.h"
 #include "app/planner_ui/planner_values.h"
 #include "bench/bench_support.h"
 
@@ -181,6 +186,79 @@ void BM_GroupOverSort(benchmark::State& state)
         state.SkipWithError("grouping 5,000 tasks costs more than 1.5x sorting them");
 }
 
+const std::vector<PlannerEvent>& monthEvents()
+{
+    static const std::vector<PlannerEvent> events = [] {
+        std::vector<PlannerEvent> result;
+        const QDate termStart(2025, 9, 1);
+        for (int i = 0; i < 300; ++i) {
+            PlannerEvent event;
+            event.id = QStringLiteral("event-%1").arg(i);
+            event.title = QStringLiteral("Event %1").arg(i);
+            event.kind = i < 200 ? CalendarEventKind::lecture : CalendarEventKind::exam;
+            event.start = QDateTime(termStart.addDays(i < 200 ? i % 7 : (i * 3) % 60), QTime(8 + i % 12, 0));
+            event.end = i % 25 == 0 ? event.start.addDays(2) : event.start.addSecs(5400);
+            event.repeatWeekly = i < 200;
+            result.push_back(std::move(event));
+        }
+        return result;
+    }();
+    return events;
+}
+
+const QDateTime kMonthGridFrom(QDate(2025, 9, 29), QTime(0, 0)); // the grid of October 2025
+
+void BM_Month_Expand(benchmark::State& state)
+{
+    auto& times = iterationTimes()["month_expand"];
+    const QDateTime to = addDaysKeepingTime(kMonthGridFrom, kMonthGridDays);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto list = expandEventOccurrences(monthEvents(), kMonthGridFrom, to);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(list.data());
+    }
+}
+
+void BM_Month_Cells(benchmark::State& state)
+{
+    auto& times = iterationTimes()["month_cells"];
+    const QDateTime to = addDaysKeepingTime(kMonthGridFrom, kMonthGridDays);
+    size_t shown = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto list = expandEventOccurrences(monthEvents(), kMonthGridFrom, to);
+        const MonthCells cells = monthCellOccurrences(list, kMonthGridFrom);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        shown = 0;
+        for (const auto& cell : cells)
+            shown += cell.size();
+        benchmark::DoNotOptimize(cells.data());
+    }
+    state.counters["shown"] = double(shown);
+}
+
+// The verdict: the median time of the cells with their expansion over the expansion alone.
+void BM_CellsOverExpansion(benchmark::State& state)
+{
+    for (auto _ : state) { }
+    auto& times = iterationTimes();
+    if (times["month_expand"].empty() || times["month_cells"].empty()) {
+        state.SkipWithError("run both month benchmarks first");
+        return;
+    }
+    const double expandMs = median(times["month_expand"]);
+    const double cellsMs = median(times["month_cells"]);
+    const double ratio = cellsMs / expandMs;
+    state.counters["ratio"] = ratio;
+    std::printf("month_cells_ratio: cells %.3f ms, expansion %.3f ms, ratio %.3f (limit 2)\n", cellsMs, expandMs,
+                ratio);
+    if (ratio > 2)
+        state.SkipWithError("the month grid's 42 cell lists cost more than 2x expanding their events");
+}
+
 } // namespace
 
 BENCHMARK(BM_Expand_FirstWeeks)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -189,3 +267,6 @@ BENCHMARK(BM_OldSeriesOverNew)->Iterations(1);
 BENCHMARK(BM_Tasks_StableSort)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Tasks_Group)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_GroupOverSort)->Iterations(1);
+BENCHMARK(BM_Month_Expand)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Month_Cells)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CellsOverExpansion)->Iterations(1);
