@@ -53,8 +53,8 @@ MonthCells monthCellOccurrences(const std::vector<EventOccurrence>& occurrences,
         // Shown from its start's date to its end's date; a timed end before its start still
         // shows on the start's day.
         const qint64 from = std::max<qint64>(first.daysTo(occurrence.start.date()), 0);
-        const qint64 to = std::min<qint64>(std::max(first.daysTo(occurrence.end.date()), first.daysTo(occurrence.start.date())),
-                                           kMonthGridDays - 1);
+        const qint64 to = std::min<qint64>(
+            std::max(first.daysTo(occurrence.end.date()), first.daysTo(occurrence.start.date())), kMonthGridDays - 1);
         for (qint64 i = from; i <= to; ++i)
             cells[size_t(i)].push_back(index);
     }
@@ -70,14 +70,14 @@ double dayColumnY(const QDateTime& day, const QDateTime& t)
     return (t.time().hour() + t.time().minute() / 60.0) * kHourHeight;
 }
 
-std::vector<QRectF> dayColumnBlocks(const QDateTime& day, const std::vector<EventOccurrence>& occurrences,
-                                    double width)
+std::vector<QRectF> dayColumnBlocks(const QDateTime& day, const std::vector<EventOccurrence>& occurrences, double width)
 {
     std::vector<TimeInterval> intervals;
     intervals.reserve(occurrences.size());
     const qint64 base = day.toSecsSinceEpoch();
     for (const EventOccurrence& o : occurrences)
-        intervals.push_back({int((o.start.toSecsSinceEpoch() - base) / 60), int((o.end.toSecsSinceEpoch() - base) / 60)});
+        intervals.push_back(
+            {int((o.start.toSecsSinceEpoch() - base) / 60), int((o.end.toSecsSinceEpoch() - base) / 60)});
     const std::vector<OverlapSlot> places = assignOverlapColumns(intervals);
     std::vector<QRectF> blocks;
     blocks.reserve(occurrences.size());
@@ -96,8 +96,7 @@ int dayColumnHourAt(double y)
     return std::clamp(int(std::floor(y / kHourHeight)), 0, 23);
 }
 
-std::vector<PlannerTask> tasksForDay(const std::vector<PlannerTask>& tasks, const QDateTime& day,
-                                     const QDateTime& now)
+std::vector<PlannerTask> tasksForDay(const std::vector<PlannerTask>& tasks, const QDateTime& day, const QDateTime& now)
 {
     const bool today = day.date() == now.date();
     std::vector<PlannerTask> list;

@@ -42,9 +42,9 @@ QDateTime monthGridStart(const QDateTime& day);
 // Event lines under the day number: floor((h - 30) / 17) within 0..4.
 int monthCellLines(double cellHeight);
 struct MonthCellContent {
-    int chips = 0;    // occurrences shown as chips, the first ones
-    int more = 0;     // the "+n" after them; 0 for none
-    int dots = 0;     // with no line at all: dots for the first occurrences
+    int chips = 0; // occurrences shown as chips, the first ones
+    int more = 0;  // the "+n" after them; 0 for none
+    int dots = 0;  // with no line at all: dots for the first occurrences
     bool operator==(const MonthCellContent&) const = default;
 };
 MonthCellContent monthCellContent(int occurrences, int lines);
@@ -72,8 +72,7 @@ int dayColumnHourAt(double y);
 
 // The undone tasks due that day (on today also the overdue ones) and the ones finished on it,
 // in compareTasks order.
-std::vector<PlannerTask> tasksForDay(const std::vector<PlannerTask>& tasks, const QDateTime& day,
-                                     const QDateTime& now);
+std::vector<PlannerTask> tasksForDay(const std::vector<PlannerTask>& tasks, const QDateTime& day, const QDateTime& now);
 
 // --- Review plan ---------------------------------------------------------------------------
 

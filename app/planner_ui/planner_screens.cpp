@@ -6,7 +6,9 @@
 #include "app/base/text_helpers.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/planner/planner_repository.h"
+#include "app/planner_ui/day_view.h"
 #include "app/planner_ui/event_editor.h"
+#include "app/planner_ui/month_view.h"
 #include "app/planner_ui/planner_rows.h"
 #include "app/planner_ui/planner_values.h"
 #include "app/planner_ui/planner_widgets.h"
@@ -330,6 +332,8 @@ PlannerHubScreen::PlannerHubScreen(ProviderContainer& scope, QWidget* parent)
         this, 40);
     menuButton_->setObjectName(QStringLiteral("plannerMenuButton"));
     body_->setObjectName(QStringLiteral("plannerHubBody"));
+    auto* bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 0);
     layout->setSpacing(12);
@@ -454,6 +458,16 @@ void PlannerHubScreen::refresh()
         break;
     }
     date_->setText(label);
+    if (shownView_ != view) {
+        shownView_ = view;
+        delete view_;
+        view_ = nullptr;
+        if (view == PlannerView::day)
+            view_ = new DayDashboard(scope_);
+        else
+            view_ = new CalendarAgendaLayout(scope_);
+        body_->layout()->addWidget(view_);
+    }
     // The day view has its own ways to add; the week and month views have the button.
     add_->setVisible(view != PlannerView::day);
     placeButton();

@@ -1,9 +1,8 @@
 #pragma once
 
 // The planner's pages: the hub at "/planner" (header with the date navigation, the view
-// selector and the menu; the day, week and month bodies come later, so for now the body is
-// empty), the section pages "/planner/tasks", "/planner/exams" and "/planner/timetable" with
-// their add buttons, and the task list that fills the tasks page.
+// selector and the menu over the body of the day, week or month view), the section pages "/planner/tasks",
+// "/planner/exams" and "/planner/timetable" with their add buttons, and the task list that fills the tasks page.
 
 #include "app/planner_ui/planner_state.h"
 #include "app/ui/translated_screen.h"
@@ -78,6 +77,8 @@ public:
     bool isWide() const { return wide_; }
     QString dateLabel() const;
     FloatingActionButton* addButton() const { return add_; }
+    // The body of the current view.
+    QWidget* viewBody() const { return view_; }
     // The hub's menu, built afresh for each opening.
     QMenu* buildMenu();
     static constexpr int kWideFrom = 640;
@@ -104,6 +105,8 @@ private:
     PlannerViewSelector* selector_;
     QWidget* menuButton_;
     QWidget* body_;
+    QWidget* view_ = nullptr;
+    std::optional<PlannerView> shownView_;
     FloatingActionButton* add_;
 };
 
