@@ -7,6 +7,7 @@
 #include "app/home/home_texts.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/planner/planner_repository.h"
+#include "app/planner_ui/event_detail.h"
 #include "app/planner_ui/event_editor.h"
 #include "app/planner_ui/planner_rows.h"
 #include "app/planner_ui/planner_state.h"
@@ -254,7 +255,8 @@ QWidget* timelineCard(ProviderContainer* scope, QWidget* context, const DaySnaps
         auto* timeRow = new QHBoxLayout;
         timeRow->setSpacing(5);
         if (!lecture)
-            timeRow->addWidget(plannerLabel(glyphText(kindGlyph(o.event.kind)), components::iconFont(14), palette.accent));
+            timeRow->addWidget(
+                plannerLabel(glyphText(kindGlyph(o.event.kind)), components::iconFont(14), palette.accent));
         QLabel* timeLabel = plannerLabel(time, captionTextStyle(palette).font(), palette.secondaryText);
         timeLabel->setObjectName(QStringLiteral("timelineTime"));
         timeRow->addWidget(timeLabel, 1);
@@ -268,7 +270,9 @@ QWidget* timelineCard(ProviderContainer* scope, QWidget* context, const DaySnaps
         const PlannerEvent event = o.event;
         const QDateTime start = o.start;
         card->onTap = [card, scope, event, start] { runReporting(scope, openEvent(card, scope, event, start)); };
-        card->onMenu = [card, scope, event, start] { runReporting(scope, showEventActions(card, scope, event, start)); };
+        card->onMenu = [card, scope, event, start] {
+            runReporting(scope, showEventActions(card, scope, event, start));
+        };
         row->addWidget(card, 1);
         column->addWidget(entry);
     }
@@ -341,7 +345,9 @@ QWidget* upcomingCard(ProviderContainer* scope, QWidget* context, const DaySnaps
         const PlannerEvent event = o.event;
         const QDateTime start = o.start;
         card->onTap = [card, scope, event, start] { runReporting(scope, openEvent(card, scope, event, start)); };
-        card->onMenu = [card, scope, event, start] { runReporting(scope, showEventActions(card, scope, event, start)); };
+        card->onMenu = [card, scope, event, start] {
+            runReporting(scope, showEventActions(card, scope, event, start));
+        };
         column->addWidget(card);
     }
     const QDate day = s.day.date();
@@ -377,7 +383,7 @@ QWidget* openTasksCard(ProviderContainer* scope, QWidget* context, const DaySnap
             divider->setStyleSheet(QStringLiteral("background: %1;").arg(palette.line.name()));
             column->addWidget(divider);
         }
-        auto* row = new CompactTaskRow(scope, open[i]);
+        auto* row = new CompactTaskRow(scope, open[i], context);
         row->setContentsMargins(0, 4, 0, 4);
         column->addWidget(row);
     }
@@ -427,7 +433,8 @@ QWidget* progressCard(QWidget* context, const DaySnapshot& s)
     text->addWidget(plannerLabel(texts.plannerGoalsCompleted(), captionTextStyle(palette).font(), palette.caption));
     text->addStretch(1);
     row->addLayout(text, 1);
-    const QString title = s.day.date() == s.now.date() ? texts.plannerToday() : formatWeekdayDate(DateTexts(texts), s.day);
+    const QString title =
+        s.day.date() == s.now.date() ? texts.plannerToday() : formatWeekdayDate(DateTexts(texts), s.day);
     return dashboardCard(title, body, nullptr, "dayProgressCard");
 }
 
@@ -494,6 +501,10 @@ constexpr qint64 kQuoteOffset = 30;
 QCoro::Task<> openEvent(QWidget* context, ProviderContainer* scope, PlannerEvent event,
                         std::optional<QDateTime> occurrenceDay)
 {
+    if (event.kind == CalendarEventKind::exam) {
+        co_await showEventDetails(context, scope, std::move(event), occurrenceDay);
+        co_return;
+    }
     EventEditorOptions options;
     options.event = std::move(event);
     options.occurrenceDay = occurrenceDay;
@@ -690,8 +701,9 @@ void WeekEventBlock::paintEvent(QPaintEvent*)
     const QColor surface = palette().color(QPalette::Base);
     QColor fill = color_;
     if (!exam) {
-        fill = QColor::fromRgbF(surface.redF() * 0.8 + color_.redF() * 0.2, surface.greenF() * 0.8 + color_.greenF() * 0.2,
-                                surface.blueF() * 0.8 + color_.blueF() * 0.2);
+        fill =
+            QColor::fromRgbF(surface.redF() * 0.8 + color_.redF() * 0.2, surface.greenF() * 0.8 + color_.greenF() * 0.2,
+                             surface.blueF() * 0.8 + color_.blueF() * 0.2);
     }
     QColor border = color_;
     border.setAlphaF(0.7);
@@ -707,7 +719,8 @@ void WeekEventBlock::paintEvent(QPaintEvent*)
     QFont title = widgetStyleOf(this).textFont(11, 800);
     painter.setFont(title);
     const QFontMetricsF titleMetrics(title);
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, titleMetrics.elidedText(occurrence_.event.title, Qt::ElideRight, area.width()));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignTop,
+                     titleMetrics.elidedText(occurrence_.event.title, Qt::ElideRight, area.width()));
     QFont small = widgetStyleOf(this).textFont(10, 400);
     painter.setFont(small);
     QString rest;

@@ -210,15 +210,23 @@ void MonthGrid::rebuild()
     const std::vector<PlannerTask> tasks = scope_.read(plannerTasksProvider).valueOr({});
     const auto colorOf = colorsBySubject(this, scope_);
 
-    qDeleteAll(weekdays_);
+    // Later: a rebuild can run inside a cell's own click.
+    for (QWidget* old : weekdays_) {
+        old->hide();
+        old->deleteLater();
+    }
     weekdays_.clear();
     for (int d = 1; d <= 7; ++d) {
-        QLabel* label = plannerLabel(dates.formatSkeleton(QDateTime(QDate(2024, 1, d), QTime(0, 0)), QStringLiteral("E")),
-                                     smallTextStyle(palette).font(), palette.secondaryText, header_);
+        QLabel* label =
+            plannerLabel(dates.formatSkeleton(QDateTime(QDate(2024, 1, d), QTime(0, 0)), QStringLiteral("E")),
+                         smallTextStyle(palette).font(), palette.secondaryText, header_);
         label->setAlignment(Qt::AlignCenter);
         weekdays_.push_back(label);
     }
-    qDeleteAll(cells_);
+    for (QWidget* old : cells_) {
+        old->hide();
+        old->deleteLater();
+    }
     cells_.clear();
     ProviderContainer* scope = &scope_;
     for (int i = 0; i < kMonthGridDays; ++i) {
@@ -306,7 +314,10 @@ void WeekTimeGrid::rebuild()
     const auto colorOf = colorsBySubject(this, scope_);
     ProviderContainer* scope = &scope_;
 
-    delete header_;
+    if (header_) {
+        header_->hide();
+        header_->deleteLater();
+    }
     header_ = new QWidget;
     auto* headerRow = new QHBoxLayout(header_);
     headerRow->setContentsMargins(48, 0, 0, 0);
@@ -318,8 +329,9 @@ void WeekTimeGrid::rebuild()
     auto* hours = new QWidget;
     hours->setFixedSize(48, kDayColumnHeight);
     for (int h = 1; h < 24; ++h) {
-        QLabel* label = plannerLabel(dates.formatSkeleton(QDateTime(QDate(2024, 1, 1), QTime(h, 0)), QStringLiteral("Hm")),
-                                     captionTextStyle(palette).font(), palette.secondaryText, hours);
+        QLabel* label =
+            plannerLabel(dates.formatSkeleton(QDateTime(QDate(2024, 1, 1), QTime(h, 0)), QStringLiteral("Hm")),
+                         captionTextStyle(palette).font(), palette.secondaryText, hours);
         label->setGeometry(0, h * kHourHeight - 8, 42, 16);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -331,8 +343,8 @@ void WeekTimeGrid::rebuild()
             if (!o.event.allDay)
                 timed.push_back(o);
         row->addWidget(new DayTimelineColumn(scope, day, now, std::move(timed), colorOf), 1, Qt::AlignTop);
-        auto* dayButton = new QPushButton(dates.formatSkeleton(day, QStringLiteral("E")) + u'\n' +
-                                          QString::number(day.date().day()));
+        auto* dayButton =
+            new QPushButton(dates.formatSkeleton(day, QStringLiteral("E")) + u'\n' + QString::number(day.date().day()));
         dayButton->setFlat(true);
         dayButton->setCursor(Qt::PointingHandCursor);
         const bool today = day.date() == now.date();
@@ -341,8 +353,9 @@ void WeekTimeGrid::rebuild()
                                      .arg((today ? palette.onPrimary : palette.title).name())
                                      .arg(today || chosen ? 800 : 500)
                                      .arg(today ? QStringLiteral("background: %1;").arg(palette.primary.name())
-                                                : chosen ? QStringLiteral("background: %1;").arg(palette.primarySoft.name())
-                                                         : QString()));
+                                              : chosen
+                                              ? QStringLiteral("background: %1;").arg(palette.primarySoft.name())
+                                              : QString()));
         connect(dayButton, &QPushButton::clicked, this,
                 [scope, day] { scope->read(plannerCalendarProvider.notifier())->selectDay(day); });
         headerRow->addWidget(dayButton, 1);
@@ -351,7 +364,8 @@ void WeekTimeGrid::rebuild()
     const int position = scroll_->verticalScrollBar()->value();
     QWidget* old = scroll_->takeWidget();
     scroll_->setWidget(body);
-    delete old;
+    if (old)
+        old->deleteLater();
     if (!opened_) {
         opened_ = true;
         // Opened at 07:00 once the body has its height.
@@ -449,25 +463,25 @@ void DayAgendaPanel::rebuild()
     column->addLayout(chips);
     if (occurrences.empty() && tasks.empty()) {
         column->addSpacing(8);
-        column->addWidget(noticeCard(glyphs::calendar, texts.plannerNothingPlanned()));
+        column->addWidget(noticeCard(glyphs::calendar, texts.plannerNothingPlanned(), content));
     }
     if (!occurrences.empty()) {
-        column->addWidget(sectionHeader(texts.plannerScheduleTitle(), std::nullopt, nullptr, std::nullopt));
+        column->addWidget(sectionHeader(texts.plannerScheduleTitle(), std::nullopt, nullptr, std::nullopt, content));
         QList<QWidget*> rows;
         for (const EventOccurrence& o : occurrences) {
-            auto* row = new EventOccurrenceRow(scope, o, {});
+            auto* row = new EventOccurrenceRow(scope, o, {}, content);
             const PlannerEvent event = o.event;
             const QDateTime start = o.start;
             row->onTap = [row, scope, event, start] { runReporting(scope, openEvent(row, scope, event, start)); };
             rows.push_back(row);
         }
-        column->addWidget(cardGroup(rows));
+        column->addWidget(cardGroup(rows, content));
     }
     if (!tasks.empty()) {
-        column->addWidget(sectionHeader(texts.plannerTasksDueTitle(), std::nullopt, nullptr, std::nullopt));
+        column->addWidget(sectionHeader(texts.plannerTasksDueTitle(), std::nullopt, nullptr, std::nullopt, content));
         QList<QWidget*> rows;
         for (const PlannerTask& task : tasks) {
-            auto* row = new TaskRow(scope, task, {});
+            auto* row = new TaskRow(scope, task, {}, content);
             row->onTap = [row, scope, task] {
                 TaskEditorOptions options;
                 options.task = task;
@@ -475,7 +489,7 @@ void DayAgendaPanel::rebuild()
             };
             rows.push_back(row);
         }
-        column->addWidget(cardGroup(rows));
+        column->addWidget(cardGroup(rows, content));
     }
     column->addStretch(1);
     QWidget* old = scroll_->takeWidget();
@@ -492,9 +506,9 @@ CalendarAgendaLayout::CalendarAgendaLayout(ProviderContainer& scope, QWidget* pa
 {
     setObjectName(QStringLiteral("calendarAgendaLayout"));
     keepWhileAlive(this, scope_.listen(plannerCalendarProvider, [this](const auto&, const auto&) {
-                       if ((scope_.read(plannerCalendarProvider).mode == CalendarMode::month) != monthShown_)
-                           rebuild();
-                   }));
+        if ((scope_.read(plannerCalendarProvider).mode == CalendarMode::month) != monthShown_)
+            rebuild();
+    }));
     rebuild();
 }
 
