@@ -67,8 +67,9 @@ QCoro::Task<> showEventDetails(QWidget* context, ProviderContainer* scope, Plann
             preparation.push_back(task);
     std::stable_sort(preparation.begin(), preparation.end(),
                      [](const PlannerTask& a, const PlannerTask& b) { return compareTasks(a, b) < 0; });
-    const std::optional<QString> folderId =
-        event.subjectId && subjects.contains(*event.subjectId) ? subjects.value(*event.subjectId).folderId : std::nullopt;
+    const std::optional<QString> folderId = event.subjectId && subjects.contains(*event.subjectId)
+        ? subjects.value(*event.subjectId).folderId
+        : std::nullopt;
     const std::optional<OpenSubjectNotebooks> openNotebooks = scope->read(openSubjectNotebooksProvider);
 
     auto* content = new QWidget(context);
@@ -122,8 +123,8 @@ QCoro::Task<> showEventDetails(QWidget* context, ProviderContainer* scope, Plann
     if (preparation.empty()) {
         column->addWidget(noticeCard(glyphs::checkCheck, texts.plannerNoTasksForExam(), content));
     } else {
-        const int done = int(std::count_if(preparation.begin(), preparation.end(),
-                                           [](const PlannerTask& t) { return t.done; }));
+        const int done =
+            int(std::count_if(preparation.begin(), preparation.end(), [](const PlannerTask& t) { return t.done; }));
         auto* bar = new QProgressBar;
         bar->setRange(0, int(preparation.size()));
         bar->setValue(done);
@@ -212,7 +213,8 @@ ReviewPlanDialog::ReviewPlanDialog(int daysLeft, QWidget* parent)
     slider_->setValue(sessions_);
     column->addWidget(slider_);
     auto* buttons = new QDialogButtonBox;
-    buttons->addButton(toolkitLabelsFor(QLocale(texts.localeName())).cancel, QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("reviewCancel"));
+    buttons->addButton(toolkitLabelsFor(QLocale(texts.localeName())).cancel, QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("reviewCancel"));
     buttons->addButton(texts.create(), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("reviewCreate"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -3,6 +3,10 @@
 
 #include "app/planner_ui/planner_screens.h"
 
+#include "app/planner/planner_repository.h"
+#include "app/planner_ui/day_view.h"
+#include "app/planner_ui/month_view.h"
+
 #include "app/base/app_clock.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_lookup.h"
@@ -67,6 +71,52 @@ TEST_F(PlannerScreensTest, FirstOpeningIsTheDayOfTodayWithoutAnAddButton)
     qobject_cast<QPushButton*>(hub->findChild<QWidget*>(QStringLiteral("plannerDateLabel")))->click();
     EXPECT_EQ(hub->dateLabel(), u"March 2025");
     EXPECT_EQ(container.read(plannerViewProvider), PlannerView::month);
+}
+
+TEST(PlannerViews, MonthShowsTheExamOnItsDayAndTheDayViewFollowsTheWidth)
+{
+    PlannerEvent exam;
+    exam.id = QStringLiteral("exam-1");
+    exam.title = QStringLiteral("Calculus");
+    exam.kind = CalendarEventKind::exam;
+    exam.start = QDateTime(QDate(2025, 3, 15), QTime(9, 0));
+    exam.end = QDateTime(QDate(2025, 3, 15), QTime(11, 0));
+    ProviderContainer container{
+        {appClockProvider.overrideWithValue(AppClock([] { return QDateTime(QDate(2025, 3, 5), QTime(10, 0)); })),
+         plannerEventsProvider.overrideWithValue({exam}), plannerTasksProvider.overrideWithValue({}),
+         subjectsProvider.overrideWithValue({})}};
+    QWidget window;
+    installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
+    installAppTheme(&window, lightAppTheme());
+    auto* layout = new QVBoxLayout(&window);
+    auto* hub = new PlannerHubScreen(container);
+    layout->addWidget(hub);
+    window.resize(1300, 900);
+    window.show();
+    drainEvents();
+
+    auto* dashboard = qobject_cast<DayDashboard*>(hub->viewBody());
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_EQ(dashboard->form(), DashboardForm::threeColumns);
+    EXPECT_EQ(dashboard->columns().size(), 3);
+    window.resize(500, 900);
+    drainEvents();
+    EXPECT_EQ(dashboard->form(), DashboardForm::oneColumn);
+
+    window.resize(1300, 900);
+    container.read(plannerViewProvider.notifier())->selectView(PlannerView::month);
+    drainEvents();
+    auto* grid = hub->findChild<MonthGrid*>();
+    ASSERT_NE(grid, nullptr);
+    const QList<MonthDayCell*> cells = grid->cells();
+    ASSERT_EQ(cells.size(), 42);
+    EXPECT_EQ(cells.front()->day().date(), QDate(2025, 2, 24));
+    for (MonthDayCell* cell : cells) {
+        const bool examDay = cell->day().date() == QDate(2025, 3, 15);
+        EXPECT_EQ(!cell->shownTexts().isEmpty(), examDay) << cell->day().toString().toStdString();
+        if (examDay)
+            EXPECT_TRUE(cell->shownTexts().front().endsWith(u"Calculus"));
+    }
 }
 
 TEST_F(PlannerScreensTest, HeaderIsWideFrom640)
