@@ -36,6 +36,7 @@
 #include "app/notebook/notebook_repository.h"
 #include "app/pages/import/import_ports.h"
 #include "app/pages/import/office_converter.h"
+#include "app/planner_ui/event_detail.h"
 #include "app/planner_ui/planner_state.h"
 #include "app/settings/ai_switches.h"
 #include "app/settings/app_version.h"
@@ -134,6 +135,13 @@ const std::vector<Override>& baseProviderOverrides()
                         nodes.push_back({folder.id, folder.name, folder.parentId, folder.colorArgb});
                     return folderOptionsInTreeOrder(nodes);
                 });
+        }),
+        // An exam's sheet opens its subject's notebook folder in the library.
+        openSubjectNotebooksProvider.overrideWith([](Ref& ref) {
+            std::shared_ptr<Router> router = ref.watch(navigatorProvider);
+            return std::optional<OpenSubjectNotebooks>([router](QWidget*, const QString& folderId) {
+                pushDetached(router, QStringLiteral("/notebooks/folder/") + folderId);
+            });
         }),
         // Adult students accept the cloud-AI notice once before the first online request.
         cloudAiNoticeSwitch.overrideWithValue(true),
