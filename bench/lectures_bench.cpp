@@ -6,12 +6,31 @@
 // Resampling 30 s of 48 kHz audio to 16 kHz against a plain 40-tap dot product that gives as
 // many outputs from the same samples: the phase table and the edge handling must leave the
 // filter at the cost of its multiply-adds; the verdict reports an error above 1.5 times.
+//
+// A download progress tick on the settings page's transcription section against building the
+// section again for the same state, alternating in one run: a tick only moves the percentage
+// text and the bar, so it must cost at most a tenth of a rebuild.
 
+#include "app/core/app_database.h"
+#include "app/core/app_database_provider.h"
+#include "app/core/temporary_directory.h"
+#include "app/l10n/app_texts_lookup.h"
+#include "app/l10n/app_texts_scope.h"
 #include "app/lectures/adts_frames.h"
+#include "app/lectures/speech_model_settings.h"
 #include "app/lectures/speech_samples.h"
+#include "app/settings/preference_store.h"
+#include "app/settings/preference_store_provider.h"
+#include "app/ui/theme/app_theme.h"
 #include "bench/bench_support.h"
+#include "platform/preferences/preferences_backend.h"
+#include "platform/providers/provider_container.h"
+#include "platform/testing/test_support.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -181,6 +200,60 @@ void BM_ResampleOverDotProduct(benchmark::State& state)
         state.SkipWithError("resampling costs more than 1.5x a plain 40-tap dot product");
 }
 
+// The section in a themed window over a queue of its own, showing an update that downloads.
+void BM_SectionProgressTickOverRebuild(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString base = folder.path();
+    QDir(base).mkpath(QStringLiteral("tmp"));
+    auto db = std::make_shared<AppDatabase>(openDatabaseConnection(
+        DatabaseLocations{[base] { return base + QStringLiteral("/tmp"); }, [base] { return base; }}));
+    ProviderContainer container(std::vector<Override>{
+        appDatabaseProvider.overrideWithValue(db),
+        preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(
+            std::make_shared<JsonFilePreferences>(base + QStringLiteral("/preferences.json")))),
+        temporaryDirectoryProvider.overrideWithValue(
+            TemporaryDirectory([base] { return base + QStringLiteral("/tmp"); })),
+    });
+    QWidget window;
+    installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
+    installAppTheme(&window, lightAppTheme());
+    window.resize(800, 900);
+    auto* section = new SpeechModelSettingsSection(container, &window);
+    window.show();
+    testing::drainEvents();
+    TranscriptionState shown;
+    shown.modelState = SpeechModelState::ready;
+    shown.usingFallbackModel = true;
+    shown.interrupted = true;
+    shown.suggestLightModel = true;
+    shown.updatingModel = true;
+    section->showState(shown);
+    double tickNs = 0;
+    double rebuildNs = 0;
+    int step = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            shown.downloadProgress = double(++step % 1000) / 1000.0;
+            QElapsedTimer timer;
+            timer.start();
+            section->showState(shown);
+            tickNs += double(timer.nsecsElapsed());
+            timer.restart();
+            section->rebuild();
+            rebuildNs += double(timer.nsecsElapsed());
+        }
+    }
+    const double ratio = rebuildNs > 0 ? tickNs / rebuildNs : 0;
+    state.counters["ratio"] = ratio;
+    std::printf("section_progress_ratio: tick %.1f us, rebuild %.1f us, ratio %.3f (limit 0.1)\n", tickNs / 1e3,
+                rebuildNs / 1e3, ratio);
+    if (ratio > 0.1)
+        state.SkipWithError("a progress tick costs more than 0.1x rebuilding the section");
+    delete section;
+    testing::await(db->close());
+}
+
 } // namespace
 
 BENCHMARK(BM_Resample_To16k)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -189,3 +262,4 @@ BENCHMARK(BM_ResampleOverDotProduct)->Iterations(1);
 BENCHMARK(BM_CountSegment_OneCall)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_CountSegment_Chunks)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_ChunksOverOneCall)->Iterations(1);
+BENCHMARK(BM_SectionProgressTickOverRebuild)->Iterations(10);

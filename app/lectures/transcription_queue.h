@@ -121,6 +121,8 @@ public:
     const TranscriptionState& current() const { return current_; }
     bool running() const { return running_; }
     bool alive() const { return alive_; }
+    // The latest Wi-Fi flag, or no value while the connectivity service has not told one.
+    std::optional<bool> wifiAvailable() const { return wifi_; }
 
     void scheduleTranscriptionRun();
     bool shouldTranscribeInCloud() const;

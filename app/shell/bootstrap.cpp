@@ -24,6 +24,7 @@
 #include "app/lectures/recorder_flows.h"
 #include "app/lectures/recording_hooks.h"
 #include "app/lectures/recording_indicators.h"
+#include "app/lectures/speech_model_settings.h"
 #include "app/lectures/speech_model_store.h"
 #include "app/lectures/transcription_queue.h"
 #include "app/library/handwriting/handwriting_search.h"
@@ -147,6 +148,7 @@ const std::vector<Override>& baseProviderOverrides()
         cloudAiNoticeSwitch.overrideWithValue(true),
         // The settings page's sections whose owners are part of this build, in page order.
         settingsSectionsProvider.overrideWithValue(std::vector<SettingsSection>{
+            {[](QWidget* context) { return appTextsOf(context).lectureTranscript(); }, buildSpeechModelSettingsSection},
             {[](QWidget* context) { return appTextsOf(context).settingsSectionSearch(); }, buildHandwritingSearchTile},
             {[](QWidget* context) { return appTextsOf(context).settingsPrivacyTitle(); }, buildYourDataTile},
             {[](QWidget* context) { return appTextsOf(context).settingsIntroGuideSection(); }, buildIntroGuideTile},

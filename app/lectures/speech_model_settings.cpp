@@ -1,0 +1,589 @@
+#include "app/lectures/speech_model_settings.h"
+
+#include "app/ai/cloud_ai_notice.h"
+#include "app/l10n/app_texts_lookup.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/settings/ai_switches.h"
+#include "app/ui/components/label_style.h"
+#include "app/ui/components/option_switch_row.h"
+#include "app/ui/components/surfaces.h"
+#include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_theme.h"
+#include "platform/async/task_chain.h"
+#include "platform/providers/provider_container.h"
+#include "platform/providers/provider_subscription.h"
+#include "platform/widgets/await_dialog.h"
+#include "platform/widgets/toolkit_labels.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace brivane {
+
+namespace {
+
+const AppLocalizations& shownTexts(const QWidget* context)
+{
+    const AppLocalizations* texts = context ? findAppTexts(context) : nullptr;
+    if (texts)
+        return *texts;
+    static const std::unique_ptr<AppLocalizations> english = lookupAppTexts(u"en");
+    return *english;
+}
+
+QString cancelText(const AppLocalizations& texts)
+{
+    return toolkitLabelsFor(QLocale(texts.localeName())).cancel;
+}
+
+QWidget* dialogParent(QWidget* context)
+{
+    return context ? context->window() : nullptr;
+}
+
+int fittedWidth(const QWidget* parent, int preferred)
+{
+    return parent ? std::max(200, std::min(preferred, parent->width() - 64)) : preferred;
+}
+
+QLabel* wrappedLabel(const QString& text, QWidget* parent = nullptr)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* iconLabel(char32_t glyph, int size, std::optional<QColor> color = std::nullopt)
+{
+    auto* icon = new QLabel(glyphText(glyph));
+    QFont face(fonts::materialIcons);
+    face.setPixelSize(size);
+    icon->setFont(face);
+    if (color) {
+        QPalette palette = icon->palette();
+        palette.setColor(QPalette::WindowText, *color);
+        icon->setPalette(palette);
+    }
+    return icon;
+}
+
+// Material glyphs by code point.
+constexpr char32_t kSubtitlesGlyph = 0xe048;
+constexpr char32_t kDownloadGlyph = 0xf090;
+constexpr char32_t kWifiGlyph = 0xe63e;
+constexpr char32_t kMemoryGlyph = 0xe322;
+constexpr char32_t kSparkleGlyph = 0xe65f;
+constexpr char32_t kPauseGlyph = 0xe034;
+constexpr char32_t kRefreshGlyph = 0xe5d5;
+constexpr char32_t kDeleteGlyph = 0xe872;
+
+int wholePercent(double progress)
+{
+    return static_cast<int>(std::floor(100.0 * std::clamp(progress, 0.0, 1.0)));
+}
+
+QProgressBar* progressBarAt(double progress)
+{
+    auto* bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("speechModelProgress"));
+    bar->setRange(0, 1000);
+    bar->setValue(static_cast<int>(std::lround(1000.0 * std::clamp(progress, 0.0, 1.0))));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(4);
+    return bar;
+}
+
+void moveBar(QProgressBar* bar, double progress)
+{
+    bar->setValue(static_cast<int>(std::lround(1000.0 * std::clamp(progress, 0.0, 1.0))));
+}
+
+// A raised card around `content`, padded 16 on all sides.
+SurfaceCard* raisedCard(QWidget* content, const QString& name)
+{
+    auto* card = new SurfaceCard(content);
+    card->setObjectName(name);
+    card->setPadding(16);
+    card->setShadow(true);
+    return card;
+}
+
+void runWithReport(QCoro::Task<> task)
+{
+    runDetached(std::move(task), [](std::exception_ptr) {});
+}
+
+// Two states that differ at most in the download progress.
+bool sameButProgress(TranscriptionState a, const TranscriptionState& b)
+{
+    a.downloadProgress = b.downloadProgress;
+    return a == b;
+}
+
+} // namespace
+
+QString formatMegabytes(qint64 bytes)
+{
+    const auto megabytes = static_cast<qint64>(std::llround(static_cast<double>(bytes) / 1'000'000.0));
+    return QString::number(megabytes) + QStringLiteral(" MB");
+}
+
+SpeechModelWifiDialog::SpeechModelWifiDialog(const QString& sizeText, QWidget* parent)
+    : CardDialog(parent)
+{
+    const AppLocalizations& t = shownTexts(parent);
+    setObjectName(QStringLiteral("speechModelWifiDialog"));
+    setTitle(t.lectureOnMobileDataTitle());
+    setContent(wrappedLabel(t.lectureModelMobileDataWarning(sizeText)), fittedWidth(parent, 420));
+    addAction(cancelText(t), ThemedButton::Kind::text, QDialog::Rejected)->setObjectName(QStringLiteral("wifiCancel"));
+    addAction(t.lectureModelDownloadNow(), ThemedButton::Kind::text, [this] {
+        answer_ = NetworkChoice::now;
+        done(QDialog::Accepted);
+    })->setObjectName(QStringLiteral("wifiDownloadNow"));
+    addAction(t.lectureWaitForWifi(), ThemedButton::Kind::filled, [this] {
+        answer_ = NetworkChoice::wifi;
+        done(QDialog::Accepted);
+    })->setObjectName(QStringLiteral("wifiWait"));
+}
+
+SpeechModelDownloadDialog::SpeechModelDownloadDialog(const QString& sizeText, QWidget* parent)
+    : CardDialog(parent)
+{
+    const AppLocalizations& t = shownTexts(parent);
+    setObjectName(QStringLiteral("speechModelDownloadDialog"));
+    setTitle(t.lectureModelDownloadTitle());
+    setContent(wrappedLabel(t.lectureModelDownloadSize(sizeText)), fittedWidth(parent, 420));
+    addAction(cancelText(t), ThemedButton::Kind::text, QDialog::Rejected)
+        ->setObjectName(QStringLiteral("downloadCancel"));
+    addAction(t.lectureModelDownload(), ThemedButton::Kind::filled, [this] {
+        answer_ = true;
+        done(QDialog::Accepted);
+    })->setObjectName(QStringLiteral("downloadConfirm"));
+}
+
+SpeechModelDeleteDialog::SpeechModelDeleteDialog(QWidget* parent)
+    : CardDialog(parent)
+{
+    const AppLocalizations& t = shownTexts(parent);
+    setObjectName(QStringLiteral("speechModelDeleteDialog"));
+    setTitle(t.lectureModelDelete());
+    setContent(wrappedLabel(t.lectureModelDeleteHint()), fittedWidth(parent, 420));
+    addAction(cancelText(t), ThemedButton::Kind::text, QDialog::Rejected)->setObjectName(QStringLiteral("deleteCancel"));
+    addAction(t.lectureModelDeleteButton(), ThemedButton::Kind::filled, [this] {
+        answer_ = true;
+        done(QDialog::Accepted);
+    })->setObjectName(QStringLiteral("deleteConfirm"));
+}
+
+namespace {
+
+template <class Dialog>
+QCoro::Task<decltype(std::declval<Dialog>().answer())> awaitAnswer(Dialog* dialog)
+{
+    using Answer = decltype(std::declval<Dialog>().answer());
+    auto answer = std::make_shared<Answer>();
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int) { *answer = dialog->answer(); });
+    co_await awaitDialog(dialog);
+    co_return *answer;
+}
+
+QCoro::Task<bool> confirmSpeechModelDeletion(QWidget* context)
+{
+    co_return co_await awaitAnswer(new SpeechModelDeleteDialog(dialogParent(context)));
+}
+
+} // namespace
+
+QString speechModelSizeText(ProviderContainer& scope)
+{
+    return formatMegabytes(scope.read(speechModelStoreProvider)->selectedSpeechModelSize());
+}
+
+QCoro::Task<bool> askNetworkChoice(QWidget* context, ProviderContainer* scope, QString sizeText)
+{
+    QPointer<QWidget> screen(context);
+    auto queue = scope->readNotifier(transcriptionQueueProvider);
+    const std::optional<NetworkChoice> choice =
+        co_await awaitAnswer(new SpeechModelWifiDialog(sizeText, dialogParent(context)));
+    // A wait asked for from a screen that has gone is not what the student sees any more.
+    if (choice == NetworkChoice::wifi && screen && screen->isVisible())
+        co_await queue->requestSpeechModelDownload();
+    co_return choice == NetworkChoice::now;
+}
+
+QCoro::Task<> promptSpeechModelDownload(QWidget* context, ProviderContainer* scope)
+{
+    auto queue = scope->readNotifier(transcriptionQueueProvider);
+    const QString sizeText = speechModelSizeText(*scope);
+    if (queue->wifiAvailable() == false) {
+        if (co_await askNetworkChoice(context, scope, sizeText))
+            co_await queue->downloadSpeechModel();
+        co_return;
+    }
+    if (co_await awaitAnswer(new SpeechModelDownloadDialog(sizeText, dialogParent(context))))
+        co_await queue->downloadSpeechModel();
+}
+
+QCoro::Task<> promptSpeechModelUpdate(QWidget* context, ProviderContainer* scope)
+{
+    auto queue = scope->readNotifier(transcriptionQueueProvider);
+    const bool wifi = queue->wifiAvailable().value_or(true);
+    const QString sizeText = speechModelSizeText(*scope);
+    if (!wifi && !co_await askNetworkChoice(context, scope, sizeText))
+        co_return;
+    co_await queue->downloadSpeechModel();
+}
+
+SpeechModelBanner::SpeechModelBanner(ProviderContainer& scope, QWidget* parent)
+    : QWidget(parent)
+    , scope_(scope)
+    , layout_(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("speechModelBanner"));
+    layout_->setContentsMargins(0, 0, 0, 0);
+    hide();
+}
+
+void SpeechModelBanner::clear()
+{
+    while (QLayoutItem* item = layout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+void SpeechModelBanner::showState(const TranscriptionState& state)
+{
+    const AppLocalizations& t = shownTexts(parentWidget() ? parentWidget() : this);
+    if (shown_ && progressLabel_ && progressBar_ && state.modelState == SpeechModelState::downloading &&
+        sameButProgress(*shown_, state)) {
+        progressLabel_->setText(t.lectureModelDownloadProgress(wholePercent(state.downloadProgress)));
+        moveBar(progressBar_, state.downloadProgress);
+        shown_ = state;
+        return;
+    }
+    shown_ = state;
+    clear();
+    if (state.modelState == SpeechModelState::checking || state.modelState == SpeechModelState::ready) {
+        hide();
+        return;
+    }
+    const AppTheme& theme = appThemeOrLight(this);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (state.modelState == SpeechModelState::downloading) {
+        progressLabel_ = wrappedLabel(t.lectureModelDownloadProgress(wholePercent(state.downloadProgress)));
+        progressLabel_->setObjectName(QStringLiteral("speechModelProgressText"));
+        styleCardLabel(progressLabel_, theme.text.titleSmall);
+        column->addWidget(progressLabel_);
+        column->addSpacing(8);
+        progressBar_ = progressBarAt(state.downloadProgress);
+        column->addWidget(progressBar_);
+    } else {
+        const bool failed = state.modelState == SpeechModelState::failed;
+        auto* titleRow = new QHBoxLayout;
+        titleRow->setSpacing(8);
+        titleRow->addWidget(iconLabel(kSubtitlesGlyph, 24, theme.scheme.secondary));
+        auto* title = wrappedLabel(t.lectureOnDeviceTranscription());
+        styleCardLabel(title, theme.text.titleMedium);
+        titleRow->addWidget(title, 1);
+        column->addLayout(titleRow);
+        column->addSpacing(8);
+        auto* message = wrappedLabel(failed ? t.lectureModelDownloadFailed()
+                                            : t.lectureModelDownloadOffer(speechModelSizeText(scope_)));
+        message->setObjectName(QStringLiteral("speechModelBannerMessage"));
+        styleCardLabel(message, theme.text.bodyMedium);
+        column->addWidget(message);
+        if (state.waitingForWifi) {
+            column->addSpacing(8);
+            auto* waitRow = new QHBoxLayout;
+            waitRow->setSpacing(8);
+            waitRow->addWidget(iconLabel(kWifiGlyph, 18, theme.scheme.secondary));
+            auto* wait = wrappedLabel(t.lectureDownloadsOnWifiHint());
+            wait->setObjectName(QStringLiteral("speechModelWaitingForWifi"));
+            styleCardLabel(wait, theme.text.bodySmall);
+            waitRow->addWidget(wait, 1);
+            column->addLayout(waitRow);
+        }
+        column->addSpacing(16);
+        const QString label = state.waitingForWifi ? t.lectureModelDownloadNow()
+                              : failed             ? t.retry()
+                                                   : t.lectureModelDownload();
+        auto* button = new ThemedButton(label, ThemedButton::Kind::filled);
+        button->setObjectName(QStringLiteral("speechModelBannerButton"));
+        button->setIconGlyph(glyphText(kDownloadGlyph));
+        const bool waiting = state.waitingForWifi;
+        connect(button, &QAbstractButton::clicked, this, [this, waiting] {
+            auto* scope = &scope_;
+            if (waiting)
+                runWithReport(scope->readNotifier(transcriptionQueueProvider)->downloadSpeechModel());
+            else
+                runWithReport(promptSpeechModelDownload(this, scope));
+        });
+        column->addWidget(button, 0, Qt::AlignLeft);
+    }
+    layout_->addWidget(raisedCard(content, QStringLiteral("speechModelBannerCard")));
+    show();
+}
+
+SpeechModelSettingsSection::SpeechModelSettingsSection(ProviderContainer& scope, QWidget* parent)
+    : QWidget(parent)
+    , scope_(scope)
+    , layout_(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("speechModelSettingsSection"));
+    layout_->setContentsMargins(16, 0, 16, 8);
+    keepWhileAlive(this, scope_.listen(
+                             transcriptionQueueProvider,
+                             [this](const auto&, const TranscriptionState& next) { showState(next); }, true));
+}
+
+void SpeechModelSettingsSection::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange && shown_)
+        rebuild();
+}
+
+void SpeechModelSettingsSection::showState(const TranscriptionState& state)
+{
+    if (shown_ && rows_ && sameButProgress(*shown_, state)) {
+        shown_ = state;
+        showProgress(state.downloadProgress);
+        return;
+    }
+    shown_ = state;
+    build(state);
+}
+
+void SpeechModelSettingsSection::rebuild()
+{
+    if (shown_)
+        build(*shown_);
+}
+
+void SpeechModelSettingsSection::showProgress(double progress)
+{
+    if (banner_)
+        banner_->showState(*shown_);
+    if (progressLabel_)
+        progressLabel_->setText(shownTexts(this).lectureModelDownloadProgress(wholePercent(progress)));
+    for (const QPointer<QProgressBar>& bar : std::as_const(progressBars_))
+        if (bar)
+            moveBar(bar, progress);
+}
+
+void SpeechModelSettingsSection::build(const TranscriptionState& state)
+{
+    ++rebuilds_;
+    delete rows_;
+    progressBars_.clear();
+    rows_ = new QWidget(this);
+    layout_->addWidget(rows_);
+    auto* column = new QVBoxLayout(rows_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    const AppLocalizations& t = shownTexts(this);
+    const AppTheme& theme = appThemeOrLight(this);
+    const bool cloudConfigured = scope_.read(cloudTranscriberProvider) != nullptr;
+
+    if (state.modelState != SpeechModelState::ready) {
+        if (cloudConfigured)
+            column->addWidget(cloudSwitch(state));
+        banner_ = new SpeechModelBanner(scope_, rows_);
+        column->addWidget(banner_);
+        banner_->showState(state);
+        return;
+    }
+    if (cloudConfigured)
+        column->addWidget(cloudSwitch(state));
+    if (state.interrupted)
+        column->addWidget(pausedCard(state));
+    if (state.usingFallbackModel)
+        column->addWidget(updateCard(state));
+
+    auto store = scope_.read(speechModelStoreProvider);
+    QStringList lines;
+    if (!state.usingFallbackModel)
+        lines << t.lectureModelReady(formatMegabytes(speechModelDownloadSize(store->activeModel())));
+    if (!state.modelLabel.isEmpty())
+        lines << t.lectureModelInUse(state.modelLabel);
+    auto* modelRow = new QWidget;
+    modelRow->setObjectName(QStringLiteral("speechModelRow"));
+    auto* modelLayout = new QHBoxLayout(modelRow);
+    modelLayout->setContentsMargins(0, 8, 0, 8);
+    modelLayout->setSpacing(16);
+    modelLayout->addWidget(iconLabel(kSubtitlesGlyph, 24), 0, Qt::AlignTop);
+    auto* modelTexts = new QVBoxLayout;
+    auto* modelTitle = wrappedLabel(t.lectureModelTitle());
+    styleLabel(modelTitle, theme.text.bodyLarge);
+    modelTexts->addWidget(modelTitle);
+    auto* modelSubtitle = wrappedLabel(lines.join(QLatin1Char('\n')));
+    modelSubtitle->setObjectName(QStringLiteral("speechModelRowSubtitle"));
+    styleLabel(modelSubtitle, theme.text.bodySmall);
+    modelTexts->addWidget(modelSubtitle);
+    modelLayout->addLayout(modelTexts, 1);
+    column->addWidget(modelRow);
+
+    if (store->offersLightModel()) {
+        auto* light = new OptionSwitchRow(
+            t.lectureModelLightTitle(), t.lectureModelLightHint(), store->lightOn(),
+            [this](bool on) { runWithReport(scope_.readNotifier(transcriptionQueueProvider)->setLightSpeechModel(on)); });
+        light->setObjectName(QStringLiteral("speechModelLightSwitch"));
+        light->setLeadingIcon(QStringLiteral("memory"));
+        light->setEnabled(!state.updatingModel);
+        column->addWidget(light);
+    }
+
+    auto* remove = new ThemedButton(t.lectureModelDelete(), ThemedButton::Kind::text);
+    remove->setObjectName(QStringLiteral("speechModelDelete"));
+    remove->setIconGlyph(glyphText(kDeleteGlyph));
+    connect(remove, &QAbstractButton::clicked, this, [this] {
+        auto* scope = &scope_;
+        QPointer<QWidget> self(this);
+        runWithReport([](QPointer<QWidget> self, ProviderContainer* scope) -> QCoro::Task<> {
+            auto queue = scope->readNotifier(transcriptionQueueProvider);
+            if (co_await confirmSpeechModelDeletion(self))
+                co_await queue->deleteSpeechModelFiles();
+        }(self, scope));
+    });
+    column->addWidget(remove, 0, Qt::AlignLeft);
+}
+
+QWidget* SpeechModelSettingsSection::cloudSwitch(const TranscriptionState& state)
+{
+    const AppLocalizations& t = shownTexts(this);
+    const bool languageOk = scope_.read(cloudTranscriptionLanguageSupported);
+    const bool on = languageOk && state.cloudEnabled;
+    QStringList lines{t.lectureCloudDescription()};
+    if (!languageOk)
+        lines << t.lectureCloudLanguageUnavailable();
+    else if (on && state.cloudPause == CloudTranscriptionPause::unavailable)
+        lines << t.lectureCloudNotResponding();
+    auto* row = new OptionSwitchRow(t.lectureCloudTitle(), lines.join(QLatin1Char('\n')), on, [this](bool next) {
+        if (!scope_.read(adultFlagProvider))
+            return;
+        auto* scope = &scope_;
+        QPointer<QWidget> self(this);
+        runWithReport([](QPointer<QWidget> self, ProviderContainer* scope, bool next) -> QCoro::Task<> {
+            auto queue = scope->readNotifier(transcriptionQueueProvider);
+            if (next && !co_await confirmCloudAiNotice(self, scope))
+                co_return;
+            queue->setCloudTranscription(next);
+        }(self, scope, next));
+    });
+    row->setObjectName(QStringLiteral("cloudTranscriptionSwitch"));
+    row->setLeadingIcon(QStringLiteral("cloud"));
+    row->setEnabled(languageOk);
+    return row;
+}
+
+QWidget* SpeechModelSettingsSection::updateCard(const TranscriptionState& state)
+{
+    const AppLocalizations& t = shownTexts(this);
+    const AppTheme& theme = appThemeOrLight(this);
+    auto store = scope_.read(speechModelStoreProvider);
+    const bool precise = store->isPreciseModel();
+    const QString size = formatMegabytes(speechModelDownloadSize(store->activeModel()));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(iconLabel(precise ? kSparkleGlyph : kMemoryGlyph, 24, theme.scheme.secondary));
+    auto* title = wrappedLabel(precise ? t.lectureModelAccurateTitle() : t.lectureModelLightTitle());
+    styleCardLabel(title, theme.text.titleMedium);
+    header->addWidget(title, 1);
+    column->addLayout(header);
+    auto* body = wrappedLabel(state.modelUpdateFailed ? t.lectureModelDownloadFailed()
+                              : precise               ? t.lectureModelAccurateDescription(size)
+                                                      : t.lectureModelLightDescription(size));
+    styleCardLabel(body, theme.text.bodyMedium);
+    column->addWidget(body);
+    if (state.updatingModel) {
+        progressLabel_ = wrappedLabel(t.lectureModelDownloadProgress(wholePercent(state.downloadProgress)));
+        progressLabel_->setObjectName(QStringLiteral("modelUpdateProgressText"));
+        styleCardLabel(progressLabel_, theme.text.bodySmall);
+        column->addWidget(progressLabel_);
+        auto* bar = progressBarAt(state.downloadProgress);
+        progressBars_ << bar;
+        column->addWidget(bar);
+    } else {
+        auto* button =
+            new ThemedButton(state.modelUpdateFailed ? t.retry() : t.lectureModelDownload(), ThemedButton::Kind::filled);
+        button->setObjectName(QStringLiteral("modelUpdateButton"));
+        button->setIconGlyph(glyphText(kDownloadGlyph));
+        connect(button, &QAbstractButton::clicked, this,
+                [this] { runWithReport(promptSpeechModelUpdate(this, &scope_)); });
+        column->addWidget(button, 0, Qt::AlignLeft);
+    }
+    return raisedCard(content, QStringLiteral("modelUpdateCard"));
+}
+
+QWidget* SpeechModelSettingsSection::pausedCard(const TranscriptionState& state)
+{
+    const AppLocalizations& t = shownTexts(this);
+    const AppTheme& theme = appThemeOrLight(this);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(iconLabel(kPauseGlyph, 24, theme.scheme.secondary));
+    auto* title = wrappedLabel(t.lectureTranscriptionPaused());
+    styleCardLabel(title, theme.text.titleMedium);
+    header->addWidget(title, 1);
+    column->addLayout(header);
+    QStringList lines{t.lectureTranscriptionInterruptedNotice()};
+    if (state.suggestLightModel)
+        lines << t.lectureModelLowMemory();
+    auto* body = wrappedLabel(lines.join(QLatin1Char('\n')));
+    styleCardLabel(body, theme.text.bodyMedium);
+    column->addWidget(body);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    auto* retry = new ThemedButton(t.retry(), ThemedButton::Kind::filled);
+    retry->setObjectName(QStringLiteral("transcriptionRetry"));
+    retry->setIconGlyph(glyphText(kRefreshGlyph));
+    connect(retry, &QAbstractButton::clicked, this, [this] {
+        runWithReport(scope_.readNotifier(transcriptionQueueProvider)->resumeTranscription());
+    });
+    buttons->addWidget(retry);
+    if (state.suggestLightModel) {
+        auto* light = new ThemedButton(t.lectureUseLightModel(), ThemedButton::Kind::outlined);
+        light->setObjectName(QStringLiteral("transcriptionUseLightModel"));
+        light->setIconGlyph(glyphText(kMemoryGlyph));
+        light->setEnabled(!state.updatingModel);
+        connect(light, &QAbstractButton::clicked, this, [this] {
+            runWithReport(scope_.readNotifier(transcriptionQueueProvider)->useLightModelAndResume());
+        });
+        buttons->addWidget(light);
+    }
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    if (state.updatingModel) {
+        auto* bar = progressBarAt(state.downloadProgress);
+        progressBars_ << bar;
+        column->addWidget(bar);
+    }
+    return raisedCard(content, QStringLiteral("transcriptionPausedCard"));
+}
+
+QWidget* buildSpeechModelSettingsSection(QWidget* parent, ProviderContainer& container)
+{
+    return new SpeechModelSettingsSection(container, parent);
+}
+
+} // namespace brivane
