@@ -77,13 +77,15 @@ QLabel* iconLabel(char32_t glyph, int size, std::optional<QColor> color = std::n
 
 // Material glyphs by code point.
 constexpr char32_t kSubtitlesGlyph = 0xe048;
-constexpr char32_t kDownloadGlyph = 0xf090;
 constexpr char32_t kWifiGlyph = 0xe63e;
 constexpr char32_t kMemoryGlyph = 0xe322;
 constexpr char32_t kSparkleGlyph = 0xe65f;
 constexpr char32_t kPauseGlyph = 0xe034;
-constexpr char32_t kRefreshGlyph = 0xe5d5;
-constexpr char32_t kDeleteGlyph = 0xe872;
+// Buttons draw Lucide glyphs.
+constexpr char32_t kDownloadButtonGlyph = 0xe0b2;
+constexpr char32_t kRefreshButtonGlyph = 0xe145;
+constexpr char32_t kTrashButtonGlyph = 0xe18e;
+constexpr char32_t kCpuButtonGlyph = 0xe0a9;
 
 int wholePercent(double progress)
 {
@@ -176,7 +178,8 @@ SpeechModelDeleteDialog::SpeechModelDeleteDialog(QWidget* parent)
     setObjectName(QStringLiteral("speechModelDeleteDialog"));
     setTitle(t.lectureModelDelete());
     setContent(wrappedLabel(t.lectureModelDeleteHint()), fittedWidth(parent, 420));
-    addAction(cancelText(t), ThemedButton::Kind::text, QDialog::Rejected)->setObjectName(QStringLiteral("deleteCancel"));
+    addAction(cancelText(t), ThemedButton::Kind::text, QDialog::Rejected)
+        ->setObjectName(QStringLiteral("deleteCancel"));
     addAction(t.lectureModelDeleteButton(), ThemedButton::Kind::filled, [this] {
         answer_ = true;
         done(QDialog::Accepted);
@@ -317,11 +320,11 @@ void SpeechModelBanner::showState(const TranscriptionState& state)
         }
         column->addSpacing(16);
         const QString label = state.waitingForWifi ? t.lectureModelDownloadNow()
-                              : failed             ? t.retry()
+            : failed                               ? t.retry()
                                                    : t.lectureModelDownload();
         auto* button = new ThemedButton(label, ThemedButton::Kind::filled);
         button->setObjectName(QStringLiteral("speechModelBannerButton"));
-        button->setIconGlyph(glyphText(kDownloadGlyph));
+        button->setIconGlyph(glyphText(kDownloadButtonGlyph));
         const bool waiting = state.waitingForWifi;
         connect(button, &QAbstractButton::clicked, this, [this, waiting] {
             auto* scope = &scope_;
@@ -343,9 +346,10 @@ SpeechModelSettingsSection::SpeechModelSettingsSection(ProviderContainer& scope,
 {
     setObjectName(QStringLiteral("speechModelSettingsSection"));
     layout_->setContentsMargins(16, 0, 16, 8);
-    keepWhileAlive(this, scope_.listen(
-                             transcriptionQueueProvider,
-                             [this](const auto&, const TranscriptionState& next) { showState(next); }, true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       transcriptionQueueProvider,
+                       [this](const auto&, const TranscriptionState& next) { showState(next); }, true));
 }
 
 void SpeechModelSettingsSection::changeEvent(QEvent* event)
@@ -437,8 +441,9 @@ void SpeechModelSettingsSection::build(const TranscriptionState& state)
 
     if (store->offersLightModel()) {
         auto* light = new OptionSwitchRow(
-            t.lectureModelLightTitle(), t.lectureModelLightHint(), store->lightOn(),
-            [this](bool on) { runWithReport(scope_.readNotifier(transcriptionQueueProvider)->setLightSpeechModel(on)); });
+            t.lectureModelLightTitle(), t.lectureModelLightHint(), store->lightOn(), [this](bool on) {
+                runWithReport(scope_.readNotifier(transcriptionQueueProvider)->setLightSpeechModel(on));
+            });
         light->setObjectName(QStringLiteral("speechModelLightSwitch"));
         light->setLeadingIcon(QStringLiteral("memory"));
         light->setEnabled(!state.updatingModel);
@@ -447,7 +452,7 @@ void SpeechModelSettingsSection::build(const TranscriptionState& state)
 
     auto* remove = new ThemedButton(t.lectureModelDelete(), ThemedButton::Kind::text);
     remove->setObjectName(QStringLiteral("speechModelDelete"));
-    remove->setIconGlyph(glyphText(kDeleteGlyph));
+    remove->setIconGlyph(glyphText(kTrashButtonGlyph));
     connect(remove, &QAbstractButton::clicked, this, [this] {
         auto* scope = &scope_;
         QPointer<QWidget> self(this);
@@ -507,7 +512,7 @@ QWidget* SpeechModelSettingsSection::updateCard(const TranscriptionState& state)
     header->addWidget(title, 1);
     column->addLayout(header);
     auto* body = wrappedLabel(state.modelUpdateFailed ? t.lectureModelDownloadFailed()
-                              : precise               ? t.lectureModelAccurateDescription(size)
+                                  : precise           ? t.lectureModelAccurateDescription(size)
                                                       : t.lectureModelLightDescription(size));
     styleCardLabel(body, theme.text.bodyMedium);
     column->addWidget(body);
@@ -520,10 +525,10 @@ QWidget* SpeechModelSettingsSection::updateCard(const TranscriptionState& state)
         progressBars_ << bar;
         column->addWidget(bar);
     } else {
-        auto* button =
-            new ThemedButton(state.modelUpdateFailed ? t.retry() : t.lectureModelDownload(), ThemedButton::Kind::filled);
+        auto* button = new ThemedButton(state.modelUpdateFailed ? t.retry() : t.lectureModelDownload(),
+                                        ThemedButton::Kind::filled);
         button->setObjectName(QStringLiteral("modelUpdateButton"));
-        button->setIconGlyph(glyphText(kDownloadGlyph));
+        button->setIconGlyph(glyphText(kDownloadButtonGlyph));
         connect(button, &QAbstractButton::clicked, this,
                 [this] { runWithReport(promptSpeechModelUpdate(this, &scope_)); });
         column->addWidget(button, 0, Qt::AlignLeft);
@@ -556,19 +561,17 @@ QWidget* SpeechModelSettingsSection::pausedCard(const TranscriptionState& state)
     buttons->setSpacing(8);
     auto* retry = new ThemedButton(t.retry(), ThemedButton::Kind::filled);
     retry->setObjectName(QStringLiteral("transcriptionRetry"));
-    retry->setIconGlyph(glyphText(kRefreshGlyph));
-    connect(retry, &QAbstractButton::clicked, this, [this] {
-        runWithReport(scope_.readNotifier(transcriptionQueueProvider)->resumeTranscription());
-    });
+    retry->setIconGlyph(glyphText(kRefreshButtonGlyph));
+    connect(retry, &QAbstractButton::clicked, this,
+            [this] { runWithReport(scope_.readNotifier(transcriptionQueueProvider)->resumeTranscription()); });
     buttons->addWidget(retry);
     if (state.suggestLightModel) {
         auto* light = new ThemedButton(t.lectureUseLightModel(), ThemedButton::Kind::outlined);
         light->setObjectName(QStringLiteral("transcriptionUseLightModel"));
-        light->setIconGlyph(glyphText(kMemoryGlyph));
+        light->setIconGlyph(glyphText(kCpuButtonGlyph));
         light->setEnabled(!state.updatingModel);
-        connect(light, &QAbstractButton::clicked, this, [this] {
-            runWithReport(scope_.readNotifier(transcriptionQueueProvider)->useLightModelAndResume());
-        });
+        connect(light, &QAbstractButton::clicked, this,
+                [this] { runWithReport(scope_.readNotifier(transcriptionQueueProvider)->useLightModelAndResume()); });
         buttons->addWidget(light);
     }
     buttons->addStretch(1);

@@ -91,17 +91,16 @@ protected:
             adultFlagProvider.overrideWithValue(setup.adult),
         };
         if (setup.wifi)
-            overrides.push_back(wifiAvailableProvider.overrideWith(
-                [on = *setup.wifi](Ref&) {
-                    // Told a moment later, as the connectivity service does.
-                    return Stream<bool>([on](StreamSink<bool> sink) {
-                        QTimer::singleShot(0, [sink, on] { sink.add(on); });
-                        return std::function<void()>{};
-                    });
-                }));
+            overrides.push_back(wifiAvailableProvider.overrideWith([on = *setup.wifi](Ref&) {
+                // Told a moment later, as the connectivity service does.
+                return Stream<bool>([on](StreamSink<bool> sink) {
+                    QTimer::singleShot(0, [sink, on] { sink.add(on); });
+                    return std::function<void()>{};
+                });
+            }));
         if (setup.cloud)
-            overrides.push_back(cloudTranscriberProvider.overrideWithValue(std::shared_ptr<CloudTranscriber>(
-                std::make_shared<NoCloud>())));
+            overrides.push_back(cloudTranscriberProvider.overrideWithValue(
+                std::shared_ptr<CloudTranscriber>(std::make_shared<NoCloud>())));
         scope = std::make_unique<ProviderContainer>(std::move(overrides));
         kept = scope->listen(transcriptionQueueProvider, [](const auto&, const auto&) {});
         queue = scope->readNotifier(transcriptionQueueProvider);
@@ -191,8 +190,7 @@ TEST_F(SpeechModelSettingsTest, PromptsAskByTheNetworkAndAnswerAsChosen)
         EXPECT_EQ(window->findChild<CardDialog*>(), nullptr);
         EXPECT_EQ(store->downloads, c.downloads);
         EXPECT_EQ(queue->current().waitingForWifi, c.waiting);
-        EXPECT_EQ(queue->current().modelState,
-                  c.downloads ? SpeechModelState::ready : SpeechModelState::missing);
+        EXPECT_EQ(queue->current().modelState, c.downloads ? SpeechModelState::ready : SpeechModelState::missing);
     }
 }
 
@@ -291,7 +289,8 @@ TEST_F(SpeechModelSettingsTest, OnlineSwitchFollowsLanguageAndAge)
         bool enabled;
         bool notAvailableNote;
     };
-    for (const Case& c : std::vector<Case>{{"Romanian", false, true, false, true}, {"minor", true, false, true, false}}) {
+    for (const Case& c :
+         std::vector<Case>{{"Romanian", false, true, false, true}, {"minor", true, false, true, false}}) {
         SCOPED_TRACE(c.name);
         TearDown();
         DatabaseTest::SetUp();
