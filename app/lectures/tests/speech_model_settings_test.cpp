@@ -360,6 +360,8 @@ TEST_F(SpeechModelSettingsTest, DeletingAsksFirst)
     store->present = true;
     start();
     ASSERT_EQ(queue->current().modelState, SpeechModelState::ready);
+    // The start-up run over the (empty) pending list ends first: a run in progress keeps the files.
+    ASSERT_TRUE(spinUntil([&] { return !queue->running(); }));
     auto* section = new SpeechModelSettingsSection(*scope, window);
     section->show();
     for (const char* answer : {"deleteCancel", "deleteConfirm"}) {
@@ -371,7 +373,11 @@ TEST_F(SpeechModelSettingsTest, DeletingAsksFirst)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->title(), QStringLiteral("Delete the model"));
         click(dialog, answer);
-        QCoreApplication::processEvents();
+        // The answered dialog goes before the next one is looked for.
+        ASSERT_TRUE(spinUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window->findChild<SpeechModelDeleteDialog*>() == nullptr;
+        }));
         if (QByteArray(answer) == "deleteCancel")
             EXPECT_EQ(queue->current().modelState, SpeechModelState::ready);
     }

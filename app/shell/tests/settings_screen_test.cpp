@@ -480,8 +480,8 @@ TEST(SettingsScreen, SectionsStandUnderTheirHeadingsBetweenNotificationsAndAbout
     SettingsApp app(std::move(overrides));
     EXPECT_EQ(app.headings(),
               (QStringList{en->accountSectionTitle(), en->settingsProfile(), en->settingsGeneralSection(),
-                           en->settingsNotifications(), en->settingsSectionSearch(), en->settingsPrivacyTitle(),
-                           en->settingsIntroGuideSection(), en->settingsAbout()}));
+                           en->settingsNotifications(), en->lectureTranscript(), en->settingsSectionSearch(),
+                           en->settingsPrivacyTitle(), en->settingsIntroGuideSection(), en->settingsAbout()}));
     ASSERT_NE(app.find<QLabel>(QStringLiteral("settings-account")), nullptr);
 
     // Each section's rows follow its heading.
