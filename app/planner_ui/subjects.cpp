@@ -110,7 +110,7 @@ void SubjectPicker::rebuild()
     connect(combo_, &QComboBox::activated, this, [this](int index) { chooseIndex(index); });
     if (old) {
         if (auto* column = qobject_cast<QVBoxLayout*>(old->parentWidget()->layout()->itemAt(1)->layout()))
-            column->replaceWidget(old, combo_);
+            delete column->replaceWidget(old, combo_);
         old->hide();
         old->deleteLater();
     }

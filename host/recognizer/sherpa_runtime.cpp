@@ -4,21 +4,25 @@
 #include <QLibrary>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace brivane::sherpa {
 
 LoadedApi loadApi(const QString& folder)
 {
-    auto* library = new QLibrary(QDir(folder).filePath(QStringLiteral("libsherpa-onnx-c-api.so")));
-    if (!library->load()) {
-        LoadedApi failed{std::nullopt, library->errorString()};
-        delete library;
-        return failed;
-    }
+    // Kept for the life of the process, reachable from here: the functions resolved from it are
+    // called until the process ends.
+    static std::vector<std::unique_ptr<QLibrary>> loaded;
+    auto library = std::make_unique<QLibrary>(QDir(folder).filePath(QStringLiteral("libsherpa-onnx-c-api.so")));
+    if (!library->load())
+        return {std::nullopt, library->errorString()};
+    loaded.push_back(std::move(library));
+    QLibrary* const kept = loaded.back().get();
     Api api{};
     QString missing;
     auto resolve = [&](auto& function, const char* name) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library->resolve(name));
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(kept->resolve(name));
         if (!function && missing.isEmpty())
             missing = QString::fromLatin1(name);
     };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -224,12 +225,12 @@ public:
     QCoro::Task<std::optional<GoogleAuthCode>> signIn() override
     {
         ++calls;
-        co_await qCoro(&release, &QTimer::timeout);
+        co_await qCoro(&release, &QAction::triggered);
         co_return answer;
     }
     bool waitsForBrowser() const override { return true; }
 
-    QTimer release; // its timeout is the browser coming back
+    QAction release; // triggered: the browser coming back
     std::optional<GoogleAuthCode> answer;
     int calls = 0;
 };
@@ -259,7 +260,7 @@ TEST(SignInFormGoogleTest, TheButtonWaitsForTheBrowserThenHandsTheCodeToTheServe
 
     google->answer =
         GoogleAuthCode{QStringLiteral("c-1"), QStringLiteral("v-1"), QStringLiteral("http://127.0.0.1:5/")};
-    Q_EMIT google->release.timeout({});
+    google->release.trigger();
     ASSERT_TRUE(spinUntil([&] { return fixture.requestsTo("/v1/account/google/desktop") == 1 && !form->busy(); }));
     EXPECT_FALSE(form->waitingForBrowser());
     EXPECT_FALSE(hint->isVisible());
@@ -272,7 +273,7 @@ TEST(SignInFormGoogleTest, TheButtonWaitsForTheBrowserThenHandsTheCodeToTheServe
     // The browser not opened, the user refusing or the time running out: nothing more, no message.
     google->answer.reset();
     button->click();
-    Q_EMIT google->release.timeout({});
+    google->release.trigger();
     ASSERT_TRUE(spinUntil([&] { return !form->busy(); }));
     EXPECT_EQ(fixture.requestsTo("/v1/account/google/desktop"), 1);
     EXPECT_EQ(form->message(), std::nullopt);

@@ -6,6 +6,8 @@
 #include "app/library/handwriting/handwriting_index_scheduler.h"
 #include "app/library/handwriting/tests/handwriting_fixture.h"
 
+#include <limits>
+
 namespace brivane {
 namespace {
 
@@ -130,6 +132,10 @@ protected:
     {
         subscription.close();
         container.reset();
+        // Quiet times still pending end now, so their coroutines see the scheduler disposed and
+        // finish instead of staying suspended with it and the database.
+        for (int round = 0; round < 100 && pauses->waiting() > 0; ++round)
+            pauses->advanceTo(std::numeric_limits<qint64>::max() / 2);
         HandwritingDatabaseTest::TearDown();
     }
 
