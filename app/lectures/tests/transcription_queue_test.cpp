@@ -6,6 +6,7 @@
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/provider_container.h"
 
+#include <QAction>
 #include <QCoro/QCoroSignal>
 
 #include <QCoreApplication>
@@ -70,14 +71,16 @@ public:
         if (dies)
             throw RecognizerInterruptedError("the recognizer ended without an answer (exit code 134)");
         if (hold) {
-            auto waiting = qCoro(release.get(), &QObject::destroyed);
+            auto waiting = qCoro(release.get(), &QAction::triggered);
             co_await std::move(waiting);
         }
         co_return std::vector<TranscriptSegment>{{seconds(2), seconds(4), QStringLiteral("Parole")}};
     }
     bool dies = false;
     bool hold = false;
-    std::unique_ptr<QObject> release = std::make_unique<QObject>();
+    // Triggered: the held recognition answers. (An awaited destroyed signal never resumes: the
+    // sender is gone before the awaiter hears it.)
+    std::unique_ptr<QAction> release = std::make_unique<QAction>();
     QStringList pcmSeen;
     QStringList languages;
 };
@@ -327,7 +330,7 @@ TEST_F(TranscriptionQueueTest, DisposingTheQueueMidStepLeavesNoInterruption)
     scope.reset();
     EXPECT_FALSE(backend->read(QString::fromLatin1(kTranscriptionWorkingKey)).has_value());
     // The cut-off recognition ends without writing anything.
-    recognizer->release.reset();
+    recognizer->release->trigger();
     drainEvents(20);
     EXPECT_FALSE(backend->read(QString::fromLatin1(kTranscriptionWorkingKey)).has_value());
     EXPECT_EQ(transcribedCount(id), 0);
