@@ -16,6 +16,7 @@
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
+#include "app/ui/components/pushed_page_bar.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
@@ -556,15 +557,12 @@ AccountScreen::AccountScreen(ProviderContainer& container, std::function<void()>
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 8, 8, 8);
-    backButton_ = appBarBackButton(QStringLiteral("en"), this);
-    connect(backButton_, &QToolButton::clicked, this, [this] {
-        if (back_)
-            back_();
-    });
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("pageTitle"));
+    bar_ = new PushedPageBar(
+        [this] {
+            if (back_)
+                back_();
+        },
+        this);
     refreshButton_ = appBarButton(QStringLiteral("refresh"), QString(), this);
     refreshButton_->setObjectName(QStringLiteral("account-refresh"));
     refreshRing_ = new BusyRing(refreshButton_);
@@ -576,11 +574,9 @@ AccountScreen::AccountScreen(ProviderContainer& container, std::function<void()>
     ProviderContainer* scope = &container_;
     connect(helpButton_, &QToolButton::clicked, this,
             [this, scope] { detach(openGuidePage(this, scope, GuideTopic::account)); });
-    bar->addWidget(backButton_);
-    bar->addWidget(title_, 1);
-    bar->addWidget(refreshButton_);
-    bar->addWidget(helpButton_);
-    outer->addLayout(bar);
+    bar_->addButton(refreshButton_);
+    bar_->addButton(helpButton_);
+    outer->addWidget(bar_);
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
@@ -662,17 +658,10 @@ void AccountScreen::styleHeader()
 {
     const AppLocalizations& texts = textsOf(this);
     const AppPalette& palette = appPaletteOf(this);
-    title_->setText(texts.accountSectionTitle());
-    styleLabel(title_, appThemeOrLight(this).appBarTitle, palette.title);
-    backButton_->setToolTip(toolkitLabelsFor(QLocale(texts.localeName())).back);
+    bar_->restyle(texts.accountSectionTitle(), texts.localeName());
     helpButton_->setToolTip(texts.guide());
     refreshButton_->setToolTip(texts.accountRefresh());
     refreshRing_->setColor(palette.title);
-    for (QToolButton* button : {backButton_, refreshButton_, helpButton_}) {
-        QPalette colours = button->palette();
-        colours.setColor(QPalette::ButtonText, palette.title);
-        button->setPalette(colours);
-    }
 }
 
 QCoro::Task<> AccountScreen::refresh()

@@ -27,6 +27,8 @@ class QVBoxLayout;
 
 namespace brivane {
 
+class PushedPageBar;
+
 class AccountService;
 class BusyRing;
 class ProviderContainer;
@@ -147,8 +149,7 @@ private:
 
     ProviderContainer& container_;
     std::function<void()> back_;
-    QToolButton* backButton_ = nullptr;
-    QLabel* title_ = nullptr;
+    PushedPageBar* bar_ = nullptr;
     QToolButton* refreshButton_ = nullptr;
     BusyRing* refreshRing_ = nullptr;
     QToolButton* helpButton_ = nullptr;

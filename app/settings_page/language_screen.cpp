@@ -10,6 +10,7 @@
 #include "app/settings_page/settings_actions.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/label_style.h"
+#include "app/ui/components/pushed_page_bar.h"
 #include "app/ui/components/search_pill.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
@@ -67,18 +68,13 @@ LanguageScreen::LanguageScreen(ProviderContainer& container, std::function<void(
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 8, 8, 8);
-    backButton_ = appBarBackButton(QStringLiteral("en"), this);
-    connect(backButton_, &QToolButton::clicked, this, [this] {
-        if (back_)
-            back_();
-    });
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("pageTitle"));
-    bar->addWidget(backButton_);
-    bar->addWidget(title_, 1);
-    outer->addLayout(bar);
+    bar_ = new PushedPageBar(
+        [this] {
+            if (back_)
+                back_();
+        },
+        this);
+    outer->addWidget(bar_);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -163,17 +159,11 @@ void LanguageScreen::retranslate()
     if (!texts)
         return;
     const AppTheme& theme = appThemeOrLight(this);
-    const AppPalette& palette = appPaletteOf(this);
     if (!rows_ || builtDark_ != theme.dark) {
         builtDark_ = theme.dark;
         buildRows();
     }
-    title_->setText(texts->settingsLanguage());
-    styleLabel(title_, theme.appBarTitle, palette.title);
-    backButton_->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).back);
-    QPalette colours = backButton_->palette();
-    colours.setColor(QPalette::ButtonText, palette.title);
-    backButton_->setPalette(colours);
+    bar_->restyle(texts->settingsLanguage(), texts->localeName());
     search_->setHint(texts->settingsSearchLanguage());
     if (QToolButton* clear = search_->clearButton())
         clear->setToolTip(texts->settingsClearSearch());

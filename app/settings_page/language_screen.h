@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace brivane {
 
+class PushedPageBar;
+
 class ProviderContainer;
 class SearchPill;
 
@@ -61,8 +63,7 @@ private:
 
     ProviderContainer& container_;
     std::function<void()> back_;
-    QToolButton* backButton_ = nullptr;
-    QLabel* title_ = nullptr;
+    PushedPageBar* bar_ = nullptr;
     SearchPill* search_ = nullptr;
     QVBoxLayout* rowsSlot_ = nullptr;
     QPointer<QWidget> rows_;

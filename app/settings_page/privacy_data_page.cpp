@@ -10,6 +10,7 @@
 #include "app/settings_page/settings_rows.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/label_style.h"
+#include "app/ui/components/pushed_page_bar.h"
 #include "app/ui/components/surfaces.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -101,18 +102,13 @@ PrivacyDataPage::PrivacyDataPage(ProviderContainer& container, std::function<voi
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 8, 8, 8);
-    backButton_ = appBarBackButton(QStringLiteral("en"), this);
-    connect(backButton_, &QToolButton::clicked, this, [this] {
-        if (back_)
-            back_();
-    });
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("pageTitle"));
-    bar->addWidget(backButton_);
-    bar->addWidget(title_, 1);
-    outer->addLayout(bar);
+    bar_ = new PushedPageBar(
+        [this] {
+            if (back_)
+                back_();
+        },
+        this);
+    outer->addWidget(bar_);
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
@@ -131,13 +127,7 @@ void PrivacyDataPage::retranslate()
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
-    const AppPalette& palette = appPaletteOf(this);
-    title_->setText(texts->settingsPrivacyTitle());
-    styleLabel(title_, appThemeOrLight(this).appBarTitle, palette.title);
-    backButton_->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).back);
-    QPalette colours = backButton_->palette();
-    colours.setColor(QPalette::ButtonText, palette.title);
-    backButton_->setPalette(colours);
+    bar_->restyle(texts->settingsPrivacyTitle(), texts->localeName());
     // The page is small: a new language or theme builds it again.
     const QString key =
         texts->localeName() + (appThemeOrLight(this).dark ? QStringLiteral(":dark") : QStringLiteral(":light"));

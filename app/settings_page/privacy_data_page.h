@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace brivane {
 
+class PushedPageBar;
+
 class ChipGroup;
 class ProviderContainer;
 
@@ -35,8 +37,7 @@ private:
 
     ProviderContainer& container_;
     std::function<void()> back_;
-    QToolButton* backButton_ = nullptr;
-    QLabel* title_ = nullptr;
+    PushedPageBar* bar_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QPointer<QVBoxLayout> storageSlot_;
     QPointer<ChipGroup> ageChoice_;

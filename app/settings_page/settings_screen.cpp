@@ -19,6 +19,7 @@
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
+#include "app/ui/components/pushed_page_bar.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/async/task_chain.h"
@@ -125,24 +126,19 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::function<void(
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 8, 8, 8);
-    backButton_ = appBarBackButton(QStringLiteral("en"), this);
-    connect(backButton_, &QToolButton::clicked, this, [this] {
-        if (back_)
-            back_();
-    });
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("pageTitle"));
+    bar_ = new PushedPageBar(
+        [this] {
+            if (back_)
+                back_();
+        },
+        this);
     helpButton_ = appBarButton(QStringLiteral("help_outline"), QString(), this);
     helpButton_->setObjectName(QStringLiteral("settings-help"));
     ProviderContainer* scope = &container_;
     connect(helpButton_, &QToolButton::clicked, this,
             [this, scope] { runOnPage(openGuidePage(this, scope, GuideTopic::settings)); });
-    bar->addWidget(backButton_);
-    bar->addWidget(title_, 1);
-    bar->addWidget(helpButton_);
-    outer->addLayout(bar);
+    bar_->addButton(helpButton_);
+    outer->addWidget(bar_);
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
@@ -196,16 +192,8 @@ void SettingsScreen::changeEvent(QEvent* event)
 
 void SettingsScreen::styleHeader(const AppLocalizations& texts)
 {
-    const AppPalette& palette = appPaletteOf(this);
-    title_->setText(texts.settingsTitle());
-    styleLabel(title_, appThemeOrLight(this).appBarTitle, palette.title);
-    backButton_->setToolTip(toolkitLabelsFor(QLocale(texts.localeName())).back);
+    bar_->restyle(texts.settingsTitle(), texts.localeName());
     helpButton_->setToolTip(texts.guide());
-    for (QToolButton* button : {backButton_, helpButton_}) {
-        QPalette colours = button->palette();
-        colours.setColor(QPalette::ButtonText, palette.title);
-        button->setPalette(colours);
-    }
 }
 
 void SettingsScreen::rebuild()

@@ -21,6 +21,8 @@ class QToolButton;
 
 namespace brivane {
 
+class PushedPageBar;
+
 class AppLocalizations;
 class OptionSwitchRow;
 class ProviderContainer;
@@ -51,9 +53,8 @@ private:
     ProviderContainer& container_;
     std::function<void()> back_;
     QScrollArea* scroll_ = nullptr;
-    QToolButton* backButton_ = nullptr;
+    PushedPageBar* bar_ = nullptr;
     QToolButton* helpButton_ = nullptr;
-    QLabel* title_ = nullptr;
     int builds_ = 0;
     bool rebuildPending_ = false;
 
