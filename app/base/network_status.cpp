@@ -1,6 +1,7 @@
 #include "app/base/network_status.h"
 
 #include <QNetworkInformation>
+#include <QTimer>
 
 namespace brivane {
 
@@ -49,37 +50,43 @@ QNetworkInformation* networkInformation()
     return information;
 }
 
-// The current value when it is known, then every change that maps to a value.
+// The current value when it is known, then every change that maps to a value; the backend is
+// looked up `loadAfter` after the subscription. The guard owns the pending load and the
+// connection, so cancelling at any point ends both.
 template <class Value, class Signal, class Current, class Map>
-Stream<bool> watchInformation(Signal signal, Current current, Map map)
+Stream<bool> watchInformation(std::chrono::milliseconds loadAfter, Signal signal, Current current, Map map)
 {
-    return Stream<bool>([signal, current, map](StreamSink<bool> sink) -> std::function<void()> {
-        QNetworkInformation* information = networkInformation();
-        if (!information)
-            return {};
-        if (const std::optional<bool> now = map((information->*current)()))
-            sink.add(*now);
-        const QMetaObject::Connection connection =
-            QObject::connect(information, signal, information, [sink, map](Value value) {
+    return Stream<bool>([loadAfter, signal, current, map](StreamSink<bool> sink) -> std::function<void()> {
+        auto* guard = new QObject;
+        QTimer::singleShot(loadAfter, guard, [guard, sink, signal, current, map] {
+            QNetworkInformation* information = networkInformation();
+            if (!information)
+                return;
+            if (const std::optional<bool> now = map((information->*current)()))
+                sink.add(*now);
+            QObject::connect(information, signal, guard, [sink, map](Value value) {
                 if (const std::optional<bool> next = map(value))
                     sink.add(*next);
             });
-        return [connection] { QObject::disconnect(connection); };
+        });
+        return [guard] { delete guard; };
     });
 }
 
 } // namespace
 
-Stream<bool> desktopNetworkOnlineStream()
+Stream<bool> desktopNetworkOnlineStream(std::chrono::milliseconds loadAfter)
 {
-    return watchInformation<QNetworkInformation::Reachability>(
-        &QNetworkInformation::reachabilityChanged, &QNetworkInformation::reachability, &onlineFromReachability);
+    return watchInformation<QNetworkInformation::Reachability>(loadAfter, &QNetworkInformation::reachabilityChanged,
+                                                               &QNetworkInformation::reachability,
+                                                               &onlineFromReachability);
 }
 
-Stream<bool> desktopWifiAvailableStream()
+Stream<bool> desktopWifiAvailableStream(std::chrono::milliseconds loadAfter)
 {
     return watchInformation<QNetworkInformation::TransportMedium>(
-        &QNetworkInformation::transportMediumChanged, &QNetworkInformation::transportMedium, &wifiFromTransportMedium);
+        loadAfter, &QNetworkInformation::transportMediumChanged, &QNetworkInformation::transportMedium,
+        &wifiFromTransportMedium);
 }
 
 } // namespace brivane

@@ -28,9 +28,18 @@ TEST(DesktopNetworkStatus, MapsThePlatformsAnswers)
 
 TEST(DesktopNetworkStatus, StreamsTellOnlyKnownValuesAndStopOnCancel)
 {
+    // A subscription cancelled before the backend loads gets nothing, and its pending load ends.
+    std::vector<bool> early;
+    auto cancelled =
+        desktopNetworkOnlineStream(std::chrono::milliseconds(0)).listen([&](bool value) { early.push_back(value); });
+    cancelled.cancel();
+    brivane::testing::drainEvents();
+    EXPECT_TRUE(early.empty());
+
     // Whatever this machine's backend knows: never a value it cannot tell.
     std::vector<bool> online;
-    auto subscription = desktopNetworkOnlineStream().listen([&](bool value) { online.push_back(value); });
+    auto subscription =
+        desktopNetworkOnlineStream(std::chrono::milliseconds(0)).listen([&](bool value) { online.push_back(value); });
     brivane::testing::drainEvents();
     QNetworkInformation* information = QNetworkInformation::instance();
     if (!information || information->reachability() == Reachability::Unknown) {
