@@ -55,7 +55,10 @@ std::optional<std::u16string> bestPattern(const QByteArray& localeId, const QStr
         .first->second;
 }
 
-// A formatter per call keeps DateTexts free of state.
+// Opening a formatter reads the locale's calendar, number and zone data, which costs as much as
+// the pattern itself, so each (locale, pattern) keeps its formatter for the process. ICU takes the
+// process's zone once, at its first use, so a kept formatter shows what a new one would. Formatting
+// through one is not safe from two threads: it runs under the lock.
 QString icuFormat(const QString& locale, const QString& skeleton, const QDateTime& at)
 {
     const QByteArray localeId = locale.toLatin1();
@@ -63,17 +66,26 @@ QString icuFormat(const QString& locale, const QString& skeleton, const QDateTim
     if (!pattern)
         return at.toString(Qt::ISODate);
 
-    // The local time zone of the process, as every date the app shows is local.
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UDateFormat, decltype(&udat_close)> format(
-        udat_open(UDAT_PATTERN, UDAT_PATTERN, localeId.constData(), nullptr, -1,
-                  reinterpret_cast<const UChar*>(pattern->data()), static_cast<int32_t>(pattern->size()), &status),
-        &udat_close);
-    if (U_FAILURE(status))
-        return at.toString(Qt::ISODate);
+    using Formatter = std::unique_ptr<UDateFormat, decltype(&udat_close)>;
+    static std::mutex mutex;
+    static std::map<std::pair<QByteArray, std::u16string>, Formatter> formatters;
+    const std::lock_guard lock(mutex);
+    auto key = std::make_pair(localeId, *pattern);
+    auto found = formatters.find(key);
+    if (found == formatters.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        Formatter opened(udat_open(UDAT_PATTERN, UDAT_PATTERN, localeId.constData(), nullptr, -1,
+                                   reinterpret_cast<const UChar*>(pattern->data()),
+                                   static_cast<int32_t>(pattern->size()), &status),
+                         &udat_close);
+        if (U_FAILURE(status))
+            return at.toString(Qt::ISODate);
+        found = formatters.emplace(std::move(key), std::move(opened)).first;
+    }
 
+    UErrorCode status = U_ZERO_ERROR;
     UChar out[256];
-    const int32_t length = udat_format(format.get(), static_cast<UDate>(at.toMSecsSinceEpoch()), out,
+    const int32_t length = udat_format(found->second.get(), static_cast<UDate>(at.toMSecsSinceEpoch()), out,
                                        static_cast<int32_t>(std::size(out)), nullptr, &status);
     if (U_FAILURE(status))
         return at.toString(Qt::ISODate);
