@@ -193,8 +193,9 @@ TEST(ReviewPlan, TasksShareTheDatesEarliestFirstAndKeepTheirOrder)
         EXPECT_EQ(tasks[i].eventId, exam.id);
         EXPECT_EQ(tasks[i].subjectId, exam.subjectId);
         EXPECT_FALSE(tasks[i].dueHasTime);
-        if (i > 0) // whole seconds apart: the stored precision
+        if (i > 0) { // whole seconds apart: the stored precision
             EXPECT_EQ(tasks[i - 1].createdAt.secsTo(tasks[i].createdAt), 1);
+        }
     }
     std::vector<int> counts;
     for (const auto& [day, count] : perDay)

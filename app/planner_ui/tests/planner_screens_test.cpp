@@ -114,8 +114,9 @@ TEST(PlannerViews, MonthShowsTheExamOnItsDayAndTheDayViewFollowsTheWidth)
     for (MonthDayCell* cell : cells) {
         const bool examDay = cell->day().date() == QDate(2025, 3, 15);
         EXPECT_EQ(!cell->shownTexts().isEmpty(), examDay) << cell->day().toString().toStdString();
-        if (examDay)
+        if (examDay) {
             EXPECT_TRUE(cell->shownTexts().front().endsWith(u"Calculus"));
+        }
     }
 }
 
