@@ -200,19 +200,4 @@ bool isCompactWidth(const QWidget* widget)
     return screen ? isCompactWidth(screen->availableGeometry().width()) : false;
 }
 
-std::optional<QuickNote> readQuickNoteItem(const nlohmann::ordered_json& value)
-{
-    const nlohmann::ordered_json* id = jsonMember(value, "id");
-    const nlohmann::ordered_json* text = jsonMember(value, "text");
-    const nlohmann::ordered_json* at = jsonMember(value, "at");
-    if (!id || !text || !at || !id->is_string() || !text->is_string() || !at->is_number())
-        return std::nullopt;
-    const double ms = at->get<double>();
-    // An integer within the date-time range; fractions and larger values are not notes.
-    if (ms != std::floor(ms) || std::fabs(ms) > 8.64e15)
-        return std::nullopt;
-    return QuickNote{jsonString(*id), jsonString(*text),
-                     QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms)).toLocalTime()};
-}
-
 } // namespace brivane

@@ -59,13 +59,4 @@ bool isCompactWidth(double width);
 // The width of the widget's screen (or the widget itself when it has no screen yet).
 bool isCompactWidth(const QWidget* widget);
 
-struct QuickNote {
-    QString id;
-    QString text;
-    QDateTime at; // local time
-    bool operator==(const QuickNote&) const = default;
-};
-// A note from {"id": text, "text": text, "at": integer ms since the epoch}; else none.
-std::optional<QuickNote> readQuickNoteItem(const nlohmann::ordered_json& value);
-
 } // namespace brivane

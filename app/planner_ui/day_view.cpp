@@ -12,6 +12,7 @@
 #include "app/planner_ui/planner_rows.h"
 #include "app/planner_ui/planner_state.h"
 #include "app/planner_ui/planner_widgets.h"
+#include "app/planner_ui/quick_notes.h"
 #include "app/planner_ui/task_editor.h"
 #include "app/ui/components/component_support.h"
 #include "app/ui/components/surfaces.h"
@@ -573,16 +574,18 @@ void DayDashboard::rebuild()
     QWidget* progress = progressCard(content, s);
     const bool dark = palette.background.lightnessF() < 0.5;
     QWidget* quote = new QuoteCard(pickDailyItem(dailyQuotes(texts), s.day.date(), kQuoteOffset), dark, palette);
+    // Beside other columns the notes' input takes the rest of its column.
+    QWidget* notes = new QuickNotesCard(scope_, texts.plannerQuickNotes(), !narrow, content);
 
     switch (form_) {
     case DashboardForm::threeColumns:
-        columns_ = {{timeline, upcoming}, {open, quote}, {progress}};
+        columns_ = {{timeline, upcoming}, {open, quote}, {progress, notes}};
         break;
     case DashboardForm::twoColumns:
-        columns_ = {{timeline, upcoming, quote}, {progress, open}};
+        columns_ = {{timeline, upcoming, quote}, {progress, open, notes}};
         break;
     case DashboardForm::oneColumn:
-        columns_ = {{timeline, open, progress, upcoming, quote}};
+        columns_ = {{timeline, open, progress, upcoming, notes, quote}};
         break;
     }
     const QList<int> weights = form_ == DashboardForm::threeColumns ? QList<int>{34, 34, 29} : QList<int>{1, 1};

@@ -162,18 +162,6 @@ TEST(TextHelpers, LooseJson)
     for (const auto& [value, text] : numbers)
         EXPECT_EQ(jsonText(jsonNumber(value)), QString::fromLatin1(text)) << value;
     EXPECT_EQ(jsonText(Json{{"b", "· \"q\"\n"}, {"a", 1}}), QString::fromUtf8(R"({"b":"· \"q\"\n","a":1})"));
-
-    const auto note = readQuickNoteItem(Json{{"id", "n1"}, {"text", "buy chalk"}, {"at", 1767225600000.0}});
-    ASSERT_TRUE(note.has_value());
-    EXPECT_EQ(note->id, QStringLiteral("n1"));
-    EXPECT_EQ(note->at.toMSecsSinceEpoch(), 1767225600000);
-    EXPECT_EQ(note->at.timeSpec(), Qt::LocalTime);
-    EXPECT_TRUE(readQuickNoteItem(Json{{"id", "a"}, {"text", "x"}, {"at", 1}})); // an integer too
-    EXPECT_FALSE(readQuickNoteItem(Json{{"id", 3}, {"text", "x"}, {"at", 1}}));
-    EXPECT_FALSE(readQuickNoteItem(Json{{"id", "a"}, {"text", "x"}, {"at", "1"}}));
-    EXPECT_FALSE(readQuickNoteItem(Json{{"id", "a"}, {"text", "x"}, {"at", 1.5}}));
-    EXPECT_FALSE(readQuickNoteItem(Json{{"id", "a"}, {"text", "x"}}));
-    EXPECT_FALSE(readQuickNoteItem(Json::array({1})));
 }
 
 TEST(ExternalPages, GuideAndLegalAddresses)
