@@ -96,6 +96,20 @@ int dayColumnHourAt(double y)
     return std::clamp(int(std::floor(y / kHourHeight)), 0, 23);
 }
 
+std::vector<EventOccurrence> occurrencesForDay(const std::vector<EventOccurrence>& week, const QDateTime& day,
+                                               bool allDay)
+{
+    const QDateTime next = addDaysKeepingTime(day, 1);
+    std::vector<EventOccurrence> list;
+    for (const EventOccurrence& o : week) {
+        if (o.event.allDay != allDay || !(o.start < next))
+            continue;
+        if (allDay ? o.end.date() >= day.date() : o.end > day)
+            list.push_back(o);
+    }
+    return list;
+}
+
 std::vector<PlannerTask> tasksForDay(const std::vector<PlannerTask>& tasks, const QDateTime& day, const QDateTime& now)
 {
     const bool today = day.date() == now.date();

@@ -55,6 +55,14 @@ MonthCellContent monthCellContent(int occurrences, int lines);
 using MonthCells = std::array<std::vector<size_t>, kMonthGridDays>;
 MonthCells monthCellOccurrences(const std::vector<EventOccurrence>& occurrences, const QDateTime& gridStart);
 
+// --- Week grid -----------------------------------------------------------------------------
+
+// Of a week's occurrences, in their order, those of the kind (all-day or timed) that touch the
+// day: timed ones that start before the next midnight and end after this one (so a night event
+// is in both columns), all-day ones from their start's date to their end's date.
+std::vector<EventOccurrence> occurrencesForDay(const std::vector<EventOccurrence>& week, const QDateTime& day,
+                                               bool allDay);
+
 // --- Day column ----------------------------------------------------------------------------
 
 inline constexpr int kHourHeight = 52;

@@ -20,8 +20,10 @@
 #include "platform/providers/provider_subscription.h"
 #include "platform/widgets/widget_style.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -29,6 +31,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 
 namespace brivane {
@@ -45,6 +48,27 @@ std::function<QColor(const EventOccurrence&)> colorsBySubject(const QWidget* con
     const QHash<QString, Subject> subjects = scope.read(subjectsById);
     return [context, subjects](const EventOccurrence& o) { return subjectColor(context, subjects, o.event.subjectId); };
 }
+
+// An all-day chip of the week grid: a tap opens the event, a right click its actions.
+class TappableEventChip : public EventChip {
+public:
+    using EventChip::EventChip;
+    std::function<void()> onTap;
+    std::function<void()> onMenu;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        event->accept();
+        if (onMenu)
+            onMenu();
+    }
+};
 
 } // namespace
 
@@ -170,39 +194,47 @@ void MonthDayCell::paintEvent(QPaintEvent*)
     }
 }
 
-// --- Month grid ----------------------------------------------------------------------------
+// --- Live views ----------------------------------------------------------------------------
 
-MonthGrid::MonthGrid(ProviderContainer& scope, QWidget* parent)
+LiveCalendarView::LiveCalendarView(ProviderContainer& scope, QWidget* parent)
     : QWidget(parent)
     , scope_(scope)
-    , header_(new QWidget(this))
 {
-    setObjectName(QStringLiteral("monthGrid"));
-    const auto refresh = [this](const auto&, const auto&) { rebuild(); };
-    keepWhileAlive(this, scope_.listen(plannerEventsProvider, refresh));
-    keepWhileAlive(this, scope_.listen(plannerTasksProvider, refresh));
-    keepWhileAlive(this, scope_.listen(subjectsProvider, refresh));
-    keepWhileAlive(this, scope_.listen(plannerCalendarProvider, refresh));
-    rebuild();
 }
 
-void MonthGrid::showEvent(QShowEvent* event)
+void LiveCalendarView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!built_)
         rebuild(); // the texts are found once the widget is in the window
 }
 
-void MonthGrid::rebuild()
+void LiveCalendarView::rebuild()
 {
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
     built_ = true;
-    const AppPalette& palette = appPaletteOf(this);
-    const DateTexts dates(*texts);
-    const QDateTime selected = scope_.read(plannerCalendarProvider).day;
-    const QDateTime now = scope_.read(appClockProvider)();
+    build(CalendarViewInputs{*texts, appPaletteOf(this), DateTexts(*texts), scope_.read(plannerCalendarProvider).day,
+                             scope_.read(appClockProvider)()});
+}
+
+// --- Month grid ----------------------------------------------------------------------------
+
+MonthGrid::MonthGrid(ProviderContainer& scope, QWidget* parent)
+    : LiveCalendarView(scope, parent)
+    , header_(new QWidget(this))
+{
+    setObjectName(QStringLiteral("monthGrid"));
+    rebuildOnChangesOf(plannerEventsProvider, plannerTasksProvider, subjectsProvider, plannerCalendarProvider);
+}
+
+void MonthGrid::build(const CalendarViewInputs& inputs)
+{
+    const AppPalette& palette = inputs.palette;
+    const DateTexts& dates = inputs.dates;
+    const QDateTime& selected = inputs.day;
+    const QDateTime& now = inputs.now;
     const QDateTime start = monthGridStart(selected);
     const std::vector<EventOccurrence> list = expandEventOccurrences(scope_.read(plannerEventsProvider).valueOr({}),
                                                                      start, addDaysKeepingTime(start, kMonthGridDays));
@@ -273,8 +305,7 @@ void MonthGrid::place()
 // --- Week grid -----------------------------------------------------------------------------
 
 WeekTimeGrid::WeekTimeGrid(ProviderContainer& scope, QWidget* parent)
-    : QWidget(parent)
-    , scope_(scope)
+    : LiveCalendarView(scope, parent)
     , scroll_(new QScrollArea)
 {
     setObjectName(QStringLiteral("weekTimeGrid"));
@@ -285,38 +316,72 @@ WeekTimeGrid::WeekTimeGrid(ProviderContainer& scope, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(scroll_, 1);
-    const auto refresh = [this](const auto&, const auto&) { rebuild(); };
-    keepWhileAlive(this, scope_.listen(plannerEventsProvider, refresh));
-    keepWhileAlive(this, scope_.listen(subjectsProvider, refresh));
-    keepWhileAlive(this, scope_.listen(plannerCalendarProvider, refresh));
-    rebuild();
+    rebuildOnChangesOf(plannerEventsProvider, subjectsProvider, plannerCalendarProvider);
 }
 
-void WeekTimeGrid::showEvent(QShowEvent* event)
+void WeekTimeGrid::build(const CalendarViewInputs& inputs)
 {
-    QWidget::showEvent(event);
-    if (!built_)
-        rebuild(); // the texts are found once the widget is in the window
-}
-
-void WeekTimeGrid::rebuild()
-{
-    const AppLocalizations* texts = findAppTexts(this);
-    if (!texts)
-        return;
-    built_ = true;
-    const AppPalette& palette = appPaletteOf(this);
-    const DateTexts dates(*texts);
-    const QDateTime selected = scope_.read(plannerCalendarProvider).day;
-    const QDateTime now = scope_.read(appClockProvider)();
+    const AppPalette& palette = inputs.palette;
+    const DateTexts& dates = inputs.dates;
+    const QDateTime& selected = inputs.day;
+    const QDateTime& now = inputs.now;
     const QDateTime monday = startOfWeek(selected);
-    const std::vector<PlannerEvent> events = scope_.read(plannerEventsProvider).valueOr({});
+    const std::vector<EventOccurrence> week =
+        expandEventOccurrences(scope_.read(plannerEventsProvider).valueOr({}), monday, addDaysKeepingTime(monday, 7));
     const auto colorOf = colorsBySubject(this, scope_);
     ProviderContainer* scope = &scope_;
 
-    if (header_) {
-        header_->hide();
-        header_->deleteLater();
+    // Later: a rebuild can run inside a chip's or a day's own click.
+    for (QWidget* old : {header_, allDay_}) {
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    allDay_ = nullptr;
+    allDayColumns_.clear();
+    std::array<std::vector<EventOccurrence>, 7> allDayLists;
+    bool anyAllDay = false;
+    for (int d = 0; d < 7; ++d) {
+        allDayLists[size_t(d)] = occurrencesForDay(week, addDaysKeepingTime(monday, d), true);
+        anyAllDay = anyAllDay || !allDayLists[size_t(d)].empty();
+    }
+    if (anyAllDay) {
+        allDay_ = new QWidget;
+        allDay_->setObjectName(QStringLiteral("weekAllDayRow"));
+        auto* stack = new QVBoxLayout(allDay_);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(2);
+        auto* allDayRow = new QHBoxLayout;
+        stack->addLayout(allDayRow);
+        allDayRow->setContentsMargins(48, 0, 0, 0);
+        allDayRow->setSpacing(0);
+        for (const std::vector<EventOccurrence>& list : allDayLists) {
+            auto* dayColumn = new QWidget;
+            auto* chips = new QVBoxLayout(dayColumn);
+            chips->setContentsMargins(1, 0, 1, 0);
+            chips->setSpacing(1);
+            for (const EventOccurrence& o : list) {
+                auto* chip = new TappableEventChip(o, colorOf(o), dayColumn);
+                const PlannerEvent event = o.event;
+                const QDateTime start = o.start;
+                chip->onTap = [chip, scope, event, start] {
+                    runReporting(scope, openEvent(chip, scope, event, start));
+                };
+                chip->onMenu = [chip, scope, event, start] {
+                    runReporting(scope, showEventActions(chip, scope, event, start));
+                };
+                chips->addWidget(chip);
+            }
+            chips->addStretch(1);
+            allDayColumns_.push_back(dayColumn);
+            allDayRow->addWidget(dayColumn, 1);
+        }
+        auto* divider = new QWidget;
+        divider->setAttribute(Qt::WA_StyledBackground);
+        divider->setStyleSheet(QStringLiteral("background: %1;").arg(palette.line.name()));
+        divider->setFixedHeight(1);
+        stack->addWidget(divider);
     }
     header_ = new QWidget;
     auto* headerRow = new QHBoxLayout(header_);
@@ -338,11 +403,8 @@ void WeekTimeGrid::rebuild()
     row->addWidget(hours, 0, Qt::AlignTop);
     for (int d = 0; d < 7; ++d) {
         const QDateTime day = addDaysKeepingTime(monday, d);
-        std::vector<EventOccurrence> timed;
-        for (const EventOccurrence& o : expandEventOccurrences(events, day, addDaysKeepingTime(day, 1)))
-            if (!o.event.allDay)
-                timed.push_back(o);
-        row->addWidget(new DayTimelineColumn(scope, day, now, std::move(timed), colorOf), 1, Qt::AlignTop);
+        row->addWidget(new DayTimelineColumn(scope, day, now, occurrencesForDay(week, day, false), colorOf), 1,
+                       Qt::AlignTop);
         auto* dayButton =
             new QPushButton(dates.formatSkeleton(day, QStringLiteral("E")) + u'\n' + QString::number(day.date().day()));
         dayButton->setFlat(true);
@@ -360,7 +422,10 @@ void WeekTimeGrid::rebuild()
                 [scope, day] { scope->read(plannerCalendarProvider.notifier())->selectDay(day); });
         headerRow->addWidget(dayButton, 1);
     }
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, header_);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(0, header_);
+    if (allDay_)
+        column->insertWidget(1, allDay_);
     const int position = scroll_->verticalScrollBar()->value();
     QWidget* old = scroll_->takeWidget();
     scroll_->setWidget(body);
@@ -375,11 +440,23 @@ void WeekTimeGrid::rebuild()
     }
 }
 
+QList<QStringList> WeekTimeGrid::allDayTexts() const
+{
+    QList<QStringList> days;
+    for (QWidget* column : allDayColumns_) {
+        QStringList texts;
+        for (QObject* child : column->children())
+            if (auto* chip = dynamic_cast<EventChip*>(child))
+                texts << chip->text();
+        days << texts;
+    }
+    return days;
+}
+
 // --- Agenda --------------------------------------------------------------------------------
 
 DayAgendaPanel::DayAgendaPanel(ProviderContainer& scope, QWidget* parent)
-    : QWidget(parent)
-    , scope_(scope)
+    : LiveCalendarView(scope, parent)
     , scroll_(new QScrollArea)
 {
     setObjectName(QStringLiteral("dayAgendaPanel"));
@@ -389,31 +466,16 @@ DayAgendaPanel::DayAgendaPanel(ProviderContainer& scope, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll_);
-    const auto refresh = [this](const auto&, const auto&) { rebuild(); };
-    keepWhileAlive(this, scope_.listen(plannerEventsProvider, refresh));
-    keepWhileAlive(this, scope_.listen(plannerTasksProvider, refresh));
-    keepWhileAlive(this, scope_.listen(plannerCalendarProvider, refresh));
-    rebuild();
+    rebuildOnChangesOf(plannerEventsProvider, plannerTasksProvider, plannerCalendarProvider);
 }
 
-void DayAgendaPanel::showEvent(QShowEvent* event)
+void DayAgendaPanel::build(const CalendarViewInputs& inputs)
 {
-    QWidget::showEvent(event);
-    if (!built_)
-        rebuild(); // the texts are found once the widget is in the window
-}
-
-void DayAgendaPanel::rebuild()
-{
-    const AppLocalizations* found = findAppTexts(this);
-    if (!found)
-        return;
-    built_ = true;
-    const AppLocalizations& texts = *found;
-    const AppPalette& palette = appPaletteOf(this);
-    const DateTexts dates(texts);
-    const QDateTime day = scope_.read(plannerCalendarProvider).day;
-    const QDateTime now = scope_.read(appClockProvider)();
+    const AppLocalizations& texts = inputs.texts;
+    const AppPalette& palette = inputs.palette;
+    const DateTexts& dates = inputs.dates;
+    const QDateTime& day = inputs.day;
+    const QDateTime& now = inputs.now;
     const std::vector<EventOccurrence> occurrences =
         expandEventOccurrences(scope_.read(plannerEventsProvider).valueOr({}), day, addDaysKeepingTime(day, 1));
     std::vector<PlannerTask> tasks;

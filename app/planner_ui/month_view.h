@@ -4,7 +4,10 @@
 // with the agenda of the selected day beside it from 900 wide, below the month grid or left out
 // beside the week grid when narrower. The grids and the agenda read the planner's live lists.
 
+#include "app/base/text_helpers.h"
 #include "app/planner/planner_model.h"
+#include "platform/providers/provider_container.h"
+#include "platform/providers/provider_subscription.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -15,7 +18,39 @@ class QScrollArea;
 
 namespace brivane {
 
-class ProviderContainer;
+struct AppPalette;
+
+// What one build of a calendar view reads: the window's texts and palette, the calendar's day
+// and now.
+struct CalendarViewInputs {
+    const AppLocalizations& texts;
+    const AppPalette& palette;
+    DateTexts dates;
+    QDateTime day;
+    QDateTime now;
+};
+
+// A calendar view built again whenever a list it watches changes; the first build waits until
+// the view is in a window that has texts.
+class LiveCalendarView : public QWidget {
+    Q_OBJECT
+protected:
+    LiveCalendarView(ProviderContainer& scope, QWidget* parent);
+    template <class... Providers>
+    void rebuildOnChangesOf(const Providers&... providers)
+    {
+        (keepWhileAlive(this, scope_.listen(providers, [this](const auto&, const auto&) { rebuild(); })), ...);
+        rebuild();
+    }
+    void rebuild();
+    virtual void build(const CalendarViewInputs& inputs) = 0;
+    void showEvent(QShowEvent* event) override;
+
+    ProviderContainer& scope_;
+
+private:
+    bool built_ = false;
+};
 
 class MonthDayCell : public QAbstractButton {
     Q_OBJECT
@@ -46,7 +81,7 @@ private:
     QWidget* taskMark_ = nullptr;
 };
 
-class MonthGrid : public QWidget {
+class MonthGrid : public LiveCalendarView {
     Q_OBJECT
 public:
     explicit MonthGrid(ProviderContainer& scope, QWidget* parent = nullptr);
@@ -54,51 +89,45 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void rebuild();
-    bool built_ = false;
+    void build(const CalendarViewInputs& inputs) override;
     void place();
 
-    ProviderContainer& scope_;
     QWidget* header_;
     QList<QWidget*> weekdays_;
     QList<MonthDayCell*> cells_;
 };
 
-// Seven day columns from Monday under a header of days, opened at 07:00.
-class WeekTimeGrid : public QWidget {
+// Seven day columns from Monday under a header of days and, when the week has any, a row of
+// its all-day events; opened at 07:00.
+class WeekTimeGrid : public LiveCalendarView {
     Q_OBJECT
 public:
     explicit WeekTimeGrid(ProviderContainer& scope, QWidget* parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent* event) override;
+    // The all-day row, none for a week without all-day events.
+    QWidget* allDayRow() const { return allDay_; }
+    // The chip texts of each day's all-day column, Monday first.
+    QList<QStringList> allDayTexts() const;
 
 private:
-    void rebuild();
-    bool built_ = false;
+    void build(const CalendarViewInputs& inputs) override;
 
-    ProviderContainer& scope_;
     QScrollArea* scroll_;
     QWidget* header_ = nullptr;
+    QWidget* allDay_ = nullptr;
+    QList<QWidget*> allDayColumns_;
     bool opened_ = false;
 };
 
-class DayAgendaPanel : public QWidget {
+class DayAgendaPanel : public LiveCalendarView {
     Q_OBJECT
 public:
     explicit DayAgendaPanel(ProviderContainer& scope, QWidget* parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void rebuild();
-    bool built_ = false;
+    void build(const CalendarViewInputs& inputs) override;
 
-    ProviderContainer& scope_;
     QScrollArea* scroll_;
 };
 

@@ -165,8 +165,9 @@ QuickNotesCard::QuickNotesCard(ProviderContainer& scope, const QString& title, b
 
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("quickNoteBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#quickNoteBox { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                           .arg(palette.fieldLine.name(QColor::HexArgb), palette.field.name(QColor::HexArgb)));
+    box->setStyleSheet(
+        QStringLiteral("QFrame#quickNoteBox { border: 1px solid %1; border-radius: 12px; background: %2; }")
+            .arg(palette.fieldLine.name(QColor::HexArgb), palette.field.name(QColor::HexArgb)));
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(10, 6, 6, 6);
     boxColumn->setSpacing(0);
@@ -190,7 +191,8 @@ QuickNotesCard::QuickNotesCard(ProviderContainer& scope, const QString& title, b
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->addStretch(1);
-    add_ = plannerIconButton(glyphs::plus, texts.plannerQuickNoteAdd(), [this] { addFromInput(); }, box, 28);
+    add_ = plannerIconButton(
+        glyphs::plus, texts.plannerQuickNoteAdd(), [this] { addFromInput(); }, box, 28);
     add_->setObjectName(QStringLiteral("quickNoteAdd"));
     buttonRow->addWidget(add_);
     boxColumn->addLayout(buttonRow);
@@ -231,7 +233,8 @@ void QuickNotesCard::showNotes()
         layout->setSpacing(8);
         // The dot sits level with the middle of the first line.
         auto* dotColumn = new QVBoxLayout;
-        dotColumn->setContentsMargins(0, int(QFontMetricsF(smallTextStyle(palette).font()).lineSpacing() - 6) / 2, 0, 0);
+        dotColumn->setContentsMargins(0, int(QFontMetricsF(smallTextStyle(palette).font()).lineSpacing() - 6) / 2, 0,
+                                      0);
         dotColumn->addWidget(new NoteDot(palette.accent));
         dotColumn->addStretch(1);
         layout->addLayout(dotColumn);

@@ -89,6 +89,35 @@ TEST(MonthGrid, OccurrencesShowFromTheirStartDateToTheirEndDate)
     EXPECT_EQ(titles(41), QStringLiteral("late")); // cut at the grid's end
 }
 
+TEST(WeekGrid, EachColumnGetsTheOccurrencesOfItsKindThatTouchItsDay)
+{
+    const QDateTime monday = at(2025, 9, 1);
+    EventOccurrence trip = occurrence(at(2025, 9, 5), at(2025, 9, 8), QStringLiteral("trip")); // Fri to Mon
+    trip.event.allDay = true;
+    EventOccurrence fair = occurrence(at(2025, 9, 2), at(2025, 9, 2), QStringLiteral("fair"));
+    fair.event.allDay = true;
+    const std::vector<EventOccurrence> week = {
+        fair,
+        occurrence(at(2025, 9, 2, 22), at(2025, 9, 3, 1), QStringLiteral("night")), // Tue to Wed
+        occurrence(at(2025, 9, 3, 23), at(2025, 9, 4, 0), QStringLiteral("late")),  // ends at midnight
+        trip,
+    };
+    auto titles = [&](int d, bool allDay) {
+        QStringList names;
+        for (const EventOccurrence& o : occurrencesForDay(week, addDaysKeepingTime(monday, d), allDay))
+            names << o.event.title;
+        return names.join(QLatin1Char(','));
+    };
+    const QString timed[7] = {{}, u"night"_qs, u"night,late"_qs, {}, {}, {}, {}};
+    const QString allDay[7] = {{}, u"fair"_qs, {}, {}, u"trip"_qs, u"trip"_qs, u"trip"_qs};
+    for (int d = 0; d < 7; ++d) {
+        EXPECT_EQ(titles(d, false), timed[d]) << d;
+        EXPECT_EQ(titles(d, true), allDay[d]) << d;
+    }
+    // The trip's Monday belongs to the next week's grid.
+    EXPECT_EQ(occurrencesForDay({trip}, at(2025, 9, 8), true).size(), 1u);
+}
+
 TEST(DayColumn, BlockGeometry)
 {
     const QDateTime day = at(2025, 9, 3);

@@ -120,6 +120,46 @@ TEST(PlannerViews, MonthShowsTheExamOnItsDayAndTheDayViewFollowsTheWidth)
     }
 }
 
+TEST(PlannerViews, WeekGridHasAnAllDayRowOnlyForAWeekWithAllDayEvents)
+{
+    PlannerEvent trip;
+    trip.id = QStringLiteral("trip");
+    trip.title = QStringLiteral("Field trip");
+    trip.allDay = true;
+    trip.start = QDateTime(QDate(2025, 3, 7), QTime(0, 0)); // Friday to Monday
+    trip.end = QDateTime(QDate(2025, 3, 10), QTime(0, 0));
+    ProviderContainer container{
+        {appClockProvider.overrideWithValue(AppClock([] { return QDateTime(QDate(2025, 3, 5), QTime(10, 0)); })),
+         plannerEventsProvider.overrideWithValue({trip}), subjectsProvider.overrideWithValue({})}};
+    QWidget window;
+    installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
+    installAppTheme(&window, lightAppTheme());
+    auto* layout = new QVBoxLayout(&window);
+    auto* grid = new WeekTimeGrid(container);
+    layout->addWidget(grid);
+    window.resize(900, 700);
+    window.show();
+    drainEvents();
+
+    ASSERT_NE(grid->allDayRow(), nullptr);
+    const QList<QStringList> days = grid->allDayTexts();
+    ASSERT_EQ(days.size(), 7);
+    for (int d = 0; d < 7; ++d) {
+        EXPECT_EQ(days[d].size(), d >= 4 ? 1 : 0) << d;
+    }
+    EXPECT_TRUE(days[4].front().endsWith(u"Field trip"));
+
+    // The next week holds only the trip's Monday; the one after has no row at all.
+    container.read(plannerCalendarProvider.notifier())->selectDay(QDateTime(QDate(2025, 3, 12), QTime(0, 0)));
+    drainEvents();
+    ASSERT_NE(grid->allDayRow(), nullptr);
+    EXPECT_EQ(grid->allDayTexts().front().size(), 1);
+    container.read(plannerCalendarProvider.notifier())->selectDay(QDateTime(QDate(2025, 3, 19), QTime(0, 0)));
+    drainEvents();
+    EXPECT_EQ(grid->allDayRow(), nullptr);
+    EXPECT_TRUE(grid->allDayTexts().isEmpty());
+}
+
 TEST_F(PlannerScreensTest, HeaderIsWideFrom640)
 {
     auto* hub = show(new PlannerHubScreen(container), 640);

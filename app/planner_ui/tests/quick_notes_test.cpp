@@ -123,8 +123,7 @@ TEST_F(QuickNotesTest, CardShowsTheNewestFiveAndAddsOnlyRealText)
     window.resize(400, 600);
     window.show();
     ASSERT_TRUE(spinUntil([&] { return !card->shownNotes().isEmpty(); }));
-    EXPECT_EQ(card->shownNotes(),
-              (QStringList{u"note 1"_qs, u"note 2"_qs, u"note 3"_qs, u"note 4"_qs, u"note 5"_qs}));
+    EXPECT_EQ(card->shownNotes(), (QStringList{u"note 1"_qs, u"note 2"_qs, u"note 3"_qs, u"note 4"_qs, u"note 5"_qs}));
 
     auto* add = qobject_cast<QAbstractButton*>(card->addButton());
     card->input()->setPlainText(QStringLiteral("  \n  "));

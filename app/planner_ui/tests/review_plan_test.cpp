@@ -69,10 +69,7 @@ protected:
         });
         return found;
     }
-    void create(ReviewPlanDialog* dialog)
-    {
-        dialog->findChild<QPushButton*>(QStringLiteral("reviewCreate"))->click();
-    }
+    void create(ReviewPlanDialog* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("reviewCreate"))->click(); }
     SqlRows reviewTasks()
     {
         return query(QStringLiteral("SELECT title, subject_id, event_id, priority, due_has_time, due_at, created_at, "
