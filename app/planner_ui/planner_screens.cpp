@@ -8,6 +8,7 @@
 #include "app/planner/planner_repository.h"
 #include "app/planner_ui/day_view.h"
 #include "app/planner_ui/event_editor.h"
+#include "app/planner_ui/exams_view.h"
 #include "app/planner_ui/month_view.h"
 #include "app/planner_ui/planner_rows.h"
 #include "app/planner_ui/planner_values.h"
@@ -235,8 +236,10 @@ PlannerSectionPage::PlannerSectionPage(ProviderContainer& scope, PlannerSection 
     QWidget* body = nullptr;
     if (section == PlannerSection::tasks)
         body = new TasksScreen(scope_);
+    else if (section == PlannerSection::exams)
+        body = new ExamsSectionBody(scope_);
     else
-        body = new QWidget; // the exams list and the timetable come with their own screens
+        body = new QWidget; // the timetable comes with its own screen
     body->setObjectName(QStringLiteral("plannerSectionBody"));
     layout->addWidget(body, 1);
     add_->setObjectName(QStringLiteral("planner-section-") + plannerSectionName(section));

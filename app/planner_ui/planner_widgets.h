@@ -227,6 +227,7 @@ inline constexpr char32_t trash = 0xE18E;
 inline constexpr char32_t calendarX = 0xE2BE;
 inline constexpr char32_t chevronLeft = 0xE06E;
 inline constexpr char32_t chevronRight = 0xE06F;
+inline constexpr char32_t chevronDown = 0xE06D;
 inline constexpr char32_t more = 0xE0B7;
 inline constexpr char32_t checkCheck = 0xE38E;
 inline constexpr char32_t timer = 0xE1E0;
