@@ -356,9 +356,10 @@ void ExamsSectionBody::rebuild()
             column->addSpacing(16);
             auto* card = new QFrame(content);
             card->setObjectName(QStringLiteral("pastExamsCard"));
-            card->setStyleSheet(QStringLiteral("#pastExamsCard { background: %1; border: 1px solid %2; "
-                                               "border-radius: 16px; }")
-                                    .arg(palette.cardSurface.name(QColor::HexArgb), palette.line.name(QColor::HexArgb)));
+            card->setStyleSheet(
+                QStringLiteral("#pastExamsCard { background: %1; border: 1px solid %2; "
+                               "border-radius: 16px; }")
+                    .arg(palette.cardSurface.name(QColor::HexArgb), palette.line.name(QColor::HexArgb)));
             auto* cardColumn = new QVBoxLayout(card);
             cardColumn->setContentsMargins(4, 4, 4, 8);
             cardColumn->setSpacing(0);
@@ -398,8 +399,8 @@ void ExamsSectionBody::rebuild()
             rows->hide(); // collapsed at first
             cardColumn->addWidget(rows);
             QString collapsed = toggle->text();
-            QString expanded = glyphText(glyphs::chevronDown) + QStringLiteral("  ") +
-                               texts.plannerPastExams(int(past.size()));
+            QString expanded =
+                glyphText(glyphs::chevronDown) + QStringLiteral("  ") + texts.plannerPastExams(int(past.size()));
             connect(toggle, &QPushButton::clicked, rows, [toggle, rows, collapsed, expanded] {
                 rows->setVisible(rows->isHidden());
                 toggle->setText(rows->isHidden() ? collapsed : expanded);

@@ -175,7 +175,7 @@ QuickNotesCard::QuickNotesCard(ProviderContainer& scope, const QString& title, b
     input_->setFrameShape(QFrame::NoFrame);
     input_->setPlaceholderText(texts.plannerQuickNoteHint());
     input_->setFont(smallTextStyle(palette).font());
-    input_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }")
+    input_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: none; background: transparent; color: %1; }")
                               .arg(palette.title.name(QColor::HexArgb)));
     input_->setTabChangesFocus(true);
     const int line = QFontMetrics(input_->font()).lineSpacing();

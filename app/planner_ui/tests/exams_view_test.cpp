@@ -55,14 +55,12 @@ protected:
     void open(std::vector<PlannerEvent> events, std::vector<PlannerTask> tasks = {}, int width = 600)
     {
         auto clock = now;
-        container = std::make_unique<ProviderContainer>(
-            std::vector<Override>{appClockProvider.overrideWithValue(AppClock([clock] { return *clock; })),
-                                  plannerEventsProvider.overrideWithValue(std::move(events)),
-                                  plannerTasksProvider.overrideWithValue(std::move(tasks)),
-                                  subjectsProvider.overrideWithValue({})});
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            appClockProvider.overrideWithValue(AppClock([clock] { return *clock; })),
+            plannerEventsProvider.overrideWithValue(std::move(events)),
+            plannerTasksProvider.overrideWithValue(std::move(tasks)), subjectsProvider.overrideWithValue({})});
         window = std::make_unique<QWidget>();
-        installAppTexts(window.get(),
-                        std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
+        installAppTexts(window.get(), std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
         installAppTheme(window.get(), lightAppTheme());
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
