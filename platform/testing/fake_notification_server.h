@@ -1,17 +1,21 @@
 #pragma once
 
 // A private session bus for tests of the desktop notifications, and a fake notification server
-// on a connection of its own. PrivateSessionBus starts `dbus-daemon --session --nofork
-// --print-address` and stops it with the fixture; FakeNotificationServer owns
+// on a connection of its own. PrivateSessionBus starts `dbus-daemon --nofork --print-address`
+// on a session configuration of its own and stops it with the fixture. The configuration lists
+// no service folders, so a notification daemon installed on the machine is never started on
+// demand: the bus holds only what the test puts there. FakeNotificationServer owns
 // org.freedesktop.Notifications there, records every Notify call and can emit ActionInvoked.
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <memory>
@@ -22,9 +26,28 @@ class PrivateSessionBus {
 public:
     PrivateSessionBus()
     {
+        const QString config = folder_.filePath(QStringLiteral("session.conf"));
+        {
+            QFile file(config);
+            if (!folder_.isValid() || !file.open(QIODevice::WriteOnly))
+                return;
+            // Plain literals: moc reads this header and loses its place in a raw string.
+            file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig>\n"
+                       "  <type>session</type>\n"
+                       "  <listen>unix:tmpdir=/tmp</listen>\n"
+                       "  <auth>EXTERNAL</auth>\n"
+                       "  <policy context=\"default\">\n"
+                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                       "    <allow eavesdrop=\"true\"/>\n"
+                       "    <allow own=\"*\"/>\n"
+                       "  </policy>\n"
+                       "</busconfig>\n");
+        }
         daemon_.setProgram(QStringLiteral("dbus-daemon"));
         daemon_.setArguments(
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+            {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         daemon_.start();
         if (!daemon_.waitForStarted())
             return;
@@ -53,6 +76,7 @@ public:
     }
 
 private:
+    QTemporaryDir folder_;
     QProcess daemon_;
     QString address_;
     QStringList names_;
