@@ -88,7 +88,8 @@ TEST_F(StudySourcesTest, CandidatesAreTheSourcesWithContentNewestFirst)
     EXPECT_EQ(transcripts[0].duration, milliseconds(90000));
 
     // The transcript in time order, each piece at its start.
-    const SourceText text = await(loadAiSourceText(std::make_shared<RecordingsRepository>(db), transcripts[0].source));
+    const SourceText text =
+        await(loadAiSourceText(AiSourceReaders{std::make_shared<RecordingsRepository>(db)}, transcripts[0].source));
     EXPECT_EQ(text.title, QStringLiteral("Biology"));
     ASSERT_EQ(text.pieces.size(), 2);
     EXPECT_EQ(text.pieces[0].text, QStringLiteral("Mitosis starts."));
