@@ -4,6 +4,7 @@
 
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/basic_services.h"
+#include "platform/plugins/connectivity.h"
 #include "platform/plugins/dbus_notifications.h"
 #include "platform/preferences/preferences_backend.h"
 
@@ -61,7 +62,7 @@ const std::vector<PluginEntry>& pluginTable()
 {
     static const std::vector<PluginEntry> table{
         {"AudioSessionPlugin", unavailable},
-        {"ConnectivityPlugin", unavailable},
+        {"ConnectivityPlugin", publish<NetworkInformationConnectivity>()},
         {"DeviceInfoPlugin", unavailable},
         {"FilePickerPlugin", unavailable},
         {"FileSelectorPlugin", unavailable},

@@ -50,6 +50,7 @@
 #include "platform/channels/method_channel.h"
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/audio_recorder.h"
+#include "platform/plugins/connectivity.h"
 
 #include <QUrlQuery>
 
@@ -261,8 +262,8 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         // The desktop's connectivity for the work that waits for a network.
         networkOnlineProvider.overrideWith([](Ref&) { return desktopNetworkOnlineStream(); }),
         wifiAvailableProvider.overrideWith([](Ref&) { return desktopWifiAvailableStream(); }),
-        // The sections' offline banner hears the same connectivity.
-        onlineProvider.overrideWith([](Ref&) { return desktopNetworkOnlineStream(); }),
+        // The sections' offline banner hears the host's connectivity plug-in.
+        onlineProvider.overrideWith([](Ref& ref) { return watchOnline(ref.watch(connectivityWatcherProvider)); }),
         // What the study sources give an AI request.
         sourceTextLoaderProvider.overrideWith([](Ref& ref) { return appSourceTextLoader(ref); }),
         noteSourceOptionsProvider.overrideWith(
