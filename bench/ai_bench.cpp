@@ -5,7 +5,8 @@
 // times that floor, so the bundle never copies or re-encodes the large parts needlessly.
 //
 // Working off 50 queued on-device summaries against the same 50 builds run directly: the
-// queue's loading, saving and bookkeeping may add at most a fifth.
+// queue's loading, saving and bookkeeping may add at most a fifth. Each material's row and
+// the list's write after it run while the next job builds.
 
 #include "app/ai/ai_client.h"
 #include "app/ai/ai_generation.h"
@@ -143,6 +144,9 @@ void BM_RequestOverFloor(benchmark::State& state)
 }
 
 constexpr int kQueuedJobs = 50;
+// Both sides build on a pool worker, as the app does, so that what the queue adds is measured
+// as the app pays it; the builds themselves are the same work either way.
+constexpr bool kBuildsOnWorker = true;
 
 QCoro::Task<SourceText> longLecture(StudySource source)
 {
@@ -177,7 +181,7 @@ StudyRequest lectureSummary()
 
 double directBuildsMs()
 {
-    LocalStudyGenerator generator(&longLecture, false);
+    LocalStudyGenerator generator(&longLecture, kBuildsOnWorker);
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kQueuedJobs; ++i) {
@@ -210,11 +214,14 @@ double queuedJobsMs()
             appDatabaseProvider.overrideWithValue(db),
             preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(backend)),
             sourceTextLoaderProvider.overrideWithValue(SourceTextLoader(&longLecture)),
-            localStudyInBackgroundProvider.overrideWithValue(false),
+            localStudyInBackgroundProvider.overrideWithValue(kBuildsOnWorker),
         });
         ProviderSubscription kept = container.listen(pendingStudyJobsProvider, [](const auto&, const auto&) {});
         auto queue = container.readNotifier(pendingStudyJobsProvider);
-        testing::spinUntil([&] { return !queue->loading() && !queue->running() && queue->state().isEmpty(); }, 600000);
+        // Waits in the event loop as the direct side's awaits do: a busy poll would take a core
+        // from the builds on the worker.
+        while (queue->loading() || queue->running() || !queue->state().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         elapsed = double(clock.nsecsElapsed()) / 1e6;
         kept.close();
     }
@@ -222,14 +229,24 @@ double queuedJobsMs()
     return elapsed;
 }
 
-// Both in one run, so the ratio compares like with like.
+// Both in one run, so the ratio compares like with like: rounds of the two alternate, and the
+// medians are compared, so a moment of load on a shared machine lands on one round of either
+// side rather than on the verdict.
+constexpr int kJobRounds = 3;
+
 void BM_QueuedOverDirectLocalJobs(benchmark::State& state)
 {
     double direct = 0;
     double queued = 0;
     for (auto _ : state) {
-        direct = directBuildsMs();
-        queued = queuedJobsMs();
+        std::vector<double> directs;
+        std::vector<double> queues;
+        for (int round = 0; round < kJobRounds; ++round) {
+            directs.push_back(directBuildsMs());
+            queues.push_back(queuedJobsMs());
+        }
+        direct = median(directs);
+        queued = median(queues);
     }
     const double ratio = queued / direct;
     state.counters["ratio"] = ratio;

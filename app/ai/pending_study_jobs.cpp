@@ -259,6 +259,30 @@ QCoro::Task<> PendingStudyJobs::runPendingStudyJobs()
         co_return;
     std::shared_ptr<PendingStudyJobs> self = shared_from_this();
     running_ = true;
+    // A material's row is written on the database worker while the next job builds; the job
+    // leaves the list once its row is there, always before the next job's outcome is handled,
+    // so the list changes keep the jobs' order.
+    struct Storing {
+        PendingStudyJob job;
+        QCoro::Task<StudyDoc> insert;
+    };
+    std::optional<Storing> storing;
+    auto finishStoring = [this, &storing]() -> QCoro::Task<> {
+        if (!storing)
+            co_return;
+        Storing current = std::move(*storing);
+        storing.reset();
+        bool stored = true;
+        try {
+            co_await std::move(current.insert);
+        } catch (...) {
+            stored = false;
+        }
+        if (stored)
+            co_await removePendingStudyJob(current.job.id);
+        else
+            co_await markPendingStudyJobFailed(current.job, QString::fromLatin1(kStudyJobFailed));
+    };
     std::exception_ptr escaped;
     try {
         const QList<PendingStudyJob> jobs = jobs_;
@@ -267,31 +291,38 @@ QCoro::Task<> PendingStudyJobs::runPendingStudyJobs()
                 continue;
             std::optional<QString> failure;
             bool offline = false;
+            // Started before the previous row is awaited, so both proceed together.
+            std::optional<QCoro::Task<std::optional<StudyMaterial>>> generating;
             try {
-                auto generating = runStudyGenerationAction(generators_, job.request);
-                const std::optional<StudyMaterial> material = co_await std::move(generating);
-                if (!material) {
-                    failure = QString::fromLatin1(kStudyJobAdultOnly);
-                } else {
-                    auto saving = store_->saveStudyDoc(*material, job.request.engine, job.request.kind,
-                                                       job.request.sources, job.title);
-                    co_await std::move(saving);
-                }
-            } catch (const CloudAiException& error) {
-                if (error.failure() == CloudAiFailure::offline)
-                    offline = true;
-                else
-                    failure = cloudAiFailureName(error.failure());
+                generating.emplace(runStudyGenerationAction(generators_, job.request));
             } catch (...) {
                 failure = QString::fromLatin1(kStudyJobFailed);
+            }
+            co_await finishStoring();
+            if (generating) {
+                try {
+                    const std::optional<StudyMaterial> material = co_await std::move(*generating);
+                    if (!material)
+                        failure = QString::fromLatin1(kStudyJobAdultOnly);
+                    else
+                        storing.emplace(Storing{job,
+                                                store_->saveStudyDoc(*material, job.request.engine, job.request.kind,
+                                                                     job.request.sources, job.title)});
+                } catch (const CloudAiException& error) {
+                    if (error.failure() == CloudAiFailure::offline)
+                        offline = true;
+                    else
+                        failure = cloudAiFailureName(error.failure());
+                } catch (...) {
+                    failure = QString::fromLatin1(kStudyJobFailed);
+                }
             }
             if (offline)
                 break;
             if (failure)
                 co_await markPendingStudyJobFailed(job, *failure);
-            else
-                co_await removePendingStudyJob(job.id);
         }
+        co_await finishStoring();
     } catch (...) {
         escaped = std::current_exception();
     }
