@@ -262,6 +262,27 @@ TEST_F(PendingStudyJobsTest, RunSavesSuccessesAndNamesFailures)
     EXPECT_EQ(jobs->state().front().error, QStringLiteral("busy"));
 }
 
+TEST_F(PendingStudyJobsTest, AMaterialThatCannotBeStoredMarksOnlyItsJob)
+{
+    // The row of the middle job is refused while the next job is already building.
+    exec(QStringLiteral("CREATE TRIGGER refuse_bad BEFORE INSERT ON study_docs WHEN NEW.title = 'Bad' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    store(Json::array({job("a", "First", "summary", "onDevice"), job("b", "Bad", "outline", "onDevice"),
+                       job("c", "Last", "summary", "onDevice")}));
+    start();
+    ASSERT_EQ(jobs->state().size(), 1);
+    EXPECT_EQ(jobs->state().front().id, QStringLiteral("b"));
+    EXPECT_EQ(jobs->state().front().error, QStringLiteral("failed"));
+    const Json left = stored().value();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]["error"], "failed");
+    QStringList titles;
+    for (const StudyDocRow& row : docs())
+        titles.append(row.title);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"First", "Last"}));
+}
+
 TEST_F(PendingStudyJobsTest, OfflineKeepsEveryJobQueued)
 {
     QTcpServer probe;
