@@ -1,7 +1,8 @@
 #include "app/base/network_status.h"
 
+#include "platform/plugins/connectivity.h"
+
 #include <QNetworkInformation>
-#include <QTimer>
 
 namespace brivane {
 
@@ -37,19 +38,6 @@ std::optional<bool> wifiFromTransportMedium(QNetworkInformation::TransportMedium
 
 namespace {
 
-// The platform's backend, loaded once; none on a system without one (the streams stay silent).
-QNetworkInformation* networkInformation()
-{
-    static QNetworkInformation* const information = [] {
-        using Feature = QNetworkInformation::Feature;
-        if (!QNetworkInformation::instance() &&
-            !QNetworkInformation::loadBackendByFeatures(Feature::Reachability | Feature::TransportMedium))
-            QNetworkInformation::loadBackendByFeatures(Feature::Reachability);
-        return QNetworkInformation::instance();
-    }();
-    return information;
-}
-
 // The current value when it is known, then every change that maps to a value; the backend is
 // looked up `loadAfter` after the subscription. The guard owns the pending load and the
 // connection, so cancelling at any point ends both.
@@ -58,17 +46,15 @@ Stream<bool> watchInformation(std::chrono::milliseconds loadAfter, Signal signal
 {
     return Stream<bool>([loadAfter, signal, current, map](StreamSink<bool> sink) -> std::function<void()> {
         auto* guard = new QObject;
-        QTimer::singleShot(loadAfter, guard, [guard, sink, signal, current, map] {
-            QNetworkInformation* information = networkInformation();
-            if (!information)
-                return;
-            if (const std::optional<bool> now = map((information->*current)()))
-                sink.add(*now);
-            QObject::connect(information, signal, guard, [sink, map](Value value) {
-                if (const std::optional<bool> next = map(value))
-                    sink.add(*next);
-            });
-        });
+        whenNetworkInformationLoaded(guard, loadAfter,
+                                     [guard, sink, signal, current, map](QNetworkInformation* information) {
+                                         if (const std::optional<bool> now = map((information->*current)()))
+                                             sink.add(*now);
+                                         QObject::connect(information, signal, guard, [sink, map](Value value) {
+                                             if (const std::optional<bool> next = map(value))
+                                                 sink.add(*next);
+                                         });
+                                     });
         return [guard] { delete guard; };
     });
 }

@@ -6,6 +6,7 @@
 // service.
 
 #include "platform/async/stream.h"
+#include "platform/plugins/connectivity.h"
 #include "platform/providers/stream_provider.h"
 
 #include <QNetworkInformation>
@@ -28,15 +29,10 @@ inline const StreamProvider<bool> wifiAvailableProvider{
 // The desktop's connectivity service over QNetworkInformation, which start-up supplies to the
 // ports above: online while the internet is reachable; Wi-Fi or Ethernet count as Wi-Fi, a
 // cellular or Bluetooth link does not. What the platform cannot tell gives no value.
-//
-// Loading the service's backend (a plug-in that asks the desktop's network manager over the
-// bus) costs several milliseconds, and the app's services subscribe while the window is built;
-// so a subscription loads it `loadAfter` later, once the first frame is on screen. Nothing that
-// waits for a network needs it sooner.
+// A subscription looks the backend up `loadAfter` later (see kNetworkBackendLoadDelay).
 std::optional<bool> onlineFromReachability(QNetworkInformation::Reachability reachability);
 std::optional<bool> wifiFromTransportMedium(QNetworkInformation::TransportMedium medium);
-inline constexpr std::chrono::milliseconds kNetworkServiceLoadDelay{500};
-Stream<bool> desktopNetworkOnlineStream(std::chrono::milliseconds loadAfter = kNetworkServiceLoadDelay);
-Stream<bool> desktopWifiAvailableStream(std::chrono::milliseconds loadAfter = kNetworkServiceLoadDelay);
+Stream<bool> desktopNetworkOnlineStream(std::chrono::milliseconds loadAfter = kNetworkBackendLoadDelay);
+Stream<bool> desktopWifiAvailableStream(std::chrono::milliseconds loadAfter = kNetworkBackendLoadDelay);
 
 } // namespace brivane

@@ -1,6 +1,7 @@
 #include "platform/plugins/connectivity.h"
 
 #include <QNetworkInformation>
+#include <QTimer>
 
 namespace brivane {
 
@@ -56,27 +57,35 @@ NetworkReachability reachabilityOf(QNetworkInformation::Reachability reachabilit
     return NetworkReachability::unknown;
 }
 
-QNetworkInformation* reachabilityBackend()
-{
-    if (QNetworkInformation* loaded = QNetworkInformation::instance())
-        return loaded;
-    QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    return QNetworkInformation::instance();
-}
-
 } // namespace
+
+void whenNetworkInformationLoaded(QObject* guard, std::chrono::milliseconds after,
+                                  std::function<void(QNetworkInformation*)> ready)
+{
+    QTimer::singleShot(after, guard, [ready = std::move(ready)] {
+        static QNetworkInformation* const information = [] {
+            using Feature = QNetworkInformation::Feature;
+            if (!QNetworkInformation::instance() &&
+                !QNetworkInformation::loadBackendByFeatures(Feature::Reachability | Feature::TransportMedium))
+                QNetworkInformation::loadBackendByFeatures(Feature::Reachability);
+            return QNetworkInformation::instance();
+        }();
+        if (information)
+            ready(information);
+    });
+}
 
 Stream<NetworkReachability> NetworkInformationConnectivity::watchReachability()
 {
-    return Stream<NetworkReachability>([](StreamSink<NetworkReachability> sink) -> std::function<void()> {
-        QNetworkInformation* information = reachabilityBackend();
-        if (!information)
-            return {};
-        sink.add(reachabilityOf(information->reachability()));
-        const QMetaObject::Connection connection =
-            QObject::connect(information, &QNetworkInformation::reachabilityChanged, information,
+    return Stream<NetworkReachability>([after = loadAfter_](StreamSink<NetworkReachability> sink) {
+        // The guard owns the pending load and the connection: cancelling at any point ends both.
+        auto* guard = new QObject;
+        whenNetworkInformationLoaded(guard, after, [guard, sink](QNetworkInformation* information) {
+            sink.add(reachabilityOf(information->reachability()));
+            QObject::connect(information, &QNetworkInformation::reachabilityChanged, guard,
                              [sink](QNetworkInformation::Reachability next) { sink.add(reachabilityOf(next)); });
-        return [connection] { QObject::disconnect(connection); };
+        });
+        return std::function<void()>([guard] { delete guard; });
     });
 }
 

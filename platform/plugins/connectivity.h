@@ -12,8 +12,13 @@
 #include "platform/engine/plugin_registry.h"
 #include "platform/providers/providers.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QNetworkInformation;
+class QObject;
 
 namespace brivane {
 
@@ -32,10 +37,29 @@ std::optional<bool> onlineFromNetworkReachability(NetworkReachability reachabili
 // dropped. Without a watcher, or while the platform cannot tell, nothing is reported.
 Stream<bool> watchOnline(const std::shared_ptr<ConnectivityWatcher>& watcher);
 
-// QNetworkInformation's backend (NetworkManager on Linux), loaded on the first listen.
+// Loading QNetworkInformation's backend (a plug-in that asks NetworkManager over the bus) costs
+// several milliseconds, and the app's services subscribe while the window is built; so a listen
+// looks the backend up this much later, once the first frame is on screen. Nothing that waits
+// for a network needs it sooner.
+inline constexpr std::chrono::milliseconds kNetworkBackendLoadDelay{500};
+
+// Calls `ready` with the loaded backend `after` from now, on this thread, unless `guard` is
+// deleted first; never where the system has no backend. The backend is loaded once per process,
+// with the transport medium where a backend can tell it.
+void whenNetworkInformationLoaded(QObject* guard, std::chrono::milliseconds after,
+                                  std::function<void(QNetworkInformation*)> ready);
+
+// QNetworkInformation's backend (NetworkManager on Linux), looked up `loadAfter` after a listen.
 class NetworkInformationConnectivity final : public ConnectivityWatcher {
 public:
+    explicit NetworkInformationConnectivity(std::chrono::milliseconds loadAfter = kNetworkBackendLoadDelay)
+        : loadAfter_(loadAfter)
+    {
+    }
     Stream<NetworkReachability> watchReachability() override;
+
+private:
+    std::chrono::milliseconds loadAfter_;
 };
 
 // The host's watcher, none where the platform publishes no "ConnectivityPlugin".

@@ -1,6 +1,9 @@
 // The online state the app hears from the connectivity plug-in.
 
 #include "platform/plugins/connectivity.h"
+#include "platform/testing/test_support.h"
+
+#include <QNetworkInformation>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,28 @@ TEST(WatchOnline, NoWatcherOrAnUnknownStateReportsNothing)
     auto unknown = watchOnline(watcher).listen([&](bool) { ++reports; });
     EXPECT_EQ(reports, 0);
     EXPECT_FALSE(ended); // silent, not finished: the app keeps counting the device as online
+}
+
+TEST(NetworkInformationConnectivity, LoadsTheBackendOnALaterTurnAndCancelsCleanly)
+{
+    NetworkInformationConnectivity connectivity(std::chrono::milliseconds(0));
+    // Cancelled before the backend is looked up: nothing arrives, and the pending load ends.
+    std::vector<NetworkReachability> early;
+    auto cancelled = connectivity.watchReachability().listen([&](NetworkReachability r) { early.push_back(r); });
+    cancelled.cancel();
+    brivane::testing::drainEvents();
+    EXPECT_TRUE(early.empty());
+
+    // Nothing on the listen itself; then the state of this machine's backend, if it has one.
+    std::vector<NetworkReachability> heard;
+    auto subscription = connectivity.watchReachability().listen([&](NetworkReachability r) { heard.push_back(r); });
+    EXPECT_TRUE(heard.empty());
+    brivane::testing::drainEvents();
+    if (QNetworkInformation::instance())
+        EXPECT_EQ(heard.size(), 1u);
+    else
+        EXPECT_TRUE(heard.empty());
+    subscription.cancel();
 }
 
 } // namespace
