@@ -4,8 +4,11 @@
 #include "app/core/rows/typed_writes.h"
 #include "app/library/gzip_codec.h"
 
+#include <stdexcept>
+
 #include <QCryptographicHash>
 #include <QSet>
+#include <QStringDecoder>
 #include <QUuid>
 
 namespace brivane {
@@ -135,6 +138,139 @@ QCoro::Task<std::optional<NotebookVersionSummary>> snapshotIn(SqlTransaction& tx
     co_return made;
 }
 
+constexpr char kVersionDataSql[] = "SELECT notebook_id, data FROM notebook_versions WHERE id = ?";
+constexpr char kSummariesSql[] =
+    "SELECT id, created_at, page_count, stroke_count FROM notebook_versions WHERE notebook_id = ? "
+    "ORDER BY created_at DESC, rowid DESC";
+
+class SnapshotError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QCoro::Task<SqlRows> selectAll(SqlExecutor& db, const char* sql)
+{
+    return db.customSelect(QString::fromLatin1(sql), SqlArgs{});
+}
+
+QSet<QString> idSet(const SqlRows& rows)
+{
+    QSet<QString> ids;
+    for (const SqlRow row : rows)
+        ids.insert(row.value(0).toText());
+    return ids;
+}
+
+// Gunzips and parses the stored data; anything but a JSON object of valid UTF-8 is refused.
+RowJson decodeSnapshot(const QByteArray& data)
+{
+    const QByteArray bytes = gzipDecompress(data);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    Q_UNUSED(text)
+    if (utf8.hasError())
+        throw SnapshotError("notebook version: the snapshot is not UTF-8");
+    RowJson snapshot = RowJson::parse(bytes.toStdString());
+    if (!snapshot.is_object())
+        throw SnapshotError("notebook version: the snapshot is not a JSON object");
+    return snapshot;
+}
+
+const RowJson& requiredList(const RowJson& snapshot, const char* key)
+{
+    const auto it = snapshot.find(key);
+    if (it == snapshot.end() || !it->is_array())
+        throw SnapshotError(std::string("notebook version: the snapshot has no list \"") + key + "\"");
+    for (const RowJson& item : *it)
+        if (!item.is_object())
+            throw SnapshotError(std::string("notebook version: \"") + key + "\" holds a non-object");
+    return *it;
+}
+
+// Every row decoded before anything is written, so that damaged data fails before the delete.
+struct SnapshotRows {
+    std::vector<PageRow> pages;
+    std::vector<StrokeRow> strokes;
+    std::vector<PageTextRow> texts;
+    std::vector<StrokeAudioRow> audio;
+    std::vector<PageImageRow> images;
+};
+
+SnapshotRows snapshotRows(const RowJson& snapshot, const QSet<QString>& assetIds, const QSet<QString>& recordingIds)
+{
+    SnapshotRows rows;
+    for (const RowJson& item : requiredList(snapshot, "pages")) {
+        PageRow page = pageRowFromJson(item);
+        if (page.backgroundAssetId && !assetIds.contains(*page.backgroundAssetId))
+            page.backgroundAssetId = std::nullopt; // the asset was purged since
+        rows.pages.push_back(std::move(page));
+    }
+    for (const RowJson& item : requiredList(snapshot, "strokes"))
+        rows.strokes.push_back(strokeRowFromJson(item));
+    for (const RowJson& item : requiredList(snapshot, "texts"))
+        rows.texts.push_back(pageTextRowFromJson(item));
+    for (const RowJson& item : requiredList(snapshot, "audio")) {
+        StrokeAudioRow link = strokeAudioRowFromJson(item);
+        if (recordingIds.contains(link.recordingId))
+            rows.audio.push_back(std::move(link));
+    }
+    if (snapshot.contains("images"))
+        for (const RowJson& item : requiredList(snapshot, "images")) {
+            PageImageRow image = pageImageRowFromJson(item);
+            if (assetIds.contains(image.assetId))
+                rows.images.push_back(std::move(image));
+        }
+    return rows;
+}
+
+QCoro::Task<> restoreSnapshotRows(SqlExecutor& db, SnapshotRows rows)
+{
+    auto inserting = db.batch([rows = std::move(rows)](SqlBatch& batch) {
+        for (const PageRow& row : rows.pages)
+            batchInsert(batch, row);
+        for (const StrokeRow& row : rows.strokes)
+            batchInsert(batch, row);
+        for (const PageTextRow& row : rows.texts)
+            batchInsert(batch, row);
+        for (const StrokeAudioRow& row : rows.audio)
+            batchInsert(batch, row);
+        for (const PageImageRow& row : rows.images)
+            batchInsert(batch, row);
+    });
+    co_await inserting;
+}
+
+QCoro::Task<> restoreIn(SqlTransaction& tx, QString versionId, NotebookVersionService::Clock clock,
+                        NotebookVersionService::IdGenerator ids)
+{
+    // Read first and keep the data: the snapshot below may prune this very row when it is the
+    // oldest of the kept versions.
+    auto reading = selectForNotebook(tx, kVersionDataSql, versionId);
+    const SqlRows version = co_await reading;
+    if (version.size() != 1)
+        throw SnapshotError("notebook version: no such version");
+    const QString notebookId = version.at(0, 0).toText();
+    const QByteArray data = version.at(0, 1).toBytes();
+
+    auto snapshotting = snapshotIn(tx, notebookId, clock, ids);
+    co_await snapshotting;
+
+    const RowJson snapshot = decodeSnapshot(data);
+    auto assetsTask = selectAll(tx, "SELECT id FROM assets");
+    const SqlRows assets = co_await assetsTask;
+    auto recordingsTask = selectAll(tx, "SELECT id FROM recordings");
+    const SqlRows recordings = co_await recordingsTask;
+    SnapshotRows rows = snapshotRows(snapshot, idSet(assets), idSet(recordings));
+
+    auto deleting = tx.deleteWhere(PageRow::table(), QStringLiteral("notebook_id = ?"), SqlArgs{notebookId});
+    co_await deleting;
+    auto restoring = restoreSnapshotRows(tx, std::move(rows));
+    co_await restoring;
+    ColumnValues touched;
+    touched.emplace_back("updated_at", SqlValue(storedInstant(clock())));
+    auto touching = tx.update(NotebookRow::table(), std::move(touched), QStringLiteral("id = ?"), SqlArgs{notebookId});
+    co_await touching;
+}
 } // namespace
 
 QCoro::Task<SnapshotPayload> collectSnapshotPayload(SqlExecutor& db, QString notebookId)
@@ -209,6 +345,37 @@ QCoro::Task<std::optional<NotebookVersionSummary>> NotebookVersionService::snaps
                                                                                               QString notebookId) const
 {
     return snapshotIn(tx, std::move(notebookId), clock_, ids_);
+}
+
+QCoro::Task<> NotebookVersionService::restoreNotebookVersion(QString versionId) const
+{
+    auto database = database_;
+    const Clock clock = clock_;
+    const IdGenerator ids = ids_;
+    auto task = database->transaction(
+        [clock, ids, versionId](SqlTransaction& tx) { return restoreIn(tx, versionId, clock, ids); });
+    co_await task;
+}
+
+QCoro::Task<> NotebookVersionService::deleteNotebookVersion(QString versionId) const
+{
+    auto database = database_;
+    auto task = database->deleteWhere(NotebookVersionRow::table(), QStringLiteral("id = ?"), SqlArgs{versionId});
+    co_await task;
+}
+
+Stream<std::vector<NotebookVersionSummary>> NotebookVersionService::watchNotebookVersions(QString notebookId) const
+{
+    return database_->watch<std::vector<NotebookVersionSummary>>(
+        QString::fromLatin1(kSummariesSql), SqlArgs{notebookId}, {QStringLiteral("notebook_versions")},
+        [](const SqlRows& rows) {
+            std::vector<NotebookVersionSummary> versions;
+            for (const SqlRow row : rows)
+                versions.push_back(NotebookVersionSummary{row.value(0).toText(),
+                                                          QDateTime::fromSecsSinceEpoch(row.value(1).toInteger()),
+                                                          row.value(2).toInteger(), row.value(3).toInteger()});
+            return versions;
+        });
 }
 
 } // namespace brivane

@@ -10,7 +10,10 @@
 //   std::optional<NotebookVersionSummary> made = co_await versions->snapshotNotebook(notebookId);
 
 #include "app/core/app_database_provider.h"
+#include "platform/async/stream.h"
+#include "platform/providers/family.h"
 #include "platform/providers/provider.h"
+#include "platform/providers/stream_provider.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -20,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace brivane {
 
@@ -70,6 +74,16 @@ public:
     // The same steps inside a transaction the caller runs (a restore snapshots first).
     QCoro::Task<std::optional<NotebookVersionSummary>> snapshotNotebookIn(SqlTransaction& tx, QString notebookId) const;
 
+    // In one transaction: snapshots the current content (so that the restore can be undone from
+    // the same list), then replaces the notebook's pages and their content with the version's
+    // rows. Background assets, photos and audio links whose asset or recording no longer exists
+    // are left out. Damaged data fails the whole transaction and nothing changes.
+    QCoro::Task<> restoreNotebookVersion(QString versionId) const;
+    // Deletes the version (its asset links go with it).
+    QCoro::Task<> deleteNotebookVersion(QString versionId) const;
+    // The notebook's versions, newest first, again after every change of notebook_versions.
+    Stream<std::vector<NotebookVersionSummary>> watchNotebookVersions(QString notebookId) const;
+
 private:
     std::shared_ptr<AppDatabase> database_;
     Clock clock_;
@@ -79,5 +93,12 @@ private:
 inline const Provider<std::shared_ptr<NotebookVersionService>> notebookVersionServiceProvider{
     [](Ref& ref) { return std::make_shared<NotebookVersionService>(ref.watch(appDatabaseProvider)); }, KeepAlive::yes,
     "notebookVersionService"};
+
+// The versions list of one notebook, newest first.
+inline const Family<StreamProvider<std::vector<NotebookVersionSummary>>, QString> watchNotebookVersionsProvider{
+    [](Ref& ref, const QString& notebookId) {
+        return ref.watch(notebookVersionServiceProvider)->watchNotebookVersions(notebookId);
+    },
+    KeepAlive::no, "watchNotebookVersions"};
 
 } // namespace brivane

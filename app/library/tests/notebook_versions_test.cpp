@@ -230,6 +230,132 @@ TEST_F(NotebookVersionsTest, AFailedWriteLeavesNoPartOfTheVersion)
     EXPECT_EQ(assetLinks(QStringLiteral("v02")), QStringList{QStringLiteral("photo")});
 }
 
+// What a restore must bring back: the snapshot text of the notebook's current content.
+QByteArray currentText(SqlExecutor& db)
+{
+    return await(collectSnapshotPayload(db, QStringLiteral("n1"))).text;
+}
+
+TEST_F(NotebookVersionsTest, RestoringTheNewestOfAnUnchangedNotebookAddsNoVersion)
+{
+    addPage(QStringLiteral("p1"), 0);
+    addInkStroke(QStringLiteral("s1"), QStringLiteral("p1"));
+    ASSERT_TRUE(snapshot());
+    const QByteArray before = currentText(*db);
+    await(service->restoreNotebookVersion(QStringLiteral("v01")));
+    EXPECT_EQ(versionIds(), QStringList{QStringLiteral("v01")});
+    EXPECT_EQ(currentText(*db), before);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT updated_at FROM notebooks WHERE id = 'n1'")).toInteger(), 1'700'000'000);
+}
+
+TEST_F(NotebookVersionsTest, RestoringOlderThenTheVersionTheRestoreMadeComesBackToTheStart)
+{
+    addPage(QStringLiteral("p1"), 0);
+    addInkStroke(QStringLiteral("s1"), QStringLiteral("p1"));
+    ASSERT_TRUE(snapshot()); // v01: one stroke
+    const QByteArray older = currentText(*db);
+    addInkStroke(QStringLiteral("s2"), QStringLiteral("p1"));
+    exec(QStringLiteral("INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb) "
+                        "VALUES ('t1', 'p1', 0, 0, 10, 'later', 'sans', 12, 0)"));
+    const QByteArray start = currentText(*db);
+
+    await(service->restoreNotebookVersion(QStringLiteral("v01")));
+    EXPECT_EQ(currentText(*db), older);
+    EXPECT_EQ(versionIds(), (QStringList{QStringLiteral("v01"), QStringLiteral("v02")}));
+    EXPECT_EQ(storedText(QStringLiteral("v02")), start);
+    EXPECT_EQ(count(QStringLiteral("page_text_fts"), QStringLiteral("page_text_fts MATCH 'later'")), 0);
+
+    await(service->restoreNotebookVersion(QStringLiteral("v02")));
+    EXPECT_EQ(currentText(*db), start);
+    EXPECT_EQ(count(QStringLiteral("page_text_fts"), QStringLiteral("page_text_fts MATCH 'later'")), 1);
+}
+
+TEST_F(NotebookVersionsTest, DamagedDataChangesNothingAndAddsNoVersion)
+{
+    addPage(QStringLiteral("p1"), 0);
+    ASSERT_TRUE(snapshot());
+    addInkStroke(QStringLiteral("s1"), QStringLiteral("p1"));
+    const QByteArray start = currentText(*db);
+    const QByteArray cases[] = {
+        QByteArray("plain bytes"),
+        gzipCompress(QByteArray("{\"pages\":[],\"strokes\":[],\"texts\":[],\"audio\":[],\"x\":\"\xff\xfe\"}")),
+        gzipCompress(QByteArray("[1, 2]")),
+        gzipCompress(QByteArray("{\"v\":1,\"pages\":[],\"texts\":[],\"audio\":[]}")),
+        gzipCompress(QByteArray("{\"v\":1,\"pages\":[],\"strokes\":[1],\"texts\":[],\"audio\":[]}")),
+    };
+    for (const QByteArray& data : cases) {
+        SCOPED_TRACE(data.toHex().toStdString());
+        exec(QStringLiteral("UPDATE notebook_versions SET data = ? WHERE id = 'v01'"), {data});
+        EXPECT_ANY_THROW(await(service->restoreNotebookVersion(QStringLiteral("v01"))));
+        EXPECT_EQ(versionIds(), QStringList{QStringLiteral("v01")});
+        EXPECT_EQ(currentText(*db), start);
+    }
+    EXPECT_ANY_THROW(await(service->restoreNotebookVersion(QStringLiteral("nope"))));
+}
+
+TEST_F(NotebookVersionsTest, VanishedAssetsAndRecordingsAreLeftOut)
+{
+    addAsset(QStringLiteral("sheet"));
+    addAsset(QStringLiteral("photo"));
+    exec(QStringLiteral("INSERT INTO recordings (id, title, created_at, status) VALUES ('r1', 'L', 0, 'saved')"));
+    addPage(QStringLiteral("p1"), 0, QStringLiteral("pdf"), QStringLiteral("sheet"));
+    addImage(QStringLiteral("i1"), QStringLiteral("p1"), QStringLiteral("photo"));
+    addInkStroke(QStringLiteral("s1"), QStringLiteral("p1"));
+    exec(QStringLiteral("INSERT INTO stroke_audio (stroke_id, recording_id, at_ms) VALUES ('s1', 'r1', 500)"));
+    ASSERT_TRUE(snapshot());
+    // Purged since: the version's links are gone first, as the clean-up removes them.
+    exec(QStringLiteral("DELETE FROM pages"));
+    exec(QStringLiteral("DELETE FROM notebook_version_assets"));
+    exec(QStringLiteral("DELETE FROM assets"));
+    exec(QStringLiteral("DELETE FROM recordings"));
+
+    await(service->restoreNotebookVersion(QStringLiteral("v01")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT background FROM pages WHERE id = 'p1'")).toText(), QStringLiteral("pdf"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT background_asset_id FROM pages WHERE id = 'p1'")).isNull());
+    EXPECT_EQ(count(QStringLiteral("page_images")), 0);
+    EXPECT_EQ(count(QStringLiteral("stroke_audio")), 0);
+    EXPECT_EQ(count(QStringLiteral("strokes")), 1);
+}
+
+TEST_F(NotebookVersionsTest, TheOldestOfTwentyRestoresAlthoughItsSnapshotPrunesIt)
+{
+    addPage(QStringLiteral("p1"), 0);
+    for (int i = 1; i <= 20; ++i) {
+        exec(QStringLiteral("UPDATE pages SET background_page_number = ? WHERE id = 'p1'"), {i});
+        *clock = clock->addSecs(60);
+        ASSERT_TRUE(snapshot()) << i;
+    }
+    exec(QStringLiteral("UPDATE pages SET background_page_number = 99 WHERE id = 'p1'"));
+    *clock = clock->addSecs(60);
+    await(service->restoreNotebookVersion(QStringLiteral("v01")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT background_page_number FROM pages")).toInteger(), 1);
+    const QStringList ids = versionIds();
+    ASSERT_EQ(ids.size(), 20);
+    EXPECT_FALSE(ids.contains(QStringLiteral("v01")));
+    EXPECT_TRUE(ids.contains(QStringLiteral("v21")));
+}
+
+TEST_F(NotebookVersionsTest, TheWatchedListIsNewestFirstAndFollowsADelete)
+{
+    addPage(QStringLiteral("p1"), 0);
+    ASSERT_TRUE(snapshot());
+    addInkStroke(QStringLiteral("s1"), QStringLiteral("p1"));
+    *clock = clock->addSecs(60);
+    ASSERT_TRUE(snapshot());
+    std::vector<std::vector<NotebookVersionSummary>> seen;
+    auto subscription =
+        service->watchNotebookVersions(QStringLiteral("n1"))
+            .listen([&seen](const std::vector<NotebookVersionSummary>& versions) { seen.push_back(versions); });
+    ASSERT_TRUE(testing::spinUntil([&] { return !seen.empty(); }));
+    ASSERT_EQ(seen.back().size(), 2u);
+    EXPECT_EQ(seen.back()[0].id, QStringLiteral("v02"));
+    EXPECT_EQ(seen.back()[0].strokeCount, 1);
+    EXPECT_EQ(seen.back()[1].createdAt, QDateTime::fromSecsSinceEpoch(1'700'000'000));
+    await(service->deleteNotebookVersion(QStringLiteral("v02")));
+    ASSERT_TRUE(testing::spinUntil([&] { return seen.back().size() == 1; }));
+    EXPECT_EQ(seen.back()[0].id, QStringLiteral("v01"));
+}
+
 TEST(GzipCodecTest, RoundTripsAndWritesAStandardHeader)
 {
     QByteArray noise(300 * 1024, '\0');
