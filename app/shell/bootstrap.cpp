@@ -31,9 +31,11 @@
 #include "app/library/handwriting/handwriting_search_views.h"
 #include "app/library/handwriting/native_handwriting_recognizer.h"
 #include "app/library/library_lists.h"
+#include "app/library/library_ports.h"
 #include "app/library/library_providers.h"
 #include "app/library/new_notebook_dialog.h"
 #include "app/library/notebook_cover.h"
+#include "app/library/search_screen.h"
 #include "app/notebook/notebook_repository.h"
 #include "app/pages/import/import_ports.h"
 #include "app/pages/import/office_converter.h"
@@ -231,6 +233,25 @@ const std::vector<Override>& baseProviderOverrides()
             if (!ref.watch(handwritingSearchProvider).available)
                 return std::nullopt;
             return SearchFooterBuilder(buildHandwritingSearchFooter);
+        }),
+        // Full-text search: the notebooks screen searches contents there; a lecture hit opens
+        // the recording at the segment, a page hit the notebook at the page.
+        contentSearchOpenerProvider.overrideWith([](Ref& ref) {
+            std::shared_ptr<Router> router = ref.watch(navigatorProvider);
+            return ContentSearchOpener([router](QString query) { openSearch(router, query); });
+        }),
+        openSearchHitProvider.overrideWith([](Ref& ref) {
+            std::shared_ptr<Router> router = ref.watch(navigatorProvider);
+            return SearchHitOpener([router](QWidget*, const SearchHit& hit) {
+                if (hit.kind == SearchHitKind::lecture)
+                    pushDetached(router,
+                                 QStringLiteral("/recording/") + hit.ownerId + QStringLiteral("?at=") +
+                                     QString::number(hit.at.value_or(std::chrono::milliseconds(0)).count()));
+                else
+                    pushDetached(router,
+                                 QStringLiteral("/notebook/") + hit.ownerId + QStringLiteral("?page=") +
+                                     QString::number(hit.page.value_or(0)));
+            });
         }),
     };
     return overrides;

@@ -5,7 +5,9 @@
 #include "app/editor/screen/notebook_screen.h"
 #include "app/home/home_screen.h"
 #include "app/lectures/recording_indicators.h"
+#include "app/library/notebook_versions_screen.h"
 #include "app/library/notebooks_screen.h"
+#include "app/library/search_screen.h"
 #include "app/onboarding/input_setup_screen.h"
 #include "app/onboarding/privacy_setup_screen.h"
 #include "app/onboarding/welcome_screen.h"
@@ -97,11 +99,6 @@ Route plannerSectionRoute(ProviderContainer* scope, const QString& path, Planner
                  }};
 }
 
-QString appName(const AppLocalizations& t)
-{
-    return t.appName();
-}
-
 } // namespace
 
 std::vector<RouteEntry> appRoutes(ProviderContainer& container)
@@ -168,7 +165,11 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                           [](const AppLocalizations& t) { return t.sharingChangeHistory(); }));
     routes.emplace_back(pushedPlaceholder(scope, S("/sharing/:notebookId"),
                                           [](const AppLocalizations& t) { return t.sharingSharedNotebook(); }));
-    routes.emplace_back(pushedPlaceholder(scope, S("/notebook-versions/:notebookId"), appName));
+    routes.emplace_back(Route{S("/notebook-versions/:notebookId"), [scope](const RouteState& state) -> QWidget* {
+                                  return new NotebookVersionsScreen(
+                                      *scope, state.pathParameter(QStringLiteral("notebookId")).value_or(QString()),
+                                      [scope] { leavePushedPage(*scope); });
+                              }});
     routes.emplace_back(Route{S("/notebook/:notebookId"),
                               [scope](const RouteState& state) -> QWidget* {
                                   return new NotebookScreen(
@@ -185,8 +186,10 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
     routes.emplace_back(Route{S("/settings"), [scope](const RouteState&) -> QWidget* {
                                   return new SettingsScreen(*scope, [scope] { leavePushedPage(*scope); });
                               }});
-    routes.emplace_back(
-        pushedPlaceholder(scope, S("/search"), [](const AppLocalizations& t) { return t.searchButton(); }));
+    routes.emplace_back(Route{S("/search"), [scope](const RouteState& state) -> QWidget* {
+                                  return new SearchScreen(*scope, state.queryParameter(u"q").value_or(QString()),
+                                                          [scope] { leavePushedPage(*scope); });
+                              }});
     routes.emplace_back(pushedPlaceholder(scope, S("/settings/auto-backup"),
                                           [](const AppLocalizations& t) { return t.backupAutomaticBackup(); }));
     routes.emplace_back(pushedPlaceholder(scope, S("/settings/drive-backup"),

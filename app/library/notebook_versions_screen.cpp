@@ -1,0 +1,236 @@
+#include "app/library/notebook_versions_screen.h"
+
+#include "app/base/app_state.h"
+#include "app/base/error_reporting.h"
+#include "app/base/text_helpers.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/library/library_actions.h"
+#include "app/ui/components/app_bar_button.h"
+#include "app/ui/components/card_styles.h"
+#include "app/ui/components/label_style.h"
+#include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/text_styles.h"
+#include "platform/async/task_chain.h"
+#include "platform/providers/provider_container.h"
+#include "platform/providers/provider_subscription.h"
+#include "platform/widgets/see_through_scroll.h"
+#include "platform/widgets/toolkit_labels.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace brivane {
+
+namespace {
+
+constexpr char32_t kHistory = 0xE889;
+constexpr char32_t kMoreVert = 0xE5D4;
+constexpr int kColumnWidth = 720;
+
+} // namespace
+
+QString notebookVersionDateText(const QWidget* context, const QDateTime& createdAt)
+{
+    const DateTexts dates(appTextsOf(context));
+    return dates.formatMediumDate(createdAt) + QStringLiteral(", ") + dates.formatTimeOfDay(createdAt);
+}
+
+NotebookVersionCard::NotebookVersionCard(NotebookVersionSummary version, QWidget* parent)
+    : QWidget(parent)
+    , version_(std::move(version))
+    , title_(new QLabel(this))
+    , summary_(new QLabel(this))
+    , menuButton_(new QToolButton(this))
+    , menu_(new QMenu(this))
+{
+    setObjectName(QStringLiteral("versionCard"));
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground);
+    const AppLocalizations& texts = appTextsOf(parent);
+    const AppPalette& palette = appPaletteOf(parent);
+    setStyleSheet(QStringLiteral("#versionCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                      .arg(palette.cardSurface.name(QColor::HexArgb), palette.line.name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 8, 12);
+    row->setSpacing(14);
+    auto* icon = new QLabel(glyphText(kHistory), this);
+    QFont iconFont(fonts::materialIcons);
+    iconFont.setPixelSize(24);
+    icon->setFont(iconFont);
+    styleLabel(icon, smallTextStyle(palette), palette.secondaryText);
+    icon->setFont(iconFont);
+    row->addWidget(icon);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    title_->setText(notebookVersionDateText(parent, version_.createdAt));
+    styleLabel(title_, labelTextStyle(palette));
+    summary_->setText(texts.libraryVersionSummary(int(version_.pageCount), int(version_.strokeCount)));
+    styleLabel(summary_, smallTextStyle(palette));
+    column->addWidget(title_);
+    column->addWidget(summary_);
+    row->addLayout(column, 1);
+    menuButton_->setObjectName(QStringLiteral("versionMenuButton"));
+    menuButton_->setAutoRaise(true);
+    menuButton_->setText(glyphText(kMoreVert));
+    menuButton_->setFont(iconFont);
+    menuButton_->setToolTip(texts.moreActions());
+    menuButton_->setPopupMode(QToolButton::InstantPopup);
+    menuButton_->setMenu(menu_);
+    menu_->addAction(texts.libraryVersionRestore(), this, &NotebookVersionCard::restoreRequested);
+    menu_->addAction(texts.libraryVersionDelete(), this, &NotebookVersionCard::deleteRequested);
+    row->addWidget(menuButton_);
+}
+
+void NotebookVersionCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit restoreRequested();
+    QWidget::mouseReleaseEvent(event);
+}
+
+NotebookVersionsScreen::NotebookVersionsScreen(ProviderContainer& container, QString notebookId,
+                                               std::function<void()> back, QWidget* parent)
+    : QWidget(parent)
+    , container_(container)
+    , notebookId_(std::move(notebookId))
+    , title_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("/notebook-versions/:notebookId"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* bar = new QWidget(this);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 8, 16, 8);
+    barRow->setSpacing(8);
+    if (back) {
+        back_ = appBarBackButton(QStringLiteral("en"), bar);
+        connect(back_, &QToolButton::clicked, this, std::move(back));
+        barRow->addWidget(back_);
+    }
+    title_->setObjectName(QStringLiteral("versionsTitle"));
+    barRow->addWidget(title_, 1);
+    outer->addWidget(bar);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(this);
+    auto* centre = new QHBoxLayout(page);
+    centre->setContentsMargins(16, 8, 16, 24);
+    auto* holder = new QWidget(page);
+    holder->setMaximumWidth(kColumnWidth);
+    column_ = new QVBoxLayout(holder);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(10);
+    centre->addWidget(holder, 1, Qt::AlignTop);
+    setSeeThroughScrollContent(scroll, page);
+    outer->addWidget(scroll, 1);
+
+    keepWhileAlive(this, container_.listen(watchNotebookVersionsProvider(notebookId_),
+                                           [this](const auto&, const auto&) { rebuild(); }));
+}
+
+void NotebookVersionsScreen::showEvent(QShowEvent* event)
+{
+    rebuild();
+    QWidget::showEvent(event);
+}
+
+void NotebookVersionsScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        rebuild();
+    QWidget::changeEvent(event);
+}
+
+void NotebookVersionsScreen::rebuild()
+{
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
+        return; // not placed in the window yet
+    const AppPalette& palette = appPaletteOf(this);
+    title_->setText(texts->inkPreviousVersions());
+    styleLabel(title_, serifTitleStyle(palette, 22));
+    if (back_)
+        back_->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).back);
+
+    if (list_) {
+        column_->removeWidget(list_);
+        list_->deleteLater();
+    }
+    cards_.clear();
+    empty_ = nullptr;
+    const AsyncValue<std::vector<NotebookVersionSummary>> versions =
+        container_.read(watchNotebookVersionsProvider(notebookId_));
+    if (!versions.hasValue())
+        return; // loading or failed: nothing
+    auto* list = new QWidget(column_->parentWidget());
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    auto* explanation = new QLabel(texts->libraryVersionsExplanation(), list);
+    explanation->setObjectName(QStringLiteral("versionsExplanation"));
+    explanation->setWordWrap(true);
+    styleLabel(explanation, smallTextStyle(palette));
+    rows->addWidget(explanation);
+    rows->addSpacing(6);
+    if (versions.value().empty()) {
+        empty_ = new QLabel(texts->libraryVersionsEmpty(), list);
+        empty_->setObjectName(QStringLiteral("versionsEmpty"));
+        empty_->setAlignment(Qt::AlignCenter);
+        styleLabel(empty_, bodyTextStyle(palette), palette.caption);
+        rows->addSpacing(32);
+        rows->addWidget(empty_);
+    }
+    for (const NotebookVersionSummary& version : versions.value()) {
+        auto* card = new NotebookVersionCard(version, list);
+        connect(card, &NotebookVersionCard::restoreRequested, this, [this, version] { askToRestore(version); });
+        connect(card, &NotebookVersionCard::deleteRequested, this, [this, id = version.id] {
+            runDetached(container_.read(notebookVersionServiceProvider)->deleteNotebookVersion(id));
+        });
+        rows->addWidget(card);
+        cards_.append(card);
+    }
+    rows->addStretch(1);
+    list_ = list;
+    column_->addWidget(list);
+}
+
+void NotebookVersionsScreen::askToRestore(const NotebookVersionSummary& version)
+{
+    const AppLocalizations& texts = appTextsOf(this);
+    const QString date = notebookVersionDateText(this, version.createdAt);
+    runDetached([](QPointer<NotebookVersionsScreen> screen, ProviderContainer* scope, QString title, QString message,
+                   QString confirm, QString versionId) -> QCoro::Task<> {
+        auto asking = confirmAction(screen, title, message, confirm);
+        const bool yes = co_await asking;
+        if (!yes || !screen)
+            co_return;
+        const std::shared_ptr<NotebookVersionService> versions = scope->read(notebookVersionServiceProvider);
+        bool restored = true;
+        try {
+            auto restoring = versions->restoreNotebookVersion(versionId);
+            co_await restoring;
+        } catch (...) {
+            restored = false;
+            scope->read(errorReporterProvider)
+                ->reportError(std::current_exception(), QString(), QStringLiteral("notebook_restore"));
+        }
+        if (!screen)
+            co_return;
+        const AppLocalizations& shown = appTextsOf(screen);
+        showAppMessage(scope, screen,
+                       restored ? shown.libraryVersionRestored() : shown.libraryVersionRestoreFailed(), 4000);
+    }(this, &container_, texts.libraryVersionRestoreQuestion(), texts.libraryVersionRestoreText(date),
+                                                                texts.libraryVersionRestore(), version.id));
+}
+
+} // namespace brivane

@@ -1,0 +1,139 @@
+#include "app/library/search_repository.h"
+
+#include "platform/sql/sql_database.h"
+
+#include <QRegularExpression>
+
+namespace brivane {
+
+namespace {
+
+constexpr char kLectureSql[] =
+    "SELECT r.id AS owner, r.title AS title, s.start_ms AS at_ms, "
+    "snippet(transcript_fts, 0, char(2), char(3), '…', 14) AS snip FROM transcript_fts "
+    "JOIN transcript_segments s ON s.rowid = transcript_fts.rowid JOIN recordings r ON r.id = s.recording_id "
+    "WHERE transcript_fts MATCH ? ORDER BY bm25(transcript_fts) LIMIT ?";
+
+QString pageTextsSql(const QString& fts, const QString& content)
+{
+    return QStringLiteral("SELECT n.id AS owner, n.title AS title, p.page_index AS page, ") +
+           QStringLiteral("snippet(") + fts + QStringLiteral(", 0, char(2), char(3), '…', 14) AS snip") +
+           QStringLiteral(" FROM ") + fts + QStringLiteral(" JOIN ") + content + QStringLiteral(" t ON t.rowid = ") +
+           fts +
+           QStringLiteral(".rowid JOIN pages p ON p.id = t.page_id JOIN notebooks n ON n.id = p.notebook_id WHERE ") +
+           fts + QStringLiteral(" MATCH ? ORDER BY bm25(") + fts + QStringLiteral(") LIMIT ?");
+}
+
+QCoro::Task<SqlRows> selectHits(std::shared_ptr<AppDatabase> database, QString sql, QString expression)
+{
+    SqlArgs args{expression, SearchRepository::kHitsPerKind};
+    auto task = database->customSelect(std::move(sql), std::move(args));
+    co_return co_await task;
+}
+
+void appendPageHits(QList<SearchHit>& hits, SearchHitKind kind, const SqlRows& rows)
+{
+    for (const SqlRow row : rows) {
+        SearchHit hit;
+        hit.kind = kind;
+        hit.ownerId = row.value(u"owner").toText();
+        hit.title = row.value(u"title").toText();
+        hit.snippet = row.value(u"snip").toText();
+        hit.page = int(row.value(u"page").toInteger());
+        hits.append(hit);
+    }
+}
+
+} // namespace
+
+QString searchHitKindText(SearchHitKind kind)
+{
+    switch (kind) {
+    case SearchHitKind::lecture:
+        return QStringLiteral("SearchHitKind.lecture");
+    case SearchHitKind::typedText:
+        return QStringLiteral("SearchHitKind.typedText");
+    case SearchHitKind::pdf:
+        return QStringLiteral("SearchHitKind.pdf");
+    case SearchHitKind::handwriting:
+        return QStringLiteral("SearchHitKind.handwriting");
+    }
+    return {};
+}
+
+std::optional<QString> buildFtsQuery(const QString& text)
+{
+    static const QRegularExpression tokenPattern(QStringLiteral("[\\p{L}\\p{N}]+"),
+                                                 QRegularExpression::UseUnicodePropertiesOption);
+    QStringList tokens;
+    qsizetype joinedLength = 0;
+    for (auto it = tokenPattern.globalMatch(text); it.hasNext();) {
+        const QString token = it.next().captured(0);
+        joinedLength += token.size();
+        tokens.append(token);
+    }
+    if (joinedLength < 2)
+        return std::nullopt;
+    QStringList terms;
+    for (const QString& token : tokens)
+        terms.append(QLatin1Char('"') + token + QStringLiteral("\"*"));
+    return terms.join(QLatin1Char(' '));
+}
+
+QStringList ftsRebuildStatements(const QSet<QString>& tables)
+{
+    static const char* const kTables[] = {"transcript_fts", "page_text_fts", "pdf_text_fts", "ink_text_fts"};
+    QStringList statements;
+    for (const char* table : kTables) {
+        const QString name = QString::fromLatin1(table);
+        if (tables.contains(name))
+            statements.append(QStringLiteral("INSERT INTO ") + name + QLatin1Char('(') + name +
+                              QStringLiteral(") VALUES ('rebuild')"));
+    }
+    return statements;
+}
+
+SearchRepository::SearchRepository(std::shared_ptr<AppDatabase> database)
+    : database_(std::move(database))
+{
+}
+
+QCoro::Task<SqlRows> SearchRepository::searchPageTexts(QString ftsTable, QString contentTable,
+                                                       QString expression) const
+{
+    return selectHits(database_, pageTextsSql(ftsTable, contentTable), std::move(expression));
+}
+
+QCoro::Task<QList<SearchHit>> SearchRepository::searchEverything(QString text) const
+{
+    const std::optional<QString> expression = buildFtsQuery(text);
+    if (!expression)
+        co_return QList<SearchHit>();
+
+    QList<SearchHit> hits;
+    auto lectures = selectHits(database_, QString::fromUtf8(kLectureSql), *expression);
+    const SqlRows lectureRows = co_await lectures;
+    for (const SqlRow row : lectureRows) {
+        SearchHit hit;
+        hit.kind = SearchHitKind::lecture;
+        hit.ownerId = row.value(u"owner").toText();
+        hit.title = row.value(u"title").toText();
+        hit.snippet = row.value(u"snip").toText();
+        hit.at = std::chrono::milliseconds(row.value(u"at_ms").toInteger());
+        hits.append(hit);
+    }
+
+    // One after the other: each query holds the database worker for its own run only.
+    auto typed = searchPageTexts(QStringLiteral("page_text_fts"), QStringLiteral("page_texts"), *expression);
+    const SqlRows typedRows = co_await typed;
+    appendPageHits(hits, SearchHitKind::typedText, typedRows);
+    auto pdf = searchPageTexts(QStringLiteral("pdf_text_fts"), QStringLiteral("pdf_page_texts"), *expression);
+    const SqlRows pdfRows = co_await pdf;
+    appendPageHits(hits, SearchHitKind::pdf, pdfRows);
+    auto ink = searchPageTexts(QStringLiteral("ink_text_fts"), QStringLiteral("ink_page_texts"), *expression);
+    const SqlRows inkRows = co_await ink;
+    appendPageHits(hits, SearchHitKind::handwriting, inkRows);
+    co_return hits;
+}
+
+} // namespace brivane

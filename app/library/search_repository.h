@@ -1,0 +1,75 @@
+#pragma once
+
+// Full-text search over lecture transcripts, typed text boxes, the text layer of PDF pages and
+// recognised handwriting. The four full-text tables follow their content tables by triggers;
+// this runs one ranked query on each, one after the other, and turns the rows into hits.
+//
+//   auto search = container.read(searchRepositoryProvider);
+//   QList<SearchHit> hits = co_await search->searchEverything(QStringLiteral("luna"));
+
+#include "app/core/app_database_provider.h"
+#include "platform/providers/provider.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace brivane {
+
+class SqlRows;
+
+// Where a hit comes from; never stored.
+enum class SearchHitKind { lecture, typedText, pdf, handwriting };
+
+// "SearchHitKind." followed by the member name.
+QString searchHitKindText(SearchHitKind kind);
+
+struct SearchHit {
+    SearchHitKind kind = SearchHitKind::lecture;
+    QString ownerId; // recording id for lectures, notebook id for the page kinds
+    QString title;
+    QString snippet; // matched runs between \x02 and \x03, "…" where the passage was cut
+    std::optional<std::chrono::milliseconds> at; // lectures only: start of the segment
+    std::optional<int> page; // page kinds only: the 0-based page_index
+
+    bool operator==(const SearchHit&) const = default;
+};
+
+// The match expression for what the user typed: every run of letters and digits as a quoted
+// prefix term, joined by spaces (FTS5's implicit AND). None when the runs together hold fewer
+// than two characters. Quotes, operators and punctuation never reach the expression.
+std::optional<QString> buildFtsQuery(const QString& text);
+
+// "INSERT INTO t(t) VALUES ('rebuild')" for each full-text table in `tables`, in the fixed
+// order transcript_fts, page_text_fts, pdf_text_fts, ink_text_fts.
+QStringList ftsRebuildStatements(const QSet<QString>& tables);
+
+class SearchRepository {
+public:
+    static constexpr int kHitsPerKind = 30;
+
+    explicit SearchRepository(std::shared_ptr<AppDatabase> database);
+
+    // Lecture hits, then typed text, PDF and handwriting hits, each at most 30, best first.
+    // Empty when buildFtsQuery gives nothing.
+    virtual ~SearchRepository() = default;
+    virtual QCoro::Task<QList<SearchHit>> searchEverything(QString text) const;
+
+    // The shared query of the page kinds over one full-text table and its content table.
+    QCoro::Task<SqlRows> searchPageTexts(QString ftsTable, QString contentTable, QString expression) const;
+
+private:
+    std::shared_ptr<AppDatabase> database_;
+};
+
+inline const Provider<std::shared_ptr<SearchRepository>> searchRepositoryProvider{
+    [](Ref& ref) { return std::make_shared<SearchRepository>(ref.watch(appDatabaseProvider)); }, KeepAlive::yes,
+    "searchRepository"};
+
+} // namespace brivane

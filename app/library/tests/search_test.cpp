@@ -1,0 +1,363 @@
+#include "app/l10n/app_texts_lookup.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/library/handwriting/handwriting_search_views.h"
+#include "app/library/search_repository.h"
+#include "app/library/search_screen.h"
+#include "app/library/tests/library_fixture.h"
+#include "app/ui/theme/app_theme.h"
+#include "platform/providers/provider_container.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gmock/gmock.h>
+
+namespace brivane::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(BuildFtsQuery, EveryWordBecomesAQuotedPrefixTermAndOperatorsLoseTheirMeaning)
+{
+    const struct {
+        const char* typed;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"", std::nullopt},
+        {"a", std::nullopt},
+        {"  ?! ", std::nullopt},
+        {"ab", QStringLiteral("\"ab\"*")},
+        {"a b", QStringLiteral("\"a\"* \"b\"*")},
+        {"l'amico", QStringLiteral("\"l\"* \"amico\"*")},
+        {"x AND (y*) -\"z\" OR NOT",
+         QStringLiteral("\"x\"* \"AND\"* \"y\"* \"z\"* \"OR\"* \"NOT\"*")},
+        {"città 42", QStringLiteral("\"città\"* \"42\"*")},
+        {"Привет мир", QStringLiteral("\"Привет\"* \"мир\"*")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(buildFtsQuery(QString::fromUtf8(c.typed)), c.expected) << c.typed;
+}
+
+TEST(FtsRebuildStatements, OnlyTheGivenTablesInTheFixedOrder)
+{
+    const QSet<QString> tables{QStringLiteral("ink_text_fts"), QStringLiteral("notes"),
+                               QStringLiteral("transcript_fts")};
+    EXPECT_EQ(ftsRebuildStatements(tables),
+              (QStringList{QStringLiteral("INSERT INTO transcript_fts(transcript_fts) VALUES ('rebuild')"),
+                           QStringLiteral("INSERT INTO ink_text_fts(ink_text_fts) VALUES ('rebuild')")}));
+    EXPECT_TRUE(ftsRebuildStatements({}).isEmpty());
+}
+
+TEST(SearchLocation, TheQueryIsEncodedAsAQueryComponent)
+{
+    EXPECT_EQ(searchLocation({}), QStringLiteral("/search"));
+    EXPECT_EQ(searchLocation(QStringLiteral("luna")), QStringLiteral("/search?q=luna"));
+    EXPECT_EQ(searchLocation(QStringLiteral("a&b c?#")), QStringLiteral("/search?q=a%26b%20c%3F%23"));
+}
+
+TEST(SnippetRuns, MarkersSplitTheTextAndAnOpenRunLastsToTheEnd)
+{
+    const QString snippet = QStringLiteral("x\x02" "abc\x03 y \x02" "de");
+    EXPECT_EQ(snippetRuns(snippet), (QList<SnippetRun>{{QStringLiteral("x"), false},
+                                                       {QStringLiteral("abc"), true},
+                                                       {QStringLiteral(" y "), false},
+                                                       {QStringLiteral("de"), true}}));
+    EXPECT_EQ(snippetRuns(QStringLiteral("one \n\t two")), (QList<SnippetRun>{{QStringLiteral("one two"), false}}));
+}
+
+TEST(SnippetMarkup, TypedMarkupIsShownAsText)
+{
+    const QString markup = snippetMarkup(snippetRuns(QStringLiteral("<b>x</b> \x02<i>\x03")), Qt::red);
+    EXPECT_THAT(markup.toStdString(), ::testing::HasSubstr("&lt;b&gt;x&lt;/b&gt;"));
+    EXPECT_THAT(markup.toStdString(), ::testing::HasSubstr("&lt;i&gt;</span>"));
+    EXPECT_THAT(markup.toStdString(), ::testing::HasSubstr("font-weight:700"));
+    EXPECT_EQ(markup.count(QStringLiteral("<span")), 1);
+}
+
+class SearchRepositoryTest : public LibraryDatabaseTest {
+protected:
+    void addRecording(const QString& id, const QString& title)
+    {
+        exec(QStringLiteral("INSERT INTO recordings (id, title, created_at, status) VALUES (?, ?, 0, 'saved')"),
+             {id, title});
+    }
+    void addSegment(const QString& recordingId, qint64 startMs, const QString& content)
+    {
+        exec(QStringLiteral(
+                 "INSERT INTO transcript_segments (recording_id, start_ms, end_ms, content) VALUES (?, ?, ?, ?)"),
+             {recordingId, startMs, startMs + 1000, content});
+    }
+    void addPage(const QString& id, const QString& notebookId, int index)
+    {
+        exec(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background) VALUES (?, ?, ?, 'blank')"),
+             {id, notebookId, index});
+    }
+    void addTextBox(const QString& id, const QString& pageId, const QString& body)
+    {
+        exec(QStringLiteral("INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb) "
+                            "VALUES (?, ?, 0, 0, 100, ?, 'sans', 12, 0)"),
+             {id, pageId, body});
+    }
+    void addInkText(const QString& pageId, const QString& body)
+    {
+        exec(QStringLiteral("INSERT INTO ink_page_texts (page_id, body, signature) VALUES (?, ?, 'it|1')"),
+             {pageId, body});
+    }
+    QList<SearchHit> search(const char* text)
+    {
+        SearchRepository repository(db);
+        return await(repository.searchEverything(QString::fromUtf8(text)));
+    }
+};
+
+TEST_F(SearchRepositoryTest, EachKindGivesItsThirtyBestHitsLecturesFirst)
+{
+    addRecording(QStringLiteral("r1"), QStringLiteral("Astronomy"));
+    for (int i = 0; i < 40; ++i) {
+        // The first ten say the word three times: bm25 ranks them first.
+        const QString content = i < 10 ? QStringLiteral("luna luna luna e stelle") : QStringLiteral(
+                                                                                         "la luna, il sole, i pianeti, "
+                                                                                         "le comete e molto altro ancora");
+        addSegment(QStringLiteral("r1"), i * 1000, content);
+    }
+    addNotebook(QStringLiteral("n1"), QStringLiteral("Sky"));
+    addPage(QStringLiteral("p0"), QStringLiteral("n1"), 0);
+    addTextBox(QStringLiteral("t1"), QStringLiteral("p0"), QStringLiteral("la Luna piena"));
+
+    const QList<SearchHit> hits = search("lun");
+    ASSERT_EQ(hits.size(), 31);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(hits[i].kind, SearchHitKind::lecture);
+        EXPECT_EQ(hits[i].ownerId, QStringLiteral("r1"));
+        EXPECT_EQ(hits[i].title, QStringLiteral("Astronomy"));
+        EXPECT_FALSE(hits[i].page);
+    }
+    for (int i = 0; i < 10; ++i)
+        EXPECT_LT(hits[i].at->count(), 10000) << i;
+    EXPECT_TRUE(hits[0].snippet.contains(QStringLiteral("\x02luna\x03")));
+    EXPECT_EQ(hits[30].kind, SearchHitKind::typedText);
+    EXPECT_EQ(hits[30].page, 0);
+    EXPECT_FALSE(hits[30].at);
+}
+
+TEST_F(SearchRepositoryTest, TypedAndHandwrittenMatchesOnOnePageAreTwoHitsAndAccentsAreIgnored)
+{
+    addNotebook(QStringLiteral("n1"), QStringLiteral("Travel"));
+    addPage(QStringLiteral("p0"), QStringLiteral("n1"), 0);
+    addPage(QStringLiteral("p1"), QStringLiteral("n1"), 1);
+    addTextBox(QStringLiteral("t1"), QStringLiteral("p1"), QStringLiteral("una citta di mare"));
+    addInkText(QStringLiteral("p1"), QStringLiteral("la città vecchia"));
+    addInkText(QStringLiteral("p0"), QStringLiteral("nothing here"));
+
+    const QList<SearchHit> hits = search("città");
+    ASSERT_EQ(hits.size(), 2);
+    EXPECT_EQ(hits[0].kind, SearchHitKind::typedText);
+    EXPECT_EQ(hits[1].kind, SearchHitKind::handwriting);
+    for (const SearchHit& hit : hits) {
+        EXPECT_EQ(hit.ownerId, QStringLiteral("n1"));
+        EXPECT_EQ(hit.title, QStringLiteral("Travel"));
+        EXPECT_EQ(hit.page, 1);
+    }
+    EXPECT_TRUE(search("x").isEmpty());
+    EXPECT_TRUE(search("\"city\" OR").isEmpty()); // no error from FTS syntax either
+}
+
+// Answers each search only when the test lets it go, so that the order of answers is the test's.
+class GatedSearch : public SearchRepository {
+public:
+    GatedSearch()
+        : SearchRepository(nullptr)
+    {
+    }
+    struct Call {
+        QString text;
+        QTimer* gate;
+    };
+    QCoro::Task<QList<SearchHit>> searchEverything(QString text) const override
+    {
+        auto* gate = new QTimer;
+        gate->start(std::chrono::hours(1)); // never due: the test fires it
+        calls->push_back(Call{text, gate});
+        auto waiting = qCoro(gate, &QTimer::timeout);
+        co_await std::move(waiting);
+        SearchHit hit;
+        hit.kind = SearchHitKind::typedText;
+        hit.ownerId = QStringLiteral("n1");
+        hit.title = text;
+        hit.snippet = text;
+        hit.page = 0;
+        co_return QList<SearchHit>{hit};
+    }
+    void answer(int call) const
+    {
+        fireTimer(*(*calls)[call].gate);
+    }
+
+    std::shared_ptr<std::vector<Call>> calls = std::make_shared<std::vector<Call>>();
+};
+
+class SearchScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
+        installAppTheme(&window, lightAppTheme());
+        window.resize(800, 600);
+        window.show();
+    }
+    void TearDown() override
+    {
+        delete screen;
+        // A search still waiting ends now, and finds the screen gone.
+        for (const GatedSearch::Call& call : *gated->calls)
+            fireTimer(*call.gate);
+        drainEvents();
+        for (const GatedSearch::Call& call : *gated->calls)
+            delete call.gate;
+    }
+    void showScreen(const QString& query, std::vector<Override> extra = {})
+    {
+        extra.push_back(searchRepositoryProvider.overrideWithValue(std::shared_ptr<SearchRepository>(gated)));
+        extra.push_back(openSearchHitProvider.overrideWithValue(
+            SearchHitOpener([this](QWidget*, const SearchHit& hit) { opened.append(hit); })));
+        container = std::make_unique<ProviderContainer>(std::move(extra));
+        screen = new SearchScreen(*container, query, {});
+        screen->setParent(&window);
+        screen->setGeometry(window.rect());
+        screen->show();
+    }
+    QStringList shownTitles() const
+    {
+        QStringList titles;
+        if (auto* list = qobject_cast<SearchResultsList*>(screen->body()))
+            for (SearchHitTile* tile : list->tiles())
+                titles.append(tile->hit().title);
+        return titles;
+    }
+
+    QWidget window;
+    std::shared_ptr<GatedSearch> gated = std::make_shared<GatedSearch>();
+    std::unique_ptr<ProviderContainer> container;
+    SearchScreen* screen = nullptr;
+    QList<SearchHit> opened;
+};
+
+TEST_F(SearchScreenTest, QuickKeysRunOneSearchAfterTheLastAndReturnRunsAtOnce)
+{
+    showScreen({});
+    ASSERT_TRUE(screen->field()->hasFocus() || spinUntil([this] { return screen->field()->hasFocus(); }));
+    EXPECT_TRUE(qobject_cast<SearchEmptyState*>(screen->body()));
+    QTest::keyClicks(screen->field(), QStringLiteral("lunar"));
+    EXPECT_TRUE(gated->calls->empty());
+    EXPECT_TRUE(screen->debounceTimer().isActive());
+    EXPECT_EQ(screen->debounceTimer().interval(), 250);
+    ASSERT_TRUE(fireTimer(screen->debounceTimer()));
+    ASSERT_EQ(gated->calls->size(), 1u);
+    EXPECT_EQ((*gated->calls)[0].text, QStringLiteral("lunar"));
+
+    QTest::keyClick(screen->field(), Qt::Key_Return);
+    ASSERT_EQ(gated->calls->size(), 2u);
+    EXPECT_EQ((*gated->calls)[1].text, QStringLiteral("lunar"));
+    EXPECT_FALSE(screen->debounceTimer().isActive());
+}
+
+TEST_F(SearchScreenTest, AStaleAnswerArrivingLateIsDropped)
+{
+    showScreen({});
+    QTest::keyClicks(screen->field(), QStringLiteral("lu"));
+    ASSERT_TRUE(fireTimer(screen->debounceTimer()));
+    QTest::keyClicks(screen->field(), QStringLiteral("na"));
+    ASSERT_TRUE(fireTimer(screen->debounceTimer()));
+    ASSERT_EQ(gated->calls->size(), 2u);
+
+    gated->answer(1);
+    ASSERT_TRUE(spinUntil([this] { return shownTitles() == QStringList{QStringLiteral("luna")}; }));
+    gated->answer(0);
+    drainEvents();
+    EXPECT_EQ(shownTitles(), QStringList{QStringLiteral("luna")});
+    EXPECT_EQ(screen->lastQuery(), QStringLiteral("luna"));
+
+    // Clearing shows the start state at once and drops the pending answer.
+    QTest::keyClicks(screen->field(), QStringLiteral("r"));
+    ASSERT_TRUE(fireTimer(screen->debounceTimer()));
+    QTest::keyClicks(screen->field(), QStringLiteral("s"));
+    screen->clearButton()->click();
+    EXPECT_FALSE(screen->debounceTimer().isActive());
+    EXPECT_TRUE(screen->field()->text().isEmpty());
+    EXPECT_FALSE(screen->results());
+    gated->answer(2);
+    drainEvents();
+    EXPECT_FALSE(screen->results());
+    EXPECT_TRUE(qobject_cast<SearchEmptyState*>(screen->body()));
+}
+
+TEST_F(SearchScreenTest, TheRouteQueryFillsTheFieldUnfocusedAndShowsItsHits)
+{
+    showScreen(QStringLiteral("  luna "));
+    EXPECT_EQ(screen->field()->text(), QStringLiteral("  luna "));
+    ASSERT_EQ(gated->calls->size(), 1u);
+    EXPECT_EQ((*gated->calls)[0].text, QStringLiteral("luna"));
+    gated->answer(0);
+    ASSERT_TRUE(spinUntil([this] { return !shownTitles().isEmpty(); }));
+    EXPECT_FALSE(screen->field()->hasFocus());
+}
+
+TEST_F(SearchScreenTest, NoHitsShowTheQueryAndTheHintOrTheFooter)
+{
+    showScreen(QStringLiteral("x"));
+    EXPECT_TRUE(gated->calls->empty()); // one letter is not searched
+    auto* start = qobject_cast<SearchEmptyState*>(screen->body());
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(start->hintLabel());
+    EXPECT_EQ(start->hintLabel()->text(), appTextsOf(screen).librarySearchEmptyHint());
+    delete screen;
+
+    QLabel* footer = nullptr;
+    showScreen(QStringLiteral("x"), {searchFooterBuilderProvider.overrideWithValue(std::optional<SearchFooterBuilder>(
+                                        [&footer](QWidget* parent, ProviderContainer&) -> QWidget* {
+                                            footer = new QLabel(QStringLiteral("footer"), parent);
+                                            return footer;
+                                        }))});
+    start = qobject_cast<SearchEmptyState*>(screen->body());
+    ASSERT_TRUE(start);
+    EXPECT_FALSE(start->hintLabel());
+    ASSERT_TRUE(footer);
+    EXPECT_TRUE(start->isAncestorOf(footer));
+}
+
+TEST_F(SearchScreenTest, TilesShowTheTimeOrThePageAndOpenTheHit)
+{
+    showScreen({});
+    const QList<SearchHit> hits = {
+        {SearchHitKind::lecture, QStringLiteral("r1"), QStringLiteral("Lecture"), QStringLiteral("a \x02" "b\x03"),
+         milliseconds(75500), std::nullopt},
+        {SearchHitKind::handwriting, QStringLiteral("n1"), QStringLiteral("Notes"), QStringLiteral("c"), std::nullopt,
+         0},
+        {SearchHitKind::pdf, QStringLiteral("n2"), QStringLiteral("Book"), QStringLiteral("d"), std::nullopt, 4},
+    };
+    SearchResultsList list(*container, hits, screen);
+    ASSERT_EQ(list.tiles().size(), 3);
+    ASSERT_EQ(list.headings().size(), 2);
+    const AppLocalizations& texts = appTextsOf(screen);
+    EXPECT_EQ(list.headings()[0]->text(), texts.librarySearchLecturesHeader(1));
+    EXPECT_EQ(list.headings()[1]->text(), texts.librarySearchNotebooksHeader(2));
+    EXPECT_EQ(list.tiles()[0]->trailingLabel()->text(), QStringLiteral("1:16"));
+    EXPECT_EQ(list.tiles()[1]->trailingLabel()->text(), texts.librarySearchPageLabel(1));
+    EXPECT_EQ(list.tiles()[2]->trailingLabel()->text(), texts.librarySearchPageLabel(5));
+
+    list.show();
+    QTest::mouseClick(list.tiles()[1], Qt::LeftButton);
+    list.tiles()[0]->open();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], hits[1]);
+    EXPECT_EQ(opened[1], hits[0]);
+}
+
+} // namespace
+} // namespace brivane::testing
