@@ -134,8 +134,9 @@ NotebookVersionsScreen::NotebookVersionsScreen(ProviderContainer& container, QSt
     setSeeThroughScrollContent(scroll, page);
     outer->addWidget(scroll, 1);
 
-    keepWhileAlive(this, container_.listen(watchNotebookVersionsProvider(notebookId_),
-                                           [this](const auto&, const auto&) { rebuild(); }));
+    keepWhileAlive(
+        this,
+        container_.listen(watchNotebookVersionsProvider(notebookId_), [this](const auto&, const auto&) { rebuild(); }));
 }
 
 void NotebookVersionsScreen::showEvent(QShowEvent* event)
@@ -227,10 +228,10 @@ void NotebookVersionsScreen::askToRestore(const NotebookVersionSummary& version)
         if (!screen)
             co_return;
         const AppLocalizations& shown = appTextsOf(screen);
-        showAppMessage(scope, screen,
-                       restored ? shown.libraryVersionRestored() : shown.libraryVersionRestoreFailed(), 4000);
+        showAppMessage(scope, screen, restored ? shown.libraryVersionRestored() : shown.libraryVersionRestoreFailed(),
+                       4000);
     }(this, &container_, texts.libraryVersionRestoreQuestion(), texts.libraryVersionRestoreText(date),
-                                                                texts.libraryVersionRestore(), version.id));
+                                                       texts.libraryVersionRestore(), version.id));
 }
 
 } // namespace brivane

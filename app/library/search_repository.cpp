@@ -17,11 +17,10 @@ constexpr char kLectureSql[] =
 QString pageTextsSql(const QString& fts, const QString& content)
 {
     return QStringLiteral("SELECT n.id AS owner, n.title AS title, p.page_index AS page, ") +
-           QStringLiteral("snippet(") + fts + QStringLiteral(", 0, char(2), char(3), '…', 14) AS snip") +
-           QStringLiteral(" FROM ") + fts + QStringLiteral(" JOIN ") + content + QStringLiteral(" t ON t.rowid = ") +
-           fts +
-           QStringLiteral(".rowid JOIN pages p ON p.id = t.page_id JOIN notebooks n ON n.id = p.notebook_id WHERE ") +
-           fts + QStringLiteral(" MATCH ? ORDER BY bm25(") + fts + QStringLiteral(") LIMIT ?");
+        QStringLiteral("snippet(") + fts + QStringLiteral(", 0, char(2), char(3), '…', 14) AS snip") +
+        QStringLiteral(" FROM ") + fts + QStringLiteral(" JOIN ") + content + QStringLiteral(" t ON t.rowid = ") + fts +
+        QStringLiteral(".rowid JOIN pages p ON p.id = t.page_id JOIN notebooks n ON n.id = p.notebook_id WHERE ") +
+        fts + QStringLiteral(" MATCH ? ORDER BY bm25(") + fts + QStringLiteral(") LIMIT ?");
 }
 
 QCoro::Task<SqlRows> selectHits(std::shared_ptr<AppDatabase> database, QString sql, QString expression)
@@ -98,8 +97,7 @@ SearchRepository::SearchRepository(std::shared_ptr<AppDatabase> database)
 {
 }
 
-QCoro::Task<SqlRows> SearchRepository::searchPageTexts(QString ftsTable, QString contentTable,
-                                                       QString expression) const
+QCoro::Task<SqlRows> SearchRepository::searchPageTexts(QString ftsTable, QString contentTable, QString expression) const
 {
     return selectHits(database_, pageTextsSql(ftsTable, contentTable), std::move(expression));
 }

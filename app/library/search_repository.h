@@ -34,9 +34,9 @@ struct SearchHit {
     SearchHitKind kind = SearchHitKind::lecture;
     QString ownerId; // recording id for lectures, notebook id for the page kinds
     QString title;
-    QString snippet; // matched runs between \x02 and \x03, "…" where the passage was cut
+    QString snippet;                             // matched runs between \x02 and \x03, "…" where the passage was cut
     std::optional<std::chrono::milliseconds> at; // lectures only: start of the segment
-    std::optional<int> page; // page kinds only: the 0-based page_index
+    std::optional<int> page;                     // page kinds only: the 0-based page_index
 
     bool operator==(const SearchHit&) const = default;
 };

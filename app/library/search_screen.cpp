@@ -6,14 +6,14 @@
 #include "app/library/handwriting/handwriting_search_views.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/card_styles.h"
-#include "app/ui/theme/app_fonts.h"
-#include "platform/widgets/see_through_scroll.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/search_pill.h"
+#include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
+#include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/toolkit_labels.h"
 
 #include <QHBoxLayout>
@@ -156,8 +156,8 @@ SearchHitTile::SearchHitTile(ProviderContainer& container, SearchHit hit, QWidge
     : QWidget(parent)
     , container_(container)
     , hit_(std::move(hit))
-    , icon_(iconLabel(kindIcon(hit_.kind), 24, hit_.kind == SearchHitKind::pdf ||
-                                                    hit_.kind == SearchHitKind::handwriting, this))
+    , icon_(iconLabel(kindIcon(hit_.kind), 24,
+                      hit_.kind == SearchHitKind::pdf || hit_.kind == SearchHitKind::handwriting, this))
     , title_(new QLabel(this))
     , snippet_(new QLabel(this))
     , trailing_(new QLabel(this))

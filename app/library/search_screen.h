@@ -11,8 +11,8 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>

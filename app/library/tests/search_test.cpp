@@ -35,8 +35,7 @@ TEST(BuildFtsQuery, EveryWordBecomesAQuotedPrefixTermAndOperatorsLoseTheirMeanin
         {"ab", QStringLiteral("\"ab\"*")},
         {"a b", QStringLiteral("\"a\"* \"b\"*")},
         {"l'amico", QStringLiteral("\"l\"* \"amico\"*")},
-        {"x AND (y*) -\"z\" OR NOT",
-         QStringLiteral("\"x\"* \"AND\"* \"y\"* \"z\"* \"OR\"* \"NOT\"*")},
+        {"x AND (y*) -\"z\" OR NOT", QStringLiteral("\"x\"* \"AND\"* \"y\"* \"z\"* \"OR\"* \"NOT\"*")},
         {"città 42", QStringLiteral("\"città\"* \"42\"*")},
         {"Привет мир", QStringLiteral("\"Привет\"* \"мир\"*")},
     };
@@ -63,11 +62,14 @@ TEST(SearchLocation, TheQueryIsEncodedAsAQueryComponent)
 
 TEST(SnippetRuns, MarkersSplitTheTextAndAnOpenRunLastsToTheEnd)
 {
-    const QString snippet = QStringLiteral("x\x02" "abc\x03 y \x02" "de");
-    EXPECT_EQ(snippetRuns(snippet), (QList<SnippetRun>{{QStringLiteral("x"), false},
-                                                       {QStringLiteral("abc"), true},
-                                                       {QStringLiteral(" y "), false},
-                                                       {QStringLiteral("de"), true}}));
+    const QString snippet = QStringLiteral("x\x02"
+                                           "abc\x03 y \x02"
+                                           "de");
+    EXPECT_EQ(snippetRuns(snippet),
+              (QList<SnippetRun>{{QStringLiteral("x"), false},
+                                 {QStringLiteral("abc"), true},
+                                 {QStringLiteral(" y "), false},
+                                 {QStringLiteral("de"), true}}));
     EXPECT_EQ(snippetRuns(QStringLiteral("one \n\t two")), (QList<SnippetRun>{{QStringLiteral("one two"), false}}));
 }
 
@@ -121,9 +123,9 @@ TEST_F(SearchRepositoryTest, EachKindGivesItsThirtyBestHitsLecturesFirst)
     addRecording(QStringLiteral("r1"), QStringLiteral("Astronomy"));
     for (int i = 0; i < 40; ++i) {
         // The first ten say the word three times: bm25 ranks them first.
-        const QString content = i < 10 ? QStringLiteral("luna luna luna e stelle") : QStringLiteral(
-                                                                                         "la luna, il sole, i pianeti, "
-                                                                                         "le comete e molto altro ancora");
+        const QString content = i < 10 ? QStringLiteral("luna luna luna e stelle")
+                                       : QStringLiteral("la luna, il sole, i pianeti, "
+                                                        "le comete e molto altro ancora");
         addSegment(QStringLiteral("r1"), i * 1000, content);
     }
     addNotebook(QStringLiteral("n1"), QStringLiteral("Sky"));
@@ -194,10 +196,7 @@ public:
         hit.page = 0;
         co_return QList<SearchHit>{hit};
     }
-    void answer(int call) const
-    {
-        fireTimer(*(*calls)[call].gate);
-    }
+    void answer(int call) const { fireTimer(*(*calls)[call].gate); }
 
     std::shared_ptr<std::vector<Call>> calls = std::make_shared<std::vector<Call>>();
 };
@@ -319,11 +318,12 @@ TEST_F(SearchScreenTest, NoHitsShowTheQueryAndTheHintOrTheFooter)
     delete screen;
 
     QLabel* footer = nullptr;
-    showScreen(QStringLiteral("x"), {searchFooterBuilderProvider.overrideWithValue(std::optional<SearchFooterBuilder>(
-                                        [&footer](QWidget* parent, ProviderContainer&) -> QWidget* {
-                                            footer = new QLabel(QStringLiteral("footer"), parent);
-                                            return footer;
-                                        }))});
+    showScreen(QStringLiteral("x"),
+               {searchFooterBuilderProvider.overrideWithValue(
+                   std::optional<SearchFooterBuilder>([&footer](QWidget* parent, ProviderContainer&) -> QWidget* {
+                       footer = new QLabel(QStringLiteral("footer"), parent);
+                       return footer;
+                   }))});
     start = qobject_cast<SearchEmptyState*>(screen->body());
     ASSERT_TRUE(start);
     EXPECT_FALSE(start->hintLabel());
@@ -335,7 +335,9 @@ TEST_F(SearchScreenTest, TilesShowTheTimeOrThePageAndOpenTheHit)
 {
     showScreen({});
     const QList<SearchHit> hits = {
-        {SearchHitKind::lecture, QStringLiteral("r1"), QStringLiteral("Lecture"), QStringLiteral("a \x02" "b\x03"),
+        {SearchHitKind::lecture, QStringLiteral("r1"), QStringLiteral("Lecture"),
+         QStringLiteral("a \x02"
+                        "b\x03"),
          milliseconds(75500), std::nullopt},
         {SearchHitKind::handwriting, QStringLiteral("n1"), QStringLiteral("Notes"), QStringLiteral("c"), std::nullopt,
          0},
