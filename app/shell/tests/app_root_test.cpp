@@ -3,7 +3,9 @@
 #include "app/base/app_state.h"
 #include "app/home/home_screen.h"
 #include "app/l10n/app_texts_lookup.h"
+#include "app/library/library_ports.h"
 #include "app/library/notebooks_screen.h"
+#include "app/library/search_screen.h"
 #include "app/onboarding/privacy_setup_screen.h"
 #include "app/shell/app_root.h"
 #include "app/shell/placeholder_pages.h"
@@ -14,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -211,6 +214,43 @@ TEST(AppRoutes, EveryPushedPageCanBeLeftByButtonKeyOrMouse)
     settings->backButton()->click();
     drainEvents();
     EXPECT_EQ(app.router().location(), u"/home");
+}
+
+TEST(AppRoot, SearchHitsOpenTheRecordingAtTheSegmentOrTheNotebookAtThePage)
+{
+    MountedApp app(settledStudent(), nullptr, baseProviderOverrides());
+    const SearchHitOpener open = app.scope->container().read(openSearchHitProvider);
+    ASSERT_TRUE(open);
+    const auto hit = [](SearchHitKind kind, const char* owner, std::optional<std::chrono::milliseconds> at,
+                        std::optional<int> page) {
+        return SearchHit{kind, QString::fromLatin1(owner), QStringLiteral("T"), QStringLiteral("s"), at, page};
+    };
+    const std::vector<std::pair<SearchHit, const char*>> cases = {
+        {hit(SearchHitKind::lecture, "r1", std::chrono::milliseconds(75500), std::nullopt), "/recording/r1?at=75500"},
+        {hit(SearchHitKind::typedText, "n1", std::nullopt, 0), "/notebook/n1?page=0"},
+        {hit(SearchHitKind::pdf, "n2", std::nullopt, 4), "/notebook/n2?page=4"},
+        {hit(SearchHitKind::handwriting, "n3", std::nullopt, 11), "/notebook/n3?page=11"},
+    };
+    for (const auto& [searchHit, location] : cases) {
+        SCOPED_TRACE(location);
+        app.router().go(QStringLiteral("/search?q=luna"));
+        drainEvents();
+        open(app.page(), searchHit);
+        drainEvents();
+        EXPECT_EQ(app.router().location(), QString::fromLatin1(location));
+        EXPECT_NE(app.page()->objectName(), u"routerErrorPage");
+    }
+
+    // The notebooks screen's content search lands on this screen with the typed words.
+    const ContentSearchOpener searchContents = app.scope->container().read(contentSearchOpenerProvider);
+    ASSERT_TRUE(searchContents);
+    app.router().go(QStringLiteral("/notebooks"));
+    drainEvents();
+    searchContents(QStringLiteral("luna & sole"));
+    drainEvents();
+    auto* search = qobject_cast<SearchScreen*>(app.page());
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->field()->text(), u"luna & sole");
 }
 
 TEST(AppRoot, TappedNotificationsOpenTheirSection)
