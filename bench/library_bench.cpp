@@ -6,6 +6,7 @@
 // previews paint as their paint events do, into one painter; Qt's own cost of setting up a
 // painter per widget is the same for any widget and is left out.
 
+#include "app/core/app_database.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/library_lists.h"
@@ -13,6 +14,7 @@
 #include "app/library/notebooks_body.h"
 #include "app/library/notebooks_screen.h"
 #include "app/library/page_preview.h"
+#include "app/library/search_repository.h"
 #include "app/library/tag_repository.h"
 #include "app/notebook/stroke_painter.h"
 #include "app/ui/components/surfaces.h"
@@ -22,14 +24,19 @@
 #include "platform/testing/test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -246,5 +253,222 @@ void BM_LibraryScreenFirstLayoutOverBareCards(benchmark::State& state)
         state.SkipWithError("the screen's first layout costs more than 1.5 times as many bare cards");
 }
 BENCHMARK(BM_LibraryScreenFirstLayoutOverBareCards)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Full-text search over a large library: searchEverything over 20,000 transcript segments and
+// 5,000 page texts (typed, PDF and handwriting) must cost at most 1.3 times the same four ranked
+// statements run on plain sqlite3 prepared statements against the same file, in the same run.
+// The layer may add its hop to the database worker and the row conversion, but not repeat or
+// widen the queries.
+constexpr int kSearchSegments = 20000;
+constexpr int kSearchTypedTexts = 2000;
+constexpr int kSearchPdfTexts = 1500;
+constexpr int kSearchInkTexts = 1500;
+constexpr int kSearchPages = 2000;
+
+// A fixed vocabulary; one segment or page text in about twenty holds the searched word.
+QString searchText(quint32 seed, int words)
+{
+    static const char* const kWords[] = {
+        "sole",    "mare",    "terra",    "vento",    "fuoco", "acqua",  "cielo",  "stella",  "pianeta", "orbita",
+        "massa",   "energia", "forza",    "campo",    "onda",  "luce",   "ombra",  "tempo",   "spazio",  "moto",
+        "legge",   "teorema", "calcolo",  "integra",  "serie", "limite", "numero", "valore",  "misura",  "grafico",
+        "storia",  "impero",  "guerra",   "pace",     "re",    "regina", "popolo", "citta",   "lingua",  "parola",
+        "cellula", "atomo",   "molecola", "reazione", "acido", "base",   "sale",   "metallo", "gas",     "liquido"};
+    constexpr int kCount = int(sizeof(kWords) / sizeof(kWords[0]));
+    QStringList parts;
+    quint32 state = seed * 2654435761u + 12345u;
+    for (int i = 0; i < words; ++i) {
+        state = state * 1103515245u + 12345u;
+        parts.append(QString::fromLatin1(kWords[(state >> 8) % kCount]));
+    }
+    if (seed % 20 == 0)
+        parts[int(seed / 20) % words] = QStringLiteral("lunare");
+    return parts.join(QLatin1Char(' '));
+}
+
+struct SearchLibrary {
+    QTemporaryDir folder;
+    std::shared_ptr<AppDatabase> db;
+    sqlite3* plain = nullptr;
+    std::vector<sqlite3_stmt*> statements;
+
+    SearchLibrary()
+    {
+        const QString root = folder.path();
+        QDir(root).mkpath(QStringLiteral("tmp"));
+        db = std::make_shared<AppDatabase>(openDatabaseConnection(
+            DatabaseLocations{[root] { return root + QStringLiteral("/tmp"); }, [root] { return root; }}));
+        testing::await(db->customStatement(QStringLiteral("SELECT 1"), {}, {}));
+        const QByteArray path = (root + QStringLiteral("/varnelode.sqlite")).toUtf8();
+        sqlite3_open_v2(path.constData(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_exec(plain, "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000", nullptr, nullptr, nullptr);
+        seed();
+        for (const QString& sql : searchStatements()) {
+            sqlite3_stmt* statement = nullptr;
+            const QByteArray text = sql.toUtf8();
+            sqlite3_prepare_v3(plain, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                               nullptr);
+            statements.push_back(statement);
+        }
+    }
+    ~SearchLibrary()
+    {
+        for (sqlite3_stmt* statement : statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(plain);
+    }
+
+    void run(const char* sql, const std::function<void(sqlite3_stmt*)>& bind)
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(plain, sql, -1, &statement, nullptr);
+        bind(statement);
+        sqlite3_step(statement);
+        sqlite3_finalize(statement);
+    }
+    static void bindText(sqlite3_stmt* statement, int index, const QString& text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    // Written on the plain connection in one transaction: the same triggers fill the indexes.
+    void seed()
+    {
+        sqlite3_exec(plain, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(plain,
+                     "INSERT INTO recordings (id, title, created_at, status) VALUES ('r1', 'Astronomia', 0, 'saved');"
+                     "INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Fisica', 0, 0)",
+                     nullptr, nullptr, nullptr);
+        for (int i = 0; i < kSearchSegments; ++i)
+            run("INSERT INTO transcript_segments (recording_id, start_ms, end_ms, content) VALUES ('r1', ?, ?, ?)",
+                [i](sqlite3_stmt* statement) {
+                    sqlite3_bind_int64(statement, 1, qint64(i) * 4000);
+                    sqlite3_bind_int64(statement, 2, qint64(i) * 4000 + 3900);
+                    bindText(statement, 3, searchText(quint32(i), 24));
+                });
+        for (int i = 0; i < kSearchPages; ++i)
+            run("INSERT INTO pages (id, notebook_id, page_index, background) VALUES (?, 'n1', ?, 'ruled')",
+                [i](sqlite3_stmt* statement) {
+                    bindText(statement, 1, QStringLiteral("p%1").arg(i));
+                    sqlite3_bind_int(statement, 2, i);
+                });
+        for (int i = 0; i < kSearchTypedTexts; ++i)
+            run("INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb) "
+                "VALUES (?, ?, 0, 0, 200, ?, 'sans', 14, 0)",
+                [i](sqlite3_stmt* statement) {
+                    bindText(statement, 1, QStringLiteral("t%1").arg(i));
+                    bindText(statement, 2, QStringLiteral("p%1").arg(i % kSearchPages));
+                    bindText(statement, 3, searchText(quint32(100000 + i), 40));
+                });
+        for (int i = 0; i < kSearchPdfTexts; ++i)
+            run("INSERT INTO pdf_page_texts (page_id, body) VALUES (?, ?)", [i](sqlite3_stmt* statement) {
+                bindText(statement, 1, QStringLiteral("p%1").arg(i));
+                bindText(statement, 2, searchText(quint32(200000 + i), 120));
+            });
+        for (int i = 0; i < kSearchInkTexts; ++i)
+            run("INSERT INTO ink_page_texts (page_id, body, signature) VALUES (?, ?, 'it|1')",
+                [i](sqlite3_stmt* statement) {
+                    bindText(statement, 1, QStringLiteral("p%1").arg(kSearchPages - 1 - i));
+                    bindText(statement, 2, searchText(quint32(300000 + i), 30));
+                });
+        sqlite3_exec(plain, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+    // The statements searchEverything runs, in its order.
+    static QStringList searchStatements()
+    {
+        QStringList sql{QStringLiteral(
+            "SELECT r.id AS owner, r.title AS title, s.start_ms AS at_ms, "
+            "snippet(transcript_fts, 0, char(2), char(3), '…', 14) AS snip FROM transcript_fts "
+            "JOIN transcript_segments s ON s.rowid = transcript_fts.rowid JOIN recordings r ON r.id = s.recording_id "
+            "WHERE transcript_fts MATCH ? ORDER BY bm25(transcript_fts) LIMIT ?")};
+        const std::pair<const char*, const char*> kinds[] = {
+            {"page_text_fts", "page_texts"}, {"pdf_text_fts", "pdf_page_texts"}, {"ink_text_fts", "ink_page_texts"}};
+        for (const auto& [fts, content] : kinds)
+            sql.append(QStringLiteral("SELECT n.id AS owner, n.title AS title, p.page_index AS page, snippet(%1, 0, "
+                                      "char(2), char(3), '…', 14) AS snip FROM %1 JOIN %2 t ON t.rowid = %1.rowid "
+                                      "JOIN pages p ON p.id = t.page_id JOIN notebooks n ON n.id = p.notebook_id "
+                                      "WHERE %1 MATCH ? ORDER BY bm25(%1) LIMIT ?")
+                           .arg(QString::fromLatin1(fts), QString::fromLatin1(content)));
+        return sql;
+    }
+};
+
+// The four statements on the plain connection, every row read as the hits need it.
+double searchPlain(SearchLibrary& library, const QString& typed, int& rows)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray expression = buildFtsQuery(typed).value_or(QString()).toUtf8();
+    rows = 0;
+    for (std::size_t kind = 0; kind < library.statements.size(); ++kind) {
+        sqlite3_stmt* statement = library.statements[kind];
+        sqlite3_reset(statement);
+        sqlite3_bind_text(statement, 1, expression.constData(), int(expression.size()), SQLITE_STATIC);
+        sqlite3_bind_int(statement, 2, SearchRepository::kHitsPerKind);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const auto text = [statement](int column) {
+                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                         sqlite3_column_bytes(statement, column));
+            };
+            QString owner = text(0);
+            QString title = text(1);
+            qint64 position = sqlite3_column_int64(statement, 2);
+            QString snippet = text(3);
+            benchmark::DoNotOptimize(owner);
+            benchmark::DoNotOptimize(title);
+            benchmark::DoNotOptimize(position);
+            benchmark::DoNotOptimize(snippet);
+            ++rows;
+        }
+    }
+    return double(clock.nsecsElapsed());
+}
+
+double searchTyped(SearchLibrary& library, const QString& typed, int& rows)
+{
+    SearchRepository repository(library.db);
+    QElapsedTimer clock;
+    clock.start();
+    const QList<SearchHit> hits = testing::await(repository.searchEverything(typed));
+    const double elapsed = double(clock.nsecsElapsed());
+    rows = int(hits.size());
+    return elapsed;
+}
+
+void BM_SearchEverythingOverPlainStatements(benchmark::State& state)
+{
+    SearchLibrary library;
+    const QString typed = QStringLiteral("luna");
+    double bestTyped = 1e30;
+    double bestPlain = 1e30;
+    int typedRows = 0;
+    int plainRows = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < 31; ++round) {
+            // Both take turns, the order alternating, so both see the same caches.
+            if (round % 2 == 0) {
+                bestPlain = std::min(bestPlain, searchPlain(library, typed, plainRows));
+                bestTyped = std::min(bestTyped, searchTyped(library, typed, typedRows));
+            } else {
+                bestTyped = std::min(bestTyped, searchTyped(library, typed, typedRows));
+                bestPlain = std::min(bestPlain, searchPlain(library, typed, plainRows));
+            }
+        }
+    }
+    const double ratio = bestTyped / bestPlain;
+    state.counters["search_ms"] = bestTyped / 1e6;
+    state.counters["plain_ms"] = bestPlain / 1e6;
+    state.counters["ratio"] = ratio;
+    std::printf("searchEverything over %d transcript segments and %d page texts: %.2f ms (%d hits); the four "
+                "statements on plain sqlite3: %.2f ms (%d rows); ratio %.2f (limit 1.3) %s\n",
+                kSearchSegments, kSearchTypedTexts + kSearchPdfTexts + kSearchInkTexts, bestTyped / 1e6, typedRows,
+                bestPlain / 1e6, plainRows, ratio, ratio <= 1.3 ? "PASS" : "FAIL");
+    if (typedRows != plainRows || typedRows != 4 * SearchRepository::kHitsPerKind)
+        state.SkipWithError("the search and the plain statements found different rows");
+    else if (ratio > 1.3)
+        state.SkipWithError("searchEverything costs more than 1.3 times its statements on plain sqlite3");
+}
+BENCHMARK(BM_SearchEverythingOverPlainStatements)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
