@@ -80,8 +80,9 @@ NotebookVersionCard::NotebookVersionCard(NotebookVersionSummary version, QWidget
     menuButton_->setText(glyphText(kMoreVert));
     menuButton_->setFont(iconFont);
     menuButton_->setToolTip(texts.moreActions());
-    menuButton_->setPopupMode(QToolButton::InstantPopup);
-    menuButton_->setMenu(menu_);
+    // Popped up by hand: a button that owns its menu draws an arrow beside the glyph.
+    connect(menuButton_, &QToolButton::clicked, this,
+            [this] { menu_->popup(menuButton_->mapToGlobal(QPoint(0, menuButton_->height()))); });
     menu_->addAction(texts.libraryVersionRestore(), this, &NotebookVersionCard::restoreRequested);
     menu_->addAction(texts.libraryVersionDelete(), this, &NotebookVersionCard::deleteRequested);
     row->addWidget(menuButton_);

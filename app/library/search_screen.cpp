@@ -267,7 +267,10 @@ SearchResultsList::SearchResultsList(ProviderContainer& container, const QList<S
     section(texts.librarySearchNotebooksHeader(int(notes.size())), notes);
     if (QWidget* footer = footerFor(container, page)) {
         column->addSpacing(16);
-        column->addWidget(footer);
+        auto* inset = new QHBoxLayout;
+        inset->setContentsMargins(16, 0, 16, 0);
+        inset->addWidget(footer);
+        column->addLayout(inset);
     }
     column->addStretch(1);
     auto* outer = new QVBoxLayout(this);

@@ -130,6 +130,9 @@ TEST_F(NotebookVersionsScreenTest, CardsAreNewestFirstAndTheMenuDeletesWithoutAs
         << newest->titleLabel()->text().toStdString();
     EXPECT_NE(newest->titleLabel()->text(), screen->cards()[1]->titleLabel()->text());
 
+    newest->menuButton()->click();
+    EXPECT_TRUE(spinUntil([&] { return newest->menu()->isVisible(); })) << "the button opens the card's menu";
+    newest->menu()->hide();
     const QList<QAction*> entries = newest->menu()->actions();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0]->text(), texts().libraryVersionRestore());
