@@ -5,9 +5,9 @@
 #include "app/base/text_helpers.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/library_actions.h"
-#include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/card_styles.h"
 #include "app/ui/components/label_style.h"
+#include "app/ui/components/pushed_page_bar.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
@@ -15,7 +15,6 @@
 #include "platform/providers/provider_container.h"
 #include "platform/providers/provider_subscription.h"
 #include "platform/widgets/see_through_scroll.h"
-#include "platform/widgets/toolkit_labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,24 +99,13 @@ NotebookVersionsScreen::NotebookVersionsScreen(ProviderContainer& container, QSt
     : QWidget(parent)
     , container_(container)
     , notebookId_(std::move(notebookId))
-    , title_(new QLabel(this))
 {
     setObjectName(QStringLiteral("/notebook-versions/:notebookId"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* bar = new QWidget(this);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 8, 16, 8);
-    barRow->setSpacing(8);
-    if (back) {
-        back_ = appBarBackButton(QStringLiteral("en"), bar);
-        connect(back_, &QToolButton::clicked, this, std::move(back));
-        barRow->addWidget(back_);
-    }
-    title_->setObjectName(QStringLiteral("versionsTitle"));
-    barRow->addWidget(title_, 1);
-    outer->addWidget(bar);
+    bar_ = new PushedPageBar(std::move(back), this);
+    outer->addWidget(bar_);
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -159,10 +147,7 @@ void NotebookVersionsScreen::rebuild()
     if (!texts)
         return; // not placed in the window yet
     const AppPalette& palette = appPaletteOf(this);
-    title_->setText(texts->inkPreviousVersions());
-    styleLabel(title_, serifTitleStyle(palette, 22));
-    if (back_)
-        back_->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).back);
+    bar_->restyle(texts->inkPreviousVersions(), texts->localeName());
 
     if (list_) {
         column_->removeWidget(list_);

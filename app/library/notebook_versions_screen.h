@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace brivane {
 
 class ProviderContainer;
+class PushedPageBar;
 
 class NotebookVersionCard : public QWidget {
     Q_OBJECT
@@ -70,9 +71,8 @@ private:
 
     ProviderContainer& container_;
     QString notebookId_;
-    QPointer<QToolButton> back_;
-    QLabel* title_;
-    QVBoxLayout* column_;
+    PushedPageBar* bar_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
     QPointer<QWidget> list_;
     QList<NotebookVersionCard*> cards_;
     QPointer<QLabel> empty_;
