@@ -5,6 +5,8 @@
 #include "app/core/temporary_directory.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_lookup.h"
+#include "app/lectures/adts_frames.h"
+#include "app/lectures/cloud_transcriber.h"
 #include "app/lectures/recorder_service.h"
 #include "app/lectures/recording_file_store.h"
 #include "app/settings/preference_store_provider.h"
@@ -261,10 +263,52 @@ QCoro::Task<> TranscriptionQueue::runTranscriptionQueue()
         std::rethrow_exception(escaped);
 }
 
-QCoro::Task<Online> TranscriptionQueue::transcribeSegmentInCloud(PendingSegment, QString)
+QCoro::Task<Online> TranscriptionQueue::transcribeSegmentInCloud(PendingSegment segment, QString key)
 {
-    // Only reached with an online transcriber, which this build does not make.
-    co_return Online::failed;
+    std::shared_ptr<TranscriptionQueue> self = shared_from_this();
+    if (!cloud_)
+        co_return Online::failed;
+    QByteArray audio;
+    {
+        QFile file(files_->recordingsBaseDirectory() + u'/' + segment.path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            report(std::make_exception_ptr(std::runtime_error(
+                QStringLiteral("cannot read %1: %2").arg(segment.path, file.errorString()).toStdString())));
+            co_return Online::failed;
+        }
+        audio = file.readAll();
+    }
+    const std::chrono::microseconds duration = adtsDuration(audio);
+    {
+        auto call = writePreference(QString::fromLatin1(kTranscriptionWorkingKey), key + QStringLiteral("|cloud"));
+        co_await std::move(call);
+    }
+    std::vector<TranscriptSegment> pieces;
+    try {
+        auto asking = cloud_->transcribe(std::move(audio), duration, transcriptionLanguageCode(locale_()));
+        pieces = co_await std::move(asking);
+    } catch (const CloudTranscriptionException& error) {
+        switch (error.failure()) {
+        case CloudTranscriptionFailure::offline:
+            co_return Online::waitForNetwork;
+        case CloudTranscriptionFailure::unavailable:
+            setCloudTranscriptionPause(CloudTranscriptionPause::unavailable);
+            co_return Online::failed;
+        case CloudTranscriptionFailure::failed:
+            break;
+        }
+        report(std::current_exception());
+        // One failure falls back to the device for this segment; a second in a row pauses.
+        if (++cloudFailures_ > 1)
+            setCloudTranscriptionPause(CloudTranscriptionPause::unavailable);
+        co_return Online::failed;
+    }
+    if (!alive_)
+        co_return Online::failed;
+    auto writing = repository_->writeSegmentTranscript(segment.recordingId, segment.seq, std::move(pieces));
+    co_await std::move(writing);
+    cloudFailures_ = 0;
+    co_return Online::done;
 }
 
 QCoro::Task<> TranscriptionQueue::transcribeSegment(PendingSegment segment, QString key)

@@ -1,9 +1,10 @@
 #pragma once
 
 // The transcription queue: turns the finished segments of every recording into transcript
-// rows, one segment at a time, on the device with a downloaded speech model (or online, once an
-// online transcriber exists), and owns the observable state of the speech model and of online
-// transcription. It lives as long as its provider is listened to (the app root does so).
+// rows, one segment at a time, online through the AI service when the student switched it on,
+// otherwise (and after a failed online attempt) on the device with a downloaded speech model. It
+// owns the observable state of the speech model and of online transcription. It lives as long as its provider is
+// listened to (the app root does so).
 //
 // A run writes "transcription.working" before each step; when the app quits during one, the
 // next start turns it into "transcription.interrupted" and holds transcription until the
@@ -99,7 +100,7 @@ public:
                                                                    QString languageCode) = 0;
 };
 
-// None until the AI engine gives the app an online transcriber.
+// None by default; start-up gives the one over the AI service when the app has an AI client.
 inline const Provider<std::shared_ptr<CloudTranscriber>> cloudTranscriberProvider{
     [](Ref&) { return std::shared_ptr<CloudTranscriber>(); }, KeepAlive::yes, "cloudTranscriber"};
 

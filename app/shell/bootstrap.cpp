@@ -19,6 +19,7 @@
 #include "app/focus/notification_service.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/lectures/audio_input.h"
+#include "app/lectures/cloud_transcriber.h"
 #include "app/lectures/on_device_recognizer.h"
 #include "app/lectures/pcm_decoder.h"
 #include "app/lectures/recorder_flows.h"
@@ -149,6 +150,8 @@ const std::vector<Override>& baseProviderOverrides()
         }),
         // Adult students accept the cloud-AI notice once before the first online request.
         cloudAiNoticeSwitch.overrideWithValue(true),
+        // Lectures go online through the AI service when the app has one.
+        cloudTranscriberProvider.overrideWith([](Ref& ref) { return cloudTranscriberOverAi(ref); }),
         // The settings page's sections whose owners are part of this build, in page order.
         settingsSectionsProvider.overrideWithValue(std::vector<SettingsSection>{
             {[](QWidget* context) { return appTextsOf(context).lectureTranscript(); }, buildSpeechModelSettingsSection},

@@ -1,6 +1,13 @@
 #include "app/lectures/tests/recorder_fixture.h"
 #include "app/lectures/transcription_queue.h"
 
+#include "app/ai/ai_client.h"
+#include "app/ai/ai_generation.h"
+#include "app/base/app_state.h"
+#include "app/lectures/cloud_transcriber.h"
+#include "app/lectures/tests/adts_test_frames.h"
+#include "platform/testing/fake_http_server.h"
+
 #include "app/core/temporary_directory.h"
 #include "app/settings/preference_store_provider.h"
 #include "platform/preferences/preferences_backend.h"
@@ -120,7 +127,7 @@ protected:
     void start(std::shared_ptr<SpeechRecognizer> recognizer = std::make_shared<InertSpeechRecognizer>())
     {
         const QString base = folder.path();
-        scope = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             appDatabaseProvider.overrideWithValue(db),
             audioInputProvider.overrideWithValue(std::shared_ptr<AudioInput>(input)),
             recordingFileStoreProvider.overrideWithValue(std::make_shared<RecordingFileStore>([base] { return base; })),
@@ -131,7 +138,9 @@ protected:
             onDeviceRecognizerProvider.overrideWithValue(std::move(recognizer)),
             pcmDecoderProvider.overrideWithValue(decoder.decoder()),
             errorReporterProvider.overrideWithValue(std::shared_ptr<const ErrorReporter>(reporter)),
-        });
+        };
+        overrides.insert(overrides.end(), extra.begin(), extra.end());
+        scope = std::make_unique<ProviderContainer>(std::move(overrides));
         kept = scope->listen(transcriptionQueueProvider, [](const auto&, const auto&) {});
         queue = scope->readNotifier(transcriptionQueueProvider);
         // The start-up recovery has run once the model state is known.
@@ -155,6 +164,15 @@ protected:
         return count(QStringLiteral("recording_segments"), QStringLiteral("recording_id = ? AND transcribed = 1"),
                      {recordingId});
     }
+    // Writes the segment's audio file where the queue reads it.
+    void writeSegmentFile(const QString& recordingId, int seq, const QByteArray& bytes)
+    {
+        const QString path = folder.path() + u'/' + recordingSegmentPath(recordingId, seq);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
     bool idle() { return !queue->running() && !backend->read(QString::fromLatin1(kTranscriptionWorkingKey)); }
     QStringList pcmLeft()
     {
@@ -168,6 +186,8 @@ protected:
     std::shared_ptr<TestModelStore> store = std::make_shared<TestModelStore>();
     std::shared_ptr<LabelRecorder> reporter = std::make_shared<LabelRecorder>();
     CountingDecoder decoder;
+    // Further overrides for the next start.
+    std::vector<Override> extra;
     std::unique_ptr<ProviderContainer> scope;
     ProviderSubscription kept;
     std::shared_ptr<TranscriptionQueue> queue;
@@ -405,6 +425,163 @@ TEST_F(TranscriptionQueueTest, AMissingOrCorruptModelFailsTheSegmentAndTheAppLiv
     EXPECT_EQ(transcribedCount(missing), 0);
     EXPECT_TRUE(pcmLeft().isEmpty());
     EXPECT_FALSE(backend->read(QString::fromLatin1(kTranscriptionWorkingKey)).has_value());
+}
+
+// Answers each call from a script (the last entry repeats): pieces, or a failure.
+class ScriptedCloud final : public CloudTranscriber {
+public:
+    QCoro::Task<std::vector<TranscriptSegment>> transcribe(QByteArray, microseconds, QString) override
+    {
+        const std::optional<CloudTranscriptionFailure> step = script[std::min<size_t>(calls, script.size() - 1)];
+        ++calls;
+        if (step)
+            throw CloudTranscriptionException(*step, QStringLiteral("scripted"));
+        co_return std::vector<TranscriptSegment>{{milliseconds(500), milliseconds(900), QStringLiteral("Online")}};
+    }
+    std::vector<std::optional<CloudTranscriptionFailure>> script{std::nullopt};
+    size_t calls = 0;
+};
+
+class OnlineTranscriptionTest : public TranscriptionQueueTest {
+protected:
+    void startOnline(std::shared_ptr<CloudTranscriber> cloud)
+    {
+        backend->write(QString::fromLatin1(kTranscriptionCloudKey), QStringLiteral("true"));
+        extra = {cloudTranscriberProvider.overrideWithValue(std::move(cloud)),
+                 appLocaleProvider.overrideWithValue(QStringLiteral("it"))};
+        start();
+        ASSERT_TRUE(queue->current().cloudEnabled);
+    }
+    // A recording whose segments are ten ADTS frames at 16 kHz: 640 ms each.
+    QString addAudioRecording(int count)
+    {
+        const QString id = addRecording(count, 640);
+        for (int seq = 0; seq < count; ++seq)
+            writeSegmentFile(id, seq, adtsFrames(10));
+        return id;
+    }
+};
+
+TEST_F(OnlineTranscriptionTest, SegmentsGoToTheAiServiceAndComeBackInRecordingTime)
+{
+    FakeHttpServer server;
+    QStringList working;
+    server.handler = [&](const HttpRequest&) {
+        working << backend->read(QString::fromLatin1(kTranscriptionWorkingKey)).value_or(QString());
+        const char* text = server.requests.size() == 1
+            ? R"({"segments":[]})"
+            : R"({"segments":[{"start":"0:00.2","end":0.5,"text":"Buongiorno."}]})";
+        nlohmann::ordered_json part = nlohmann::ordered_json::object();
+        part["text"] = text;
+        nlohmann::ordered_json candidate = nlohmann::ordered_json::object();
+        candidate["content"]["parts"] = nlohmann::ordered_json::array({part});
+        candidate["finishReason"] = "STOP";
+        nlohmann::ordered_json body = nlohmann::ordered_json::object();
+        body["candidates"] = nlohmann::ordered_json::array({candidate});
+        return HttpResponse{200, {{"content-type", "application/json"}}, QByteArray::fromStdString(body.dump()), false};
+    };
+    AiClientConfig config;
+    config.baseUrl = server.origin(QStringLiteral("127.0.0.1"));
+    config.tokenGetter = []() -> QCoro::Task<QString> { co_return QStringLiteral("install:test"); };
+    config.sessionGetter = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    config.adultFlag = [] { return true; };
+    auto service = std::make_shared<AiGenerationService>(std::make_shared<AiClient>(std::move(config)), AiModelPair{},
+                                                         [](milliseconds) -> QCoro::Task<> { co_return; });
+    store->present = false; // online needs no model on the device
+    const QString id = addAudioRecording(2);
+    startOnline(std::make_shared<AiCloudTranscriber>(service));
+    ASSERT_TRUE(spinUntil([&] { return transcribedCount(id) == 2 && idle(); }, 30000));
+
+    ASSERT_EQ(server.requests.size(), 2);
+    const auto body = nlohmann::ordered_json::parse(server.requests[0].body.toStdString());
+    const auto& parts = body["request"]["contents"][0]["parts"];
+    EXPECT_EQ(parts[0]["inlineData"]["data"], adtsFrames(10).toBase64().toStdString());
+    EXPECT_EQ(parts[1]["text"], "Transcribe this lesson recording (0.6 seconds). The lesson is probably in Italian.");
+    EXPECT_EQ(working, (QStringList{id + QStringLiteral("/0|cloud"), id + QStringLiteral("/1|cloud")}));
+    // The first segment had nobody speaking: flagged, no rows. The second is 640 ms in.
+    const std::vector<TranscriptSegment> pieces = await(repository->loadTranscriptSegments(id));
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0], (TranscriptSegment{milliseconds(840), milliseconds(1140), QStringLiteral("Buongiorno.")}));
+    EXPECT_TRUE(decoder.inputs.isEmpty());
+    EXPECT_TRUE(reporter->labels->isEmpty()) << reporter->messages->join(u'\n').toStdString();
+}
+
+TEST_F(OnlineTranscriptionTest, OfflineWaitsForTheNetworkWithoutCountingAFailure)
+{
+    auto cloud = std::make_shared<ScriptedCloud>();
+    cloud->script = {CloudTranscriptionFailure::offline};
+    store->present = false;
+    const QString id = addAudioRecording(1);
+    startOnline(cloud);
+    // Every run tries the segment again while the device is offline.
+    ASSERT_TRUE(spinUntil([&] { return cloud->calls >= 1 && idle(); }));
+    queue->scheduleTranscriptionRun();
+    ASSERT_TRUE(spinUntil([&] { return cloud->calls >= 2 && idle(); }));
+    EXPECT_EQ(transcribedCount(id), 0);
+    EXPECT_TRUE(reporter->labels->isEmpty());
+
+    // None of those counted: one failure later, online transcription is still on.
+    const size_t offline = cloud->calls;
+    cloud->script = {CloudTranscriptionFailure::failed};
+    queue->scheduleTranscriptionRun();
+    ASSERT_TRUE(spinUntil([&] { return cloud->calls > offline && idle(); }));
+    EXPECT_EQ(queue->current().cloudPause, CloudTranscriptionPause::none);
+    EXPECT_EQ(*reporter->messages,
+              QStringList{QStringLiteral("CloudTranscriptionException(CloudTranscriptionFailure.failed, scripted)")});
+
+    // A failed segment waits (no model to fall back on) until online transcription is switched
+    // on again, which also starts the count anew.
+    queue->scheduleTranscriptionRun();
+    drainEvents(20);
+    EXPECT_EQ(cloud->calls, offline + 1);
+    queue->setCloudTranscription(true);
+    ASSERT_TRUE(spinUntil([&] { return cloud->calls == offline + 2 && idle(); }));
+    EXPECT_EQ(queue->current().cloudPause, CloudTranscriptionPause::none);
+    EXPECT_EQ(transcribedCount(id), 0);
+}
+
+// With a model on the device, a failed online attempt is transcribed there in the same job.
+TEST_F(OnlineTranscriptionTest, FailuresFallBackToTheDeviceAndTwoInARowPause)
+{
+    using F = CloudTranscriptionFailure;
+    struct Case {
+        const char* name;
+        std::vector<std::optional<F>> script;
+        int segments;
+        size_t onlineCalls;
+        int onDevice;
+        CloudTranscriptionPause pause;
+    };
+    const std::vector<Case> cases{
+        {"one failure", {F::failed, std::nullopt}, 2, 2, 1, CloudTranscriptionPause::none},
+        {"two failures in a row", {F::failed, F::failed, std::nullopt}, 3, 2, 3, CloudTranscriptionPause::unavailable},
+        {"a success between", {F::failed, std::nullopt, F::failed}, 3, 3, 2, CloudTranscriptionPause::none},
+        {"unavailable pauses at once", {F::unavailable, std::nullopt}, 2, 1, 2, CloudTranscriptionPause::unavailable},
+        {"offline", {F::offline, std::nullopt}, 2, 2, 1, CloudTranscriptionPause::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM recordings"));
+        decoder.inputs.clear();
+        auto cloud = std::make_shared<ScriptedCloud>();
+        cloud->script = c.script;
+        const QString id = addAudioRecording(c.segments);
+        startOnline(cloud);
+        ASSERT_TRUE(spinUntil([&] { return transcribedCount(id) == c.segments && idle(); }));
+        EXPECT_EQ(cloud->calls, c.onlineCalls);
+        EXPECT_EQ(decoder.inputs.size(), c.onDevice);
+        EXPECT_EQ(queue->current().cloudPause, c.pause);
+        // Each segment has the pieces of the engine that did it, nothing of a failed attempt.
+        const std::vector<TranscriptSegment> pieces = await(repository->loadTranscriptSegments(id));
+        EXPECT_EQ(pieces.size(), size_t(c.segments));
+        const auto online = std::count_if(pieces.begin(), pieces.end(), [](const TranscriptSegment& piece) {
+            return piece.text == QLatin1String("Online");
+        });
+        EXPECT_EQ(online, c.segments - c.onDevice);
+        queue.reset();
+        kept.close();
+        scope.reset();
+    }
 }
 
 } // namespace
