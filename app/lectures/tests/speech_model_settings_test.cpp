@@ -105,8 +105,9 @@ protected:
         kept = scope->listen(transcriptionQueueProvider, [](const auto&, const auto&) {});
         queue = scope->readNotifier(transcriptionQueueProvider);
         ASSERT_TRUE(spinUntil([&] { return queue->current().modelState != SpeechModelState::checking; }));
-        if (setup.wifi)
+        if (setup.wifi) {
             ASSERT_TRUE(spinUntil([&] { return queue->wifiAvailable() == setup.wifi; }));
+        }
         window = new QWidget;
         installAppTexts(window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
         installAppTheme(window, lightAppTheme());
@@ -378,8 +379,9 @@ TEST_F(SpeechModelSettingsTest, DeletingAsksFirst)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return window->findChild<SpeechModelDeleteDialog*>() == nullptr;
         }));
-        if (QByteArray(answer) == "deleteCancel")
+        if (QByteArray(answer) == "deleteCancel") {
             EXPECT_EQ(queue->current().modelState, SpeechModelState::ready);
+        }
     }
     EXPECT_TRUE(spinUntil([&] { return queue->current().modelState == SpeechModelState::missing; }));
 }
