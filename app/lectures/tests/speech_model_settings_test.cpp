@@ -61,6 +61,7 @@ struct Conditions {
     bool cloud = false;
     bool languageOk = true;
     bool adult = true;
+    bool cloudNotice = false; // adults accept the cloud-AI notice first
 };
 
 class SpeechModelSettingsTest : public DatabaseTest {
@@ -89,6 +90,7 @@ protected:
             speechModelStoreProvider.overrideWithValue(std::shared_ptr<SpeechModelStore>(store)),
             cloudTranscriptionLanguageSupported.overrideWithValue(setup.languageOk),
             adultFlagProvider.overrideWithValue(setup.adult),
+            cloudAiNoticeSwitch.overrideWithValue(setup.cloudNotice),
         };
         if (setup.wifi)
             overrides.push_back(wifiAvailableProvider.overrideWith([on = *setup.wifi](Ref&) {
@@ -311,6 +313,53 @@ TEST_F(SpeechModelSettingsTest, OnlineSwitchFollowsLanguageAndAge)
         EXPECT_EQ(await(preferences->readPreference(QString::fromLatin1(kTranscriptionCloudKey))), before);
         EXPECT_TRUE(queue->current().cloudEnabled);
         EXPECT_EQ(window->findChild<CardDialog*>(), nullptr);
+    }
+}
+
+TEST_F(SpeechModelSettingsTest, TurningOnlineOnWaitsForTheCloudNotice)
+{
+    const QString key = QString::fromLatin1(kTranscriptionCloudKey);
+    for (const char* answer : {"cloud-ai-notice-cancel", "cloud-ai-notice-accept"}) {
+        SCOPED_TRACE(answer);
+        TearDown();
+        DatabaseTest::SetUp();
+        Conditions setup;
+        setup.cloud = true;
+        setup.cloudNotice = true;
+        start(setup);
+        auto* section = new SpeechModelSettingsSection(*scope, window);
+        section->show();
+        auto* row = section->findChild<OptionSwitchRow*>(QStringLiteral("cloudTranscriptionSwitch"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_FALSE(row->isOn());
+        row->click();
+        auto* dialog = openDialog<CardDialog>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("cloud-ai-notice"));
+        // Nothing is switched while the notice waits for its answer.
+        drainEvents();
+        EXPECT_FALSE(queue->current().cloudEnabled);
+        EXPECT_FALSE(await(preferences->readPreference(key)).has_value());
+
+        click(dialog, answer);
+        const bool accepted = QByteArray(answer) == "cloud-ai-notice-accept";
+        if (!accepted) {
+            drainEvents(20);
+            EXPECT_FALSE(queue->current().cloudEnabled);
+            EXPECT_FALSE(await(preferences->readPreference(key)).has_value());
+            continue;
+        }
+        ASSERT_TRUE(spinUntil([&] { return queue->current().cloudEnabled; }));
+        EXPECT_TRUE(spinUntil([&] { return await(preferences->readPreference(key)) == QStringLiteral("true"); }));
+        row = section->findChild<OptionSwitchRow*>(QStringLiteral("cloudTranscriptionSwitch"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->isOn());
+
+        // Switching off asks nothing.
+        row->click();
+        ASSERT_TRUE(spinUntil([&] { return !queue->current().cloudEnabled; }));
+        EXPECT_EQ(window->findChild<CardDialog*>(), nullptr);
+        EXPECT_TRUE(spinUntil([&] { return !await(preferences->readPreference(key)).has_value(); }));
     }
 }
 
