@@ -441,9 +441,11 @@ void SpeechModelSettingsSection::build(const TranscriptionState& state)
 
     if (store->offersLightModel()) {
         auto* light = new OptionSwitchRow(
-            t.lectureModelLightTitle(), t.lectureModelLightHint(), store->lightOn(), [this](bool on) {
+            t.lectureModelLightTitle(), t.lectureModelLightHint(), store->lightOn(),
+            [this](bool on) {
                 runWithReport(scope_.readNotifier(transcriptionQueueProvider)->setLightSpeechModel(on));
-            });
+            },
+            rows_);
         light->setObjectName(QStringLiteral("speechModelLightSwitch"));
         light->setLeadingIcon(QStringLiteral("memory"));
         light->setEnabled(!state.updatingModel);
@@ -475,18 +477,21 @@ QWidget* SpeechModelSettingsSection::cloudSwitch(const TranscriptionState& state
         lines << t.lectureCloudLanguageUnavailable();
     else if (on && state.cloudPause == CloudTranscriptionPause::unavailable)
         lines << t.lectureCloudNotResponding();
-    auto* row = new OptionSwitchRow(t.lectureCloudTitle(), lines.join(QLatin1Char('\n')), on, [this](bool next) {
-        if (!scope_.read(adultFlagProvider))
-            return;
-        auto* scope = &scope_;
-        QPointer<QWidget> self(this);
-        runWithReport([](QPointer<QWidget> self, ProviderContainer* scope, bool next) -> QCoro::Task<> {
-            auto queue = scope->readNotifier(transcriptionQueueProvider);
-            if (next && !co_await confirmCloudAiNotice(self, scope))
-                co_return;
-            queue->setCloudTranscription(next);
-        }(self, scope, next));
-    });
+    auto* row = new OptionSwitchRow(
+        t.lectureCloudTitle(), lines.join(QLatin1Char('\n')), on,
+        [this](bool next) {
+            if (!scope_.read(adultFlagProvider))
+                return;
+            auto* scope = &scope_;
+            QPointer<QWidget> self(this);
+            runWithReport([](QPointer<QWidget> self, ProviderContainer* scope, bool next) -> QCoro::Task<> {
+                auto queue = scope->readNotifier(transcriptionQueueProvider);
+                if (next && !co_await confirmCloudAiNotice(self, scope))
+                    co_return;
+                queue->setCloudTranscription(next);
+            }(self, scope, next));
+        },
+        rows_);
     row->setObjectName(QStringLiteral("cloudTranscriptionSwitch"));
     row->setLeadingIcon(QStringLiteral("cloud"));
     row->setEnabled(languageOk);

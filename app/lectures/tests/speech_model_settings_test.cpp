@@ -363,6 +363,32 @@ TEST_F(SpeechModelSettingsTest, TurningOnlineOnWaitsForTheCloudNotice)
     }
 }
 
+TEST_F(SpeechModelSettingsTest, SwitchesTakeTheThemeOfTheirWindow)
+{
+    Conditions setup;
+    setup.cloud = true;
+    start(setup);
+    installAppTheme(window, darkAppTheme());
+    auto* section = new SpeechModelSettingsSection(*scope, window);
+    section->show();
+    TranscriptionState state;
+    state.modelState = SpeechModelState::ready;
+    section->showState(state);
+    const QColor dark = darkAppTheme().text.bodyLarge.color;
+    ASSERT_NE(dark, lightAppTheme().text.bodyLarge.color);
+    for (const char* name : {"cloudTranscriptionSwitch", "speechModelLightSwitch"}) {
+        SCOPED_TRACE(name);
+        auto* row = section->findChild<OptionSwitchRow*>(QString::fromLatin1(name));
+        ASSERT_NE(row, nullptr);
+        QLabel* title = nullptr;
+        for (QLabel* label : row->findChildren<QLabel*>())
+            if (label->text() == row->text())
+                title = label;
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->palette().color(QPalette::WindowText), dark);
+    }
+}
+
 TEST_F(SpeechModelSettingsTest, WhileAnUpdateDownloadsTheLightChoicesWaitAndTheCardShowsThePercentage)
 {
     start();
