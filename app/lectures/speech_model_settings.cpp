@@ -113,6 +113,11 @@ SurfaceCard* raisedCard(QWidget* content, const QString& name)
 {
     auto* card = new SurfaceCard(content);
     card->setObjectName(name);
+    // A button keeps at least its preferred width, and wrapped texts prefer long lines: on a
+    // phone-sized window the card would push the whole settings page past the window's edge.
+    QSizePolicy policy = card->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    card->setSizePolicy(policy);
     card->setPadding(16);
     card->setShadow(true);
     return card;

@@ -389,6 +389,35 @@ TEST_F(SpeechModelSettingsTest, SwitchesTakeTheThemeOfTheirWindow)
     }
 }
 
+// On a phone-sized window the section must fit the page's width in every state.
+TEST_F(SpeechModelSettingsTest, SectionFitsANarrowWindow)
+{
+    Conditions setup;
+    setup.cloud = true;
+    start(setup);
+    auto* section = new SpeechModelSettingsSection(*scope, window);
+    section->show();
+    TranscriptionState downloading;
+    downloading.modelState = SpeechModelState::downloading;
+    downloading.downloadProgress = 0.3;
+    TranscriptionState failed;
+    failed.modelState = SpeechModelState::failed;
+    TranscriptionState missing;
+    missing.modelState = SpeechModelState::missing;
+    missing.waitingForWifi = true;
+    TranscriptionState cards;
+    cards.modelState = SpeechModelState::ready;
+    cards.interrupted = true;
+    cards.suggestLightModel = true;
+    cards.usingFallbackModel = true;
+    for (const TranscriptionState& state : {missing, downloading, failed, cards}) {
+        SCOPED_TRACE(int(state.modelState));
+        section->showState(state);
+        drainEvents();
+        EXPECT_LE(section->minimumSizeHint().width(), 260);
+    }
+}
+
 TEST_F(SpeechModelSettingsTest, WhileAnUpdateDownloadsTheLightChoicesWaitAndTheCardShowsThePercentage)
 {
     start();
