@@ -113,11 +113,11 @@ SurfaceCard* raisedCard(QWidget* content, const QString& name)
 {
     auto* card = new SurfaceCard(content);
     card->setObjectName(name);
-    // A button keeps at least its preferred width, and wrapped texts prefer long lines: on a
-    // phone-sized window the card would push the whole settings page past the window's edge.
-    QSizePolicy policy = card->sizePolicy();
-    policy.setHorizontalPolicy(QSizePolicy::Preferred);
-    card->setSizePolicy(policy);
+    // A button keeps at least its preferred width and the height of its preferred layout, and
+    // wrapped texts prefer long lines: on a phone-sized window the card would push the whole
+    // settings page past the window's edge, or cut its texts. It takes the width it is given,
+    // and the height its texts need when they wrap into more lines there.
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     card->setPadding(16);
     card->setShadow(true);
     return card;

@@ -8,6 +8,7 @@
 #include "app/settings/ai_switches.h"
 #include "app/settings/preference_store_provider.h"
 #include "app/ui/components/option_switch_row.h"
+#include "app/ui/components/surfaces.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/provider_container.h"
@@ -415,6 +416,15 @@ TEST_F(SpeechModelSettingsTest, SectionFitsANarrowWindow)
         section->showState(state);
         drainEvents();
         EXPECT_LE(section->minimumSizeHint().width(), 260);
+        // At that width every card is as tall as its wrapped texts need.
+        section->resize(260, section->heightForWidth(260));
+        drainEvents();
+        const QList<SurfaceCard*> shownCards = section->findChildren<SurfaceCard*>();
+        EXPECT_FALSE(shownCards.isEmpty());
+        for (SurfaceCard* card : shownCards) {
+            EXPECT_LE(card->width(), 260) << card->objectName().toStdString();
+            EXPECT_GE(card->height(), card->heightForWidth(card->width())) << card->objectName().toStdString();
+        }
     }
 }
 
