@@ -6,6 +6,7 @@
 #include "platform/plugins/basic_services.h"
 #include "platform/plugins/connectivity.h"
 #include "platform/plugins/dbus_notifications.h"
+#include "platform/plugins/local_authenticator.h"
 #include "platform/preferences/preferences_backend.h"
 
 #include <QCoreApplication>
@@ -74,7 +75,7 @@ const std::vector<PluginEntry>& pluginTable()
         {"GoogleSignInPlugin", unavailable},
         {"InAppReviewPlugin", unavailable},
         {"AudioPlayerPlugin", unavailable},
-        {"LocalAuthPlugin", unavailable},
+        {"LocalAuthPlugin", publish<PamLocalAuthenticator>()},
         {"PackageInfoPlugin", publish<ApplicationPackageInfo>()},
         // The app calls the PDF library directly: the key is taken and nothing is registered.
         {"PdfRendererPlugin", unavailable},

@@ -34,8 +34,8 @@ QString startFolderFor(const QString& requested)
     return QDir::homePath();
 }
 
-// The app's window to open over when the caller names none (a dialog that just closed may have
-// been the active window): so every file dialog takes the app's look and blocks the window.
+} // namespace
+
 QWidget* appWindowFor(QWidget* requested)
 {
     if (requested)
@@ -51,6 +51,8 @@ QWidget* appWindowFor(QWidget* requested)
             return top;
     return nullptr;
 }
+
+namespace {
 
 // Qt's own dialog opens small and cuts its columns to "F…r": big enough for its columns, never
 // larger than the window it opens over.

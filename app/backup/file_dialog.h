@@ -37,6 +37,10 @@ struct FileDialogRequest {
 // was destroyed before it finished (its window went away).
 QCoro::Task<QStringList> runFileDialog(FileDialogRequest request);
 
+// The app's window to open a dialog over: the requested widget's window, else the active one
+// (past any dialog that just closed), else the first shown window; null when none is shown.
+QWidget* appWindowFor(QWidget* requested = nullptr);
+
 // The next dialog starts as if none had been used in this process.
 void forgetLastFileDialogFolderForTesting();
 

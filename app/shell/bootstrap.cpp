@@ -6,6 +6,7 @@
 #include "app/ai/ai_providers.h"
 #include "app/ai/study_source_options.h"
 #include "app/backup/export_file_service.h"
+#include "app/backup/file_dialog.h"
 #include "app/backup/recording_flag.h"
 #include "app/base/app_state.h"
 #include "app/base/crash_reporter.h"
@@ -45,6 +46,7 @@
 #include "app/settings/ai_switches.h"
 #include "app/settings/app_version.h"
 #include "app/settings/full_screen.h"
+#include "app/settings/pam_device_authenticator.h"
 #include "app/settings/preference_store_provider.h"
 #include "app/settings/settings_sections.h"
 #include "app/settings_page/settings_rows.h"
@@ -54,6 +56,7 @@
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/audio_recorder.h"
 #include "platform/plugins/connectivity.h"
+#include "platform/plugins/local_authenticator.h"
 
 #include <QUrlQuery>
 
@@ -278,6 +281,11 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         notificationServiceProvider.overrideWithValue(std::move(notifications)),
         restartFunctionProvider.overrideWithValue(std::move(restart)),
         crashReporterOptionsProvider.overrideWithValue(buildCrashReporterOptions()),
+        // The recordings lock asks for the computer's password, checked by the host's PAM plug-in.
+        deviceAuthServiceProvider.overrideWith([](Ref&) -> std::shared_ptr<DeviceAuthenticator> {
+            return std::make_shared<PamDeviceAuthenticator>(PluginRegistry::instance().find<LocalAuthenticator>(),
+                                                            [] { return appWindowFor(); });
+        }),
         // The host's microphone; the consent notice before the first recording.
         audioInputProvider.overrideWith([](Ref&) -> std::shared_ptr<AudioInput> {
             return std::make_shared<MicrophoneAudioInput>(PluginRegistry::instance().find<AudioRecorder>());

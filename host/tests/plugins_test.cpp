@@ -3,6 +3,7 @@
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/basic_services.h"
 #include "platform/plugins/connectivity.h"
+#include "platform/plugins/local_authenticator.h"
 #include "platform/plugins/local_notifications.h"
 #include "platform/preferences/preferences_backend.h"
 
@@ -35,6 +36,7 @@ TEST(Plugins, RegisteredOnceInTheFixedOrder)
     EXPECT_NE(registry.find<DeviceTimeZone>(), nullptr);
     EXPECT_NE(registry.find<LocalNotifications>(), nullptr);
     EXPECT_NE(registry.find<ConnectivityWatcher>(), nullptr);
+    EXPECT_NE(registry.find<LocalAuthenticator>(), nullptr);
     EXPECT_FALSE(registry.find<DeviceTimeZone>()->localTimeZone().isEmpty());
     EXPECT_FALSE(registry.find<UrlLauncher>()->canLaunch(QUrl(QStringLiteral("javascript:alert(1)"))));
 }
