@@ -6,7 +6,12 @@
 // The data page's storage figures must cost what reading the lengths costs: counting 20,000
 // files in 200 folders may take at most 1.3 times a bare directory walk that sums each file's
 // length over the same tree, in the same run.
+//
+// Scrubbing a crash report must cost what its two replacements cost: scrubCrashText on a 10 KB
+// message may take at most 1.2 times the same two replaces with patterns compiled once before
+// the run, in the same run; a pattern built again for every call would miss that by far.
 
+#include "app/base/crash_reporter.h"
 #include "app/focus/notification_service.h"
 #include "app/settings/preference_store.h"
 #include "app/settings/storage_usage.h"
@@ -24,6 +29,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -167,5 +173,55 @@ void BM_StorageUsageOverBareWalk(benchmark::State& state)
         state.SkipWithError("counting the storage costs more than 1.3 times walking the tree");
 }
 BENCHMARK(BM_StorageUsageOverBareWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// About 10 KB of an error's text: words, addresses and paths of both kinds.
+QString crashMessage()
+{
+    QString message;
+    for (int i = 0; message.size() < 10 * 1024; ++i)
+        message += QStringLiteral("step %1 failed for anna%1@example.org while reading /home/anna/notes/n%1.pdf\" "
+                                  "then C:\\Users\\anna\\d%1.txt' went missing; ")
+                       .arg(i);
+    return message;
+}
+
+void BM_ScrubCrashTextOverTwoReplaces(benchmark::State& state)
+{
+    const QString message = crashMessage();
+    const QRegularExpression email(crashEmailPattern().pattern());
+    const QRegularExpression path(crashPathPattern().pattern());
+    constexpr int kCalls = 50;
+    double bestScrub = 1e30;
+    double bestReplaces = 1e30;
+    qsizetype sink = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < kCalls; ++i) {
+                QString text = message;
+                text.replace(email, QStringLiteral("<email>"));
+                text.replace(path, QStringLiteral("<path>"));
+                sink += text.size();
+            }
+            bestReplaces = std::min(bestReplaces, double(clock.nsecsElapsed()));
+            clock.restart();
+            for (int i = 0; i < kCalls; ++i)
+                sink += scrubCrashText(message).size();
+            bestScrub = std::min(bestScrub, double(clock.nsecsElapsed()));
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    const double ratio = bestScrub / bestReplaces;
+    state.counters["scrub_us"] = bestScrub / kCalls / 1e3;
+    state.counters["replaces_us"] = bestReplaces / kCalls / 1e3;
+    state.counters["ratio"] = ratio;
+    std::printf("crash text scrub of %lld units: %.1f us; two replaces: %.1f us; ratio %.2f (limit 1.2) %s\n",
+                static_cast<long long>(message.size()), bestScrub / kCalls / 1e3, bestReplaces / kCalls / 1e3, ratio,
+                ratio <= 1.2 ? "PASS" : "FAIL");
+    if (ratio > 1.2)
+        state.SkipWithError("scrubbing a crash text costs more than 1.2 times its two replacements");
+}
+BENCHMARK(BM_ScrubCrashTextOverTwoReplaces)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -118,7 +118,7 @@ QCoro::Task<> runApp(EngineView* view, std::shared_ptr<PreferenceStore> store)
     }
     if (consent == true) {
         try {
-            auto starting = startCrashReports(buildCrashReporterOptions());
+            auto starting = startCrashReports(configureCrashReportOptions());
             co_await std::move(starting);
         } catch (...) {
             logTelemetry(QStringLiteral("crash_reports"), std::current_exception(), QString());

@@ -280,7 +280,7 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         initialProvenInputsProvider.overrideWithValue(values.provenInputs),
         notificationServiceProvider.overrideWithValue(std::move(notifications)),
         restartFunctionProvider.overrideWithValue(std::move(restart)),
-        crashReporterOptionsProvider.overrideWithValue(buildCrashReporterOptions()),
+        crashReporterOptionsProvider.overrideWithValue(configureCrashReportOptions()),
         // The recordings lock asks for the computer's password, checked by the host's PAM plug-in.
         deviceAuthServiceProvider.overrideWith([](Ref&) -> std::shared_ptr<DeviceAuthenticator> {
             return std::make_shared<PamDeviceAuthenticator>(PluginRegistry::instance().find<LocalAuthenticator>(),
