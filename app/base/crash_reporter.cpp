@@ -437,6 +437,13 @@ void stopCrashReporter()
 void captureCrashReport(std::exception_ptr error, const QString&, const std::optional<QString>& label)
 {
     // The stack text stays out: no rule scrubs the paths it holds.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        // The client lives on the UI thread; an error caught on a worker waits for it there.
+        QMetaObject::invokeMethod(
+            app, [error, label] { client().capture(error, label); }, Qt::QueuedConnection);
+        return;
+    }
     client().capture(error, label);
 }
 

@@ -7,8 +7,11 @@
 #include "platform/testing/fake_http_server.h"
 #include "platform/testing/test_support.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace brivane {
@@ -263,6 +266,18 @@ TEST_F(CrashClient, ASilentServiceIsDroppedAtTheLimitAndTheNextReportStillGoes)
     silent = false;
     report("second");
     ASSERT_TRUE(spinUntil([&] { return server.requests.size() == 2 && pendingCrashReports() == 0; }));
+}
+
+TEST_F(CrashClient, AnErrorCaughtOnAWorkerThreadIsSentFromTheClientsThread)
+{
+    server.handler = [](const testing::HttpRequest&) { return HttpResponse{200, {}, {}}; };
+    start();
+    std::unique_ptr<QThread> worker(QThread::create([] { report("failed on a worker", "import"); }));
+    worker->start();
+    worker->wait();
+    ASSERT_TRUE(spinUntil([&] { return server.requests.size() == 1 && pendingCrashReports() == 0; }));
+    const Json event = Json::parse(server.requests.first().body.split('\n').value(2).toStdString());
+    EXPECT_EQ(event["tags"]["reason"], "import");
 }
 
 TEST_F(CrashClient, AnEndpointThatCannotBeUsedIsRefused)
