@@ -3,9 +3,12 @@
 #include "app/base/app_state.h"
 #include "app/base/error_reporting.h"
 #include "app/library/library_providers.h"
+#include "app/settings/device_auth.h"
 #include "app/settings/full_screen.h"
 #include "app/settings/preference_store_provider.h"
 #include "platform/channels/method_channel.h"
+#include "platform/engine/plugin_registry.h"
+#include "platform/plugins/local_authenticator.h"
 #include "platform/testing/test_support.h"
 
 #include <QCoro/QCoroTimer>
@@ -47,6 +50,28 @@ TEST(Bootstrap, AnEmptyStoreGivesTheFirstRunDefaults)
     EXPECT_EQ(c.read(chosenLocaleProvider), std::nullopt);
     EXPECT_EQ(c.read(preferenceStoreProvider), fake.store);
     EXPECT_EQ(fullScreenRequests, 0) << "nothing is sent to the window when full screen is off";
+}
+
+// A check that is never asked: only whether the host offers one matters here.
+class IdleLocalAuthenticator : public LocalAuthenticator {
+public:
+    QString loginName() const override { return QStringLiteral("anna"); }
+    QFuture<LocalAuthOutcome> authenticate(QString, QByteArray) override { return {}; }
+};
+
+TEST(Bootstrap, TheRecordingsLockAuthenticatesThroughTheHostsPasswordCheck)
+{
+    FakeStore fake;
+    {
+        auto scope = boot(fake);
+        EXPECT_FALSE(scope->container().read(deviceAuthServiceProvider)->canAuthenticate())
+            << "a host without the check cannot authenticate";
+    }
+    PluginRegistry::instance().add(QStringLiteral("LocalAuthPlugin"), std::make_shared<IdleLocalAuthenticator>());
+    auto scope = boot(fake);
+    const bool can = scope->container().read(deviceAuthServiceProvider)->canAuthenticate();
+    PluginRegistry::instance().clear();
+    EXPECT_TRUE(can);
 }
 
 TEST(Bootstrap, StoredValuesAreParsedByTheirRules)
