@@ -232,8 +232,25 @@ void Router::go(const QString& location)
 
 QCoro::Task<QVariant> Router::push(const QString& location)
 {
-    const Resolution r = resolve(location);
+    return pushOnto(configuration_.pages, location);
+}
+
+QCoro::Task<QVariant> Router::pushReplacement(const QString& location)
+{
+    if (!canPop())
+        return push(location);
     std::vector<PageEntry> pages = configuration_.pages;
+    PageEntry& top = pages.back();
+    if (top.isShell() && top.currentBranch >= 0 && top.branches[top.currentBranch].size() > 1)
+        top.branches[top.currentBranch].pop_back();
+    else
+        pages.pop_back();
+    return pushOnto(std::move(pages), location);
+}
+
+QCoro::Task<QVariant> Router::pushOnto(std::vector<PageEntry> pages, const QString& location)
+{
+    const Resolution r = resolve(location);
     quint64 pushed = 0;
     if (r.error) {
         pages.push_back(makeErrorPage(r, pages));

@@ -60,6 +60,10 @@ public:
     // The awaiting code resumes from the event loop, after the navigation that ended the page.
     QCoro::Task<QVariant> push(const QString& location);
 
+    // Pushes the location in place of the page on top: going back skips the replaced page, and
+    // a push awaiting that page completes with null. With nothing below the top it is a push.
+    QCoro::Task<QVariant> pushReplacement(const QString& location);
+
     // Removes the page on top (inside a shell, the top of the current branch while it has
     // more than one page). False, doing nothing, when there is nothing below it.
     bool pop(QVariant result = {});
@@ -84,6 +88,7 @@ private:
     struct Resolution;
 
     Resolution resolve(const QString& location) const;
+    QCoro::Task<QVariant> pushOnto(std::vector<PageEntry> pages, const QString& location);
     void apply(const Resolution& resolution);
     void commit(std::vector<PageEntry> pages, quint64 poppedId = 0, QVariant popResult = {});
     PageEntry makePage(const Route* route, const RouteState& state, const std::vector<PageEntry>& stack);

@@ -224,6 +224,36 @@ TEST_F(RouterTest, PushCompletesWithThePopResult)
     EXPECT_EQ(await(std::move(done)), QStringLiteral("/notebook/n7"));
 }
 
+TEST_F(RouterTest, ReplacingPushTakesThePlaceOfTheTopPage)
+{
+    auto router = makeRouter();
+    auto focus = router->push(QStringLiteral("/focus"));
+    auto settings = router->pushReplacement(QStringLiteral("/settings"));
+    EXPECT_EQ(visiblePatterns(*router), (QStringList{QStringLiteral("/home"), QStringLiteral("/settings")}));
+    // The replaced page's push ends as a page that went another way.
+    EXPECT_EQ(await(std::move(focus)), QVariant());
+    EXPECT_TRUE(router->pop(QStringLiteral("done")));
+    EXPECT_EQ(await(std::move(settings)), QVariant(QStringLiteral("done")));
+    EXPECT_EQ(router->location(), QStringLiteral("/home"));
+
+    // Inside a branch only the branch's top is replaced.
+    router->go(QStringLiteral("/notebooks"));
+    auto folder = router->push(QStringLiteral("/notebooks/folder/f1"));
+    auto other = router->pushReplacement(QStringLiteral("/notebooks/folder/f2"));
+    EXPECT_EQ(router->configuration().pages.size(), 1u);
+    EXPECT_EQ(router->location(), QStringLiteral("/notebooks/folder/f2"));
+    EXPECT_EQ(await(std::move(folder)), QVariant());
+    EXPECT_TRUE(router->pop());
+    EXPECT_EQ(router->location(), QStringLiteral("/notebooks"));
+    EXPECT_EQ(await(std::move(other)), QVariant());
+
+    // With nothing below, it stacks like a push.
+    auto lone = router->pushReplacement(QStringLiteral("/focus"));
+    EXPECT_EQ(visiblePatterns(*router), (QStringList{QStringLiteral("/notebooks"), QStringLiteral("/focus")}));
+    router->pop(1);
+    EXPECT_EQ(await(std::move(lone)), QVariant(1));
+}
+
 TEST_F(RouterTest, PushesOfTheSameLocationAreSeparatePages)
 {
     auto router = makeRouter();
