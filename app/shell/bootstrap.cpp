@@ -52,6 +52,7 @@
 #include "app/settings_page/settings_rows.h"
 #include "app/shell/section_scaffold.h"
 #include "app/shell/source_text_loading.h"
+#include "app/study/study_navigation.h"
 #include "platform/channels/method_channel.h"
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/audio_recorder.h"
@@ -304,6 +305,27 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
             [](Ref& ref) { return watchPdfSourceOptions(ref.watch(appDatabaseProvider)); }),
         transcriptSourceOptionsProvider.overrideWith(
             [](Ref& ref) { return watchTranscriptSourceOptions(ref.watch(appDatabaseProvider)); }),
+        // A cited source opens where it was said: a recording at the moment, a notebook at the
+        // page (counted from 0 there); an image has nowhere to open.
+        studySourceOpenerProvider.overrideWith([](Ref& ref) {
+            std::shared_ptr<Router> router = ref.watch(navigatorProvider);
+            return StudySourceOpener([router](QWidget*, const StudySource& source,
+                                              std::optional<std::chrono::milliseconds> position,
+                                              std::optional<int> page) {
+                if (source.kind == AiSourceKind::transcript) {
+                    QueryItems query;
+                    if (position)
+                        query.append({QStringLiteral("at"), QString::number(position->count())});
+                    pushDetached(router,
+                                 Location(QStringList{QStringLiteral("recording"), source.id}, query).toString());
+                } else if (source.kind == AiSourceKind::pdf || source.kind == AiSourceKind::note)
+                    pushDetached(
+                        router,
+                        Location(QStringList{QStringLiteral("notebook"), source.id},
+                                 {{QStringLiteral("page"), QString::number(std::max(0, page.value_or(1) - 1))}})
+                            .toString());
+            });
+        }),
         // The speech models on this device and recognition in the helper beside the executable.
         speechModelStoreProvider.overrideWithValue(
             makeSpeechModelStore(defaultSpeechModelFor(values.totalMemory), values.lightTranscriptionModel)),

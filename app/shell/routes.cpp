@@ -19,6 +19,8 @@
 #include "app/shell/app_scope.h"
 #include "app/shell/placeholder_pages.h"
 #include "app/shell/section_scaffold.h"
+#include "app/study/study_navigation.h"
+#include "app/study/study_screen.h"
 #include "platform/async/task_chain.h"
 
 #include <stdexcept>
@@ -153,8 +155,11 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
     routes.emplace_back(pushedPlaceholder(
         scope, S("/recording/:recordingId"), [](const AppLocalizations& t) { return t.lectureRecording(); },
         PageIdentity::location));
-    routes.emplace_back(
-        pushedPlaceholder(scope, S("/study/new"), [](const AppLocalizations& t) { return t.studyHubNewRequest(); }));
+    routes.emplace_back(Route{S("/study/new"), [scope](const RouteState& state) -> QWidget* {
+                                  return new StudyScreen(*scope, studySourceFromQuery(state.location),
+                                                         studyOutputFromQuery(state.location),
+                                                         [scope] { leavePushedPage(*scope); });
+                              }});
     routes.emplace_back(
         pushedPlaceholder(scope, S("/study/ask"), [](const AppLocalizations& t) { return t.studyAskQuestion(); }));
     routes.emplace_back(

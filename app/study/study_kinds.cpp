@@ -1,0 +1,105 @@
+#include "app/study/study_kinds.h"
+
+#include "app/ai/ai_providers.h"
+#include "app/base/error_reporting.h"
+#include "app/core/app_database.h"
+#include "app/core/app_database_provider.h"
+#include "app/core/rows/rows.h"
+#include "app/l10n/app_localizations.h"
+#include "app/study/study_hub_pieces.h"
+
+#include <algorithm>
+
+namespace brivane {
+
+StudyKindStyle studyKindStyle(AiOutputKind kind)
+{
+    StudyKindStyle style;
+    // The hub's create actions already carry the glyph and tint of four kinds; flashcards have
+    // no action there.
+    const auto& actions = studyCreateActions();
+    const auto action = std::find_if(actions.begin(), actions.end(),
+                                     [kind](const StudyCreateAction& a) { return a.output == kind; });
+    if (action != actions.end()) {
+        style.glyph = action->glyph;
+        style.tint = action->tint;
+    } else {
+        style.glyph = 0xE529;
+        style.tint = AppTint::rose;
+    }
+    switch (kind) {
+    case AiOutputKind::summary:
+        style.accent = QColor(0x5E, 0x8C, 0x73);
+        break;
+    case AiOutputKind::outline:
+        style.accent = QColor(0xE8, 0xB0, 0x4A);
+        break;
+    case AiOutputKind::conceptMap:
+        style.accent = QColor(0xF2, 0x70, 0x5E);
+        break;
+    case AiOutputKind::quiz:
+        style.accent = QColor(0x7B, 0x7F, 0xD4);
+        style.cloudOnly = true;
+        break;
+    case AiOutputKind::flashcards:
+        style.accent = QColor(0x3D, 0x9A, 0xA1);
+        style.cloudOnly = true;
+        break;
+    }
+    return style;
+}
+
+QString aiOutputKindLabel(const AppLocalizations& texts, AiOutputKind kind)
+{
+    switch (kind) {
+    case AiOutputKind::summary:
+        return texts.studyKindSummary();
+    case AiOutputKind::outline:
+        return texts.studyKindOutline();
+    case AiOutputKind::conceptMap:
+        return texts.studyKindMap();
+    case AiOutputKind::quiz:
+        return texts.studyKindQuiz();
+    case AiOutputKind::flashcards:
+        return texts.studyFlashcardsTitle();
+    }
+    return {};
+}
+
+QString aiOutputKindDescription(const AppLocalizations& texts, AiOutputKind kind)
+{
+    switch (kind) {
+    case AiOutputKind::summary:
+        return texts.studyKindSummaryHint();
+    case AiOutputKind::outline:
+        return texts.studyKindOutlineHint();
+    case AiOutputKind::conceptMap:
+        return texts.studyKindMapHint();
+    case AiOutputKind::quiz:
+        return texts.studyQuizOptionSubtitle();
+    case AiOutputKind::flashcards:
+        return texts.studyFlashcardsOptionSubtitle();
+    }
+    return {};
+}
+
+Stream<QList<StudyDoc>> watchStudyDocs(const std::shared_ptr<AppDatabase>& database,
+                                       std::shared_ptr<const ErrorReporter> reporter)
+{
+    auto read = [reporter](const SqlRows& rows) {
+        QList<StudyDocRow> typed;
+        typed.reserve(rows.size());
+        for (const SqlRow& row : rows)
+            typed.append(StudyDocRow::read(row));
+        return readStudyDocRows(typed, *reporter);
+    };
+    return database->watch<QList<StudyDoc>>(
+        QStringLiteral("SELECT * FROM study_docs ORDER BY updated_at DESC, id DESC"), SqlArgs{},
+        {QStringLiteral("study_docs")}, std::move(read));
+}
+
+const StreamProvider<QList<StudyDoc>> studyDocsProvider{
+    [](Ref& ref) { return watchStudyDocs(ref.watch(appDatabaseProvider), ref.read(errorReporterProvider)); },
+    KeepAlive::no, "studyDocs"};
+
+} // namespace brivane

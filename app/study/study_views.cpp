@@ -1,0 +1,198 @@
+#include "app/study/study_views.h"
+
+#include "app/base/text_helpers.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/lectures/clock_duration.h"
+#include "app/study/study_navigation.h"
+#include "app/ui/components/component_support.h"
+#include "app/ui/theme/app_palette.h"
+#include "app/ui/theme/app_theme.h"
+#include "platform/widgets/themed_button.h"
+#include "platform/widgets/toolkit_labels.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace brivane {
+
+QString studySourceFacts(const AppLocalizations& texts, const StudySourceOption& option)
+{
+    QStringList facts;
+    if (option.date.isValid())
+        facts.append(DateTexts(texts).formatMediumDate(option.date));
+    if (option.duration)
+        facts.append(formatClockDuration(*option.duration));
+    if (option.pageCount)
+        facts.append(texts.libraryPageCount(*option.pageCount));
+    return facts.join(QStringLiteral(" · "));
+}
+
+SourceGroupCard::SourceGroupCard(IsSelected isSelected, Toggle toggle, ToggleGroup toggleGroup, QWidget* parent)
+    : QFrame(parent)
+    , isSelected_(std::move(isSelected))
+    , toggle_(std::move(toggle))
+    , toggleGroup_(std::move(toggleGroup))
+{
+    setObjectName(QStringLiteral("sourceGroupCard"));
+    setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(4);
+    auto* header = new QHBoxLayout;
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("sourceGroupTitle"));
+    groupButton_ = new ThemedButton(QString(), ThemedButton::Kind::text, this);
+    groupButton_->setObjectName(QStringLiteral("sourceGroupToggle"));
+    connect(groupButton_, &QPushButton::clicked, this, [this] {
+        QList<StudySource> group;
+        for (const StudySourceOption& option : options_)
+            group.append(option.source);
+        if (toggleGroup_)
+            toggleGroup_(group);
+    });
+    header->addWidget(title_, 1);
+    header->addWidget(groupButton_);
+    layout->addLayout(header);
+    subtitle_ = new QLabel(this);
+    subtitle_->setWordWrap(true);
+    subtitle_->hide();
+    layout->addWidget(subtitle_);
+    rowsLayout_ = new QVBoxLayout;
+    rowsLayout_->setSpacing(2);
+    layout->addLayout(rowsLayout_);
+}
+
+void SourceGroupCard::setTexts(const QString& title, const std::optional<QString>& subtitle)
+{
+    title_->setText(title);
+    subtitle_->setText(subtitle.value_or(QString()));
+    subtitle_->setVisible(subtitle.has_value());
+    const AppPalette& palette = appPaletteOf(this);
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.secondaryText.name()));
+    subtitle_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(palette.caption.name()));
+    rebuild();
+}
+
+void SourceGroupCard::setOptions(const QList<StudySourceOption>& options)
+{
+    if (options == options_)
+        return;
+    options_ = options;
+    rebuild();
+}
+
+void SourceGroupCard::rebuild()
+{
+    for (QCheckBox* row : rows_)
+        row->deleteLater();
+    for (QLabel* fact : facts_)
+        fact->deleteLater();
+    rows_.clear();
+    facts_.clear();
+    const AppLocalizations* texts = findAppTexts(this);
+    const AppPalette& palette = appPaletteOf(this);
+    for (const StudySourceOption& option : options_) {
+        auto* row = new QCheckBox(this);
+        row->setObjectName(QStringLiteral("source-") + option.source.id);
+        row->setText(option.source.title);
+        row->setToolTip(option.source.title);
+        const StudySource source = option.source;
+        connect(row, &QCheckBox::clicked, this, [this, source] {
+            if (toggle_)
+                toggle_(source);
+        });
+        rowsLayout_->addWidget(row);
+        rows_.append(row);
+        auto* fact = new QLabel(texts ? studySourceFacts(*texts, option) : QString(), this);
+        fact->setContentsMargins(28, 0, 0, 6);
+        fact->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(palette.caption.name()));
+        rowsLayout_->addWidget(fact);
+        facts_.append(fact);
+    }
+    refresh();
+}
+
+void SourceGroupCard::refresh()
+{
+    bool all = true;
+    for (int i = 0; i < rows_.size(); ++i) {
+        const bool on = isSelected_ && isSelected_(options_[i].source);
+        rows_[i]->setChecked(on);
+        all = all && on;
+    }
+    if (const AppLocalizations* texts = findAppTexts(this))
+        groupButton_->setText(all ? texts->deselectAll() : texts->selectAll());
+}
+
+NewStudyMaterialCard::NewStudyMaterialCard(ProviderContainer& scope, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("newStudyMaterialCard"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(10);
+    title_ = new QLabel(this);
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setWordWrap(true);
+    text_ = new QLabel(this);
+    text_->setAlignment(Qt::AlignCenter);
+    text_->setWordWrap(true);
+    button_ = new ThemedButton(QString(), ThemedButton::Kind::filled, this);
+    button_->setObjectName(QStringLiteral("newStudyMaterialButton"));
+    button_->setIconGlyph(glyphText(0xE049));
+    button_->setMinimumHeight(44);
+    ProviderContainer* container = &scope;
+    connect(button_, &QPushButton::clicked, this, [container] { openNewStudy(*container); });
+    layout->addWidget(title_);
+    layout->addWidget(text_);
+    layout->addWidget(button_, 0, Qt::AlignHCenter);
+}
+
+void NewStudyMaterialCard::retranslate()
+{
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
+        return;
+    title_->setText(texts->studyAiSheetsFeature());
+    text_->setText(texts->studyAiSheetsFeatureHint());
+    button_->setText(texts->studyNewSheet());
+    const AppPalette& palette = appPaletteOf(this);
+    title_->setStyleSheet(QStringLiteral("color: %1; font-size: 21px; font-weight: 600;").arg(palette.title.name()));
+    text_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.secondaryText.name()));
+}
+
+void NewStudyMaterialCard::showEvent(QShowEvent* event)
+{
+    retranslate();
+    QFrame::showEvent(event);
+}
+
+void NewStudyMaterialCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        retranslate();
+    QFrame::changeEvent(event);
+}
+
+void NewStudyMaterialCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = appThemeOrLight(this).dark;
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, dark ? QColor(0x2B, 0x27, 0x3A) : QColor(0xF1, 0xED, 0xF9));
+    gradient.setColorAt(1, dark ? QColor(0x22, 0x1E, 0x30) : QColor(0xE3, 0xDC, 0xF2));
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 18, 18);
+    painter.fillPath(path, gradient);
+}
+
+} // namespace brivane

@@ -1,0 +1,80 @@
+#pragma once
+
+// Shared pieces of the study screens that only show what they are given and call back: the
+// card listing one group of candidate sources, and the card that invites a new student to make
+// a first material.
+
+#include "app/ai/study_run.h"
+
+#include <QFrame>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QVBoxLayout;
+
+namespace brivane {
+
+class ProviderContainer;
+class ThemedButton;
+
+class SourceGroupCard : public QFrame {
+    Q_OBJECT
+public:
+    using IsSelected = std::function<bool(const StudySource&)>;
+    using Toggle = std::function<void(const StudySource&)>;
+    using ToggleGroup = std::function<void(const QList<StudySource>&)>;
+
+    SourceGroupCard(IsSelected isSelected, Toggle toggle, ToggleGroup toggleGroup, QWidget* parent = nullptr);
+
+    void setTexts(const QString& title, const std::optional<QString>& subtitle);
+    void setOptions(const QList<StudySourceOption>& options);
+    // Ticks the rows and words the group button after the selection changed.
+    void refresh();
+
+    const QList<StudySourceOption>& options() const { return options_; }
+    ThemedButton* groupButton() const { return groupButton_; }
+    QList<QCheckBox*> rows() const { return rows_; }
+
+private:
+    void rebuild();
+
+    IsSelected isSelected_;
+    Toggle toggle_;
+    ToggleGroup toggleGroup_;
+    QList<StudySourceOption> options_;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    ThemedButton* groupButton_ = nullptr;
+    QVBoxLayout* rowsLayout_ = nullptr;
+    QList<QCheckBox*> rows_;
+    QList<QLabel*> facts_;
+};
+
+// The facts under a source's title: date, then duration, then page count, joined by " · ".
+QString studySourceFacts(const AppLocalizations& texts, const StudySourceOption& option);
+
+// Invites a student without any material to make one; its button opens the study screen.
+class NewStudyMaterialCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit NewStudyMaterialCard(ProviderContainer& scope, QWidget* parent = nullptr);
+    ThemedButton* button() const { return button_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void retranslate();
+
+    QLabel* title_ = nullptr;
+    QLabel* text_ = nullptr;
+    ThemedButton* button_ = nullptr;
+};
+
+} // namespace brivane

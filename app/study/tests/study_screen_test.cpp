@@ -1,0 +1,275 @@
+#include "app/ai/ai_generation.h"
+#include "app/ai/ai_providers.h"
+#include "app/ai/pending_study_jobs.h"
+#include "app/ai/source_bundle.h"
+#include "app/base/error_reporting.h"
+#include "app/base/navigator.h"
+#include "app/core/app_database_provider.h"
+#include "app/core/tests/database_fixture.h"
+#include "app/l10n/app_texts_lookup.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/settings/ai_switches.h"
+#include "app/settings/preference_store.h"
+#include "app/settings/preference_store_provider.h"
+#include "app/study/study_screen.h"
+#include "platform/preferences/preferences_backend.h"
+#include "platform/providers/providers.h"
+#include "platform/testing/test_support.h"
+#include "platform/widgets/snack_bar_host.h"
+
+#include "platform/widgets/segmented_buttons.h"
+#include "platform/widgets/themed_button.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+#include <QCoro/QCoroSignal>
+
+using namespace brivane;
+using namespace brivane::testing;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const StudySource kLecture{QStringLiteral("rec-1"), AiSourceKind::transcript, QStringLiteral("Biology 3")};
+
+// Answers with a one-section material, throws what it is told to, or waits for its timer.
+class FakeGenerator final : public StudyGenerator {
+public:
+    QCoro::Task<GeneratedStudy> generate(StudyRequest request) override
+    {
+        requests.append(request);
+        if (hold) {
+            hold->start(3'600'000);
+            co_await qCoro(hold.get(), &QTimer::timeout);
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        StudyMaterial material;
+        material.sections.append(StudySection{std::nullopt, 0, std::nullopt, std::nullopt, {SourceRef{"Cells divide.", 0, {}, {}}}});
+        co_return GeneratedStudy{material};
+    }
+    QList<StudyRequest> requests;
+    std::exception_ptr failure;
+    std::unique_ptr<QTimer> hold;
+};
+
+class CountingReporter final : public ErrorReporter {
+public:
+    void reportError(std::exception_ptr, const QString&, const std::optional<QString>&) const override { ++*count; }
+    std::shared_ptr<int> count = std::make_shared<int>(0);
+};
+
+// Presses the named button as soon as a window shows it.
+void pressWhenShown(const QString& name, int attemptsLeft = 2000)
+{
+    QTimer::singleShot(1, [name, attemptsLeft] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* button = top->findChild<QPushButton*>(name); top->isVisible() && button && button->isVisible()) {
+                button->click();
+                return;
+            }
+        }
+        if (attemptsLeft > 0)
+            pressWhenShown(name, attemptsLeft - 1);
+    });
+}
+
+class StudyScreenTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        backend = std::make_shared<JsonFilePreferences>(folder.path() + QStringLiteral("/preferences.json"));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        kept.close();
+        scope.reset();
+        DatabaseTest::TearDown();
+    }
+
+    void start(std::optional<AiOutputKind> output = std::nullopt, bool adult = true)
+    {
+        RouterConfig config;
+        const auto page = [](const RouteState&) -> QWidget* { return new QWidget; };
+        config.routes = {Route{QStringLiteral("/home"), page}, Route{QStringLiteral("/study/new"), page},
+                         Route{QStringLiteral("/study/:docId"), page}};
+        config.initialLocation = QStringLiteral("/home");
+        router = std::make_shared<Router>(std::move(config));
+        scope = std::make_unique<ProviderContainer>(std::vector<Override>{
+            appDatabaseProvider.overrideWithValue(db),
+            preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(backend)),
+            cloudStudyGeneratorProvider.overrideWithValue(std::shared_ptr<StudyGenerator>(cloud)),
+            localStudyGeneratorProvider.overrideWithValue(std::shared_ptr<StudyGenerator>(local)),
+            adultFlagProvider.overrideWithValue(adult),
+            navigatorProvider.overrideWithValue(router),
+            errorReporterProvider.overrideWithValue(std::shared_ptr<const ErrorReporter>(reporter)),
+            transcriptSourceOptionsProvider.overrideWith([](Ref&) {
+                return Stream<QList<StudySourceOption>>::value({StudySourceOption{kLecture, QDateTime::currentDateTime(), std::chrono::minutes(3), std::nullopt}});
+            }),
+        });
+        kept = scope->listen(pendingStudyJobsProvider, [](const auto&, const auto&) {});
+        window = std::make_unique<QWidget>();
+        installAppTexts(window.get(), lookupAppTexts(u"en"));
+        host = new SnackBarHost(window.get());
+        window->resize(900, 800);
+        auto pushing = router->push(QStringLiteral("/study/new"));
+        Q_UNUSED(pushing);
+        screen = new StudyScreen(*scope, kLecture, output, [this] { ++left; }, window.get());
+        screen->resize(900, 800);
+        window->show();
+        drainEvents();
+    }
+    qint64 docs() { return count(QStringLiteral("study_docs")); }
+
+    std::shared_ptr<JsonFilePreferences> backend;
+    std::shared_ptr<FakeGenerator> cloud = std::make_shared<FakeGenerator>();
+    std::shared_ptr<FakeGenerator> local = std::make_shared<FakeGenerator>();
+    std::shared_ptr<CountingReporter> reporter = std::make_shared<CountingReporter>();
+    std::shared_ptr<Router> router;
+    std::unique_ptr<ProviderContainer> scope;
+    ProviderSubscription kept;
+    std::unique_ptr<QWidget> window;
+    SnackBarHost* host = nullptr;
+    QPointer<StudyScreen> screen;
+    int left = 0;
+};
+
+} // namespace
+
+TEST_F(StudyScreenTest, OnDeviceSummarySavesOneRowAndReplacesTheScreen)
+{
+    start();
+    EXPECT_EQ(screen->shownEngine(), GenerationEngine::onDevice);
+    EXPECT_TRUE(screen->createButton()->isEnabled());
+    await(StudyScreen::createStudyMaterial(screen));
+    ASSERT_EQ(local->requests.size(), 1);
+    EXPECT_TRUE(cloud->requests.isEmpty());
+    ASSERT_EQ(docs(), 1);
+    const QString id = scalar(QStringLiteral("SELECT id FROM study_docs")).toText();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT title FROM study_docs")).toText(), QStringLiteral("Summary: Biology 3"));
+    ASSERT_TRUE(spinUntil([&] { return router->location() == QStringLiteral("/study/") + id; }));
+    // The creation screen was replaced: going back skips it.
+    EXPECT_TRUE(router->pop());
+    EXPECT_EQ(router->location(), QStringLiteral("/home"));
+}
+
+TEST_F(StudyScreenTest, QuizLocksTheEngineOnCloudAndSummaryRestoresTheChoice)
+{
+    start(AiOutputKind::quiz);
+    EXPECT_EQ(screen->shownEngine(), GenerationEngine::cloud);
+    EXPECT_FALSE(screen->engineChoice()->isEnabled());
+    EXPECT_EQ(screen->hintLine()->text(), QStringLiteral("Quizzes and flashcards are written by online AI."));
+    EXPECT_TRUE(screen->highRow()->isVisible());
+    screen->setKind(AiOutputKind::summary);
+    EXPECT_EQ(screen->shownEngine(), GenerationEngine::onDevice);
+    EXPECT_TRUE(screen->engineChoice()->isEnabled());
+    EXPECT_FALSE(screen->highRow()->isVisible());
+    screen->toggleSource(StudySource{QStringLiteral("nb"), AiSourceKind::note, QStringLiteral("Notes")});
+    EXPECT_EQ(screen->shownEngine(), GenerationEngine::cloud);
+    EXPECT_EQ(screen->hintLine()->text(), QStringLiteral("Handwriting and photos can only be read by online AI."));
+    screen->toggleSource(kLecture);
+    screen->toggleSource(StudySource{QStringLiteral("nb"), AiSourceKind::note, QString()});
+    EXPECT_TRUE(screen->selection().isEmpty());
+    EXPECT_FALSE(screen->createButton()->isEnabled());
+}
+
+TEST_F(StudyScreenTest, StoredSummaryOptionsAreClampedAndSliderMovesAreWritten)
+{
+    backend->write(QString::fromLatin1(kSummaryOptionsKey), QStringLiteral(R"({"length":80,"depth":3})"));
+    start();
+    ASSERT_TRUE(spinUntil([&] { return screen->summaryOptions() == SummaryOptions{50, 10}; }));
+    EXPECT_EQ(screen->summaryCard()->lengthSlider()->value(), 50);
+    EXPECT_EQ(screen->summaryCard()->depthSlider()->value(), 10);
+    screen->summaryCard()->lengthSlider()->setValue(23); // lands on the step of 5
+    EXPECT_EQ(screen->summaryOptions(), (SummaryOptions{25, 10}));
+    ASSERT_TRUE(spinUntil([&] {
+        return backend->read(QString::fromLatin1(kSummaryOptionsKey)) == QStringLiteral(R"({"length":25,"depth":10})");
+    }));
+}
+
+TEST_F(StudyScreenTest, OfflineOffersTheQueue)
+{
+    cloud->failure = std::make_exception_ptr(CloudAiException(CloudAiFailure::offline, QStringLiteral("down")));
+    start(AiOutputKind::quiz);
+    pressWhenShown(QStringLiteral("queueStudyJobCancel"));
+    await(StudyScreen::createStudyMaterial(screen));
+    EXPECT_TRUE(scope->read(pendingStudyJobsProvider).isEmpty());
+    EXPECT_EQ(left, 0);
+    EXPECT_FALSE(host->isShowing());
+    EXPECT_FALSE(screen->generating());
+    EXPECT_EQ(*reporter->count, 0);
+
+    pressWhenShown(QStringLiteral("queueStudyJobConfirm"));
+    await(StudyScreen::createStudyMaterial(screen));
+    const QList<PendingStudyJob> jobs = scope->read(pendingStudyJobsProvider);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].request.kind, AiOutputKind::quiz);
+    EXPECT_EQ(jobs[0].title, QStringLiteral("Quiz: Biology 3"));
+    ASSERT_TRUE(spinUntil([&] { return backend->read(QString::fromLatin1(kPendingStudyJobsKey)).has_value(); }));
+    EXPECT_EQ(host->currentMessage(), QStringLiteral("The sheet will be created when the internet is back"));
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(docs(), 0);
+}
+
+TEST_F(StudyScreenTest, LeavingWhileGeneratingSavesNothing)
+{
+    local->hold = std::make_unique<QTimer>();
+    start();
+    auto creating = StudyScreen::createStudyMaterial(screen);
+    ASSERT_TRUE(spinUntil([&] { return local->hold->isActive(); }));
+    EXPECT_TRUE(screen->progressRow()->isVisibleTo(screen));
+    EXPECT_FALSE(screen->createButton()->isVisibleTo(screen));
+    delete screen.data();
+    ASSERT_TRUE(fireTimer(*local->hold));
+    await(std::move(creating));
+    drainEvents();
+    EXPECT_EQ(docs(), 0);
+    EXPECT_EQ(router->location(), QStringLiteral("/study/new"));
+}
+
+TEST_F(StudyScreenTest, EachFailureGivesItsNoteAndReport)
+{
+    const struct {
+        const char* name;
+        std::exception_ptr error;
+        const char* note;
+        int reports;
+    } cases[] = {
+        {"no text", std::make_exception_ptr(NoSourceTextException()),
+         "There's no text to use in the chosen sources (for example a PDF made only of images).", 0},
+        {"not configured", std::make_exception_ptr(CloudAiException(CloudAiFailure::notConfigured, QString())),
+         "Online AI isn't available in this version of the app.", 1},
+        {"quota", std::make_exception_ptr(CloudAiException(CloudAiFailure::quota, QString())),
+         "You've reached the online AI request limit. Try again later.", 1},
+        {"anything else", std::make_exception_ptr(std::runtime_error("disk")), "The sheet couldn't be created.", 1},
+    };
+    start(AiOutputKind::quiz);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        *reporter->count = 0;
+        host->clear();
+        cloud->failure = c.error;
+        await(StudyScreen::createStudyMaterial(screen));
+        EXPECT_EQ(host->currentMessage(), QString::fromUtf8(c.note));
+        EXPECT_EQ(*reporter->count, c.reports);
+        EXPECT_FALSE(screen->generating());
+        EXPECT_EQ(screen->kind(), AiOutputKind::quiz);
+        EXPECT_EQ(screen->selection().size(), 1);
+    }
+    EXPECT_EQ(docs(), 0);
+}
+
+TEST_F(StudyScreenTest, CloudForAStudentWhoIsNotAdultSendsNothing)
+{
+    start(AiOutputKind::quiz, false);
+    await(StudyScreen::createStudyMaterial(screen));
+    EXPECT_TRUE(cloud->requests.isEmpty());
+    EXPECT_EQ(host->currentMessage(), QStringLiteral("The online AI is only for people aged 18 and over."));
+    EXPECT_EQ(docs(), 0);
+}
