@@ -257,10 +257,8 @@ bool AppRoot::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress) {
-        if (isBackRequest(event) && backRequestApplies(watched) && router_->canPop()) {
-            router_->pop();
+        if (isBackRequest(event) && backRequestApplies(watched) && router_->requestBack())
             return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

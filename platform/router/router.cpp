@@ -319,6 +319,26 @@ bool Router::pop(QVariant result)
     return true;
 }
 
+void Router::setBackRequestHandler(QWidget* page, std::function<void()> handler)
+{
+    std::erase_if(backHandlers_, [page](const auto& entry) { return !entry.first || entry.first == page; });
+    if (handler)
+        backHandlers_.emplace_back(page, std::move(handler));
+}
+
+bool Router::requestBack()
+{
+    std::erase_if(backHandlers_, [](const auto& entry) { return !entry.first; });
+    for (auto it = backHandlers_.rbegin(); it != backHandlers_.rend(); ++it) {
+        if (it->first->isVisible()) {
+            const std::function<void()> handler = it->second; // may replace itself
+            handler();
+            return true;
+        }
+    }
+    return pop();
+}
+
 void Router::goBranch(int index, bool resetToInitial)
 {
     PageEntry* shell = topShell(configuration_.pages);

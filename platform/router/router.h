@@ -7,8 +7,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
+#include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -69,6 +72,13 @@ public:
     bool pop(QVariant result = {});
     bool canPop() const;
 
+    // A page that leaves in its own way (asking first, stepping back inside itself) takes the
+    // back requests while it is shown; the handler goes with the widget. A later handler wins.
+    void setBackRequestHandler(QWidget* page, std::function<void()> handler);
+    // Escape, Alt+Left, the mouse's back button or a page's back button: the shown page's
+    // handler when it has one, else a pop. False when neither happened.
+    bool requestBack();
+
     // Shows another branch of the topmost shell with the pages it kept; a branch not visited
     // yet, or `resetToInitial`, opens at the branch's initial location. Redirected like a go.
     void goBranch(int index, bool resetToInitial = false);
@@ -101,6 +111,7 @@ private:
     RouterConfiguration configuration_;
     quint64 nextId_ = 1;
     std::map<quint64, std::shared_ptr<Completion>> pending_;
+    std::vector<std::pair<QPointer<QWidget>, std::function<void()>>> backHandlers_;
 };
 
 } // namespace brivane

@@ -254,6 +254,29 @@ TEST_F(RouterTest, ReplacingPushTakesThePlaceOfTheTopPage)
     EXPECT_EQ(await(std::move(lone)), QVariant(1));
 }
 
+TEST_F(RouterTest, BackRequestsGoToTheShownPagesHandlerElsePop)
+{
+    auto router = makeRouter();
+    auto focus = router->push(QStringLiteral("/focus"));
+    int asked = 0;
+    auto page = std::make_unique<QWidget>();
+    router->setBackRequestHandler(page.get(), [&] { ++asked; });
+    // Hidden, the page does not take the request.
+    EXPECT_TRUE(router->requestBack());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(router->location(), QStringLiteral("/home"));
+    EXPECT_EQ(await(std::move(focus)), QVariant());
+
+    page->show();
+    EXPECT_TRUE(router->requestBack());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(router->location(), QStringLiteral("/home"));
+    // Gone with its widget; with nothing to pop the request does nothing.
+    page.reset();
+    EXPECT_FALSE(router->requestBack());
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(RouterTest, PushesOfTheSameLocationAreSeparatePages)
 {
     auto router = makeRouter();
