@@ -1,4 +1,5 @@
 #include "app/shell/tests/shell_fixtures.h"
+#include "app/study/study_screen.h"
 
 #include "app/base/app_state.h"
 #include "app/home/home_screen.h"
@@ -141,7 +142,7 @@ TEST(AppRoutes, FixedPathsComeBeforeParameterPaths)
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"/recording/live", "/recording/live"},
         {"/recording/r1?at=90000", "/recording/:recordingId"},
-        {"/study/new?kind=pdf&id=d1", "/study/new"},
+        {"/study/new?kind=pdf&id=d1", "studyScreen"},
         {"/study/d7", "/study/:docId"},
         {"/sharing/n1/history", "/sharing/:notebookId/history"},
         {"/planner/timetable", "/planner/timetable"},
@@ -151,6 +152,13 @@ TEST(AppRoutes, FixedPathsComeBeforeParameterPaths)
         ASSERT_NE(app.page(), nullptr) << location;
         EXPECT_EQ(app.page()->objectName(), QString::fromLatin1(pattern)) << location;
     }
+    // The creation screen starts with the source of its query.
+    app.router().go(QStringLiteral("/study/new?kind=pdf&id=d1&output=outline"));
+    auto* study = qobject_cast<StudyScreen*>(app.page());
+    ASSERT_NE(study, nullptr);
+    EXPECT_EQ(study->selection(),
+              (QList<StudySource>{StudySource{QStringLiteral("d1"), AiSourceKind::pdf, QString()}}));
+    EXPECT_EQ(study->kind(), AiOutputKind::outline);
     app.router().go(QStringLiteral("/notebooks/folder/f1"));
     auto* folder = qobject_cast<NotebooksScreen*>(app.page());
     ASSERT_NE(folder, nullptr);

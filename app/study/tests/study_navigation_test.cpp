@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace brivane;
 using namespace std::chrono_literals;
 
@@ -34,7 +33,8 @@ TEST(StudyNavigation, LocationsCarryTheirQueryInOrder)
         {studyDocLocation(QStringLiteral("d/1")), "/study/d%2F1"},
         {oralExamLocation(), "/study/oral"},
         {oralExamLocation(QStringLiteral("d1")), "/study/oral?doc=d1"},
-        {askAiLocation(kLecture, QStringLiteral("d1")), "/study/ask?kind=transcript&id=rec%201&title=A%26B%20%C3%BC&doc=d1"},
+        {askAiLocation(kLecture, QStringLiteral("d1")),
+         "/study/ask?kind=transcript&id=rec%201&title=A%26B%20%C3%BC&doc=d1"},
         {askAiLocation(std::nullopt, QStringLiteral("d1")), "/study/ask?doc=d1"},
     };
     for (const auto& c : cases)
@@ -98,9 +98,11 @@ TEST(StudyNavigation, OpeningASourceChecksTheListsExceptForImages)
         transcriptSourceOptionsProvider.overrideWith([](Ref&) { return listOf({kLecture}); }),
         pdfSourceOptionsProvider.overrideWith([](Ref&) { return listOf({}); }),
         noteSourceOptionsProvider.overrideWith([](Ref&) { return listOf({}); }),
-        studySourceOpenerProvider.overrideWithValue(StudySourceOpener(
-            [opened](QWidget*, const StudySource& s, std::optional<std::chrono::milliseconds> at,
-                     std::optional<int> page) { opened->append(Opened{s, at, page}); })),
+        studySourceOpenerProvider.overrideWithValue(
+            StudySourceOpener([opened](QWidget*, const StudySource& s, std::optional<std::chrono::milliseconds> at,
+                                       std::optional<int> page) {
+                opened->append(Opened{s, at, page});
+            })),
     });
     const ProviderSubscription kept[] = {
         scope.listen(transcriptSourceOptionsProvider, [](const auto&, const auto&) {}),

@@ -11,9 +11,11 @@
 #include "app/settings/ai_switches.h"
 #include "app/settings/preference_store.h"
 #include "app/settings/preference_store_provider.h"
+#include "app/study/study_kinds.h"
 #include "app/study/study_screen.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/providers.h"
+#include "platform/testing/fake_http_server.h"
 #include "platform/testing/test_support.h"
 #include "platform/widgets/snack_bar_host.h"
 
@@ -49,7 +51,8 @@ public:
         if (failure)
             std::rethrow_exception(failure);
         StudyMaterial material;
-        material.sections.append(StudySection{std::nullopt, 0, std::nullopt, std::nullopt, {SourceRef{"Cells divide.", 0, {}, {}}}});
+        material.sections.append(
+            StudySection{std::nullopt, 0, std::nullopt, std::nullopt, {SourceRef{"Cells divide.", 0, {}, {}}}});
         co_return GeneratedStudy{material};
     }
     QList<StudyRequest> requests;
@@ -95,24 +98,33 @@ protected:
 
     void start(std::optional<AiOutputKind> output = std::nullopt, bool adult = true)
     {
+        std::vector<Override> generators = {
+            cloudStudyGeneratorProvider.overrideWithValue(std::shared_ptr<StudyGenerator>(cloud)),
+            localStudyGeneratorProvider.overrideWithValue(std::shared_ptr<StudyGenerator>(local))};
+        startWith(std::move(generators), output, adult);
+    }
+    void startWith(std::vector<Override> extra, std::optional<AiOutputKind> output, bool adult = true)
+    {
         RouterConfig config;
         const auto page = [](const RouteState&) -> QWidget* { return new QWidget; };
         config.routes = {Route{QStringLiteral("/home"), page}, Route{QStringLiteral("/study/new"), page},
                          Route{QStringLiteral("/study/:docId"), page}};
         config.initialLocation = QStringLiteral("/home");
         router = std::make_shared<Router>(std::move(config));
-        scope = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             appDatabaseProvider.overrideWithValue(db),
             preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(backend)),
-            cloudStudyGeneratorProvider.overrideWithValue(std::shared_ptr<StudyGenerator>(cloud)),
-            localStudyGeneratorProvider.overrideWithValue(std::shared_ptr<StudyGenerator>(local)),
             adultFlagProvider.overrideWithValue(adult),
             navigatorProvider.overrideWithValue(router),
             errorReporterProvider.overrideWithValue(std::shared_ptr<const ErrorReporter>(reporter)),
             transcriptSourceOptionsProvider.overrideWith([](Ref&) {
-                return Stream<QList<StudySourceOption>>::value({StudySourceOption{kLecture, QDateTime::currentDateTime(), std::chrono::minutes(3), std::nullopt}});
+                return Stream<QList<StudySourceOption>>::value(
+                    {StudySourceOption{kLecture, QDateTime::currentDateTime(), std::chrono::minutes(3), std::nullopt}});
             }),
-        });
+        };
+        for (Override& o : extra)
+            overrides.push_back(std::move(o));
+        scope = std::make_unique<ProviderContainer>(std::move(overrides));
         kept = scope->listen(pendingStudyJobsProvider, [](const auto&, const auto&) {});
         window = std::make_unique<QWidget>();
         installAppTexts(window.get(), lookupAppTexts(u"en"));
@@ -120,7 +132,8 @@ protected:
         window->resize(900, 800);
         auto pushing = router->push(QStringLiteral("/study/new"));
         Q_UNUSED(pushing);
-        screen = new StudyScreen(*scope, kLecture, output, [this] { ++left; }, window.get());
+        screen = new StudyScreen(
+            *scope, kLecture, output, [this] { ++left; }, window.get());
         screen->resize(900, 800);
         window->show();
         drainEvents();
@@ -272,4 +285,80 @@ TEST_F(StudyScreenTest, CloudForAStudentWhoIsNotAdultSendsNothing)
     EXPECT_TRUE(cloud->requests.isEmpty());
     EXPECT_EQ(host->currentMessage(), QStringLiteral("The online AI is only for people aged 18 and over."));
     EXPECT_EQ(docs(), 0);
+}
+
+namespace {
+
+HttpResponse quizAnswer()
+{
+    const Json reply{{"questions",
+                      Json::array({Json{{"question", "How do cells divide?"},
+                                        {"options", {"By mitosis", "By osmosis", "They do not"}},
+                                        {"answer", 0}}})}};
+    const Json body{{"candidates",
+                     Json::array({Json{{"content", Json{{"parts", Json::array({Json{{"text", reply.dump()}}})}}},
+                                       {"finishReason", "STOP"}}})}};
+    return HttpResponse{200, {{"content-type", "application/json"}}, QByteArray::fromStdString(body.dump()), false};
+}
+
+QCoro::Task<SourceText> transcriptLoader(StudySource source)
+{
+    co_return SourceText{source.title,
+                         {{"Cells divide by mitosis into two daughter cells.",
+                           std::chrono::seconds(5),
+                           std::nullopt,
+                           std::nullopt,
+                           {}}}};
+}
+
+} // namespace
+
+TEST_F(StudyScreenTest, CloudQuizThroughTheServerInsertsOneRow)
+{
+    FakeHttpServer server;
+    server.handler = [](const HttpRequest&) { return quizAnswer(); };
+    AiClientConfig config;
+    config.baseUrl = server.origin(QStringLiteral("127.0.0.1"));
+    config.tokenGetter = []() -> QCoro::Task<QString> { co_return QStringLiteral("install:test"); };
+    auto service = std::make_shared<AiGenerationService>(std::make_shared<AiClient>(std::move(config)), AiModelPair{},
+                                                         [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
+    startWith({aiGenerationServiceProvider.overrideWithValue(service),
+               sourceTextLoaderProvider.overrideWithValue(SourceTextLoader(&transcriptLoader))},
+              AiOutputKind::quiz);
+    await(StudyScreen::createStudyMaterial(screen));
+    EXPECT_EQ(server.requests.size(), 1);
+    ASSERT_EQ(docs(), 1);
+    const SqlRows rows = query(QStringLiteral("SELECT kind, engine, created_at = updated_at, sources FROM study_docs"));
+    EXPECT_EQ(rows.at(0, 0).toText(), QStringLiteral("quiz"));
+    EXPECT_EQ(rows.at(0, 1).toText(), QStringLiteral("cloud"));
+    EXPECT_EQ(rows.at(0, 2).toInteger(), 1);
+    const Json sources = Json::parse(rows.at(0, 3).toText().toStdString());
+    ASSERT_EQ(sources.size(), 1u);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : sources[0].items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "kind", "title"}));
+    EXPECT_EQ(sources[0]["title"], "Biology 3");
+}
+
+TEST_F(StudyScreenTest, AnUnreadableRowLeavesTheOthersListed)
+{
+    start();
+    const std::shared_ptr<StudyDocStore> store = scope->read(studyDocStoreProvider);
+    StudyMaterial material;
+    const StudyDoc first = await(store->saveStudyDoc(material, GenerationEngine::onDevice, AiOutputKind::summary,
+                                                     {kLecture}, QStringLiteral("First")));
+    const StudyDoc second = await(store->saveStudyDoc(material, GenerationEngine::cloud, AiOutputKind::quiz, {kLecture},
+                                                      QStringLiteral("Second")));
+    exec(QStringLiteral("UPDATE study_docs SET updated_at = updated_at + 10 WHERE id = ?"), {second.id});
+    exec(QStringLiteral("INSERT INTO study_docs SELECT 'broken', title, kind, engine, sources, '{', created_at, "
+                        "updated_at FROM study_docs WHERE id = ?"),
+         {first.id}, {TableUpdate{QStringLiteral("study_docs"), UpdateKind::insert}});
+    const ProviderSubscription watching = scope->listen(studyDocsProvider, [](const auto&, const auto&) {});
+    // The list read after the broken row came in reports it.
+    ASSERT_TRUE(spinUntil([&] { return *reporter->count > 0; }));
+    const QList<StudyDoc> listed = scope->read(studyDocsProvider).value();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].id, second.id);
+    EXPECT_EQ(listed[1].id, first.id);
 }

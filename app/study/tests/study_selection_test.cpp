@@ -79,7 +79,8 @@ TEST(StudySelection, EffectiveEnginePerKindAndSourceKind)
     for (const auto& c : cases) {
         const QList<StudySource> sources = {src("t"), src("s", c.source)};
         EXPECT_EQ(effectiveStudyEngine(c.kind, sources, c.chosen), c.effective)
-            << enumName(aiOutputKindNames, c.kind).toStdString() << " " << enumName(aiSourceKindNames, c.source).toStdString();
+            << enumName(aiOutputKindNames, c.kind).toStdString() << " "
+            << enumName(aiSourceKindNames, c.source).toStdString();
         const bool cloudOnly = c.kind == AiOutputKind::quiz || c.kind == AiOutputKind::flashcards ||
             c.source == AiSourceKind::note || c.source == AiSourceKind::image;
         EXPECT_EQ(studyNeedsCloudEngine(c.kind, sources), cloudOnly);
