@@ -1,0 +1,147 @@
+// The first list of saved study materials over 1,000 rows against what the bytes cost anyway:
+// a plain sqlite3 SELECT of the same rows with the JSON of their content and sources parsed by
+// nlohmann. Both take turns in each round on the same file; the best of each is compared, and
+// the verdict reports an error above 1.5 times the floor.
+
+#include "app/ai/study_material.h"
+#include "app/core/app_database.h"
+#include "app/core/app_database_provider.h"
+#include "app/core/rows/rows.h"
+#include "app/study/study_kinds.h"
+#include "platform/providers/providers.h"
+#include "platform/testing/test_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using namespace brivane;
+using Json = nlohmann::ordered_json;
+
+constexpr int kRows = 1000;
+constexpr int kSections = 8;
+constexpr int kPoints = 5;
+
+StudyMaterial material(int n)
+{
+    StudyMaterial m;
+    m.keywords = {QStringLiteral("cell"), QStringLiteral("mitosis"), QStringLiteral("chromosome")};
+    for (int s = 0; s < kSections; ++s) {
+        StudySection section;
+        section.title = QStringLiteral("Section %1 of material %2").arg(s).arg(n);
+        for (int p = 0; p < kPoints; ++p)
+            section.points.append(SourceRef{QStringLiteral("Cells divide by mitosis into two daughter cells, point %1.")
+                                                .arg(p),
+                                            0, std::chrono::milliseconds(1000 * (s * kPoints + p)), std::nullopt});
+        m.sections.append(section);
+    }
+    return m;
+}
+
+std::shared_ptr<AppDatabase> openIn(const QString& folder)
+{
+    QDir(folder).mkpath("tmp");
+    return std::make_shared<AppDatabase>(openDatabaseConnection(
+        DatabaseLocations{[folder] { return folder + "/tmp"; }, [folder] { return folder; }}));
+}
+
+struct Setup {
+    QTemporaryDir folder;
+    std::shared_ptr<AppDatabase> db;
+
+    Setup()
+    {
+        db = openIn(folder.path());
+        const QString sources = encodeStudySourcesText(
+            {StudySource{QStringLiteral("rec-1"), AiSourceKind::transcript, QStringLiteral("Biology 3")}});
+        for (int i = 0; i < kRows; ++i) {
+            SqlArgs args{QStringLiteral("doc-%1").arg(i), QStringLiteral("Summary %1").arg(i), sources,
+                         encodeStudyMaterialText(material(i)), qint64(i)};
+            testing::await(db->customStatement(
+                QStringLiteral("INSERT INTO study_docs (id, title, kind, engine, sources, content, created_at, "
+                               "updated_at) VALUES (?, ?, 'summary', 'cloud', ?, ?, ?5, ?5)"),
+                std::move(args), {}));
+        }
+    }
+    QByteArray path() const { return (folder.path() + "/varnelode.sqlite").toUtf8(); }
+};
+
+Setup& data()
+{
+    static Setup setup;
+    return setup;
+}
+
+double plainSelect()
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(data().path().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM study_docs ORDER BY updated_at DESC, id DESC", -1, &statement, nullptr);
+    size_t parsed = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const auto text = [statement](int column) {
+            return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                    size_t(sqlite3_column_bytes(statement, column)));
+        };
+        const Json sources = Json::parse(text(4));
+        const Json content = Json::parse(text(5));
+        parsed += sources.size() + content.size() + text(0).size() + text(1).size();
+    }
+    sqlite3_finalize(statement);
+    const double elapsed = double(clock.nsecsElapsed());
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(parsed);
+    return elapsed;
+}
+
+double firstEmission()
+{
+    ProviderContainer scope({appDatabaseProvider.overrideWithValue(data().db)});
+    QElapsedTimer clock;
+    clock.start();
+    const ProviderSubscription watching = scope.listen(studyDocsProvider, [](const auto&, const auto&) {});
+    testing::spinUntil([&] { return scope.read(studyDocsProvider).hasValue(); }, 60000);
+    const double elapsed = double(clock.nsecsElapsed());
+    if (scope.read(studyDocsProvider).value().size() != kRows)
+        std::printf("unexpected row count\n");
+    return elapsed;
+}
+
+void BM_StudyDocsFirstEmissionOverPlainSelect(benchmark::State& state)
+{
+    data();
+    plainSelect();
+    firstEmission();
+    double bestPlain = 1e30;
+    double bestStream = 1e30;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            bestPlain = std::min(bestPlain, plainSelect());
+            bestStream = std::min(bestStream, firstEmission());
+        }
+    }
+    const double ratio = bestStream / bestPlain;
+    state.counters["stream_ms"] = bestStream / 1e6;
+    state.counters["plain_ms"] = bestPlain / 1e6;
+    state.counters["ratio"] = ratio;
+    std::printf("first list of %d saved materials: %.2f ms; plain sqlite3 with JSON parsing: %.2f ms; ratio %.2f "
+                "(limit 1.5) %s\n",
+                kRows, bestStream / 1e6, bestPlain / 1e6, ratio, ratio <= 1.5 ? "PASS" : "FAIL");
+    if (ratio > 1.5)
+        state.SkipWithError("the first list of saved materials costs more than 1.5 times a plain select");
+}
+BENCHMARK(BM_StudyDocsFirstEmissionOverPlainSelect)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
