@@ -18,8 +18,8 @@ StudyKindStyle studyKindStyle(AiOutputKind kind)
     // The hub's create actions already carry the glyph and tint of four kinds; flashcards have
     // no action there.
     const auto& actions = studyCreateActions();
-    const auto action = std::find_if(actions.begin(), actions.end(),
-                                     [kind](const StudyCreateAction& a) { return a.output == kind; });
+    const auto action =
+        std::find_if(actions.begin(), actions.end(), [kind](const StudyCreateAction& a) { return a.output == kind; });
     if (action != actions.end()) {
         style.glyph = action->glyph;
         style.tint = action->tint;

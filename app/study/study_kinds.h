@@ -26,8 +26,8 @@ class AppLocalizations;
 class ErrorReporter;
 
 inline constexpr std::array<AiOutputKind, 5> kStudyOutputKinds = {AiOutputKind::summary, AiOutputKind::outline,
-                                                                   AiOutputKind::conceptMap, AiOutputKind::quiz,
-                                                                   AiOutputKind::flashcards};
+                                                                  AiOutputKind::conceptMap, AiOutputKind::quiz,
+                                                                  AiOutputKind::flashcards};
 
 struct StudyKindStyle {
     char32_t glyph = 0; // Lucide

@@ -141,8 +141,8 @@ void openStudySourceAt(ProviderContainer& scope, QWidget* screen, const StudySou
         const AsyncValue<QList<StudySourceOption>> lists[] = {scope.read(transcriptSourceOptionsProvider),
                                                               scope.read(pdfSourceOptionsProvider),
                                                               scope.read(noteSourceOptionsProvider)};
-        const bool allLoaded = std::all_of(std::begin(lists), std::end(lists),
-                                           [](const auto& list) { return list.hasValue(); });
+        const bool allLoaded =
+            std::all_of(std::begin(lists), std::end(lists), [](const auto& list) { return list.hasValue(); });
         const auto offers = [&source](const AsyncValue<QList<StudySourceOption>>& list) {
             return std::any_of(list.value().begin(), list.value().end(), [&source](const StudySourceOption& option) {
                 return sameStudySource(option.source, source);

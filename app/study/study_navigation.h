@@ -46,9 +46,9 @@ void openAskAi(ProviderContainer& scope, const std::optional<StudySource>& sourc
 void openStudyDoc(ProviderContainer& scope, const QString& id);
 
 // Opens a source at a recording position or a page counted from 1; the app shell installs it.
-using StudySourceOpener = std::function<void(QWidget* screen, const StudySource& source,
-                                             std::optional<std::chrono::milliseconds> position,
-                                             std::optional<int> page)>;
+using StudySourceOpener =
+    std::function<void(QWidget* screen, const StudySource& source, std::optional<std::chrono::milliseconds> position,
+                       std::optional<int> page)>;
 // None until the shell installs the app's opener.
 extern const Provider<StudySourceOpener> studySourceOpenerProvider;
 

@@ -136,14 +136,13 @@ void OutputKindPicker::retranslate()
         button->setAccessibleName(label);
         QColor tint = style.accent;
         tint.setAlphaF(0.18);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; border-radius: %1px;"
-                           " border: %2px solid %3; background: %4; color: %5; }")
-                .arg(wide_ ? 14 : 16)
-                .arg(on ? 2 : 1)
-                .arg(on ? palette.accent.name() : palette.line.name())
-                .arg(on ? palette.secondarySoft.name() : palette.cardSurface.name())
-                .arg(palette.title.name()));
+        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; border-radius: %1px;"
+                                             " border: %2px solid %3; background: %4; color: %5; }")
+                                  .arg(wide_ ? 14 : 16)
+                                  .arg(on ? 2 : 1)
+                                  .arg(on ? palette.accent.name() : palette.line.name())
+                                  .arg(on ? palette.secondarySoft.name() : palette.cardSurface.name())
+                                  .arg(palette.title.name()));
         Q_UNUSED(tint);
     }
     description_->setText(aiOutputKindDescription(*texts, kind_));
@@ -255,7 +254,7 @@ void SummaryOptionsCard::retranslate()
     lengthLabel_->setText(texts->studyLengthPercent(options_.length));
     depthLabel_->setText(texts->studyDepthPercent(options_.depth));
     const int depth = options_.depth;
-    depthHint_->setText(depth <= 25   ? texts->studyDepthLevel1()
+    depthHint_->setText(depth <= 25       ? texts->studyDepthLevel1()
                             : depth <= 50 ? texts->studyDepthLevel2()
                             : depth <= 75 ? texts->studyDepthLevel3()
                                           : texts->studyDepthLevel4());
@@ -325,8 +324,8 @@ StudyScreen::StudyScreen(ProviderContainer& scope, std::optional<StudySource> so
     empty_->setWordWrap(true);
     empty_->setContentsMargins(16, 16, 16, 16);
     list->addWidget(empty_);
-    const StreamProvider<QList<StudySourceOption>>* lists[] = {
-        &transcriptSourceOptionsProvider, &pdfSourceOptionsProvider, &noteSourceOptionsProvider};
+    const StreamProvider<QList<StudySourceOption>>* lists[] = {&transcriptSourceOptionsProvider,
+                                                               &pdfSourceOptionsProvider, &noteSourceOptionsProvider};
     for (int i = 0; i < 3; ++i) {
         groups_[i] = new SourceGroupCard([this](const StudySource& s) { return isStudySourceSelected(sources_, s); },
                                          [this](const StudySource& s) { toggleSource(s); },
@@ -334,13 +333,14 @@ StudyScreen::StudyScreen(ProviderContainer& scope, std::optional<StudySource> so
         groups_[i]->hide();
         list->addWidget(groups_[i]);
         SourceGroupCard* card = groups_[i];
-        keepWhileAlive(this, scope_.listen(
-                                 *lists[i],
-                                 [this, card](const auto&, const AsyncValue<QList<StudySourceOption>>& next) {
-                                     card->setOptions(next.hasValue() ? next.value() : QList<StudySourceOption>());
-                                     refresh();
-                                 },
-                                 true));
+        keepWhileAlive(this,
+                       scope_.listen(
+                           *lists[i],
+                           [this, card](const auto&, const AsyncValue<QList<StudySourceOption>>& next) {
+                               card->setOptions(next.hasValue() ? next.value() : QList<StudySourceOption>());
+                               refresh();
+                           },
+                           true));
     }
     // Kept watched, so that a quiz knows the questions already asked.
     keepWhileAlive(this, scope_.listen(studyDocsProvider, [](const auto&, const auto&) {}));
@@ -349,9 +349,8 @@ StudyScreen::StudyScreen(ProviderContainer& scope, std::optional<StudySource> so
     list->addWidget(engineHeading_);
     engineChoice_ = new SegmentedButtons(SegmentedButtons::Mode::single, content);
     engineChoice_->setObjectName(QStringLiteral("engineChoice"));
-    connect(engineChoice_, &SegmentedButtons::currentChanged, this, [this](int index) {
-        setEngine(index == 0 ? GenerationEngine::onDevice : GenerationEngine::cloud);
-    });
+    connect(engineChoice_, &SegmentedButtons::currentChanged, this,
+            [this](int index) { setEngine(index == 0 ? GenerationEngine::onDevice : GenerationEngine::cloud); });
     list->addWidget(engineChoice_, 0, Qt::AlignLeft);
     hint_ = new QLabel(content);
     hint_->setObjectName(QStringLiteral("engineHint"));
@@ -448,11 +447,12 @@ void StudyScreen::saveSummaryOptions(SummaryOptions options)
     summary_ = clampSummaryOptions(options);
     summaryCard_->setOptions(summary_);
     const QString text = QString::fromStdString(encodeSummaryOptions(summary_).dump());
-    runDetached([](std::shared_ptr<PreferenceStore> store, QString value) -> QCoro::Task<> {
-        auto writing = store->writePreference(QString::fromLatin1(kSummaryOptionsKey), value);
-        co_await std::move(writing);
-    }(scope_.read(preferenceStoreProvider), text),
-                [](std::exception_ptr) {});
+    runDetached(
+        [](std::shared_ptr<PreferenceStore> store, QString value) -> QCoro::Task<> {
+            auto writing = store->writePreference(QString::fromLatin1(kSummaryOptionsKey), value);
+            co_await std::move(writing);
+        }(scope_.read(preferenceStoreProvider), text),
+        [](std::exception_ptr) {});
 }
 
 QCoro::Task<> StudyScreen::loadSummaryOptions(QPointer<StudyScreen> screen)
@@ -542,12 +542,13 @@ void StudyScreen::retranslate()
     groups_[0]->setTexts(texts->studySourcesLectures(), std::nullopt);
     groups_[1]->setTexts(texts->studySourcesPdfs(), std::nullopt);
     groups_[2]->setTexts(texts->studySourceHandwritten(), texts->studySourceHandwrittenHint());
-    engineChoice_->setSegments({{texts->studyOnYourDevice(deviceKindName(this)), QString()},
-                                {texts->studyOnlineAi(), QString()}});
+    engineChoice_->setSegments(
+        {{texts->studyOnYourDevice(deviceKindName(this)), QString()}, {texts->studyOnlineAi(), QString()}});
     if (highRow_)
         highRow_->deleteLater();
-    highRow_ = new OptionSwitchRow(texts->studyHighFidelity(), texts->studyHighFidelityHint(), high_,
-                                   [this](bool on) { setHigh(on); }, hint_->parentWidget());
+    highRow_ = new OptionSwitchRow(
+        texts->studyHighFidelity(), texts->studyHighFidelityHint(), high_, [this](bool on) { setHigh(on); },
+        hint_->parentWidget());
     highRow_->setObjectName(QStringLiteral("highFidelity"));
     highSlot_->addWidget(highRow_);
     create_->setText(texts->studyCreateSheet());

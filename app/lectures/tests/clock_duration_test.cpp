@@ -12,7 +12,7 @@ TEST(ClockDuration, MinutesBelowAnHourAndHoursFromOne)
         std::chrono::milliseconds duration;
         const char* text;
     } cases[] = {
-        {0ms, "0:00"},         {999ms, "0:00"},       {65'400ms, "1:05"},       {599'999ms, "9:59"},
+        {0ms, "0:00"},          {999ms, "0:00"},          {65'400ms, "1:05"},       {599'999ms, "9:59"},
         {3'599'999ms, "59:59"}, {3'600'000ms, "1:00:00"}, {3'725'000ms, "1:02:05"}, {36'000'000ms, "10:00:00"},
     };
     for (const auto& c : cases)
