@@ -2,6 +2,7 @@
 
 #include "app/base/app_clock.h"
 #include "app/base/navigator.h"
+#include "app/home/home_study_slot.h"
 #include "app/home/home_texts.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/library_tiles.h"
@@ -320,6 +321,9 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
     cardTo(notebooks_, QStringLiteral("/notebooks"));
     studyCard_ = new HomeCard(QStringLiteral("home-study"), 0xE412, AppTint::lavender, content_);
     cardTo(studyCard_, QStringLiteral("/ai"));
+    studySlot_ = studyCard_;
+    if (const HomeStudySlot slot = container_.read(homeStudySlotProvider))
+        studySlot_ = slot(content_, studyCard_);
 }
 
 QString HomeScreen::greetingText() const
@@ -441,7 +445,7 @@ void HomeScreen::arrange()
         y += 272 + 22;
         static_cast<HomeNotebooksCard*>(notebooks_)->setStripHeight(150);
         notebooks_->setGeometry(left, y, inner - tasksWidth - gap, 280);
-        studyCard_->setGeometry(left + inner - tasksWidth, y, tasksWidth, 280);
+        studySlot_->setGeometry(left + inner - tasksWidth, y, tasksWidth, 280);
         y += 280;
         break;
     }
@@ -455,7 +459,7 @@ void HomeScreen::arrange()
         static_cast<HomeNotebooksCard*>(notebooks_)->setStripHeight(180);
         notebooks_->setGeometry(left, y, inner, 290);
         y += 290 + gap;
-        studyCard_->setGeometry(left, y, inner, 220);
+        studySlot_->setGeometry(left, y, inner, 220);
         y += 220;
         break;
     }
@@ -469,7 +473,7 @@ void HomeScreen::arrange()
         static_cast<HomeNotebooksCard*>(notebooks_)->setStripHeight(140);
         notebooks_->setGeometry(left, y, inner, 262);
         y += 262 + 16;
-        studyCard_->setGeometry(left, y, inner, 220);
+        studySlot_->setGeometry(left, y, inner, 220);
         y += 220;
         break;
     }

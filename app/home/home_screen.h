@@ -61,6 +61,7 @@ private:
     QWidget* tasksCard_ = nullptr;
     QWidget* notebooks_ = nullptr;
     QWidget* studyCard_ = nullptr;
+    QWidget* studySlot_ = nullptr; // the card, or what the shell wraps it in
 };
 
 } // namespace brivane

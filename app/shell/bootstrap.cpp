@@ -1,5 +1,6 @@
 #include "app/shell/bootstrap.h"
 #include "app/focus/alarm_player.h"
+#include "app/shell/app_scope.h"
 
 #include "app/account/account_screen.h"
 #include "app/account/server_base.h"
@@ -18,6 +19,7 @@
 #include "app/editor/screen/editor_pane_ports.h"
 #include "app/editor/wiring/notebook_view_wiring.h"
 #include "app/focus/notification_service.h"
+#include "app/home/home_study_slot.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/lectures/audio_input.h"
 #include "app/lectures/cloud_transcriber.h"
@@ -53,6 +55,7 @@
 #include "app/shell/section_scaffold.h"
 #include "app/shell/source_text_loading.h"
 #include "app/study/study_navigation.h"
+#include "app/study/study_views.h"
 #include "platform/channels/method_channel.h"
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/audio_recorder.h"
@@ -305,6 +308,15 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
             [](Ref& ref) { return watchPdfSourceOptions(ref.watch(appDatabaseProvider)); }),
         transcriptSourceOptionsProvider.overrideWith(
             [](Ref& ref) { return watchTranscriptSourceOptions(ref.watch(appDatabaseProvider)); }),
+        // Home invites a student without study material to make a first one.
+        homeStudySlotProvider.overrideWith([](Ref& ref) {
+            ProviderContainer* scope = ref.watch(appContainerProvider);
+            return HomeStudySlot([scope](QWidget* parent, QWidget* card) -> QWidget* {
+                if (!scope)
+                    return card;
+                return new StudyInvitationSlot(*scope, card, parent);
+            });
+        }),
         // A cited source opens where it was said: a recording at the moment, a notebook at the
         // page (counted from 0 there); an image has nowhere to open.
         studySourceOpenerProvider.overrideWith([](Ref& ref) {

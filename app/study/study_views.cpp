@@ -4,10 +4,12 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/lectures/clock_duration.h"
+#include "app/study/study_kinds.h"
 #include "app/study/study_navigation.h"
 #include "app/ui/components/component_support.h"
 #include "app/ui/theme/app_palette.h"
 #include "app/ui/theme/app_theme.h"
+#include "platform/providers/provider_container.h"
 #include "platform/widgets/themed_button.h"
 #include "platform/widgets/toolkit_labels.h"
 
@@ -19,6 +21,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace brivane {
@@ -193,6 +196,27 @@ void NewStudyMaterialCard::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 18, 18);
     painter.fillPath(path, gradient);
+}
+
+StudyInvitationSlot::StudyInvitationSlot(ProviderContainer& scope, QWidget* card, QWidget* parent)
+    : QWidget(parent)
+    , card_(card)
+{
+    setObjectName(QStringLiteral("studyInvitationSlot"));
+    auto* stack = new QStackedLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    invitation_ = new NewStudyMaterialCard(scope, this);
+    stack->addWidget(card_);
+    stack->addWidget(invitation_);
+    // Until the list is read the card stays: a student with materials never sees the invitation flash.
+    keepWhileAlive(this,
+                   scope.listen(
+                       studyDocsProvider,
+                       [stack, this](const auto&, const AsyncValue<QList<StudyDoc>>& docs) {
+                           const bool none = docs.hasValue() && docs.value().isEmpty();
+                           stack->setCurrentWidget(none ? static_cast<QWidget*>(invitation_) : card_);
+                       },
+                       true));
 }
 
 } // namespace brivane

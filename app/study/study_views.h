@@ -77,4 +77,16 @@ private:
     ThemedButton* button_ = nullptr;
 };
 
+// Shows the invitation while no material is saved, else the given card.
+class StudyInvitationSlot : public QWidget {
+    Q_OBJECT
+public:
+    StudyInvitationSlot(ProviderContainer& scope, QWidget* card, QWidget* parent = nullptr);
+    NewStudyMaterialCard* invitation() const { return invitation_; }
+
+private:
+    QWidget* card_ = nullptr;
+    NewStudyMaterialCard* invitation_ = nullptr;
+};
+
 } // namespace brivane

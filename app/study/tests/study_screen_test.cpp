@@ -13,6 +13,7 @@
 #include "app/settings/preference_store_provider.h"
 #include "app/study/study_kinds.h"
 #include "app/study/study_screen.h"
+#include "app/study/study_views.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/providers.h"
 #include "platform/testing/fake_http_server.h"
@@ -361,4 +362,23 @@ TEST_F(StudyScreenTest, AnUnreadableRowLeavesTheOthersListed)
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(listed[0].id, second.id);
     EXPECT_EQ(listed[1].id, first.id);
+}
+
+TEST_F(StudyScreenTest, HomeInvitesUntilTheFirstMaterialIsSaved)
+{
+    start();
+    auto* card = new QWidget;
+    auto* slot = new StudyInvitationSlot(*scope, card, window.get());
+    slot->show();
+    ASSERT_TRUE(spinUntil([&] { return slot->invitation()->isVisible(); }));
+    EXPECT_FALSE(card->isVisible());
+    slot->invitation()->button()->click();
+    ASSERT_TRUE(spinUntil([&] { return router->location() == QStringLiteral("/study/new"); }));
+    EXPECT_EQ(router->configuration().pages.size(), 3u); // pushed over what was there
+
+    await(scope->read(studyDocStoreProvider)
+              ->saveStudyDoc(StudyMaterial{}, GenerationEngine::onDevice, AiOutputKind::summary, {kLecture},
+                             QStringLiteral("First")));
+    ASSERT_TRUE(spinUntil([&] { return card->isVisible(); }));
+    EXPECT_FALSE(slot->invitation()->isVisible());
 }
