@@ -92,6 +92,7 @@ OutputKindPicker::OutputKindPicker(std::function<void(AiOutputKind)> onChange, Q
         auto* button = new QPushButton(this);
         button->setObjectName(QStringLiteral("kind-") + enumName(aiOutputKindNames, kind));
         button->setCheckable(true);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         button->setAccessibleName(QString());
         connect(button, &QPushButton::clicked, this, [this, kind] {
             setKind(kind_);
@@ -164,6 +165,8 @@ void OutputKindPicker::arrange()
 {
     delete layout();
     if (wide_) {
+        for (QPushButton* button : buttons_)
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* grid = new QGridLayout(this);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(8);
@@ -171,8 +174,13 @@ void OutputKindPicker::arrange()
             grid->addWidget(buttons_[i], 0, i * 2, 1, 2);
         grid->addWidget(buttons_[3], 1, 0, 1, 3);
         grid->addWidget(buttons_[4], 1, 3, 1, 3);
+        // The cards of a row share its width whatever their texts.
+        for (int column = 0; column < 6; ++column)
+            grid->setColumnStretch(column, 1);
         description_->hide();
     } else {
+        for (QPushButton* button : buttons_)
+            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         auto* chips = new FlowLayout;
