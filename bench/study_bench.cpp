@@ -39,9 +39,9 @@ StudyMaterial material(int n)
         StudySection section;
         section.title = QStringLiteral("Section %1 of material %2").arg(s).arg(n);
         for (int p = 0; p < kPoints; ++p)
-            section.points.append(SourceRef{QStringLiteral("Cells divide by mitosis into two daughter cells, point %1.")
-                                                .arg(p),
-                                            0, std::chrono::milliseconds(1000 * (s * kPoints + p)), std::nullopt});
+            section.points.append(
+                SourceRef{QStringLiteral("Cells divide by mitosis into two daughter cells, point %1.").arg(p), 0,
+                          std::chrono::milliseconds(1000 * (s * kPoints + p)), std::nullopt});
         m.sections.append(section);
     }
     return m;
@@ -50,8 +50,8 @@ StudyMaterial material(int n)
 std::shared_ptr<AppDatabase> openIn(const QString& folder)
 {
     QDir(folder).mkpath("tmp");
-    return std::make_shared<AppDatabase>(openDatabaseConnection(
-        DatabaseLocations{[folder] { return folder + "/tmp"; }, [folder] { return folder; }}));
+    return std::make_shared<AppDatabase>(
+        openDatabaseConnection(DatabaseLocations{[folder] { return folder + "/tmp"; }, [folder] { return folder; }}));
 }
 
 struct Setup {
