@@ -1,0 +1,297 @@
+#include "app/focus/reminder_scheduler.h"
+
+#include "app/base/app_clock.h"
+#include "app/base/app_state.h"
+#include "app/base/text_helpers.h"
+#include "app/focus/date_words.h"
+#include "app/focus/focus_timer_controller.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/app_texts_lookup.h"
+#include "app/planner/planner_repository.h"
+#include "app/settings/notification_settings.h"
+#include "platform/async/task_chain.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace brivane {
+
+namespace {
+
+const QString kPlannerRoute = QStringLiteral("/planner");
+const QString kFocusRoute = QStringLiteral("/focus");
+
+QDateTime localMidnight(const QDateTime& at)
+{
+    return QDateTime(at.date(), QTime(0, 0));
+}
+
+QString dateText(QDate day)
+{
+    return QStringLiteral("%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day());
+}
+
+ScheduledNotification reminder(const QString& key, const QDateTime& time, QString title, QString body)
+{
+    ScheduledNotification n;
+    n.id = notificationIdForPayload(key);
+    n.time = time;
+    n.title = std::move(title);
+    n.body = std::move(body);
+    n.channel = NotificationChannel::reminders;
+    n.payload = kPlannerRoute;
+    return n;
+}
+
+bool isExamOrDeadline(CalendarEventKind kind)
+{
+    return kind == CalendarEventKind::exam || kind == CalendarEventKind::deadline;
+}
+
+// One reminder before its text is written: the time decides whether it is kept.
+struct Candidate {
+    QDateTime time;
+    const EventOccurrence* occurrence = nullptr;
+    const PlannerTask* task = nullptr;
+    const ScheduledNotification* ready = nullptr;
+};
+
+} // namespace
+
+QDateTime reminderTimeFor(const QDateTime& start, int minutes, bool allDay)
+{
+    const QDateTime base = allDay ? QDateTime(start.date(), QTime(9, 0)) : start;
+    const int days = minutes / 1440;
+    int rest = minutes % 1440;
+    if (rest < 0)
+        rest += 1440;
+    return addDaysKeepingTime(base, -days).addSecs(-qint64(rest) * 60);
+}
+
+ScheduledNotification focusPhaseNotification(FocusPhaseEnd which, const QDateTime& time,
+                                             const AppLocalizations& texts, const std::optional<AlarmSound>& sound)
+{
+    const bool focusEnd = which == FocusPhaseEnd::focusEnd;
+    const QString key = focusEnd ? QStringLiteral("focus:end") : QStringLiteral("focus:break");
+    ScheduledNotification n;
+    n.id = notificationIdForPayload(key);
+    n.time = time;
+    n.title = focusEnd ? texts.focusStudyOverTitle() : texts.focusBreakOverTitle();
+    n.body = focusEnd ? texts.focusWellDoneTakeBreak() : texts.focusBreakOverBody();
+    n.channel = NotificationChannel::focusTimer;
+    n.payload = kFocusRoute;
+    n.sound = sound;
+    return n;
+}
+
+QList<ScheduledNotification> scheduleFocusNotifications(const FocusTimerState& state, const FocusSettings& settings,
+                                                        const AppLocalizations& texts,
+                                                        const std::optional<AlarmSound>& sound)
+{
+    if (state.status != FocusStatus::running || !state.endsAt)
+        return {};
+    if (state.phase != FocusPhase::focus)
+        return {focusPhaseNotification(FocusPhaseEnd::breakEnd, *state.endsAt, texts, sound)};
+    const int cycles = std::max(1, settings.cycles);
+    const int next = ((state.completed + 1) % cycles + cycles) % cycles;
+    const FocusPhase breakPhase = next != 0 ? FocusPhase::shortBreak : FocusPhase::longBreak;
+    const auto breakLength = focusPhaseLength(settings, breakPhase);
+    return {focusPhaseNotification(FocusPhaseEnd::focusEnd, *state.endsAt, texts, sound),
+            focusPhaseNotification(FocusPhaseEnd::breakEnd, state.endsAt->addMSecs(breakLength.count()), texts,
+                                   sound)};
+}
+
+QList<ScheduledNotification> scheduleDailyDigests(bool eveningDeadlines, const std::vector<PlannerEvent>& events,
+                                                  const AppLocalizations& texts, bool morningSummary,
+                                                  const QDateTime& now, const std::vector<PlannerTask>& tasks)
+{
+    QList<ScheduledNotification> result;
+    if (!morningSummary && !eveningDeadlines)
+        return result;
+    const QDateTime today = localMidnight(now);
+    std::vector<const PlannerTask*> openTasks;
+    for (const PlannerTask& task : tasks) {
+        if (!task.done && task.dueAt)
+            openTasks.push_back(&task);
+    }
+    const std::vector<EventOccurrence> occurrences =
+        expandEventOccurrences(events, today, addDaysKeepingTime(today, 15));
+    const DateTexts dates(texts);
+    const QString separator = QStringLiteral(" · ");
+
+    for (int j = 0; j < 7; ++j) {
+        const QDateTime day = addDaysKeepingTime(today, j);
+        if (morningSummary && now < QDateTime(day.date(), QTime(7, 30))) {
+            QStringList lines;
+            for (const EventOccurrence& o : occurrences) {
+                if (isExamOrDeadline(o.event.kind) && isSameDay(o.start, day))
+                    lines << texts.focusDigestEventToday(calendarEventKindLabel(o.event.kind, texts), o.event.title);
+            }
+            int classes = 0;
+            const EventOccurrence* firstClass = nullptr;
+            for (const EventOccurrence& o : occurrences) {
+                if (o.event.kind == CalendarEventKind::lecture && !o.event.allDay && isSameDay(o.start, day)) {
+                    if (!firstClass)
+                        firstClass = &o;
+                    ++classes;
+                }
+            }
+            if (firstClass)
+                lines << texts.focusDigestClasses(classes, dates.formatTimeOfDay(firstClass->start));
+            int due = 0;
+            int overdue = 0;
+            for (const PlannerTask* task : openTasks) {
+                if (isSameDay(*task->dueAt, day))
+                    ++due;
+                if (localMidnight(*task->dueAt) < day)
+                    ++overdue;
+            }
+            if (due > 0)
+                lines << texts.focusDigestTasksDue(due);
+            if (overdue > 0)
+                lines << texts.focusDigestOverdueTasks(overdue);
+            for (const EventOccurrence& o : occurrences) {
+                if (!isExamOrDeadline(o.event.kind))
+                    continue;
+                const int n = daysBetween(day, o.start);
+                if (n >= 1 && n <= 7) {
+                    lines << texts.focusDigestEventInDays(n, calendarEventKindLabel(o.event.kind, texts),
+                                                          o.event.title);
+                    break;
+                }
+            }
+            if (!lines.isEmpty()) {
+                result << reminder(QStringLiteral("auto:morning:") + dateText(day.date()),
+                                   QDateTime(day.date(), QTime(7, 30)), texts.focusMorningDigestNotificationTitle(),
+                                   lines.join(separator));
+            }
+        }
+        if (eveningDeadlines && now < QDateTime(day.date(), QTime(18, 0))) {
+            const QDate tomorrow = day.date().addDays(1);
+            QStringList items;
+            for (const EventOccurrence& o : occurrences) {
+                if (isExamOrDeadline(o.event.kind) && !o.event.reminderMinutes && o.start.date() == tomorrow)
+                    items << calendarEventKindLabel(o.event.kind, texts) + QStringLiteral(": ") + o.event.title;
+            }
+            for (const PlannerTask* task : openTasks) {
+                if (!task->reminderMinutes && task->dueAt->date() == tomorrow)
+                    items << task->title;
+            }
+            if (!items.isEmpty()) {
+                QStringList shown = items.mid(0, 3);
+                if (items.size() > 3)
+                    shown << QStringLiteral("+%1").arg(items.size() - 3);
+                result << reminder(QStringLiteral("auto:evening:") + dateText(day.date()),
+                                   QDateTime(day.date(), QTime(18, 0)), texts.focusEveningDigestNotificationTitle(),
+                                   shown.join(separator));
+            }
+        }
+    }
+    return result;
+}
+
+QList<ScheduledNotification> scheduleItemReminders(const std::vector<PlannerEvent>& events,
+                                                   const AppLocalizations& texts, const QDateTime& now,
+                                                   const FocusSettings& settings,
+                                                   const std::vector<PlannerTask>& tasks,
+                                                   const FocusTimerState& timer,
+                                                   const ItemReminderOptions& options)
+{
+    const QDateTime horizon = now.addSecs(kReminderHorizon.count());
+    std::vector<Candidate> candidates;
+
+    std::vector<PlannerEvent> withReminders;
+    for (const PlannerEvent& event : events) {
+        if (event.reminderMinutes)
+            withReminders.push_back(event);
+    }
+    const std::vector<EventOccurrence> occurrences =
+        expandEventOccurrences(withReminders, localMidnight(now), addDaysKeepingTime(horizon, 8));
+    for (const EventOccurrence& o : occurrences) {
+        const QDateTime t = reminderTimeFor(o.start, *o.event.reminderMinutes, o.event.allDay);
+        if (t > now && t < horizon)
+            candidates.push_back({t, &o, nullptr, nullptr});
+    }
+    for (const PlannerTask& task : tasks) {
+        if (task.done || !task.dueAt || !task.reminderMinutes)
+            continue;
+        const QDateTime t = reminderTimeFor(*task.dueAt, *task.reminderMinutes, !task.dueHasTime);
+        if (t > now && t < horizon)
+            candidates.push_back({t, nullptr, &task, nullptr});
+    }
+    const QList<ScheduledNotification> digests =
+        scheduleDailyDigests(options.eveningDeadlines, events, texts, options.morningSummary, now, tasks);
+    for (const ScheduledNotification& digest : digests)
+        candidates.push_back({digest.time, nullptr, nullptr, &digest});
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.time < b.time; });
+
+    QList<ScheduledNotification> result = scheduleFocusNotifications(timer, settings, texts, options.sound);
+    const qsizetype room = std::max<qsizetype>(0, kMaxScheduledReminders - result.size());
+    const qsizetype kept = std::min<qsizetype>(room, qsizetype(candidates.size()));
+    const DateTexts dates(texts);
+    const QString separator = QStringLiteral(" · ");
+    for (qsizetype i = 0; i < kept; ++i) {
+        const Candidate& c = candidates[size_t(i)];
+        if (c.ready) {
+            result << *c.ready;
+        } else if (c.occurrence) {
+            const PlannerEvent& event = c.occurrence->event;
+            QStringList parts{calendarEventKindLabel(event.kind, texts),
+                              formatRelativeDate(texts, dates, c.occurrence->start, c.time, !event.allDay)};
+            if (event.location && !event.location->isEmpty())
+                parts << *event.location;
+            const QString key = QStringLiteral("event:%1:%2").arg(event.id).arg(c.occurrence->start.toMSecsSinceEpoch());
+            result << reminder(key, c.time, event.title, parts.join(separator));
+        } else {
+            const PlannerTask& task = *c.task;
+            result << reminder(QStringLiteral("task:") + task.id, c.time, task.title,
+                               texts.plannerTaskDue(formatRelativeDate(texts, dates, *task.dueAt, c.time,
+                                                                       task.dueHasTime)));
+        }
+    }
+    return result;
+}
+
+const Provider<int> notificationSchedulerProvider{
+    [](Ref& ref) -> int {
+        const std::optional<std::vector<PlannerEvent>> events = ref.watch(plannerEventsProvider).valueOrNull();
+        const std::optional<std::vector<PlannerTask>> tasks = ref.watch(plannerTasksProvider).valueOrNull();
+        if (!events || !tasks)
+            return 0;
+        const bool enabled = ref.watch(notificationsEnabledProvider);
+        const std::optional<bool> morning = ref.watch(morningSummaryProvider);
+        const std::optional<bool> evening = ref.watch(eveningDeadlinesProvider);
+        if (!morning || !evening)
+            return 0;
+        const FocusTimerState timer = ref.watch(focusTimerProvider);
+        const FocusSettings settings = ref.watch(focusSettingsProvider);
+        const std::shared_ptr<AppLocalizations> texts = lookupAppTexts(ref.watch(appLocaleProvider));
+        const QList<ScheduledNotification> extra = ref.watch(extraScheduledNotificationsProvider);
+        const AlarmSound sound = ref.watch(alarmSoundChoiceProvider);
+
+        QList<ScheduledNotification> wanted;
+        if (enabled) {
+            const QDateTime now = ref.read(appClockProvider)();
+            wanted = scheduleItemReminders(*events, *texts, now, settings, *tasks, timer,
+                                           {.morningSummary = *morning, .eveningDeadlines = *evening, .sound = sound});
+            wanted << extra;
+        }
+        const QMap<NotificationChannel, QString> channels{{NotificationChannel::reminders, texts->focusReminders()},
+                                                          {NotificationChannel::focusTimer, texts->focusStudyTimer()}};
+        const QString stopLabel = texts->focusStop();
+        const std::shared_ptr<NotificationService> service = ref.read(notificationServiceProvider);
+        const std::shared_ptr<TaskChain> queue = ref.read(serialTaskQueueProvider);
+        runDetached(
+            queue->add([service, wanted, channels, stopLabel]() -> QCoro::Task<> {
+                co_await service->replaceScheduledNotifications(wanted, channels, stopLabel);
+            }),
+            [](std::exception_ptr) {
+                // The next update replaces everything again.
+            });
+        return 0;
+    },
+    KeepAlive::yes, "notificationScheduler"};
+
+} // namespace brivane
