@@ -1,5 +1,7 @@
 #include "app/shell/app_root.h"
 #include "app/focus/focus_alarm.h"
+#include "app/focus/focus_lock.h"
+#include "app/focus/reminder_scheduler.h"
 
 #include "app/ai/pending_study_jobs.h"
 #include "app/base/app_state.h"
@@ -89,6 +91,8 @@ void AppRoot::keepServicesAlive()
     keepWhileAlive(this, container_.listen(handwritingIndexSchedulerProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(transcriptionQueueProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(pendingStudyJobsProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(notificationSchedulerProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(focusLockStatusProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this,
                    container_.listen(focusAlarmProvider, [this](const auto&, const std::optional<FocusPhase>& phase) {
                        announceFocusPhaseEnd(phase);

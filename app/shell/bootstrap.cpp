@@ -1,6 +1,7 @@
 #include "app/shell/bootstrap.h"
 #include "app/focus/alarm_player.h"
 #include "app/shell/app_scope.h"
+#include "app/focus/focus_lock.h"
 
 #include "app/account/account_screen.h"
 #include "app/account/server_base.h"
@@ -351,6 +352,9 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         restoreOutcomeProvider.overrideWithValue(values.restoreOutcome),
         updatesSupportedProvider.overrideWithValue(true),
         initialNotificationsEnabledProvider.overrideWithValue(values.notificationsEnabled),
+        // The desktop host offers no device lock: the focus screen hides "Block other apps".
+        focusLockServiceProvider.overrideWithValue(
+            std::shared_ptr<FocusLockService>(std::make_shared<ChannelFocusLockService>(false))),
         alarmPlayerProvider.overrideWith([](Ref& ref) {
             return std::make_shared<AlarmPlayer>(makeMultimediaLoopingPlayer,
                                                  ref.watch(alarmSoundBaseDirectoryProvider));
