@@ -73,7 +73,7 @@ QCoro::Task<bool> ChannelFocusLockService::isLocked()
 bool isFocusLockEngaged(const FocusLockService& service, const FocusSettings& settings, const FocusTimerState& state)
 {
     return service.isSupported() && settings.lock && state.status == FocusStatus::running &&
-           state.phase == FocusPhase::focus;
+        state.phase == FocusPhase::focus;
 }
 
 FocusLockController::~FocusLockController() = default;

@@ -77,8 +77,7 @@ inline const Provider<std::shared_ptr<FocusLockService>> focusLockServiceProvide
 // Supported, the setting on and a focus phase running.
 bool isFocusLockEngaged(const FocusLockService& service, const FocusSettings& settings, const FocusTimerState& state);
 
-class FocusLockController : public Notifier<FocusLockStatus>,
-                            public std::enable_shared_from_this<FocusLockController> {
+class FocusLockController : public Notifier<FocusLockStatus>, public std::enable_shared_from_this<FocusLockController> {
 public:
     ~FocusLockController() override;
     FocusLockStatus build(Ref& ref) override;

@@ -69,8 +69,8 @@ QDateTime reminderTimeFor(const QDateTime& start, int minutes, bool allDay)
     return addDaysKeepingTime(base, -days).addSecs(-qint64(rest) * 60);
 }
 
-ScheduledNotification focusPhaseNotification(FocusPhaseEnd which, const QDateTime& time,
-                                             const AppLocalizations& texts, const std::optional<AlarmSound>& sound)
+ScheduledNotification focusPhaseNotification(FocusPhaseEnd which, const QDateTime& time, const AppLocalizations& texts,
+                                             const std::optional<AlarmSound>& sound)
 {
     const bool focusEnd = which == FocusPhaseEnd::focusEnd;
     const QString key = focusEnd ? QStringLiteral("focus:end") : QStringLiteral("focus:break");
@@ -98,8 +98,7 @@ QList<ScheduledNotification> scheduleFocusNotifications(const FocusTimerState& s
     const FocusPhase breakPhase = next != 0 ? FocusPhase::shortBreak : FocusPhase::longBreak;
     const auto breakLength = focusPhaseLength(settings, breakPhase);
     return {focusPhaseNotification(FocusPhaseEnd::focusEnd, *state.endsAt, texts, sound),
-            focusPhaseNotification(FocusPhaseEnd::breakEnd, state.endsAt->addMSecs(breakLength.count()), texts,
-                                   sound)};
+            focusPhaseNotification(FocusPhaseEnd::breakEnd, state.endsAt->addMSecs(breakLength.count()), texts, sound)};
 }
 
 QList<ScheduledNotification> scheduleDailyDigests(bool eveningDeadlines, const std::vector<PlannerEvent>& events,
@@ -193,10 +192,8 @@ QList<ScheduledNotification> scheduleDailyDigests(bool eveningDeadlines, const s
 
 QList<ScheduledNotification> scheduleItemReminders(const std::vector<PlannerEvent>& events,
                                                    const AppLocalizations& texts, const QDateTime& now,
-                                                   const FocusSettings& settings,
-                                                   const std::vector<PlannerTask>& tasks,
-                                                   const FocusTimerState& timer,
-                                                   const ItemReminderOptions& options)
+                                                   const FocusSettings& settings, const std::vector<PlannerTask>& tasks,
+                                                   const FocusTimerState& timer, const ItemReminderOptions& options)
 {
     const QDateTime horizon = now.addSecs(kReminderHorizon.count());
     std::vector<Candidate> candidates;
@@ -242,13 +239,14 @@ QList<ScheduledNotification> scheduleItemReminders(const std::vector<PlannerEven
                               formatRelativeDate(texts, dates, c.occurrence->start, c.time, !event.allDay)};
             if (event.location && !event.location->isEmpty())
                 parts << *event.location;
-            const QString key = QStringLiteral("event:%1:%2").arg(event.id).arg(c.occurrence->start.toMSecsSinceEpoch());
+            const QString key =
+                QStringLiteral("event:%1:%2").arg(event.id).arg(c.occurrence->start.toMSecsSinceEpoch());
             result << reminder(key, c.time, event.title, parts.join(separator));
         } else {
             const PlannerTask& task = *c.task;
-            result << reminder(QStringLiteral("task:") + task.id, c.time, task.title,
-                               texts.plannerTaskDue(formatRelativeDate(texts, dates, *task.dueAt, c.time,
-                                                                       task.dueHasTime)));
+            result << reminder(
+                QStringLiteral("task:") + task.id, c.time, task.title,
+                texts.plannerTaskDue(formatRelativeDate(texts, dates, *task.dueAt, c.time, task.dueHasTime)));
         }
     }
     return result;
@@ -283,13 +281,12 @@ const Provider<int> notificationSchedulerProvider{
         const QString stopLabel = texts->focusStop();
         const std::shared_ptr<NotificationService> service = ref.read(notificationServiceProvider);
         const std::shared_ptr<TaskChain> queue = ref.read(serialTaskQueueProvider);
-        runDetached(
-            queue->add([service, wanted, channels, stopLabel]() -> QCoro::Task<> {
-                co_await service->replaceScheduledNotifications(wanted, channels, stopLabel);
-            }),
-            [](std::exception_ptr) {
-                // The next update replaces everything again.
-            });
+        runDetached(queue->add([service, wanted, channels, stopLabel]() -> QCoro::Task<> {
+            co_await service->replaceScheduledNotifications(wanted, channels, stopLabel);
+        }),
+                    [](std::exception_ptr) {
+                        // The next update replaces everything again.
+                    });
         return 0;
     },
     KeepAlive::yes, "notificationScheduler"};

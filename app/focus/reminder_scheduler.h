@@ -38,8 +38,8 @@ inline constexpr int kMaxScheduledReminders = 60;
 QDateTime reminderTimeFor(const QDateTime& start, int minutes, bool allDay);
 
 enum class FocusPhaseEnd { focusEnd, breakEnd };
-ScheduledNotification focusPhaseNotification(FocusPhaseEnd which, const QDateTime& time,
-                                             const AppLocalizations& texts, const std::optional<AlarmSound>& sound);
+ScheduledNotification focusPhaseNotification(FocusPhaseEnd which, const QDateTime& time, const AppLocalizations& texts,
+                                             const std::optional<AlarmSound>& sound);
 // The end of the running phase, and after a focus phase also the end of the break that follows.
 QList<ScheduledNotification> scheduleFocusNotifications(const FocusTimerState& state, const FocusSettings& settings,
                                                         const AppLocalizations& texts,
@@ -62,8 +62,7 @@ struct ItemReminderOptions {
 // Titles and bodies are written only for the notifications kept.
 QList<ScheduledNotification> scheduleItemReminders(const std::vector<PlannerEvent>& events,
                                                    const AppLocalizations& texts, const QDateTime& now,
-                                                   const FocusSettings& settings,
-                                                   const std::vector<PlannerTask>& tasks,
+                                                   const FocusSettings& settings, const std::vector<PlannerTask>& tasks,
                                                    const FocusTimerState& timer,
                                                    const ItemReminderOptions& options = {});
 

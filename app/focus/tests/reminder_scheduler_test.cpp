@@ -161,8 +161,8 @@ TEST(ItemReminders, BodiesOfEventsAndTasks)
         task(QStringLiteral("silent"), at(2025, 3, 6, 14), std::nullopt),
     };
     const auto list = scheduleItemReminders({located, empty}, *english(), now, FocusSettings{}, tasks, idle());
-    ASSERT_EQ(titles(list), (QStringList{QStringLiteral("Task tomorrow"), QStringLiteral("Title l"),
-                                         QStringLiteral("Title e")}));
+    ASSERT_EQ(titles(list),
+              (QStringList{QStringLiteral("Task tomorrow"), QStringLiteral("Title l"), QStringLiteral("Title e")}));
     EXPECT_EQ(list[0].time, at(2025, 3, 5, 14));
     EXPECT_EQ(plain(list[0].body), QStringLiteral("Due: Tomorrow, 2:00 PM"));
     EXPECT_EQ(list[0].id, notificationIdForPayload(QStringLiteral("task:tomorrow")));
@@ -185,8 +185,8 @@ TEST(ItemReminders, TheTimersNotificationsSurviveTheCapAndTheEarliestOthersFillI
     EXPECT_EQ(list[1].id, notificationIdForPayload(QStringLiteral("focus:break")));
     EXPECT_EQ(list[2].title, QStringLiteral("Task 1"));
     EXPECT_EQ(list.last().title, QStringLiteral("Task 58"));
-    EXPECT_TRUE(std::is_sorted(list.begin() + 2, list.end(),
-                               [](const auto& a, const auto& b) { return a.time < b.time; }));
+    EXPECT_TRUE(
+        std::is_sorted(list.begin() + 2, list.end(), [](const auto& a, const auto& b) { return a.time < b.time; }));
 }
 
 TEST(FocusNotifications, TheRunningPhaseAndTheBreakAfterIt)
@@ -195,8 +195,8 @@ TEST(FocusNotifications, TheRunningPhaseAndTheBreakAfterIt)
     const FocusSettings settings; // 25, 5, 15, 4 cycles
     const std::optional<AlarmSound> sound = AlarmSound{AlarmSoundKind::none};
 
-    const auto third = scheduleFocusNotifications(startFocus(idleFocusState(settings, 3), now), settings,
-                                                  *english(), sound);
+    const auto third =
+        scheduleFocusNotifications(startFocus(idleFocusState(settings, 3), now), settings, *english(), sound);
     ASSERT_EQ(third.size(), 2);
     EXPECT_EQ(third[0].title, QStringLiteral("Study time is over"));
     EXPECT_EQ(third[0].body, QStringLiteral("Well done! Now take a break."));
@@ -208,8 +208,8 @@ TEST(FocusNotifications, TheRunningPhaseAndTheBreakAfterIt)
     EXPECT_EQ(third[1].body, QStringLiteral("Ready for another study session?"));
     EXPECT_EQ(third[1].time, now.addSecs(40 * 60)); // the long break
 
-    const auto first = scheduleFocusNotifications(startFocus(idleFocusState(settings, 0), now), settings,
-                                                  *english(), sound);
+    const auto first =
+        scheduleFocusNotifications(startFocus(idleFocusState(settings, 0), now), settings, *english(), sound);
     ASSERT_EQ(first.size(), 2);
     EXPECT_EQ(first[1].time, now.addSecs(30 * 60));
 
@@ -274,8 +274,9 @@ TEST(DailyDigests, TheLinesOfAMorning)
     const std::vector<PlannerTask> tasks{task(QStringLiteral("due"), at(2025, 3, 7, 9), std::nullopt), finished};
     const auto list = digests(true, false, events, now, tasks);
     ASSERT_FALSE(list.isEmpty());
-    EXPECT_EQ(plain(list[0].body), QStringLiteral("Deadline today: Title d · 2 classes, the first at 8:15 AM · 1 task due · "
-                                           "Exam in 3 days: Title e"));
+    EXPECT_EQ(plain(list[0].body),
+              QStringLiteral("Deadline today: Title d · 2 classes, the first at 8:15 AM · 1 task due · "
+                             "Exam in 3 days: Title e"));
     // The next morning the open task is overdue and the exam two days on.
     EXPECT_EQ(list[1].body, QStringLiteral("1 overdue task · Exam in 2 days: Title e"));
 }
@@ -419,9 +420,9 @@ TEST_F(SchedulerTest, APhaseEndReachesTheDesktopAndSwitchingOffCancelsIt)
     testing::FakeNotificationServer server(bus.connect(QStringLiteral("server")));
     ASSERT_TRUE(server.registered());
     qint64 ahead = 0;
-    auto plugin = std::make_shared<DBusLocalNotifications>(
-        [&bus] { return bus.connect(QStringLiteral("app")); },
-        [&ahead] { return QDateTime::currentDateTime().addSecs(ahead); });
+    auto plugin =
+        std::make_shared<DBusLocalNotifications>([&bus] { return bus.connect(QStringLiteral("app")); },
+                                                 [&ahead] { return QDateTime::currentDateTime().addSecs(ahead); });
     auto service = std::make_shared<PlatformNotificationService>(plugin, std::make_shared<AlarmSoundRegistry>());
     await(service->start());
     QList<QString> taps;
