@@ -3,6 +3,7 @@
 #include "app/account/account_screen.h"
 #include "app/base/app_state.h"
 #include "app/editor/screen/notebook_screen.h"
+#include "app/focus/focus_screen.h"
 #include "app/home/home_screen.h"
 #include "app/lectures/recording_indicators.h"
 #include "app/library/notebook_versions_screen.h"
@@ -186,8 +187,11 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                               },
                               {},
                               PageIdentity::location});
-    routes.emplace_back(
-        pushedPlaceholder(scope, S("/focus"), [](const AppLocalizations& t) { return t.focusPhaseStudy(); }));
+    routes.emplace_back(Route{S("/focus"), [scope](const RouteState& state) -> QWidget* {
+                                  return new FocusScreen(*scope, state.queryParameter(u"subject"),
+                                                         state.queryParameter(u"task"),
+                                                         [scope] { leavePushedPage(*scope); });
+                              }});
     routes.emplace_back(Route{S("/settings"), [scope](const RouteState&) -> QWidget* {
                                   return new SettingsScreen(*scope, [scope] { leavePushedPage(*scope); });
                               }});
