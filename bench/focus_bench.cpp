@@ -3,11 +3,19 @@
 // against the floor under it: a plain sqlite3 INSERT of the same row and a JsonFilePreferences
 // write of the same text. The verdict reports an error when the commit costs more than 1.5
 // times the floor.
+//
+// The reminder list: scheduleItemReminders for 500 events (100 weekly), all with reminders, and
+// 1,000 tasks with reminders, against expandEventOccurrences of the same events over the same 29
+// days in the same run. Texts are written only for the 60 kept, so the whole list may cost at
+// most 5 times the expansion.
 
 #include "app/base/app_clock.h"
 #include "app/core/app_database.h"
 #include "app/core/app_database_provider.h"
 #include "app/focus/focus_timer_controller.h"
+#include "app/focus/reminder_scheduler.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/app_texts_lookup.h"
 #include "app/settings/preference_store.h"
 #include "app/settings/preference_store_provider.h"
 #include "bench/bench_support.h"
@@ -166,8 +174,98 @@ void BM_CommitOverPlain(benchmark::State& state)
         state.SkipWithError("a phase-end commit costs more than 1.5x a plain insert and preferences write");
 }
 
+struct ReminderInputs {
+    std::vector<PlannerEvent> events;
+    std::vector<PlannerTask> tasks;
+    std::unique_ptr<AppLocalizations> texts = lookupAppTexts(QStringLiteral("en"));
+
+    ReminderInputs()
+    {
+        for (int i = 0; i < 500; ++i) {
+            PlannerEvent e;
+            e.id = QStringLiteral("event-%1").arg(i);
+            e.title = QStringLiteral("Event %1").arg(i);
+            e.kind = i % 2 ? CalendarEventKind::lecture : CalendarEventKind::exam;
+            e.start = kNow.addSecs(3600 * (i % 500) + 1800);
+            e.end = e.start.addSecs(3600);
+            e.location = QStringLiteral("Room %1").arg(i % 20);
+            e.repeatWeekly = i < 100;
+            e.reminderMinutes = (i % 3) * 30 + 10;
+            events.push_back(std::move(e));
+        }
+        for (int i = 0; i < 1000; ++i) {
+            PlannerTask t;
+            t.id = QStringLiteral("task-%1").arg(i);
+            t.title = QStringLiteral("Task %1").arg(i);
+            t.dueAt = kNow.addSecs(1800 * (i + 1));
+            t.dueHasTime = true;
+            t.reminderMinutes = 60;
+            tasks.push_back(std::move(t));
+        }
+    }
+};
+
+ReminderInputs& reminderInputs()
+{
+    static ReminderInputs inputs;
+    return inputs;
+}
+
+void BM_ScheduleItemReminders(benchmark::State& state)
+{
+    ReminderInputs& in = reminderInputs();
+    auto& times = iterationTimes()["reminders"];
+    const FocusSettings settings;
+    const FocusTimerState timer = idleFocusState(settings);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto list = scheduleItemReminders(in.events, *in.texts, kNow, settings, in.tasks, timer);
+        benchmark::DoNotOptimize(list);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (list.size() != kMaxScheduledReminders)
+            state.SkipWithError("the list was not cut at 60");
+    }
+}
+
+void BM_ExpandReminderWindow(benchmark::State& state)
+{
+    ReminderInputs& in = reminderInputs();
+    auto& times = iterationTimes()["expansion"];
+    const QDateTime from(kNow.date(), QTime(0, 0));
+    const QDateTime to = addDaysKeepingTime(kNow.addSecs(kReminderHorizon.count()), 8);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto list = expandEventOccurrences(in.events, from, to);
+        benchmark::DoNotOptimize(list);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+}
+
+void BM_RemindersOverExpansion(benchmark::State& state)
+{
+    for (auto _ : state) { }
+    auto& times = iterationTimes();
+    if (times["reminders"].empty() || times["expansion"].empty()) {
+        state.SkipWithError("run both benchmarks first");
+        return;
+    }
+    const double remindersMs = median(times["reminders"]);
+    const double expansionMs = median(times["expansion"]);
+    const double ratio = remindersMs / expansionMs;
+    state.counters["ratio"] = ratio;
+    std::printf("reminders_ratio: reminders %.3f ms, expansion %.3f ms, ratio %.3f (limit 5)\n", remindersMs,
+                expansionMs, ratio);
+    if (ratio > 5)
+        state.SkipWithError("the reminder list costs more than 5x expanding its events");
+}
+
 } // namespace
 
 BENCHMARK(BM_PhaseEndCommit)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_PlainInsertAndWrite)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_CommitOverPlain)->Iterations(1);
+BENCHMARK(BM_ScheduleItemReminders)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ExpandReminderWindow)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_RemindersOverExpansion)->Iterations(1);
