@@ -2,12 +2,12 @@
 
 #include "app/base/app_clock.h"
 #include "app/base/app_state.h"
+#include "app/focus/alarm_sound.h"
+#include "app/focus/date_words.h"
 #include "app/focus/focus_alarm.h"
 #include "app/focus/focus_lock.h"
 #include "app/focus/focus_timer_controller.h"
 #include "app/focus/focus_timer_ticker.h"
-#include "app/focus/date_words.h"
-#include "app/focus/alarm_sound.h"
 #include "app/focus/notification_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_scope.h"
@@ -201,7 +201,7 @@ FocusSubjectTaskPicker::FocusSubjectTaskPicker(ProviderContainer& container, QWi
 void FocusSubjectTaskPicker::setState(const FocusTimerState& state)
 {
     const bool changed = state.subject != state_.subject || state.task != state_.task ||
-                         (state.status == FocusStatus::idle) != (state_.status == FocusStatus::idle);
+        (state.status == FocusStatus::idle) != (state_.status == FocusStatus::idle);
     state_ = state;
     if (changed || subjects_->count() == 0)
         rebuild();
@@ -246,9 +246,9 @@ void FocusSubjectTaskPicker::rebuild()
             return *a.dueAt < *b.dueAt;
         return a.title.localeAwareCompare(b.title) < 0;
     });
-    tasks_->setObjectName(QStringLiteral("focus-task-%1-%2")
-                              .arg(state_.subject.value_or(QStringLiteral("null")),
-                                   state_.task.value_or(QStringLiteral("null"))));
+    tasks_->setObjectName(
+        QStringLiteral("focus-task-%1-%2")
+            .arg(state_.subject.value_or(QStringLiteral("null")), state_.task.value_or(QStringLiteral("null"))));
     tasks_->clear();
     tasks_->addItem(texts->noneOption(), QVariant());
     tasks_->setPlaceholderText(texts->focusTaskOptional());
@@ -669,10 +669,13 @@ FocusScreen::FocusScreen(ProviderContainer& container, std::optional<QString> su
         container_,
         [self](QWidget* context, QWidget* current, const FocusTimerState& state, const QDateTime& now) -> QWidget* {
             auto* panel = current ? static_cast<FocusTimerPanel*>(current)
-                                  : new FocusTimerPanel(self->container_, [self] {
-                                        if (self)
-                                            runDetached(self->stopFromScreen(), [](std::exception_ptr) {});
-                                    }, context);
+                                  : new FocusTimerPanel(
+                                        self->container_,
+                                        [self] {
+                                            if (self)
+                                                runDetached(self->stopFromScreen(), [](std::exception_ptr) {});
+                                        },
+                                        context);
             panel->show(state, now);
             return panel;
         },
@@ -683,9 +686,10 @@ FocusScreen::FocusScreen(ProviderContainer& container, std::optional<QString> su
     scroll_->setWidget(content);
     outer->addWidget(scroll_, 1);
 
-    keepWhileAlive(this, container_.listen(focusTimerProvider,
-                                           [this](const std::optional<FocusTimerState>& previous,
-                                                  const FocusTimerState& next) { onTimerChange(previous, next); }));
+    keepWhileAlive(this,
+                   container_.listen(focusTimerProvider,
+                                     [this](const std::optional<FocusTimerState>& previous,
+                                            const FocusTimerState& next) { onTimerChange(previous, next); }));
 
     if (subject || task) {
         // After the first frame: the route's choice, only while nothing runs.
