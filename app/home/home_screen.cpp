@@ -1,11 +1,16 @@
 #include "app/home/home_screen.h"
 
 #include "app/base/app_clock.h"
+#include "app/base/app_state.h"
 #include "app/base/navigator.h"
 #include "app/home/home_study_slot.h"
+#include "app/base/text_helpers.h"
+#include "app/focus/date_words.h"
+#include "app/home/home_planner_cards.h"
 #include "app/home/home_texts.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/library_tiles.h"
+#include "app/planner/planner_repository.h"
 #include "app/settings/profile_name.h"
 #include "app/ui/art/decoration_views.h"
 #include "app/ui/art/decorations.h"
@@ -22,6 +27,7 @@
 #include "app/ui/theme/text_styles.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
+#include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/see_through_scroll.h"
 
 #include <QAbstractButton>
@@ -124,6 +130,7 @@ public:
         , title_(new QLabel)
         , body_(new QLabel)
         , link_(new LinkText(QString()))
+        , badge_(new QLabel)
     {
         setObjectName(std::move(objectName));
         setRadius(22);
@@ -133,7 +140,15 @@ public:
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        column->addWidget(new TintIconTile(icon, tint, 44), 0, Qt::AlignLeft);
+        auto* top = new QHBoxLayout;
+        top->setContentsMargins(0, 0, 0, 0);
+        top->addWidget(new TintIconTile(icon, tint, 44), 0, Qt::AlignLeft);
+        top->addStretch(1);
+        badge_->setObjectName(this->objectName() + QStringLiteral("-badge"));
+        badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        badge_->hide();
+        top->addWidget(badge_, 0, Qt::AlignTop);
+        column->addLayout(top);
         column->addSpacing(16);
         title_->setTextFormat(Qt::PlainText);
         column->addWidget(title_);
@@ -157,11 +172,77 @@ public:
         link_->setText(link);
         link_->updateGeometry();
     }
+    // A tinted pill at the top right; empty hides it.
+    void setBadge(const QString& text, const TintSwatch& tint)
+    {
+        badge_->setText(text);
+        badge_->setVisible(!text.isEmpty());
+        badge_->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;padding:3px 10px;}")
+                                  .arg(tint.chip.name(QColor::HexArgb), tint.chipText.name(QColor::HexArgb)));
+    }
+    QString bodyText() const { return body_->text(); }
+    QString badgeText() const { return badge_->isVisibleTo(this) ? badge_->text() : QString(); }
 
 private:
     QLabel* title_;
     QLabel* body_;
     LinkText* link_;
+    QLabel* badge_;
+};
+
+// The coming reminders in a sheet: the first 12, or why there are none.
+class UpcomingRemindersSheet : public QWidget {
+public:
+    UpcomingRemindersSheet(ProviderContainer& scope, const AppLocalizations& texts, const AppPalette& palette)
+    {
+        setObjectName(QStringLiteral("upcomingRemindersSheet"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 16, 24, 16);
+        column->setSpacing(12);
+        auto* title = new QLabel(texts.homeUpcomingReminders(), this);
+        styleCardLabel(title, serifTitleStyle(palette, 21));
+        column->addWidget(title);
+        auto note = [&](const QString& text) {
+            auto* label = new QLabel(text, this);
+            label->setObjectName(QStringLiteral("upcomingRemindersNote"));
+            label->setWordWrap(true);
+            styleCardLabel(label, bodyTextStyle(palette, true));
+            column->addWidget(label);
+        };
+        if (!scope.read(notificationsEnabledProvider)) {
+            note(texts.plannerRemindersOff());
+            return;
+        }
+        const QList<ScheduledNotification> reminders = scope.read(upcomingRemindersProvider);
+        if (reminders.isEmpty()) {
+            note(texts.plannerNoReminders());
+            return;
+        }
+        const QDateTime now = scope.read(appClockProvider)();
+        const DateTexts dates(texts);
+        for (qsizetype i = 0; i < std::min<qsizetype>(12, reminders.size()); ++i) {
+            const ScheduledNotification& n = reminders[i];
+            auto* row = new QWidget(this);
+            row->setObjectName(QStringLiteral("upcomingReminder"));
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(12);
+            line->addWidget(new TintIconTile(0xE059, AppTint::lavender, 40), 0, Qt::AlignTop);
+            auto* texts2 = new QVBoxLayout;
+            auto* name = new QLabel(n.title, row);
+            styleCardLabel(name, bodyTextStyle(palette, false));
+            QString when = relativeDayWord(texts, n.time, now) + QStringLiteral(", ") + dates.formatTimeOfDay(n.time);
+            if (!n.body.isEmpty())
+                when += QStringLiteral(" · ") + n.body;
+            auto* detail = new QLabel(when, row);
+            detail->setWordWrap(true);
+            styleCardLabel(detail, bodyTextStyle(palette, true));
+            texts2->addWidget(name);
+            texts2->addWidget(detail);
+            line->addLayout(texts2, 1);
+            column->addWidget(row);
+        }
+    }
 };
 
 // The daily saying on the dusk landscape, with the card's soft shadow.
@@ -289,6 +370,7 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
     search_ = search;
     auto* reminders = new HeaderIconButton(QString(), content_);
     reminders->setObjectName(QStringLiteral("home-reminders"));
+    connect(reminders, &QAbstractButton::clicked, this, [this] { openUpcomingReminders(); });
     reminders_ = reminders;
     auto* profile = new ProfileButton(content_);
     connect(profile, &QAbstractButton::clicked, this,
@@ -324,6 +406,66 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
     studySlot_ = studyCard_;
     if (const HomeStudySlot slot = container_.read(homeStudySlotProvider))
         studySlot_ = slot(content_, studyCard_);
+    keepWhileAlive(
+        this, container_.listen(plannerEventsProvider, [this](const auto&, const auto&) { refreshPlannerCards(); }));
+    keepWhileAlive(
+        this, container_.listen(plannerTasksProvider, [this](const auto&, const auto&) { refreshPlannerCards(); }));
+}
+
+void HomeScreen::refreshPlannerCards()
+{
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
+        return;
+    const AppPalette& palette = appPaletteOf(this);
+    const QDateTime now = container_.read(appClockProvider)();
+    auto* planner = static_cast<HomeCard*>(plannerCard_);
+    const std::optional<EventOccurrence> next =
+        nextClassOccurrence(container_.read(plannerEventsProvider).valueOr({}), now);
+    if (next) {
+        const DateTexts dates(*texts);
+        QStringList lines{next->event.title,
+                          dates.formatTimeOfDay(next->start) + QStringLiteral(" – ") +
+                              dates.formatTimeOfDay(next->end) + QStringLiteral(" · ") +
+                              calendarEventKindLabel(next->event.kind, *texts)};
+        if (next->event.location && !next->event.location->isEmpty())
+            lines << *next->event.location;
+        planner->setTexts(texts->homeNextClass(), lines.join(QLatin1Char('\n')), texts->homeSeeWholePlanner(), palette);
+        const bool running = next->start <= now;
+        planner->setBadge(nextClassBadge(*texts, *next, now),
+                          palette.tint(running ? AppTint::mint : AppTint::periwinkle));
+    } else {
+        planner->setTexts(texts->homeNextClass(),
+                          texts->homeNoClassesComingUp() + QLatin1Char('\n') + texts->homeAddClassesHint(),
+                          texts->homeSeeWholePlanner(), palette);
+        planner->setBadge(QString(), palette.tint(AppTint::periwinkle));
+    }
+    const std::vector<PlannerTask> due = openTasksDueByToday(container_.read(plannerTasksProvider).valueOr({}), now);
+    QStringList titles;
+    for (size_t i = 0; i < std::min<size_t>(3, due.size()); ++i)
+        titles << QStringLiteral("○  ") + due[i].title;
+    static_cast<HomeCard*>(tasksCard_)
+        ->setTexts(texts->homeToDoToday(),
+                   titles.isEmpty() ? texts->homeNothingToDoToday() : titles.join(QLatin1Char('\n')),
+                   texts->homeSeeAllTasks(), palette);
+}
+
+QString HomeScreen::nextClassBadgeText() const
+{
+    return static_cast<HomeCard*>(plannerCard_)->badgeText();
+}
+
+QString HomeScreen::todayTasksText() const
+{
+    return static_cast<HomeCard*>(tasksCard_)->bodyText();
+}
+
+void HomeScreen::openUpcomingReminders()
+{
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
+        return;
+    ModalBottomSheet::open(window(), new UpcomingRemindersSheet(container_, *texts, appPaletteOf(this)));
 }
 
 QString HomeScreen::greetingText() const
@@ -366,10 +508,7 @@ void HomeScreen::retranslate()
     static_cast<SearchPill*>(search_)->setHint(texts->homeSearchHint());
     reminders_->setToolTip(texts->homeUpcomingReminders());
     profile_->setToolTip(texts->homeProfileAndSettings());
-    static_cast<HomeCard*>(plannerCard_)
-        ->setTexts(texts->homeNextClass(), texts->homeAddClassesHint(), texts->homeSeeWholePlanner(), palette);
-    static_cast<HomeCard*>(tasksCard_)
-        ->setTexts(texts->homeToDoToday(), texts->homeNothingToDoToday(), texts->homeSeeAllTasks(), palette);
+    refreshPlannerCards();
     static_cast<HomeNotebooksCard*>(notebooks_)->setTexts(texts->navNotebooks(), texts->homeSeeAll(), palette);
     static_cast<HomeCard*>(studyCard_)
         ->setTexts(texts->studyHubTitle(), texts->homeStudyCardText(), texts->homeStudyStart(), palette);

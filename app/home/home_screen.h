@@ -35,6 +35,10 @@ public:
     QString greetingText() const;
     QString dateText() const;
     QString quoteText() const;
+    // What the next-class card's badge and the to-do card's body show.
+    QString nextClassBadgeText() const;
+    QString todayTasksText() const;
+    void openUpcomingReminders();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -42,6 +46,7 @@ protected:
 private:
     void retranslate() override;
     void arrange();
+    void refreshPlannerCards();
 
     ProviderContainer& container_;
     HomeLayout form_ = HomeLayout::wide;

@@ -1,9 +1,11 @@
 #include "app/shell/tests/shell_fixtures.h"
 
 #include "app/base/app_clock.h"
+#include "app/base/app_state.h"
 #include "app/home/home_screen.h"
 #include "app/home/home_texts.h"
 #include "app/l10n/app_texts_lookup.h"
+#include "app/planner/planner_repository.h"
 #include "app/shell/app_root.h"
 #include "app/shell/navigation_tiles.h"
 #include "app/shell/routes.h"
@@ -14,6 +16,8 @@
 #include "platform/testing/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <QLabel>
 
 #include <cmath>
 
@@ -166,4 +170,45 @@ TEST(HomeScreen, LayoutByWidthAndHeight)
     EXPECT_TRUE(homeHeaderStacked(QSize(899, 600)));
     EXPECT_FALSE(homeHeaderStacked(QSize(900, 600)));
     EXPECT_FALSE(homeHeaderStacked(QSize(700, 500)));
+}
+
+TEST(HomeScreen, PlannerCardsFollowTheirListsAndTheRemindersSheetTellsWhenOff)
+{
+    Settled app(QDateTime(QDate(2026, 3, 2), QTime(9, 15)));
+    ASSERT_NE(app.home(), nullptr);
+    EXPECT_TRUE(app.home()->nextClassBadgeText().isEmpty());
+    EXPECT_EQ(app.home()->todayTasksText(), u"Nothing to do today.");
+
+    const auto planner = app.scope->container().read(plannerRepositoryProvider);
+    PlannerEvent lecture;
+    lecture.id = QStringLiteral("lecture");
+    lecture.title = QStringLiteral("Algebra");
+    lecture.kind = CalendarEventKind::lecture;
+    lecture.start = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+    lecture.end = lecture.start.addSecs(3600);
+    await(planner->saveEvent(lecture));
+    PlannerTask task;
+    task.id = QStringLiteral("task");
+    task.title = QStringLiteral("Read chapter 2");
+    task.createdAt = *app.now;
+    task.dueAt = QDateTime(QDate(2026, 3, 2), QTime(0, 0));
+    task.reminderMinutes = 0;
+    await(planner->saveTask(task));
+    ASSERT_TRUE(spinUntil([&] { return app.home()->nextClassBadgeText() == u"In 45m"; }));
+    ASSERT_TRUE(spinUntil([&] { return app.home()->todayTasksText().contains(u"Read chapter 2"); }));
+
+    const auto sheetNote = [&]() -> QString {
+        auto* label = app.scope->findChild<QLabel*>(QStringLiteral("upcomingRemindersNote"));
+        return label ? label->text() : QString();
+    };
+    app.home()->openUpcomingReminders();
+    drainEvents();
+    // The task's 09:00 reminder has passed; nothing else is coming.
+    EXPECT_EQ(sheetNote(), u"No reminders in the coming days.");
+    delete app.scope->findChild<QWidget*>(QStringLiteral("upcomingRemindersSheet"));
+
+    app.scope->container().readNotifier(notificationsEnabledProvider)->setEnabled(false);
+    app.home()->openUpcomingReminders();
+    drainEvents();
+    EXPECT_EQ(sheetNote(), u"Reminders are turned off in Settings.");
 }
