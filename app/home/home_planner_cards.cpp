@@ -75,12 +75,12 @@ const Provider<QList<ScheduledNotification>> upcomingRemindersProvider{
             return {};
         const std::unique_ptr<AppLocalizations> texts = lookupAppTexts(ref.watch(appLocaleProvider));
         const QDateTime now = ref.read(appClockProvider)();
-        QList<ScheduledNotification> list =
-            scheduleItemReminders(*events, *texts, now, ref.watch(focusSettingsProvider), *tasks,
-                                  ref.watch(focusTimerProvider));
+        QList<ScheduledNotification> list = scheduleItemReminders(
+            *events, *texts, now, ref.watch(focusSettingsProvider), *tasks, ref.watch(focusTimerProvider));
         list.removeIf([&now](const ScheduledNotification& n) { return !(n.time > now); });
-        std::stable_sort(list.begin(), list.end(),
-                         [](const ScheduledNotification& a, const ScheduledNotification& b) { return a.time < b.time; });
+        std::stable_sort(list.begin(), list.end(), [](const ScheduledNotification& a, const ScheduledNotification& b) {
+            return a.time < b.time;
+        });
         return list;
     },
     KeepAlive::no, "upcomingReminders"};

@@ -39,10 +39,8 @@ TEST(NextClass, BadgesFollowTheStartAgainstNow)
         QDateTime now;
         QString badge;
     } cases[] = {
-        {at(2025, 3, 12, 10, 30), QStringLiteral("In progress")},
-        {at(2025, 3, 12, 9, 15), QStringLiteral("In 45m")},
-        {at(2025, 3, 12, 9, 59, 30), QStringLiteral("In 1m")},
-        {at(2025, 3, 11, 12), QStringLiteral("Tomorrow")},
+        {at(2025, 3, 12, 10, 30), QStringLiteral("In progress")}, {at(2025, 3, 12, 9, 15), QStringLiteral("In 45m")},
+        {at(2025, 3, 12, 9, 59, 30), QStringLiteral("In 1m")},    {at(2025, 3, 11, 12), QStringLiteral("Tomorrow")},
         {at(2025, 3, 9, 12), QStringLiteral("Wed, Mar 12")},
     };
     for (const auto& c : cases) {
