@@ -76,6 +76,8 @@ bool isFocusLockEngaged(const FocusLockService& service, const FocusSettings& se
         state.phase == FocusPhase::focus;
 }
 
+FocusLockController::FocusLockController() = default;
+
 FocusLockController::~FocusLockController() = default;
 
 FocusLockStatus FocusLockController::build(Ref& ref)

@@ -79,6 +79,8 @@ bool isFocusLockEngaged(const FocusLockService& service, const FocusSettings& se
 
 class FocusLockController : public Notifier<FocusLockStatus>, public std::enable_shared_from_this<FocusLockController> {
 public:
+    // Out of line: the timers' type is only declared here.
+    FocusLockController();
     ~FocusLockController() override;
     FocusLockStatus build(Ref& ref) override;
 

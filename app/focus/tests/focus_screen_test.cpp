@@ -6,6 +6,7 @@
 #include "app/core/tests/database_fixture.h"
 #include "app/focus/focus_screen.h"
 #include "app/focus/focus_timer_controller.h"
+#include "app/focus/study_timer_card.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -177,6 +179,38 @@ TEST_F(FocusScreenTest, TheTotalsListTheWeeksSubjectsWithTheirBars)
     EXPECT_EQ(stats->shownRows()[1], std::make_pair(QStringLiteral("No subject"), 0.5));
     EXPECT_EQ(stats->todayTotal()->text(), QStringLiteral("25 min"));
     EXPECT_EQ(stats->weekTotal()->text(), QStringLiteral("1 h 15 min"));
+}
+
+} // namespace
+} // namespace brivane
+
+namespace brivane {
+namespace {
+
+TEST_F(FocusScreenTest, TheTimerCardShowsTheLengthAndTodaysTimeAndStarts)
+{
+    auto* card = new StudyTimerCard(*container, &window);
+    window.show();
+    card->show();
+    drainEvents();
+    EXPECT_EQ(card->shownTime()->text(), u"25:00");
+    EXPECT_EQ(card->caption()->text(), u"Pomodoro  •");
+
+    FocusSession earlier;
+    earlier.id = QStringLiteral("earlier");
+    earlier.startedAt = now->addSecs(-3600);
+    earlier.planned = 40min;
+    earlier.actual = 40min;
+    await(container->read(plannerRepositoryProvider)->saveFocusSession(earlier));
+    ASSERT_TRUE(spinUntil([&] { return card->caption()->text() == u"You studied 40 min today"; }));
+
+    await(card->runAction());
+    EXPECT_EQ(container->read(focusTimerProvider).status, FocusStatus::running);
+    ASSERT_TRUE(spinUntil([&] { return card->caption()->text() == u"Pomodoro  •"; }));
+    EXPECT_EQ(card->actionButton()->toolTip(), u"Pause");
+    await(card->runAction());
+    EXPECT_EQ(container->read(focusTimerProvider).status, FocusStatus::paused);
+    delete card;
 }
 
 } // namespace
