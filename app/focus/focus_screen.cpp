@@ -14,6 +14,7 @@
 #include "app/planner/planner_repository.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/label_style.h"
+#include "app/ui/components/option_switch_row.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
@@ -294,6 +295,72 @@ void FocusSubjectTaskPicker::chooseTask(int index)
                 [](std::exception_ptr) {});
 }
 
+// --- Lock row ------------------------------------------------------------------------------
+
+FocusLockRow::FocusLockRow(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent)
+    , container_(container)
+{
+    setObjectName(QStringLiteral("focusLockRow"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    const AppLocalizations* texts = panelTexts(parent);
+    ProviderContainer* scope = &container_;
+    auto* row = new OptionSwitchRow(
+        texts ? texts->focusBlockOtherApps() : QString(), texts ? texts->focusBlockOtherAppsHint() : QString(),
+        container_.read(focusSettingsProvider).lock,
+        [scope](bool on) {
+            runDetached(
+                [](ProviderContainer* scope, bool on) -> QCoro::Task<> {
+                    FocusSettings settings = scope->read(focusSettingsProvider);
+                    settings.lock = on;
+                    co_await scope->readNotifier(focusSettingsProvider)->saveFocusSettings(settings);
+                    if (on)
+                        co_await scope->readNotifier(focusLockStatusProvider)->reapplyFocusLock();
+                }(scope, on),
+                [](std::exception_ptr) {});
+        },
+        this);
+    row->setObjectName(QStringLiteral("focusLockSwitch"));
+    switch_ = row;
+    column->addWidget(row);
+    statusLine_ = new QWidget(this);
+    auto* line = new QHBoxLayout(statusLine_);
+    line->setContentsMargins(0, 0, 0, 0);
+    status_ = new QLabel(statusLine_);
+    status_->setObjectName(QStringLiteral("focusLockStatus"));
+    line->addWidget(status_, 1);
+    auto* block = new ThemedButton(texts ? texts->focusBlock() : QString(), ThemedButton::Kind::text, statusLine_);
+    block->setObjectName(QStringLiteral("focusLockBlock"));
+    connect(block, &QPushButton::clicked, block, [scope] {
+        runDetached(scope->readNotifier(focusLockStatusProvider)->reapplyFocusLock(), [](std::exception_ptr) {});
+    });
+    block_ = block;
+    line->addWidget(block);
+    column->addWidget(statusLine_);
+    keepWhileAlive(this, container_.listen(focusLockStatusProvider, [this](const auto&, const auto&) { refresh(); }));
+    keepWhileAlive(this, container_.listen(focusSettingsProvider, [this](const auto&, const auto&) { refresh(); }));
+    refresh();
+}
+
+void FocusLockRow::refresh()
+{
+    static_cast<OptionSwitchRow*>(switch_)->setOn(container_.read(focusSettingsProvider).lock);
+    const FocusLockStatus status = container_.read(focusLockStatusProvider);
+    statusLine_->setVisible(status != FocusLockStatus::off);
+    const AppLocalizations* texts = panelTexts(this);
+    if (!texts)
+        return;
+    const bool locked = status == FocusLockStatus::locked;
+    status_->setText((locked ? QStringLiteral("🔒 ") : QStringLiteral("🔓 ")) +
+                     (locked ? texts->focusOtherAppsBlocked() : texts->focusOtherAppsNotBlocked()));
+    QPalette colours = status_->palette();
+    colours.setColor(QPalette::WindowText, locked ? appPaletteOf(this).primary : QColor(0xB3, 0x26, 0x1E));
+    status_->setPalette(colours);
+    block_->setVisible(status == FocusLockStatus::unlocked);
+}
+
 // --- Timer panel ---------------------------------------------------------------------------
 
 FocusTimerPanel::FocusTimerPanel(ProviderContainer& container, std::function<void()> onStop, QWidget* parent)
@@ -328,6 +395,10 @@ FocusTimerPanel::FocusTimerPanel(ProviderContainer& container, std::function<voi
 
     picker_ = new FocusSubjectTaskPicker(container_, this);
     layout->addWidget(picker_);
+    if (container_.read(focusLockServiceProvider)->isSupported()) {
+        lockRow_ = new FocusLockRow(container_, this);
+        layout->addWidget(lockRow_);
+    }
     buttons_ = new QWidget(this);
     auto* row = new QHBoxLayout(buttons_);
     row->setContentsMargins(0, 0, 0, 0);

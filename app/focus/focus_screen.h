@@ -89,6 +89,23 @@ private:
     bool filling_ = false;
 };
 
+// "Block other apps" and, while engaged, whether the device reports them blocked. Shown only
+// where the lock service is supported.
+class FocusLockRow : public QWidget {
+public:
+    explicit FocusLockRow(ProviderContainer& container, QWidget* parent = nullptr);
+    QLabel* statusLabel() const { return status_; }
+
+private:
+    void refresh();
+
+    ProviderContainer& container_;
+    QWidget* switch_ = nullptr;
+    QWidget* statusLine_ = nullptr;
+    QLabel* status_ = nullptr;
+    QWidget* block_ = nullptr;
+};
+
 class FocusTimerPanel : public QWidget {
 public:
     FocusTimerPanel(ProviderContainer& container, std::function<void()> onStop, QWidget* parent = nullptr);
@@ -99,6 +116,7 @@ public:
     FocusDial* dial() const { return dial_; }
     FocusCycleDots* dots() const { return dots_; }
     FocusSubjectTaskPicker* picker() const { return picker_; }
+    FocusLockRow* lockRow() const { return lockRow_; }
 
 private:
     void rebuildButtons(const FocusTimerState& state);
@@ -112,6 +130,7 @@ private:
     FocusDial* dial_ = nullptr;
     QLabel* countdown_ = nullptr;
     FocusSubjectTaskPicker* picker_ = nullptr;
+    FocusLockRow* lockRow_ = nullptr;
     QWidget* buttons_ = nullptr;
     std::optional<std::pair<FocusStatus, FocusPhase>> buttonsFor_;
 };

@@ -78,8 +78,7 @@ StudyTimerCard::StudyTimerCard(ProviderContainer& container, QWidget* parent)
     ProviderContainer* scope = &container_;
     connect(this, &QAbstractButton::clicked, this,
             [scope] { pushDetached(scope->read(navigatorProvider), QStringLiteral("/focus")); });
-    connect(button, &QAbstractButton::clicked, this,
-            [this] { runDetached(runAction(), [](std::exception_ptr) {}); });
+    connect(button, &QAbstractButton::clicked, this, [this] { runDetached(runAction(), [](std::exception_ptr) {}); });
     keepWhileAlive(this, container_.listen(focusSessionsProvider, [this](const auto&, const auto&) {
         showState(container_.read(focusTimerProvider), container_.read(appClockProvider)());
     }));
@@ -95,8 +94,8 @@ void StudyTimerCard::showState(const FocusTimerState& state, const QDateTime& no
     styleLabel(title_, serifTitleStyle(palette, 18));
     const FocusSettings settings = container_.read(focusSettingsProvider);
     const bool idle = state.status == FocusStatus::idle;
-    time_->setText(formatCountdown(idle ? focusPhaseLength(settings, FocusPhase::focus)
-                                        : remainingFocusTime(state, now)));
+    time_->setText(
+        formatCountdown(idle ? focusPhaseLength(settings, FocusPhase::focus) : remainingFocusTime(state, now)));
     QFont figure = time_->font();
     figure.setPointSizeF(34);
     figure.setWeight(QFont::Normal);
@@ -106,9 +105,9 @@ void StudyTimerCard::showState(const FocusTimerState& state, const QDateTime& no
     if (idle && today.count() > 0) {
         caption = texts->focusStudiedToday(formatFocusDuration(*texts, today));
     } else {
-        const QString phase = state.phase == FocusPhase::focus      ? texts->plannerPomodoro()
-                            : state.phase == FocusPhase::shortBreak ? texts->focusShortBreak()
-                                                                    : texts->focusLongBreak();
+        const QString phase = state.phase == FocusPhase::focus ? texts->plannerPomodoro()
+            : state.phase == FocusPhase::shortBreak            ? texts->focusShortBreak()
+                                                               : texts->focusLongBreak();
         caption = phase + QStringLiteral("  •");
     }
     caption_->setText(caption);

@@ -4,6 +4,7 @@
 #include "app/base/app_clock.h"
 #include "app/core/app_database_provider.h"
 #include "app/core/tests/database_fixture.h"
+#include "app/focus/focus_lock.h"
 #include "app/focus/focus_screen.h"
 #include "app/focus/focus_timer_controller.h"
 #include "app/focus/study_timer_card.h"
@@ -211,6 +212,39 @@ TEST_F(FocusScreenTest, TheTimerCardShowsTheLengthAndTodaysTimeAndStarts)
     await(card->runAction());
     EXPECT_EQ(container->read(focusTimerProvider).status, FocusStatus::paused);
     delete card;
+}
+
+} // namespace
+} // namespace brivane
+
+namespace brivane {
+namespace {
+
+TEST_F(FocusScreenTest, TheLockRowShowsOnlyWithASupportedServiceAndTellsItsStatus)
+{
+    open();
+    FocusLockRow* row = screen->timerPanel()->lockRow();
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->statusLabel()->isVisibleTo(row));
+    FocusSettings settings = container->read(focusSettingsProvider);
+    settings.lock = true;
+    await(container->readNotifier(focusSettingsProvider)->saveFocusSettings(settings));
+    await(timer()->startFocusTimer());
+    await(container->readNotifier(focusLockStatusProvider)->reapplyFocusLock());
+    EXPECT_TRUE(row->statusLabel()->isVisibleTo(row));
+    EXPECT_TRUE(row->statusLabel()->text().endsWith(u"Other apps blocked"));
+    delete screen;
+
+    auto clock = now;
+    container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        appDatabaseProvider.overrideWithValue(db),
+        preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(preferences)),
+        appClockProvider.overrideWithValue(AppClock([clock] { return *clock; })),
+        focusLockServiceProvider.overrideWithValue(
+            std::shared_ptr<FocusLockService>(std::make_shared<ChannelFocusLockService>(false))),
+    });
+    open();
+    EXPECT_FALSE(screen->timerPanel()->lockRow());
 }
 
 } // namespace
