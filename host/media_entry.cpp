@@ -2,6 +2,7 @@
 
 #include "host/audio_capture.h"
 #include "host/audio_decoder.h"
+#include "host/audio_playback.h"
 #include "host/handwriting_channel.h"
 #include "host/media_module.h"
 
@@ -10,6 +11,11 @@
 extern "C" __attribute__((visibility("default"))) brivane::AudioRecorder* brivane_media_new_audio_recorder()
 {
     return new brivane::AudioCapture();
+}
+
+extern "C" __attribute__((visibility("default"))) brivane::AudioPlayer* brivane_media_new_audio_player()
+{
+    return new brivane::FfmpegAudioPlayer();
 }
 
 extern "C" __attribute__((visibility("default"))) bool brivane_media_register_channel(const char* channel,

@@ -40,6 +40,17 @@ std::unique_ptr<AudioRecorder> MediaModule::newAudioRecorder()
     return make ? std::unique_ptr<AudioRecorder>(make()) : nullptr;
 }
 
+std::unique_ptr<AudioPlayer> MediaModule::newAudioPlayer()
+{
+    auto make = reinterpret_cast<BrivaneNewAudioPlayer>(resolve("brivane_media_new_audio_player"));
+    return make ? std::unique_ptr<AudioPlayer>(make()) : nullptr;
+}
+
+std::unique_ptr<AudioPlayer> LazyAudioPlayerPlugin::newPlayer()
+{
+    return MediaModule::instance().newAudioPlayer();
+}
+
 bool MediaModule::registerChannel(const QString& channel, MessengerEnd& messenger)
 {
     auto install = reinterpret_cast<BrivaneRegisterMediaChannel>(resolve("brivane_media_register_channel"));

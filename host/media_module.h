@@ -5,6 +5,7 @@
 // ninety libraries whose loading alone would double the program's start. The host publishes
 // stand-ins that load the module on their first real call.
 
+#include "platform/plugins/audio_player.h"
 #include "platform/plugins/audio_recorder.h"
 
 #include <QString>
@@ -23,6 +24,8 @@ public:
 
     // A new recorder from the module, or null with error() telling why.
     std::unique_ptr<AudioRecorder> newAudioRecorder();
+    // A new audio player from the module, or null with error() telling why.
+    std::unique_ptr<AudioPlayer> newAudioPlayer();
     // Installs the module's own handler of `channel` on `messenger`; false when the module
     // cannot be loaded or has no such channel.
     bool registerChannel(const QString& channel, MessengerEnd& messenger);
@@ -53,6 +56,13 @@ private:
     std::unique_ptr<AudioRecorder> recorder_;
 };
 
+// The audio player as published to the app: each player made by the module when asked for, so
+// the module is loaded with the first recording played.
+class LazyAudioPlayerPlugin final : public AudioPlayerPlugin {
+public:
+    std::unique_ptr<AudioPlayer> newPlayer() override;
+};
+
 // A channel served by the module ("varnelode/audio_decoder", "varnelode/handwriting"): until its
 // first call only a stand-in is installed, which loads the module, lets it install its own
 // handler and hands it that call. Without the module every call fails with "unavailable".
@@ -63,5 +73,6 @@ void registerMediaChannel(MessengerEnd& messenger, const QString& channel);
 // The module's side: defined in the module, resolved by name.
 extern "C" {
 using BrivaneNewAudioRecorder = brivane::AudioRecorder* (*)();
+using BrivaneNewAudioPlayer = brivane::AudioPlayer* (*)();
 using BrivaneRegisterMediaChannel = bool (*)(const char* channel, brivane::MessengerEnd* messenger);
 }

@@ -74,7 +74,7 @@ const std::vector<PluginEntry>& pluginTable()
         {"TextToSpeechPlugin", unavailable},
         {"GoogleSignInPlugin", unavailable},
         {"InAppReviewPlugin", unavailable},
-        {"AudioPlayerPlugin", unavailable},
+        {"AudioPlayerPlugin", publish<LazyAudioPlayerPlugin>()},
         {"LocalAuthPlugin", publish<PamLocalAuthenticator>()},
         {"PackageInfoPlugin", publish<ApplicationPackageInfo>()},
         // The app calls the PDF library directly: the key is taken and nothing is registered.

@@ -1,6 +1,7 @@
 #include "host/plugins.h"
 #include "platform/channels/messenger.h"
 #include "platform/engine/plugin_registry.h"
+#include "platform/plugins/audio_player.h"
 #include "platform/plugins/basic_services.h"
 #include "platform/plugins/connectivity.h"
 #include "platform/plugins/local_authenticator.h"
@@ -37,6 +38,7 @@ TEST(Plugins, RegisteredOnceInTheFixedOrder)
     EXPECT_NE(registry.find<LocalNotifications>(), nullptr);
     EXPECT_NE(registry.find<ConnectivityWatcher>(), nullptr);
     EXPECT_NE(registry.find<LocalAuthenticator>(), nullptr);
+    EXPECT_NE(registry.find<AudioPlayerPlugin>(), nullptr);
     EXPECT_FALSE(registry.find<DeviceTimeZone>()->localTimeZone().isEmpty());
     EXPECT_FALSE(registry.find<UrlLauncher>()->canLaunch(QUrl(QStringLiteral("javascript:alert(1)"))));
 }
