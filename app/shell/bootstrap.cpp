@@ -26,6 +26,7 @@
 #include "app/lectures/cloud_transcriber.h"
 #include "app/lectures/on_device_recognizer.h"
 #include "app/lectures/pcm_decoder.h"
+#include "app/lectures/player/lecture_player.h"
 #include "app/lectures/recorder_flows.h"
 #include "app/lectures/recording_hooks.h"
 #include "app/lectures/recording_indicators.h"
@@ -59,6 +60,7 @@
 #include "app/study/study_views.h"
 #include "platform/channels/method_channel.h"
 #include "platform/engine/plugin_registry.h"
+#include "platform/plugins/audio_player.h"
 #include "platform/plugins/audio_recorder.h"
 #include "platform/plugins/connectivity.h"
 #include "platform/plugins/local_authenticator.h"
@@ -296,6 +298,13 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
             return std::make_shared<MicrophoneAudioInput>(PluginRegistry::instance().find<AudioRecorder>());
         }),
         recorderNoticeEnabledProvider.overrideWithValue(true),
+        // Recordings play through the host's audio player, one of its own for each screen.
+        lecturePlayerFactoryProvider.overrideWithValue(LecturePlayerFactory([]() -> std::unique_ptr<LecturePlayer> {
+            auto plugin = PluginRegistry::instance().find<AudioPlayerPlugin>();
+            if (!plugin)
+                return std::make_unique<SilentLecturePlayer>();
+            return std::make_unique<AudioLecturePlayer>(plugin->newPlayer());
+        })),
         // The desktop's connectivity for the work that waits for a network.
         networkOnlineProvider.overrideWith([](Ref&) { return desktopNetworkOnlineStream(); }),
         wifiAvailableProvider.overrideWith([](Ref&) { return desktopWifiAvailableStream(); }),
