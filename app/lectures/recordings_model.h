@@ -47,6 +47,13 @@ struct TranscriptSegment {
     bool operator==(const TranscriptSegment&) const = default;
 };
 
+// How far a recording's transcription has come, in segments.
+struct TranscriptProgress {
+    int transcribed = 0;
+    int total = 0;
+    bool operator==(const TranscriptProgress&) const = default;
+};
+
 Recording recordingFromRow(const RecordingRow& row);
 RecordingSegment recordingSegmentFromRow(const RecordingSegmentRow& row);
 RecordingMark recordingMarkFromRow(const RecordingMarkRow& row);

@@ -222,6 +222,13 @@ QCoro::Task<> RecordingsRepository::deleteRecordingRow(QString recordingId) cons
     co_await remove;
 }
 
+QCoro::Task<> RecordingsRepository::deleteRecordingMark(QString markId) const
+{
+    auto database = database_;
+    auto remove = database->deleteWhere(RecordingMarkRow::table(), QStringLiteral("id = ?"), {std::move(markId)});
+    co_await remove;
+}
+
 QCoro::Task<> RecordingsRepository::renameRecording(QString recordingId, QString title) const
 {
     auto database = database_;
@@ -260,6 +267,17 @@ Stream<std::vector<RecordingMark>> RecordingsRepository::watchRecordingMarks(con
     return database_->watch<std::vector<RecordingMark>>(
         QStringLiteral("SELECT * FROM recording_marks WHERE recording_id = ? ORDER BY at_ms ASC"), {recordingId},
         {kMarks}, listReader<RecordingMarkRow>(&recordingMarkFromRow));
+}
+
+Stream<TranscriptProgress> RecordingsRepository::watchTranscriptProgress(const QString& recordingId) const
+{
+    return database_->watch<TranscriptProgress>(
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(transcribed != 0), 0) FROM recording_segments "
+                       "WHERE recording_id = ? AND duration_ms > 0"),
+        {recordingId}, {kSegments}, [](const SqlRows& rows) {
+            return rows.isEmpty() ? TranscriptProgress{}
+                                  : TranscriptProgress{int(rows.at(0, 1).toInteger()), int(rows.at(0, 0).toInteger())};
+        });
 }
 
 Stream<std::vector<TranscriptSegment>> RecordingsRepository::watchTranscript(const QString& recordingId) const

@@ -72,12 +72,15 @@ public:
     // The cascade of the schema takes its segments, marks, transcript and stroke links.
     QCoro::Task<> deleteRecordingRow(QString recordingId) const;
     QCoro::Task<> renameRecording(QString recordingId, QString title) const;
+    QCoro::Task<> deleteRecordingMark(QString markId) const;
 
     // Newest first, then id descending.
     Stream<std::vector<Recording>> watchRecordingList() const;
     Stream<std::optional<Recording>> watchRecording(const QString& recordingId) const;
     Stream<std::vector<RecordingSegment>> watchRecordingSegments(const QString& recordingId) const;
     Stream<std::vector<RecordingMark>> watchRecordingMarks(const QString& recordingId) const;
+    // Of the segments that hold audio (length above 0): how many, and how many are transcribed.
+    Stream<TranscriptProgress> watchTranscriptProgress(const QString& recordingId) const;
     Stream<std::vector<TranscriptSegment>> watchTranscript(const QString& recordingId) const;
     // Segments with audio and no transcript yet: oldest recording first, then id, then seq.
     QCoro::Task<std::vector<PendingSegment>> selectUntranscribedSegments() const;
@@ -107,6 +110,9 @@ inline const Family<StreamProvider<std::vector<RecordingSegment>>, QString> watc
 inline const Family<StreamProvider<std::vector<RecordingMark>>, QString> watchRecordingMarksProvider{
     [](Ref& ref, const QString& id) { return ref.watch(recordingsRepositoryProvider)->watchRecordingMarks(id); },
     KeepAlive::no, "watchRecordingMarks"};
+inline const Family<StreamProvider<TranscriptProgress>, QString> watchTranscriptProgressProvider{
+    [](Ref& ref, const QString& id) { return ref.watch(recordingsRepositoryProvider)->watchTranscriptProgress(id); },
+    KeepAlive::no, "watchTranscriptProgress"};
 inline const Family<StreamProvider<std::vector<TranscriptSegment>>, QString> watchTranscriptProvider{
     [](Ref& ref, const QString& id) { return ref.watch(recordingsRepositoryProvider)->watchTranscript(id); },
     KeepAlive::no, "watchTranscript"};

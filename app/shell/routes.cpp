@@ -5,6 +5,7 @@
 #include "app/editor/screen/notebook_screen.h"
 #include "app/focus/focus_screen.h"
 #include "app/home/home_screen.h"
+#include "app/lectures/detail/recording_detail_screen.h"
 #include "app/lectures/recording_indicators.h"
 #include "app/library/notebook_versions_screen.h"
 #include "app/library/notebooks_screen.h"
@@ -153,9 +154,20 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                   screen->setObjectName(QStringLiteral("/recording/live"));
                                   return screen;
                               }});
-    routes.emplace_back(pushedPlaceholder(
-        scope, S("/recording/:recordingId"), [](const AppLocalizations& t) { return t.lectureRecording(); },
-        PageIdentity::location));
+    // Keyed by the whole location: the same recording with another "at" is a new page.
+    routes.emplace_back(Route{S("/recording/:recordingId"),
+                              [scope](const RouteState& state) -> QWidget* {
+                                  bool numeric = false;
+                                  const qint64 at =
+                                      state.queryParameter(u"at").value_or(QString()).toLongLong(&numeric);
+                                  auto* screen = new RecordingDetailScreen(
+                                      *scope, state.pathParameter(QStringLiteral("recordingId")).value_or(QString()),
+                                      numeric ? std::optional<std::chrono::milliseconds>(at) : std::nullopt);
+                                  screen->setObjectName(QStringLiteral("/recording/:recordingId"));
+                                  return screen;
+                              },
+                              {},
+                              PageIdentity::location});
     routes.emplace_back(Route{S("/study/new"), [scope](const RouteState& state) -> QWidget* {
                                   return new StudyScreen(*scope, studySourceFromQuery(state.location),
                                                          studyOutputFromQuery(state.location),

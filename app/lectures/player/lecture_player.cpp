@@ -70,9 +70,15 @@ QCoro::Task<> SilentLecturePlayer::seek(microseconds target)
     co_return;
 }
 
-Stream<microseconds> SilentLecturePlayer::positionStream() { return streams_->positions->stream(); }
+Stream<microseconds> SilentLecturePlayer::positionStream()
+{
+    return streams_->positions->stream();
+}
 
-Stream<bool> SilentLecturePlayer::playingStream() { return streams_->playing->stream(); }
+Stream<bool> SilentLecturePlayer::playingStream()
+{
+    return streams_->playing->stream();
+}
 
 QCoro::Task<> SilentLecturePlayer::dispose()
 {
@@ -182,9 +188,15 @@ QCoro::Task<> AudioLecturePlayer::setSpeed(double speed)
     co_return;
 }
 
-Stream<microseconds> AudioLecturePlayer::positionStream() { return state_->positions.stream(); }
+Stream<microseconds> AudioLecturePlayer::positionStream()
+{
+    return state_->positions.stream();
+}
 
-Stream<bool> AudioLecturePlayer::playingStream() { return state_->playing.stream(); }
+Stream<bool> AudioLecturePlayer::playingStream()
+{
+    return state_->playing.stream();
+}
 
 QCoro::Task<> AudioLecturePlayer::dispose()
 {

@@ -97,8 +97,8 @@ using LecturePlayerFactory = std::function<std::unique_ptr<LecturePlayer>()>;
 
 // Every screen that plays takes one player of its own from here and disposes it when it goes.
 inline const Provider<LecturePlayerFactory> lecturePlayerFactoryProvider{
-    [](Ref&) -> LecturePlayerFactory { return [] { return std::make_unique<SilentLecturePlayer>(); }; },
-    KeepAlive::yes, "lecturePlayerFactory"};
+    [](Ref&) -> LecturePlayerFactory { return [] { return std::make_unique<SilentLecturePlayer>(); }; }, KeepAlive::yes,
+    "lecturePlayerFactory"};
 
 // 1, 1.25, 1.5, 2; a speed not among them goes back to 1.
 inline constexpr double kPlaybackSpeeds[] = {1.0, 1.25, 1.5, 2.0};

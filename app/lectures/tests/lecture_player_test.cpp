@@ -60,8 +60,8 @@ TEST(LecturePlayer, SeeksLandInTheSegmentThatHoldsTheTarget)
         int item;
         microseconds offset;
     } cases[] = {
-        {450s, 1, 150s}, {600s, 2, 0s},    {800s, 2, 120s}, // past the end: the end of the last
-        {300s, 1, 0s},   {299s, 0, 299s}, {-5s, 0, 0s},     {0s, 0, 0s},
+        {450s, 1, 150s}, {600s, 2, 0s},   {800s, 2, 120s}, // past the end: the end of the last
+        {300s, 1, 0s},   {299s, 0, 299s}, {-5s, 0, 0s},    {0s, 0, 0s},
     };
     for (const auto& c : cases) {
         const auto [item, offset] = locateInSegments(durations, c.target);

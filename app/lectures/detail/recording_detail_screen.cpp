@@ -1,0 +1,611 @@
+#include "app/lectures/detail/recording_detail_screen.h"
+
+#include "app/backup/export_file_service.h"
+#include "app/base/app_state.h"
+#include "app/base/error_reporting.h"
+#include "app/base/external_pages.h"
+#include "app/base/navigator.h"
+#include "app/base/text_helpers.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/lectures/detail/recording_export.h"
+#include "app/lectures/detail/transcript_pane.h"
+#include "app/lectures/player/lecture_playback.h"
+#include "app/lectures/recorder_flows.h"
+#include "app/lectures/recording_file_store.h"
+#include "app/lectures/recording_hooks.h"
+#include "app/lectures/recordings_repository.h"
+#include "app/ui/components/app_bar_button.h"
+#include "app/ui/components/label_style.h"
+#include "app/ui/small_dialogs.h"
+#include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_theme.h"
+#include "platform/async/task_chain.h"
+#include "platform/providers/provider_container.h"
+#include "platform/providers/provider_subscription.h"
+#include "platform/widgets/await_dialog.h"
+#include "platform/widgets/card_dialog.h"
+#include "platform/widgets/see_through_scroll.h"
+#include "platform/widgets/themed_button.h"
+#include "platform/widgets/toolkit_labels.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace brivane {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+namespace {
+
+QToolButton* glyphButton(char32_t glyph, int size, QWidget* parent = nullptr)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setText(glyphText(glyph));
+    QFont icons(fonts::lucide);
+    icons.setPixelSize(size);
+    button->setFont(icons);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void reportFailure(ProviderContainer& scope, std::exception_ptr error, const std::optional<QString>& label)
+{
+    if (auto reporter = scope.read(errorReporterProvider))
+        reporter->reportError(error, QString(), label);
+}
+
+// A card-like row: tapping anywhere runs the action.
+class TapRow : public QFrame {
+public:
+    explicit TapRow(std::function<void()> onTap, QWidget* parent = nullptr)
+        : QFrame(parent)
+        , onTap_(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
+            onTap_();
+        QFrame::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+} // namespace
+
+RecordingPlayerCard::RecordingPlayerCard(LecturePlaybackController& controller, QWidget* parent)
+    : QFrame(parent)
+    , controller_(controller)
+{
+    setObjectName(QStringLiteral("recordingPlayerCard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+    slider_ = new QSlider(Qt::Horizontal);
+    slider_->setObjectName(QStringLiteral("playerSlider"));
+    column->addWidget(slider_);
+    auto* times = new QHBoxLayout;
+    times->setContentsMargins(16, 0, 16, 0);
+    position_ = new QLabel;
+    position_->setObjectName(QStringLiteral("playerPosition"));
+    length_ = new QLabel;
+    length_->setObjectName(QStringLiteral("playerLength"));
+    times->addWidget(position_);
+    times->addStretch();
+    times->addWidget(length_);
+    column->addLayout(times);
+    column->addSpacing(8);
+    auto* controls = new QHBoxLayout;
+    speed_ = new ThemedButton(QString(), ThemedButton::Kind::text);
+    speed_->setObjectName(QStringLiteral("playerSpeed"));
+    back_ = glyphButton(0xe148, 28); // rotate-ccw
+    back_->setObjectName(QStringLiteral("playerBack"));
+    play_ = glyphButton(0xe13c, 36); // play
+    play_->setObjectName(QStringLiteral("playerPlay"));
+    play_->setAutoRaise(false);
+    play_->setFixedSize(56, 56);
+    forward_ = glyphButton(0xe149, 28); // rotate-cw
+    forward_->setObjectName(QStringLiteral("playerForward"));
+    controls->addStretch();
+    for (QWidget* control : {static_cast<QWidget*>(speed_), static_cast<QWidget*>(back_),
+                             static_cast<QWidget*>(play_), static_cast<QWidget*>(forward_)}) {
+        controls->addWidget(control);
+        controls->addStretch();
+    }
+    column->addLayout(controls);
+
+    connect(speed_, &QPushButton::clicked, this, [this] { runDetached(controller_.cycleSpeed()); });
+    connect(back_, &QToolButton::clicked, this, [this] { runDetached(controller_.skip(-kSkipStep)); });
+    connect(forward_, &QToolButton::clicked, this, [this] { runDetached(controller_.skip(kSkipStep)); });
+    connect(play_, &QToolButton::clicked, this, [this] { runDetached(controller_.togglePlay()); });
+    connect(slider_, &QSlider::sliderMoved, this, [this](int value) { controller_.setDrag(value); });
+    connect(slider_, &QSlider::sliderReleased, this, [this] {
+        const int value = slider_->value();
+        controller_.setDrag(std::nullopt);
+        runDetached(controller_.seek(milliseconds(value)));
+    });
+    connect(&controller_, &LecturePlaybackController::positionChanged, this, &RecordingPlayerCard::refresh);
+    connect(&controller_, &LecturePlaybackController::dragChanged, this, &RecordingPlayerCard::refresh);
+    connect(&controller_, &LecturePlaybackController::playingChanged, this, &RecordingPlayerCard::refresh);
+    connect(&controller_, &LecturePlaybackController::speedChanged, this, &RecordingPlayerCard::refresh);
+    refresh();
+}
+
+void RecordingPlayerCard::refresh()
+{
+    const microseconds shown = controller_.shownPosition();
+    const PlaybackSliderState state = playbackSlider(shown, controller_.total());
+    if (!slider_->isSliderDown()) {
+        const QSignalBlocker quiet(slider_);
+        slider_->setRange(0, state.maximum);
+        slider_->setValue(state.value);
+    }
+    slider_->setEnabled(state.enabled);
+    position_->setText(formatPlaybackPosition(state.enabled ? shown : microseconds(0)));
+    length_->setText(formatPlaybackPosition(controller_.total()));
+    const AppTheme& theme = appThemeOrLight(this);
+    styleLabel(position_, theme.text.labelLarge);
+    styleLabel(length_, theme.text.labelLarge);
+    play_->setText(glyphText(controller_.playing() ? 0xe12e : 0xe13c)); // pause, play
+    play_->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 28px; }")
+                             .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    const AppLocalizations* texts = findAppTexts(this);
+    const QString locale = texts ? texts->localeName() : QStringLiteral("en");
+    const QString speed = formatPlaybackSpeed(controller_.speed(), locale);
+    speed_->setText(speed);
+    if (texts) {
+        speed_->setAccessibleName(texts->lectureSpeed() + QLatin1Char(' ') + speed);
+        back_->setToolTip(texts->lectureBack10Seconds());
+        forward_->setToolTip(texts->lectureForward10Seconds());
+        play_->setToolTip(controller_.playing() ? texts->lecturePause() : texts->lecturePlay());
+    }
+}
+
+void RecordingPlayerCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::ParentChange)
+        refresh();
+    QFrame::changeEvent(event);
+}
+
+RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString recordingId,
+                                             std::optional<milliseconds> startAt, QWidget* parent)
+    : QWidget(parent)
+    , scope_(scope)
+    , recordingId_(std::move(recordingId))
+    , startAt_(startAt)
+    , controller_(std::make_unique<LecturePlaybackController>(scope.read(lecturePlayerFactoryProvider)))
+{
+    setObjectName(QStringLiteral("recordingDetailScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QWidget;
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(12, 12, 16, 8);
+    back_ = appBarBackButton(QStringLiteral("en"), bar);
+    connect(back_, &QToolButton::clicked, this, [this] {
+        if (auto router = scope_.read(navigatorProvider))
+            router->pop();
+    });
+    title_ = new QLabel;
+    title_->setObjectName(QStringLiteral("recordingTitle"));
+    share_ = glyphButton(0xe0a5, 20); // share-2
+    share_->setObjectName(QStringLiteral("recordingShare"));
+    menu_ = glyphButton(0xe0ba, 20); // more-vertical
+    menu_->setObjectName(QStringLiteral("recordingMenu"));
+    barRow->addWidget(back_);
+    barRow->addSpacing(8);
+    barRow->addWidget(title_, 1);
+    barRow->addWidget(share_);
+    barRow->addWidget(menu_);
+    layout->addWidget(bar);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    body_ = new QWidget;
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(0);
+    setSeeThroughScrollContent(scroll, body_);
+    layout->addWidget(scroll, 1);
+
+    subtitle_ = new QLabel;
+    subtitle_->setObjectName(QStringLiteral("recordingSubtitle"));
+    subtitle_->setWordWrap(true);
+    column->addWidget(subtitle_);
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    notebook_ = new ThemedButton(QString(), ThemedButton::Kind::outlined);
+    notebook_->setObjectName(QStringLiteral("recordingNotebook"));
+    notebook_->setIconGlyph(glyphText(0xe05f)); // book-open
+    replay_ = new ThemedButton(QString(), ThemedButton::Kind::text);
+    replay_->setObjectName(QStringLiteral("recordingReplay"));
+    replay_->setIconGlyph(glyphText(0xe10b)); // headphones
+    chips->addWidget(notebook_);
+    chips->addWidget(replay_);
+    chips->addStretch();
+    column->addSpacing(8);
+    column->addLayout(chips);
+    column->addSpacing(24);
+
+    liveCard_ = new TapRow([this] { openLiveRecording(&scope_); });
+    liveCard_->setObjectName(QStringLiteral("recordingLiveCard"));
+    auto* liveRow = new QHBoxLayout(liveCard_);
+    liveText_ = new QLabel;
+    liveRow->addWidget(liveText_, 1);
+    column->addWidget(liveCard_);
+    unavailableCard_ = new QFrame;
+    unavailableCard_->setObjectName(QStringLiteral("recordingAudioUnavailable"));
+    auto* unavailableRow = new QHBoxLayout(unavailableCard_);
+    unavailableText_ = new QLabel;
+    unavailableText_->setWordWrap(true);
+    unavailableRow->addWidget(unavailableText_, 1);
+    column->addWidget(unavailableCard_);
+    card_ = new RecordingPlayerCard(*controller_);
+    column->addWidget(card_);
+    column->addSpacing(24);
+
+    pane_ = new TranscriptPane(scope_, recordingId_, TranscriptPaneForm::full,
+                               [this](microseconds start) { seekAndPlay(start, !inProgress()); });
+    column->addWidget(pane_);
+    connect(controller_.get(), &LecturePlaybackController::positionChanged, this,
+            [this] { pane_->setPosition(controller_->position()); });
+
+    column->addSpacing(24);
+    marksHeading_ = new QLabel;
+    column->addWidget(marksHeading_);
+    column->addSpacing(8);
+    marksCard_ = new QFrame;
+    marksCard_->setObjectName(QStringLiteral("recordingMarks"));
+    marksLayout_ = new QVBoxLayout(marksCard_);
+    marksLayout_->setContentsMargins(0, 4, 0, 4);
+    column->addWidget(marksCard_);
+    noMarks_ = new QLabel;
+    noMarks_->setWordWrap(true);
+    column->addWidget(noMarks_);
+    column->addStretch();
+
+    connect(share_, &QToolButton::clicked, this, [this] { runDetached(exportRecording()); });
+    connect(menu_, &QToolButton::clicked, this, [this] {
+        const AppLocalizations* texts = findAppTexts(this);
+        if (!texts)
+            return;
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(texts->rename(), this, [this] { runDetached(rename()); });
+        QAction* remove = menu->addAction(toolkitLabelsFor(QLocale(texts->localeName())).remove, this,
+                                          [this] { runDetached(deleteRecording()); });
+        // The recorder still writes rows and files for a recording in progress.
+        remove->setEnabled(!inProgress());
+        menu->addAction(texts->guide(), this,
+                        [this] { runDetached(openGuidePage(this, &scope_, GuideTopic::recorder)); });
+        menu->popup(menu_->mapToGlobal(QPoint(0, menu_->height())));
+    });
+    connect(notebook_, &QPushButton::clicked, this, [this] {
+        const auto hook = scope_.read(openNotebookHookProvider);
+        if (hook && recording_ && recording_->notebookId)
+            (*hook)(this, *recording_->notebookId);
+    });
+    connect(replay_, &QPushButton::clicked, this, [this] {
+        const auto hook = scope_.read(replayInNotebookHookProvider);
+        if (!hook || !recording_ || !recording_->notebookId)
+            return;
+        runDetached(controller_->pause());
+        (*hook)(this, *recording_->notebookId, recordingId_);
+    });
+
+    keepWhileAlive(this, scope_.listen(
+                             watchRecordingProvider(recordingId_),
+                             [this](const auto&, const AsyncValue<std::optional<Recording>>& next) {
+                                 recordingKnown_ = next.hasValue();
+                                 recording_ = next.valueOr(std::nullopt);
+                                 rebuild();
+                             },
+                             true));
+    keepWhileAlive(this, scope_.listen(
+                             watchRecordingSegmentsProvider(recordingId_),
+                             [this](const auto&, const AsyncValue<std::vector<RecordingSegment>>& next) {
+                                 segments_ = next.valueOr({});
+                                 rebuild();
+                             },
+                             true));
+    keepWhileAlive(this, scope_.listen(
+                             watchRecordingMarksProvider(recordingId_),
+                             [this](const auto&, const AsyncValue<std::vector<RecordingMark>>& next) {
+                                 marks_ = next.valueOr({});
+                                 rebuild();
+                             },
+                             true));
+    keepWhileAlive(this, scope_.listen(
+                             watchTranscriptProvider(recordingId_),
+                             [this](const auto&, const AsyncValue<std::vector<TranscriptSegment>>& next) {
+                                 transcript_ = next.valueOr({});
+                                 rebuild();
+                             },
+                             true));
+    keepWhileAlive(this, scope_.listen(
+                             notebookChoicesProvider,
+                             [this](const auto&, const AsyncValue<std::vector<NotebookChoice>>&) { rebuild(); },
+                             true));
+    rebuild();
+}
+
+RecordingDetailScreen::~RecordingDetailScreen()
+{
+    // Leaving the page ends its playback.
+    runDetached(controller_->dispose());
+}
+
+bool RecordingDetailScreen::inProgress() const
+{
+    return recording_ && recording_->status == RecordingStatus::recording;
+}
+
+void RecordingDetailScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::ParentChange)
+        rebuild();
+    QWidget::changeEvent(event);
+}
+
+void RecordingDetailScreen::rebuild()
+{
+    const AppLocalizations* texts = findAppTexts(this);
+    const AppTheme& theme = appThemeOrLight(this);
+    styleLabel(title_, theme.appBarTitle, appPaletteOf(&theme).title);
+    body_->setVisible(recording_.has_value());
+    share_->setVisible(false);
+    menu_->setVisible(recording_.has_value());
+    if (!recording_ || !texts) {
+        title_->clear();
+        return;
+    }
+    back_->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).back);
+    const bool live = inProgress();
+    if (!live)
+        loadPlayer();
+    microseconds length{0};
+    for (const RecordingSegment& segment : segments_)
+        length += segment.duration;
+
+    title_->setText(recording_->title);
+    const DateTexts dates(texts->localeName());
+    subtitle_->setText(dates.formatFullWeekdayDate(recording_->createdAt, true) + QStringLiteral(", ")
+                       + dates.formatTimeOfDay(recording_->createdAt) + QStringLiteral(" · ")
+                       + formatPlaybackPosition(length));
+    styleLabel(subtitle_, theme.text.bodyLarge, theme.scheme.onSurfaceVariant);
+
+    const std::shared_ptr<ExportFileService> saver = scope_.read(exportFileServiceProvider);
+    const bool canShare = scope_.read(shareServiceProvider)->available() || (saver && saver->available());
+    share_->setVisible(!live && canShare);
+    share_->setToolTip(texts->lectureShare());
+    menu_->setToolTip(texts->moreActions());
+
+    std::optional<QString> notebookTitle;
+    if (recording_->notebookId) {
+        const auto choices = scope_.read(notebookChoicesProvider).valueOr({});
+        for (const NotebookChoice& choice : choices) {
+            if (choice.id == *recording_->notebookId) {
+                notebookTitle = choice.title;
+                break;
+            }
+        }
+    }
+    notebook_->setVisible(notebookTitle.has_value());
+    notebook_->setText(notebookTitle.value_or(QString()));
+    notebook_->setEnabled(scope_.read(openNotebookHookProvider).has_value());
+    replay_->setVisible(notebookTitle && scope_.read(replayInNotebookHookProvider).has_value() && !live);
+    replay_->setText(texts->lectureReplayWithNotes());
+
+    liveCard_->setVisible(live);
+    liveText_->setText(texts->lectureRecordingInProgress());
+    styleLabel(liveText_, theme.text.bodyLarge);
+    unavailableCard_->setVisible(!live && audioUnavailable_);
+    unavailableText_->setText(texts->lectureAudioUnavailable());
+    styleLabel(unavailableText_, theme.text.bodyLarge);
+    card_->setVisible(!live && !audioUnavailable_);
+    const QString cardStyle = QStringLiteral("background: %1; border-radius: 16px;")
+                                  .arg(theme.scheme.surfaceContainerLow.name(QColor::HexArgb));
+    for (QFrame* frame : {static_cast<QFrame*>(card_), liveCard_, unavailableCard_, marksCard_})
+        frame->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(frame->objectName(), cardStyle));
+
+    marksHeading_->setText(texts->lectureMarkedMomentsTitle());
+    styleLabel(marksHeading_, theme.text.titleMedium);
+    while (QLayoutItem* item = marksLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const RecordingMark& mark : marks_) {
+        const microseconds at = mark.at;
+        auto* row = new TapRow([this, at] { seekAndPlay(std::max(at - std::chrono::seconds(5), microseconds(0)), true); });
+        row->setObjectName(QStringLiteral("recordingMarkRow"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(16, 8, 8, 8);
+        auto* icon = new QLabel(glyphText(0xe060)); // bookmark
+        QFont icons(fonts::lucide);
+        icons.setPixelSize(18);
+        icon->setFont(icons);
+        auto* time = new QLabel(formatPlaybackPosition(at));
+        styleLabel(time, theme.text.bodyLarge);
+        auto* remove = glyphButton(0xe1b2, 18); // x
+        remove->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).remove);
+        const QString markId = mark.id;
+        connect(remove, &QToolButton::clicked, this, [this, markId] {
+            runDetached(scope_.read(recordingsRepositoryProvider)->deleteRecordingMark(markId));
+        });
+        line->addWidget(icon);
+        line->addSpacing(12);
+        line->addWidget(time, 1);
+        line->addWidget(remove);
+        row->setEnabled(!live);
+        marksLayout_->addWidget(row);
+    }
+    marksCard_->setVisible(!marks_.empty());
+    noMarks_->setVisible(marks_.empty());
+    noMarks_->setText(texts->lectureNoMarkedMoments());
+    styleLabel(noMarks_, theme.text.bodyMedium, theme.scheme.onSurfaceVariant);
+}
+
+void RecordingDetailScreen::loadPlayer()
+{
+    if (segments_.empty() || playbackLoadKey(segments_) == loadedKey_)
+        return;
+    loadedKey_ = playbackLoadKey(segments_);
+    runDetached(runLoad(segments_));
+}
+
+QCoro::Task<> RecordingDetailScreen::runLoad(std::vector<RecordingSegment> segments)
+{
+    StillShown shown(this);
+    std::shared_ptr<RecordingFileStore> files = scope_.read(recordingFileStoreProvider);
+    ProviderContainer* scope = &scope_;
+    try {
+        const bool loaded = co_await controller_->load(
+            std::move(segments), [files](const QString& path) { return files->recordingFilePath(path); });
+        if (!shown)
+            co_return;
+        if (loaded)
+            ++loads_;
+        if (startAt_ && !initialSeekDone_) {
+            initialSeekDone_ = true;
+            co_await controller_->seek(microseconds(*startAt_));
+        }
+    } catch (...) {
+        reportFailure(*scope, std::current_exception(), std::nullopt);
+        if (!shown)
+            co_return;
+        audioUnavailable_ = true;
+        rebuild();
+    }
+}
+
+void RecordingDetailScreen::seekAndPlay(microseconds target, bool play)
+{
+    LecturePlaybackController* controller = controller_.get();
+    runDetached([](LecturePlaybackController* c, microseconds t, bool andPlay, StillShown shown) -> QCoro::Task<> {
+        co_await c->seek(t);
+        if (andPlay && shown)
+            co_await c->play();
+    }(controller, target, play, StillShown(this)));
+}
+
+QCoro::Task<> RecordingDetailScreen::rename()
+{
+    if (!recording_)
+        co_return;
+    StillShown shown(this);
+    const QString id = recordingId_;
+    auto repository = scope_.read(recordingsRepositoryProvider);
+    const std::optional<QString> answer = co_await askRecordingTitle(this, recording_->title);
+    if (!answer || answer->trimmed().isEmpty())
+        co_return;
+    co_await repository->renameRecording(id, answer->trimmed());
+}
+
+QCoro::Task<> RecordingDetailScreen::deleteRecording()
+{
+    if (!recording_ || inProgress())
+        co_return;
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
+        co_return;
+    StillShown shown(this);
+    auto* dialog = new CardDialog(this);
+    dialog->setTitle(texts->lectureDeleteRecordingTitle());
+    auto* body = new QLabel(texts->lectureDeleteRecordingBody(recording_->title));
+    body->setWordWrap(true);
+    dialog->setContent(body, 420);
+    const ToolkitLabels labels = toolkitLabelsFor(QLocale(texts->localeName()));
+    dialog->addAction(labels.cancel, ThemedButton::Kind::text, 0);
+    dialog->addAction(labels.remove, ThemedButton::Kind::filled, 1);
+    const int answer = co_await awaitDialog(dialog);
+    if (answer != 1 || !shown || inProgress())
+        co_return;
+    const QString id = recordingId_;
+    auto repository = scope_.read(recordingsRepositoryProvider);
+    auto files = scope_.read(recordingFileStoreProvider);
+    auto router = scope_.read(navigatorProvider);
+    co_await controller_->pause();
+    co_await repository->deleteRecordingRow(id);
+    files->deleteRecordingFiles(id);
+    if (shown && router)
+        router->pop();
+}
+
+QCoro::Task<> RecordingDetailScreen::exportRecording()
+{
+    if (!recording_ || inProgress())
+        co_return;
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
+        co_return;
+    StillShown shown(this);
+    ProviderContainer* scope = &scope_;
+    const Recording recording = *recording_;
+    const std::vector<RecordingSegment> segments = segments_;
+    RecordingShareContent content = RecordingShareContent::audio;
+    if (!transcript_.empty()) {
+        auto* dialog = new CardDialog(this);
+        dialog->setTitle(texts->lectureShareWhat());
+        dialog->addAction(texts->lectureShareAudio(), ThemedButton::Kind::text, 1);
+        dialog->addAction(texts->lectureShareTranscript(), ThemedButton::Kind::text, 2);
+        dialog->addAction(texts->lectureShareAudioAndTranscript(), ThemedButton::Kind::filled, 3);
+        const int choice = co_await awaitDialog(dialog);
+        if (choice < 1 || choice > 3 || !shown)
+            co_return;
+        content = choice == 1 ? RecordingShareContent::audio
+                              : choice == 2 ? RecordingShareContent::transcript : RecordingShareContent::both;
+    }
+    const QString savedText = texts->lectureShareFilesSaved();
+    const QString failedText = texts->lectureFilesPrepareFailed();
+    std::vector<PreparedShareFile> prepared;
+    try {
+        prepared = co_await buildRecordingShareFiles(scope->read(recordingExporterProvider), recording, segments,
+                                                     content);
+    } catch (...) {
+        reportFailure(*scope, std::current_exception(), QStringLiteral("recording_share"));
+        if (shown)
+            showAppMessage(scope, this, failedText, 4000);
+        co_return;
+    }
+    // This desktop has no share sheet: each file goes through the save dialog.
+    int saved = 0;
+    try {
+        std::shared_ptr<ExportFileService> saver = scope->read(exportFileServiceProvider);
+        for (const PreparedShareFile& file : prepared) {
+            const std::optional<QString> target = co_await saver->create(file.fileName, file.mimeType);
+            if (!target)
+                continue;
+            co_await saver->write(*target, file.path);
+            ++saved;
+        }
+        if (saved > 0 && shown)
+            showAppMessage(scope, this, savedText, 4000);
+    } catch (...) {
+        reportFailure(*scope, std::current_exception(), QStringLiteral("recording_share"));
+        if (shown)
+            showAppMessage(scope, this, failedText, 4000);
+    }
+    for (const PreparedShareFile& file : prepared)
+        QFile::remove(file.path);
+}
+
+} // namespace brivane

@@ -1,0 +1,115 @@
+#include "app/lectures/player/lecture_playback.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace brivane {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+QString playbackLoadKey(const std::vector<RecordingSegment>& segments)
+{
+    QStringList parts;
+    for (const RecordingSegment& segment : segments)
+        parts.append(QStringLiteral("%1:%2").arg(segment.seq).arg(segment.duration.count()));
+    return parts.join(u',');
+}
+
+PlaybackSliderState playbackSlider(microseconds shown, microseconds length)
+{
+    const qint64 lengthMs = length.count() / 1000;
+    if (lengthMs <= 0)
+        return {};
+    return {int(lengthMs), int(std::clamp<qint64>(shown.count() / 1000, 0, lengthMs)), true};
+}
+
+LecturePlaybackController::LecturePlaybackController(LecturePlayerFactory factory, QObject* parent)
+    : QObject(parent)
+    , player_(factory())
+{
+    positions_ = player_->positionStream().listen([this](const microseconds& at) {
+        position_ = at;
+        emit positionChanged();
+    });
+    playingFlags_ = player_->playingStream().listen([this](const bool& now) {
+        if (playing_ == now)
+            return;
+        playing_ = now;
+        emit playingChanged();
+    });
+}
+
+LecturePlaybackController::~LecturePlaybackController()
+{
+    positions_.cancel();
+    playingFlags_.cancel();
+}
+
+QCoro::Task<bool> LecturePlaybackController::load(std::vector<RecordingSegment> segments, PathResolver resolve)
+{
+    const QString key = playbackLoadKey(segments);
+    if (segments.empty() || key == key_)
+        co_return false;
+    key_ = key;
+    total_ = microseconds(0);
+    std::vector<PlaybackSegment> playable;
+    for (const RecordingSegment& segment : segments) {
+        total_ += segment.duration;
+        playable.push_back({segment.duration, resolve(segment.path)});
+    }
+    co_await player_->load(std::move(playable));
+    co_return true;
+}
+
+QCoro::Task<> LecturePlaybackController::seek(microseconds target)
+{
+    position_ = std::clamp(target, microseconds(0), std::max(total_, microseconds(0)));
+    emit positionChanged();
+    co_await player_->seek(position_);
+}
+
+QCoro::Task<> LecturePlaybackController::play() { co_await player_->play(); }
+
+QCoro::Task<> LecturePlaybackController::pause() { co_await player_->pause(); }
+
+QCoro::Task<> LecturePlaybackController::togglePlay()
+{
+    if (playing_)
+        co_await pause();
+    else
+        co_await play();
+}
+
+QCoro::Task<> LecturePlaybackController::skip(microseconds delta) { co_await seek(position_ + delta); }
+
+QCoro::Task<> LecturePlaybackController::cycleSpeed()
+{
+    speed_ = nextPlaybackSpeed(speed_);
+    emit speedChanged();
+    co_await player_->setSpeed(speed_);
+}
+
+void LecturePlaybackController::setDrag(std::optional<int> milliseconds)
+{
+    drag_ = milliseconds;
+    emit dragChanged();
+}
+
+microseconds LecturePlaybackController::shownPosition() const
+{
+    return drag_ ? microseconds(milliseconds(*drag_)) : position_;
+}
+
+QCoro::Task<> LecturePlaybackController::dispose()
+{
+    if (disposed_)
+        co_return;
+    disposed_ = true;
+    positions_.cancel();
+    playingFlags_.cancel();
+    co_await player_->dispose();
+}
+
+} // namespace brivane

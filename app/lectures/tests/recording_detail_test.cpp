@@ -1,0 +1,236 @@
+#include "app/core/tests/database_fixture.h"
+#include "app/l10n/app_texts_lookup.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/lectures/detail/recording_detail_screen.h"
+#include "app/lectures/detail/recording_export.h"
+#include "app/lectures/detail/transcript_pane.h"
+#include "app/lectures/player/lecture_playback.h"
+#include "app/lectures/recording_file_store.h"
+#include "app/lectures/recordings_repository.h"
+#include "app/ui/theme/app_theme.h"
+#include "platform/providers/provider_container.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+
+using namespace brivane;
+using namespace brivane::testing;
+using namespace std::chrono_literals;
+using std::chrono::microseconds;
+
+namespace {
+
+std::vector<TranscriptSegment> pieces(std::initializer_list<std::pair<double, const char*>> starts)
+{
+    std::vector<TranscriptSegment> out;
+    for (const auto& [seconds, text] : starts) {
+        const microseconds start(qint64(seconds * 1e6));
+        out.push_back({start, start + 1s, QString::fromUtf8(text)});
+    }
+    return out;
+}
+
+TEST(TranscriptLines, TheLineHeardIsTheLastThatStartedBefore)
+{
+    const auto lines = pieces({{0, "a"}, {10, "b"}, {20, "c"}});
+    const struct {
+        double seconds;
+        int index;
+    } cases[] = {{0, 0}, {9.999, 0}, {10, 1}, {25, 2}, {500, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(findTranscriptSegmentAt(lines, microseconds(qint64(c.seconds * 1e6))), c.index) << c.seconds;
+    EXPECT_EQ(findTranscriptSegmentAt(pieces({{2, "late"}, {5, "later"}}), 1s), -1);
+    EXPECT_EQ(findTranscriptSegmentAt({}, 1s), -1);
+}
+
+TEST(TranscriptLines, TextExportHasTheTitleAndTimedLines)
+{
+    const auto lines = pieces({{0, "Buongiorno."}, {65.4, "Oggi parliamo di reti."}});
+    EXPECT_EQ(formatTranscriptText(QStringLiteral("Lezione 3"), lines),
+              QStringLiteral("Lezione 3\n\n[0:00] Buongiorno.\n[1:05] Oggi parliamo di reti."));
+    EXPECT_EQ(formatTranscriptTime(3723s + 900ms), QStringLiteral("1:02:03"));
+    EXPECT_EQ(formatTranscriptTime(605s), QStringLiteral("10:05"));
+}
+
+TEST(PlaybackController, LoadsOncePerSegmentListAndClampsItsSeeks)
+{
+    SilentLecturePlayer* silent = nullptr;
+    LecturePlaybackController controller([&silent]() -> std::unique_ptr<LecturePlayer> {
+        auto player = std::make_unique<SilentLecturePlayer>();
+        silent = player.get();
+        return player;
+    });
+    const auto resolve = [](const QString& path) { return QStringLiteral("/data/") + path; };
+    const std::vector<RecordingSegment> two{{0, QStringLiteral("a.aac"), 300s}, {1, QStringLiteral("b.aac"), 60s}};
+    EXPECT_FALSE(await(controller.load({}, resolve)));
+    EXPECT_TRUE(await(controller.load(two, resolve)));
+    EXPECT_EQ(silent->loaded().at(1).path, QStringLiteral("/data/b.aac"));
+    EXPECT_FALSE(await(controller.load(two, resolve))); // same seqs and durations
+    auto longer = two;
+    longer[1].duration = 61s;
+    EXPECT_TRUE(await(controller.load(longer, resolve)));
+    EXPECT_EQ(controller.total(), 361s);
+
+    await(controller.seek(400s));
+    EXPECT_EQ(controller.position(), 361s);
+    await(controller.skip(-10s));
+    EXPECT_EQ(controller.position(), 351s);
+    await(controller.seek(-3s));
+    EXPECT_EQ(controller.position(), 0s);
+    await(controller.cycleSpeed());
+    EXPECT_EQ(controller.speed(), 1.25);
+    controller.setDrag(12345);
+    EXPECT_EQ(controller.shownPosition(), 12345ms);
+    await(controller.dispose());
+}
+
+TEST(PlaybackController, ANothingLongSliderIsDisabledAtZero)
+{
+    const PlaybackSliderState empty = playbackSlider(5s, 0s);
+    EXPECT_FALSE(empty.enabled);
+    EXPECT_EQ(empty.maximum, 1);
+    EXPECT_EQ(empty.value, 0);
+    const PlaybackSliderState past = playbackSlider(90s, 60s);
+    EXPECT_TRUE(past.enabled);
+    EXPECT_EQ(past.value, 60000);
+}
+
+class RecordingDetailTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        const QString base = folder.path();
+        files = std::make_shared<RecordingFileStore>([base] { return base; });
+        scope = std::make_unique<ProviderContainer>(std::vector<Override>{
+            appDatabaseProvider.overrideWithValue(db),
+            recordingFileStoreProvider.overrideWithValue(files),
+            temporaryDirectoryProvider.overrideWithValue(TemporaryDirectory([base] { return base + "/tmp"; })),
+        });
+        installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
+        installAppTheme(&window, lightAppTheme());
+        window.resize(900, 800);
+        window.show();
+    }
+
+    void TearDown() override
+    {
+        delete screen;
+        drainEvents();
+        scope.reset();
+        DatabaseTest::TearDown();
+    }
+
+    // A saved recording of segments with these lengths, each file holding its own bytes.
+    QString saveRecording(const QString& title, std::initializer_list<int> seconds)
+    {
+        std::vector<ImportedSegment> segments;
+        qint64 seq = 0;
+        for (int length : seconds) {
+            const QString path = recordingSegmentPath(QStringLiteral("r1"), seq);
+            QDir().mkpath(QFileInfo(files->recordingFilePath(path)).path());
+            QFile file(files->recordingFilePath(path));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("segment-") + QByteArray::number(seq));
+            segments.push_back({seq++, path, std::chrono::seconds(length)});
+        }
+        await(scope->read(recordingsRepositoryProvider)->saveImportedRecording(QStringLiteral("r1"), segments, title));
+        return QStringLiteral("r1");
+    }
+
+    RecordingDetailScreen* open(std::optional<std::chrono::milliseconds> at = std::nullopt)
+    {
+        screen = new RecordingDetailScreen(*scope, QStringLiteral("r1"), at, &window);
+        screen->resize(900, 800);
+        screen->show();
+        settleDatabase();
+        drainEvents();
+        return screen;
+    }
+
+    std::shared_ptr<RecordingFileStore> files;
+    std::unique_ptr<ProviderContainer> scope;
+    QWidget window;
+    QPointer<RecordingDetailScreen> screen;
+};
+
+TEST_F(RecordingDetailTest, StartsAtTheGivenTimeClampedAndStopped)
+{
+    saveRecording(QStringLiteral("Cells"), {60});
+    open(90000ms);
+    ASSERT_TRUE(spinUntil([&] { return screen->controller().position() == 60s; }));
+    EXPECT_FALSE(screen->controller().playing());
+    EXPECT_EQ(screen->playerCard()->positionLabel()->text(), QStringLiteral("1:00"));
+    EXPECT_EQ(screen->loadCount(), 1);
+    // A change elsewhere in the recording builds the page again without a new load.
+    await(scope->read(recordingsRepositoryProvider)->renameRecording(QStringLiteral("r1"), QStringLiteral("Cells 2")));
+    settleDatabase();
+    drainEvents();
+    EXPECT_EQ(screen->loadCount(), 1);
+}
+
+TEST_F(RecordingDetailTest, TranscriptTapsSeekThereAndPlay)
+{
+    saveRecording(QStringLiteral("Cells"), {60});
+    await(scope->read(recordingsRepositoryProvider)
+              ->writeSegmentTranscript(QStringLiteral("r1"), 0, pieces({{0, "One."}, {20, "Two."}})));
+    open();
+    TranscriptPane* pane = screen->transcriptPane();
+    ASSERT_TRUE(spinUntil([&] { return pane->lines().size() == 2u; }));
+    bool played = false;
+    auto listening = screen->controller().player().playingStream().listen([&](const bool& now) { played = now; });
+    QTest::mouseClick(pane->lines()[1], Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return played; }));
+    EXPECT_EQ(screen->controller().position(), 20s);
+    EXPECT_EQ(pane->currentIndex(), 1);
+    EXPECT_TRUE(pane->lines()[1]->isCurrent());
+    EXPECT_FALSE(pane->lines()[0]->isCurrent());
+}
+
+TEST_F(RecordingDetailTest, ExportWritesTheSegmentsJoinedUnderASafeName)
+{
+    const struct {
+        QString title;
+        QString name;
+    } cases[] = {
+        {QStringLiteral("///"), QStringLiteral("---.aac")},
+        {QString(), QStringLiteral("Brivane.aac")},
+        {QString(100, u'a'), QString(80, u'a') + QStringLiteral(".aac")},
+    };
+    saveRecording(QStringLiteral("x"), {5, 7});
+    const std::vector<RecordingSegment> segments{{0, recordingSegmentPath(QStringLiteral("r1"), 0), 5s},
+                                                 {1, recordingSegmentPath(QStringLiteral("r1"), 1), 7s}};
+    for (const auto& c : cases) {
+        Recording recording{QStringLiteral("r1"), c.title};
+        const auto prepared = await(buildRecordingShareFiles(scope->read(recordingExporterProvider), recording,
+                                                             segments, RecordingShareContent::audio));
+        ASSERT_EQ(prepared.size(), 1u);
+        EXPECT_EQ(prepared[0].fileName, c.name);
+        EXPECT_EQ(prepared[0].mimeType, QStringLiteral("audio/aac"));
+        QFile out(prepared[0].path);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_EQ(out.readAll(), QByteArray("segment-0segment-1"));
+    }
+    // A segment file gone stops the export.
+    QFile::remove(files->recordingFilePath(segments[1].path));
+    EXPECT_THROW(await(buildRecordingShareFiles(scope->read(recordingExporterProvider),
+                                                Recording{QStringLiteral("r1"), QStringLiteral("x")}, segments,
+                                                RecordingShareContent::both)),
+                 RecordingFileMissing);
+}
+
+TEST_F(RecordingDetailTest, ARecordingInProgressCannotBeDeleted)
+{
+    saveRecording(QStringLiteral("Live"), {10});
+    exec(QStringLiteral("UPDATE recordings SET status = 'recording'"), {}, TableUpdates{TableUpdate{QStringLiteral("recordings"), std::nullopt}});
+    open();
+    await(screen->deleteRecording());
+    EXPECT_EQ(count(QStringLiteral("recordings")), 1);
+    EXPECT_TRUE(QDir(files->recordingFilePath(QStringLiteral("recordings/r1"))).exists());
+    EXPECT_FALSE(screen->playerCard()->isVisible());
+}
+
+} // namespace
