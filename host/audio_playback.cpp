@@ -3,10 +3,10 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
 #include <QMediaDevices>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,8 +57,8 @@ public:
         if (stream_ < 0 || !decoder)
             return QStringLiteral("no audio in %1").arg(path);
         codec_ = avcodec_alloc_context3(decoder);
-        if (!codec_ || avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar) < 0
-            || avcodec_open2(codec_, decoder, nullptr) < 0)
+        if (!codec_ || avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar) < 0 ||
+            avcodec_open2(codec_, decoder, nullptr) < 0)
             return QStringLiteral("cannot decode %1").arg(path);
         packet_ = av_packet_alloc();
         return {};
@@ -117,23 +117,20 @@ public:
         const QByteArray tempoArgs = QByteArray::number(speed, 'f', 4);
         AVFilterContext* tempo = nullptr;
         if (avfilter_graph_create_filter(&source_, avfilter_get_by_name("abuffer"), "in", sourceArgs.constData(),
-                                         nullptr, graph_)
-                < 0
-            || avfilter_graph_create_filter(&tempo, avfilter_get_by_name("atempo"), "tempo", tempoArgs.constData(),
-                                            nullptr, graph_)
-                   < 0
-            || avfilter_graph_create_filter(&sink_, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr,
-                                            graph_)
-                   < 0)
+                                         nullptr, graph_) < 0 ||
+            avfilter_graph_create_filter(&tempo, avfilter_get_by_name("atempo"), "tempo", tempoArgs.constData(),
+                                         nullptr, graph_) < 0 ||
+            avfilter_graph_create_filter(&sink_, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, graph_) <
+                0)
             return false;
-        return avfilter_link(source_, 0, tempo, 0) >= 0 && avfilter_link(tempo, 0, sink_, 0) >= 0
-            && avfilter_graph_config(graph_, nullptr) >= 0;
+        return avfilter_link(source_, 0, tempo, 0) >= 0 && avfilter_link(tempo, 0, sink_, 0) >= 0 &&
+            avfilter_graph_config(graph_, nullptr) >= 0;
     }
 
     bool accepts(const AVFrame* frame, double speed) const
     {
-        return graph_ && frame->sample_rate == rate_ && frame->format == format_ && speed == speed_
-            && av_channel_layout_compare(&frame->ch_layout, &layout_) == 0;
+        return graph_ && frame->sample_rate == rate_ && frame->format == format_ && speed == speed_ &&
+            av_channel_layout_compare(&frame->ch_layout, &layout_) == 0;
     }
 
     bool push(AVFrame* frame) { return av_buffersrc_add_frame_flags(source_, frame, AV_BUFFERSRC_FLAG_KEEP_REF) >= 0; }
@@ -198,10 +195,7 @@ struct FfmpegAudioPlayer::Impl {
     qint64 stalledTicks = 0;
     qint64 lastProcessed = -1;
 
-    Impl()
-    {
-        tick.setInterval(kTick);
-    }
+    Impl() { tick.setInterval(kTick); }
 
     ~Impl()
     {
@@ -269,14 +263,13 @@ struct FfmpegAudioPlayer::Impl {
 
     void appendOutput(AVFrame* frame)
     {
-        if (!resampler || resamplerRate != frame->sample_rate || resamplerFormat != frame->format
-            || av_channel_layout_compare(&resamplerLayout, &frame->ch_layout) != 0) {
+        if (!resampler || resamplerRate != frame->sample_rate || resamplerFormat != frame->format ||
+            av_channel_layout_compare(&resamplerLayout, &frame->ch_layout) != 0) {
             swr_free(&resampler);
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
             if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kOutputRate, &frame->ch_layout,
-                                    AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr)
-                    < 0
-                || swr_init(resampler) < 0) {
+                                    AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
+                swr_init(resampler) < 0) {
                 swr_free(&resampler);
                 return;
             }
@@ -288,8 +281,8 @@ struct FfmpegAudioPlayer::Impl {
         const qsizetype before = pending.size();
         pending.resize(before + qsizetype(room) * kOutputFrameBytes);
         auto* out = reinterpret_cast<uint8_t*>(pending.data() + before);
-        const int made = swr_convert(resampler, &out, room, const_cast<const uint8_t**>(frame->extended_data),
-                                     frame->nb_samples);
+        const int made =
+            swr_convert(resampler, &out, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
         pending.resize(before + qsizetype(std::max(made, 0)) * kOutputFrameBytes);
         marks.push_back({handedFrames + before / kOutputFrameBytes, graphItem, graphItemUs, graph->speed()});
         graphItemUs += qint64(double(frame->nb_samples) * graph->speed() * 1e6 / graph->rate());
@@ -423,8 +416,8 @@ struct FfmpegAudioPlayer::Impl {
         const qint64 count = std::min<qint64>(wanted, pending.size()) / kOutputFrameBytes * kOutputFrameBytes;
         if (count <= 0)
             return;
-        const qint64 written = std::max<qint64>(output->write(pending.constData(), count), 0) / kOutputFrameBytes
-            * kOutputFrameBytes;
+        const qint64 written =
+            std::max<qint64>(output->write(pending.constData(), count), 0) / kOutputFrameBytes * kOutputFrameBytes;
         pending.remove(0, written);
         handedFrames += written / kOutputFrameBytes;
     }
@@ -486,7 +479,10 @@ FfmpegAudioPlayer::FfmpegAudioPlayer()
 
 FfmpegAudioPlayer::~FfmpegAudioPlayer() = default;
 
-void FfmpegAudioPlayer::setEvents(AudioPlayerEvents events) { impl_->events = std::move(events); }
+void FfmpegAudioPlayer::setEvents(AudioPlayerEvents events)
+{
+    impl_->events = std::move(events);
+}
 
 QString checkPlayableAudio(const QString& path)
 {
@@ -570,14 +566,29 @@ void FfmpegAudioPlayer::seek(int item, microseconds position)
         d.emitState();
 }
 
-void FfmpegAudioPlayer::setSpeed(double speed) { impl_->speed = std::clamp(speed, 0.5, 2.0); }
+void FfmpegAudioPlayer::setSpeed(double speed)
+{
+    impl_->speed = std::clamp(speed, 0.5, 2.0);
+}
 
-int FfmpegAudioPlayer::currentItem() const { return impl_->heard().first; }
+int FfmpegAudioPlayer::currentItem() const
+{
+    return impl_->heard().first;
+}
 
-microseconds FfmpegAudioPlayer::position() const { return microseconds(impl_->heard().second); }
+microseconds FfmpegAudioPlayer::position() const
+{
+    return microseconds(impl_->heard().second);
+}
 
-bool FfmpegAudioPlayer::playing() const { return impl_->playing; }
+bool FfmpegAudioPlayer::playing() const
+{
+    return impl_->playing;
+}
 
-bool FfmpegAudioPlayer::completed() const { return impl_->completed; }
+bool FfmpegAudioPlayer::completed() const
+{
+    return impl_->completed;
+}
 
 } // namespace brivane

@@ -52,11 +52,11 @@ public:
         env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), folder);
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(server, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                                QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                                QStringLiteral("--log-level=error"), QStringLiteral("-L"),
-                                QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket_),
-                                QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=brivane_null")});
+        process_.start(server,
+                       {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error"), QStringLiteral("-L"),
+                        QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket_),
+                        QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=brivane_null")});
         if (!process_.waitForStarted())
             return false;
         const QStringList setDefault{QStringLiteral("-s"), address(), QStringLiteral("set-default-sink"),
@@ -69,8 +69,8 @@ public:
         env.insert(QStringLiteral("PULSE_SERVER"), address());
         pacer_.setProcessEnvironment(env);
         pacer_.setStandardInputFile(QStringLiteral("/dev/zero"));
-        pacer_.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--latency-msec=10"),
-                                                QStringLiteral("--raw")});
+        pacer_.start(QStringLiteral("pacat"),
+                     {QStringLiteral("--playback"), QStringLiteral("--latency-msec=10"), QStringLiteral("--raw")});
         return pacer_.waitForStarted();
     }
 
@@ -97,12 +97,12 @@ std::vector<float> spokenSamples(const QString& folder)
 {
     const QString espeak = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
     const QString wavPath = folder + QStringLiteral("/speech.wav");
-    if (espeak.isEmpty()
-        || QProcess::execute(espeak, {QStringLiteral("-w"), wavPath,
-                                      QStringLiteral("The cell has a membrane, a nucleus and many mitochondria. "
-                                                     "Each of them has a task of its own, and we look at them "
-                                                     "one after another today.")})
-               != 0)
+    if (espeak.isEmpty() ||
+        QProcess::execute(espeak,
+                          {QStringLiteral("-w"), wavPath,
+                           QStringLiteral("The cell has a membrane, a nucleus and many mitochondria. "
+                                          "Each of them has a task of its own, and we look at them "
+                                          "one after another today.")}) != 0)
         return {};
     QFile wav(wavPath);
     if (!wav.open(QIODevice::ReadOnly))
@@ -130,8 +130,8 @@ bool encodeAdts(const std::vector<float>& samples, const QString& path)
     bool ok = avcodec_open2(codec, aac, nullptr) >= 0;
     AVStream* stream = ok ? avformat_new_stream(output, nullptr) : nullptr;
     ok = stream && avcodec_parameters_from_context(stream->codecpar, codec) >= 0;
-    ok = ok && avio_open(&output->pb, QFile::encodeName(path).constData(), AVIO_FLAG_WRITE) >= 0
-        && avformat_write_header(output, nullptr) >= 0;
+    ok = ok && avio_open(&output->pb, QFile::encodeName(path).constData(), AVIO_FLAG_WRITE) >= 0 &&
+        avformat_write_header(output, nullptr) >= 0;
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
     const auto drain = [&] {
