@@ -122,8 +122,8 @@ RecordingPlayerCard::RecordingPlayerCard(LecturePlaybackController& controller, 
     forward_ = glyphButton(0xe149, 28); // rotate-cw
     forward_->setObjectName(QStringLiteral("playerForward"));
     controls->addStretch();
-    for (QWidget* control : {static_cast<QWidget*>(speed_), static_cast<QWidget*>(back_),
-                             static_cast<QWidget*>(play_), static_cast<QWidget*>(forward_)}) {
+    for (QWidget* control : {static_cast<QWidget*>(speed_), static_cast<QWidget*>(back_), static_cast<QWidget*>(play_),
+                             static_cast<QWidget*>(forward_)}) {
         controls->addWidget(control);
         controls->addStretch();
     }
@@ -178,8 +178,8 @@ void RecordingPlayerCard::refresh()
 
 void RecordingPlayerCard::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
-        || event->type() == QEvent::ParentChange)
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::ParentChange)
         refresh();
     QFrame::changeEvent(event);
 }
@@ -205,9 +205,9 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     });
     title_ = new QLabel;
     title_->setObjectName(QStringLiteral("recordingTitle"));
-    share_ = glyphButton(0xe0a5, 20); // share-2
+    share_ = glyphButton(0xe156, 20); // share-2
     share_->setObjectName(QStringLiteral("recordingShare"));
-    menu_ = glyphButton(0xe0ba, 20); // more-vertical
+    menu_ = glyphButton(0xe0b7, 20); // ellipsis-vertical
     menu_->setObjectName(QStringLiteral("recordingMenu"));
     barRow->addWidget(back_);
     barRow->addSpacing(8);
@@ -237,7 +237,7 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     notebook_->setIconGlyph(glyphText(0xe05f)); // book-open
     replay_ = new ThemedButton(QString(), ThemedButton::Kind::text);
     replay_->setObjectName(QStringLiteral("recordingReplay"));
-    replay_->setIconGlyph(glyphText(0xe10b)); // headphones
+    replay_->setIconGlyph(glyphText(0xe0f1)); // headphones
     chips->addWidget(notebook_);
     chips->addWidget(replay_);
     chips->addStretch();
@@ -311,39 +311,43 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
         (*hook)(this, *recording_->notebookId, recordingId_);
     });
 
-    keepWhileAlive(this, scope_.listen(
-                             watchRecordingProvider(recordingId_),
-                             [this](const auto&, const AsyncValue<std::optional<Recording>>& next) {
-                                 recordingKnown_ = next.hasValue();
-                                 recording_ = next.valueOr(std::nullopt);
-                                 rebuild();
-                             },
-                             true));
-    keepWhileAlive(this, scope_.listen(
-                             watchRecordingSegmentsProvider(recordingId_),
-                             [this](const auto&, const AsyncValue<std::vector<RecordingSegment>>& next) {
-                                 segments_ = next.valueOr({});
-                                 rebuild();
-                             },
-                             true));
-    keepWhileAlive(this, scope_.listen(
-                             watchRecordingMarksProvider(recordingId_),
-                             [this](const auto&, const AsyncValue<std::vector<RecordingMark>>& next) {
-                                 marks_ = next.valueOr({});
-                                 rebuild();
-                             },
-                             true));
-    keepWhileAlive(this, scope_.listen(
-                             watchTranscriptProvider(recordingId_),
-                             [this](const auto&, const AsyncValue<std::vector<TranscriptSegment>>& next) {
-                                 transcript_ = next.valueOr({});
-                                 rebuild();
-                             },
-                             true));
-    keepWhileAlive(this, scope_.listen(
-                             notebookChoicesProvider,
-                             [this](const auto&, const AsyncValue<std::vector<NotebookChoice>>&) { rebuild(); },
-                             true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       watchRecordingProvider(recordingId_),
+                       [this](const auto&, const AsyncValue<std::optional<Recording>>& next) {
+                           recordingKnown_ = next.hasValue();
+                           recording_ = next.valueOr(std::nullopt);
+                           rebuild();
+                       },
+                       true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       watchRecordingSegmentsProvider(recordingId_),
+                       [this](const auto&, const AsyncValue<std::vector<RecordingSegment>>& next) {
+                           segments_ = next.valueOr({});
+                           rebuild();
+                       },
+                       true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       watchRecordingMarksProvider(recordingId_),
+                       [this](const auto&, const AsyncValue<std::vector<RecordingMark>>& next) {
+                           marks_ = next.valueOr({});
+                           rebuild();
+                       },
+                       true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       watchTranscriptProvider(recordingId_),
+                       [this](const auto&, const AsyncValue<std::vector<TranscriptSegment>>& next) {
+                           transcript_ = next.valueOr({});
+                           rebuild();
+                       },
+                       true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       notebookChoicesProvider,
+                       [this](const auto&, const AsyncValue<std::vector<NotebookChoice>>&) { rebuild(); }, true));
     rebuild();
 }
 
@@ -360,8 +364,8 @@ bool RecordingDetailScreen::inProgress() const
 
 void RecordingDetailScreen::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
-        || event->type() == QEvent::ParentChange)
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::ParentChange)
         rebuild();
     QWidget::changeEvent(event);
 }
@@ -388,9 +392,9 @@ void RecordingDetailScreen::rebuild()
 
     title_->setText(recording_->title);
     const DateTexts dates(texts->localeName());
-    subtitle_->setText(dates.formatFullWeekdayDate(recording_->createdAt, true) + QStringLiteral(", ")
-                       + dates.formatTimeOfDay(recording_->createdAt) + QStringLiteral(" · ")
-                       + formatPlaybackPosition(length));
+    subtitle_->setText(dates.formatFullWeekdayDate(recording_->createdAt, true) + QStringLiteral(", ") +
+                       dates.formatTimeOfDay(recording_->createdAt) + QStringLiteral(" · ") +
+                       formatPlaybackPosition(length));
     styleLabel(subtitle_, theme.text.bodyLarge, theme.scheme.onSurfaceVariant);
 
     const std::shared_ptr<ExportFileService> saver = scope_.read(exportFileServiceProvider);
@@ -435,7 +439,8 @@ void RecordingDetailScreen::rebuild()
     }
     for (const RecordingMark& mark : marks_) {
         const microseconds at = mark.at;
-        auto* row = new TapRow([this, at] { seekAndPlay(std::max(at - std::chrono::seconds(5), microseconds(0)), true); });
+        auto* row =
+            new TapRow([this, at] { seekAndPlay(std::max(at - std::chrono::seconds(5), microseconds(0)), true); });
         row->setObjectName(QStringLiteral("recordingMarkRow"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 8, 8, 8);
@@ -477,16 +482,22 @@ QCoro::Task<> RecordingDetailScreen::runLoad(std::vector<RecordingSegment> segme
     StillShown shown(this);
     std::shared_ptr<RecordingFileStore> files = scope_.read(recordingFileStoreProvider);
     ProviderContainer* scope = &scope_;
+    // Each task is named before it is awaited: this compiler mishandles temporaries that live
+    // inside a co_await expression.
     try {
-        const bool loaded = co_await controller_->load(
-            std::move(segments), [files](const QString& path) { return files->recordingFilePath(path); });
+        LecturePlaybackController::PathResolver resolve = [files](const QString& path) {
+            return files->recordingFilePath(path);
+        };
+        auto step1 = controller_->load(std::move(segments), std::move(resolve));
+        const bool loaded = co_await step1;
         if (!shown)
             co_return;
         if (loaded)
             ++loads_;
         if (startAt_ && !initialSeekDone_) {
             initialSeekDone_ = true;
-            co_await controller_->seek(microseconds(*startAt_));
+            auto step2 = controller_->seek(microseconds(*startAt_));
+            co_await step2;
         }
     } catch (...) {
         reportFailure(*scope, std::current_exception(), std::nullopt);
@@ -501,9 +512,12 @@ void RecordingDetailScreen::seekAndPlay(microseconds target, bool play)
 {
     LecturePlaybackController* controller = controller_.get();
     runDetached([](LecturePlaybackController* c, microseconds t, bool andPlay, StillShown shown) -> QCoro::Task<> {
-        co_await c->seek(t);
-        if (andPlay && shown)
-            co_await c->play();
+        auto step3 = c->seek(t);
+        co_await step3;
+        if (andPlay && shown) {
+            auto playing = c->play();
+            co_await playing;
+        }
     }(controller, target, play, StillShown(this)));
 }
 
@@ -514,10 +528,12 @@ QCoro::Task<> RecordingDetailScreen::rename()
     StillShown shown(this);
     const QString id = recordingId_;
     auto repository = scope_.read(recordingsRepositoryProvider);
-    const std::optional<QString> answer = co_await askRecordingTitle(this, recording_->title);
+    auto step4 = askRecordingTitle(this, recording_->title);
+    const std::optional<QString> answer = co_await step4;
     if (!answer || answer->trimmed().isEmpty())
         co_return;
-    co_await repository->renameRecording(id, answer->trimmed());
+    auto step5 = repository->renameRecording(id, answer->trimmed());
+    co_await step5;
 }
 
 QCoro::Task<> RecordingDetailScreen::deleteRecording()
@@ -536,15 +552,18 @@ QCoro::Task<> RecordingDetailScreen::deleteRecording()
     const ToolkitLabels labels = toolkitLabelsFor(QLocale(texts->localeName()));
     dialog->addAction(labels.cancel, ThemedButton::Kind::text, 0);
     dialog->addAction(labels.remove, ThemedButton::Kind::filled, 1);
-    const int answer = co_await awaitDialog(dialog);
+    auto step6 = awaitDialog(dialog);
+    const int answer = co_await step6;
     if (answer != 1 || !shown || inProgress())
         co_return;
     const QString id = recordingId_;
     auto repository = scope_.read(recordingsRepositoryProvider);
     auto files = scope_.read(recordingFileStoreProvider);
     auto router = scope_.read(navigatorProvider);
-    co_await controller_->pause();
-    co_await repository->deleteRecordingRow(id);
+    auto step7 = controller_->pause();
+    co_await step7;
+    auto step8 = repository->deleteRecordingRow(id);
+    co_await step8;
     files->deleteRecordingFiles(id);
     if (shown && router)
         router->pop();
@@ -568,18 +587,20 @@ QCoro::Task<> RecordingDetailScreen::exportRecording()
         dialog->addAction(texts->lectureShareAudio(), ThemedButton::Kind::text, 1);
         dialog->addAction(texts->lectureShareTranscript(), ThemedButton::Kind::text, 2);
         dialog->addAction(texts->lectureShareAudioAndTranscript(), ThemedButton::Kind::filled, 3);
-        const int choice = co_await awaitDialog(dialog);
+        auto step9 = awaitDialog(dialog);
+        const int choice = co_await step9;
         if (choice < 1 || choice > 3 || !shown)
             co_return;
         content = choice == 1 ? RecordingShareContent::audio
-                              : choice == 2 ? RecordingShareContent::transcript : RecordingShareContent::both;
+            : choice == 2     ? RecordingShareContent::transcript
+                              : RecordingShareContent::both;
     }
     const QString savedText = texts->lectureShareFilesSaved();
     const QString failedText = texts->lectureFilesPrepareFailed();
     std::vector<PreparedShareFile> prepared;
     try {
-        prepared = co_await buildRecordingShareFiles(scope->read(recordingExporterProvider), recording, segments,
-                                                     content);
+        auto step10 = buildRecordingShareFiles(scope->read(recordingExporterProvider), recording, segments, content);
+        prepared = co_await step10;
     } catch (...) {
         reportFailure(*scope, std::current_exception(), QStringLiteral("recording_share"));
         if (shown)
@@ -591,10 +612,12 @@ QCoro::Task<> RecordingDetailScreen::exportRecording()
     try {
         std::shared_ptr<ExportFileService> saver = scope->read(exportFileServiceProvider);
         for (const PreparedShareFile& file : prepared) {
-            const std::optional<QString> target = co_await saver->create(file.fileName, file.mimeType);
+            auto step11 = saver->create(file.fileName, file.mimeType);
+            const std::optional<QString> target = co_await step11;
             if (!target)
                 continue;
-            co_await saver->write(*target, file.path);
+            auto step12 = saver->write(*target, file.path);
+            co_await step12;
             ++saved;
         }
         if (saved > 0 && shown)

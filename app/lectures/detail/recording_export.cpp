@@ -74,8 +74,8 @@ QCoro::Task<std::vector<PreparedShareFile>> buildRecordingShareFiles(RecordingEx
         prepared.push_back({path, QStringLiteral("audio/aac"), name});
     }
     if (content != RecordingShareContent::audio) {
-        const std::vector<TranscriptSegment> transcript =
-            co_await exporter.repository->loadTranscriptSegments(recording.id);
+        auto step1 = exporter.repository->loadTranscriptSegments(recording.id);
+        const std::vector<TranscriptSegment> transcript = co_await step1;
         const QString name = exportFileName(recording.title, QStringLiteral("txt"));
         const QString path = folder.filePath(name);
         writeWhole(path, formatTranscriptText(recording.title, transcript).toUtf8());

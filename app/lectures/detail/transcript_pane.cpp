@@ -174,27 +174,30 @@ TranscriptPane::TranscriptPane(ProviderContainer& scope, QString recordingId, Tr
     column->addSpacing(8);
     column->addWidget(surface_);
 
-    keepWhileAlive(this, scope_.listen(
-                             watchTranscriptProvider(recordingId_),
-                             [this](const auto&, const AsyncValue<std::vector<TranscriptSegment>>& next) {
-                                 if (next.hasValue())
-                                     showTranscript(*next.valueOrNull());
-                             },
-                             true));
-    keepWhileAlive(this, scope_.listen(
-                             watchTranscriptProgressProvider(recordingId_),
-                             [this](const auto&, const AsyncValue<TranscriptProgress>& next) {
-                                 progress_ = next.valueOrNull();
-                                 rebuildStatus();
-                             },
-                             true));
-    keepWhileAlive(this, scope_.listen(
-                             transcriptionQueueProvider,
-                             [this](const auto&, const TranscriptionState& next) {
-                                 queue_ = next;
-                                 rebuildStatus();
-                             },
-                             true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       watchTranscriptProvider(recordingId_),
+                       [this](const auto&, const AsyncValue<std::vector<TranscriptSegment>>& next) {
+                           if (next.hasValue())
+                               showTranscript(*next.valueOrNull());
+                       },
+                       true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       watchTranscriptProgressProvider(recordingId_),
+                       [this](const auto&, const AsyncValue<TranscriptProgress>& next) {
+                           progress_ = next.valueOrNull();
+                           rebuildStatus();
+                       },
+                       true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       transcriptionQueueProvider,
+                       [this](const auto&, const TranscriptionState& next) {
+                           queue_ = next;
+                           rebuildStatus();
+                       },
+                       true));
     rebuildStatus();
 }
 
@@ -298,8 +301,8 @@ void TranscriptPane::rebuildStatus()
 
 void TranscriptPane::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
-        || event->type() == QEvent::ParentChange) {
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::ParentChange) {
         rebuildStatus();
         for (TranscriptLine* line : lines_)
             line->restyle();

@@ -59,7 +59,8 @@ QCoro::Task<bool> LecturePlaybackController::load(std::vector<RecordingSegment> 
         total_ += segment.duration;
         playable.push_back({segment.duration, resolve(segment.path)});
     }
-    co_await player_->load(std::move(playable));
+    auto step1 = player_->load(std::move(playable));
+    co_await step1;
     co_return true;
 }
 
@@ -67,28 +68,40 @@ QCoro::Task<> LecturePlaybackController::seek(microseconds target)
 {
     position_ = std::clamp(target, microseconds(0), std::max(total_, microseconds(0)));
     emit positionChanged();
-    co_await player_->seek(position_);
+    auto step2 = player_->seek(position_);
+    co_await step2;
 }
 
-QCoro::Task<> LecturePlaybackController::play() { co_await player_->play(); }
+QCoro::Task<> LecturePlaybackController::play()
+{
+    auto step3 = player_->play();
+    co_await step3;
+}
 
-QCoro::Task<> LecturePlaybackController::pause() { co_await player_->pause(); }
+QCoro::Task<> LecturePlaybackController::pause()
+{
+    auto step4 = player_->pause();
+    co_await step4;
+}
 
 QCoro::Task<> LecturePlaybackController::togglePlay()
 {
-    if (playing_)
-        co_await pause();
-    else
-        co_await play();
+    auto toggling = playing_ ? pause() : play();
+    co_await toggling;
 }
 
-QCoro::Task<> LecturePlaybackController::skip(microseconds delta) { co_await seek(position_ + delta); }
+QCoro::Task<> LecturePlaybackController::skip(microseconds delta)
+{
+    auto step5 = seek(position_ + delta);
+    co_await step5;
+}
 
 QCoro::Task<> LecturePlaybackController::cycleSpeed()
 {
     speed_ = nextPlaybackSpeed(speed_);
     emit speedChanged();
-    co_await player_->setSpeed(speed_);
+    auto step6 = player_->setSpeed(speed_);
+    co_await step6;
 }
 
 void LecturePlaybackController::setDrag(std::optional<int> milliseconds)
@@ -109,7 +122,8 @@ QCoro::Task<> LecturePlaybackController::dispose()
     disposed_ = true;
     positions_.cancel();
     playingFlags_.cancel();
-    co_await player_->dispose();
+    auto step7 = player_->dispose();
+    co_await step7;
 }
 
 } // namespace brivane

@@ -8,7 +8,9 @@
 #include "app/lectures/recording_file_store.h"
 #include "app/lectures/recordings_repository.h"
 #include "app/ui/theme/app_theme.h"
+#include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
+#include "platform/widgets/card_dialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -222,10 +224,29 @@ TEST_F(RecordingDetailTest, ExportWritesTheSegmentsJoinedUnderASafeName)
                  RecordingFileMissing);
 }
 
+TEST_F(RecordingDetailTest, DeletingRemovesTheRowThenTheFolder)
+{
+    saveRecording(QStringLiteral("Cells"), {10});
+    open();
+    bool finished = false;
+    runDetached([](RecordingDetailScreen* page, bool* done) -> QCoro::Task<> {
+        co_await page->deleteRecording();
+        *done = true;
+    }(screen, &finished));
+    CardDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = window.findChild<CardDialog*>()) != nullptr; }));
+    dialog->done(1);
+    ASSERT_TRUE(spinUntil([&] { return finished; }));
+    EXPECT_EQ(count(QStringLiteral("recordings")), 0);
+    EXPECT_EQ(count(QStringLiteral("recording_segments")), 0);
+    EXPECT_FALSE(QDir(files->recordingFilePath(QStringLiteral("recordings/r1"))).exists());
+}
+
 TEST_F(RecordingDetailTest, ARecordingInProgressCannotBeDeleted)
 {
     saveRecording(QStringLiteral("Live"), {10});
-    exec(QStringLiteral("UPDATE recordings SET status = 'recording'"), {}, TableUpdates{TableUpdate{QStringLiteral("recordings"), std::nullopt}});
+    exec(QStringLiteral("UPDATE recordings SET status = 'recording'"), {},
+         TableUpdates{TableUpdate{QStringLiteral("recordings"), std::nullopt}});
     open();
     await(screen->deleteRecording());
     EXPECT_EQ(count(QStringLiteral("recordings")), 1);
