@@ -159,8 +159,8 @@ void RecordingPlayerCard::refresh()
     position_->setText(formatPlaybackPosition(state.enabled ? shown : microseconds(0)));
     length_->setText(formatPlaybackPosition(controller_.total()));
     const AppTheme& theme = appThemeOrLight(this);
-    styleLabel(position_, theme.text.labelLarge);
-    styleLabel(length_, theme.text.labelLarge);
+    styleLabel(position_, theme.text.labelLarge, theme.scheme.onSurface);
+    styleLabel(length_, theme.text.labelLarge, theme.scheme.onSurface);
     play_->setText(glyphText(controller_.playing() ? 0xe12e : 0xe13c)); // pause, play
     play_->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 28px; }")
                              .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
@@ -174,6 +174,13 @@ void RecordingPlayerCard::refresh()
         forward_->setToolTip(texts->lectureForward10Seconds());
         play_->setToolTip(controller_.playing() ? texts->lecturePause() : texts->lecturePlay());
     }
+}
+
+void RecordingPlayerCard::showEvent(QShowEvent* event)
+{
+    // The theme and texts are known once the card is inside the window.
+    refresh();
+    QFrame::showEvent(event);
 }
 
 void RecordingPlayerCard::changeEvent(QEvent* event)
@@ -221,6 +228,9 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     scroll->setFrameShape(QFrame::NoFrame);
     body_ = new QWidget;
     auto* column = new QVBoxLayout(body_);
+    // Narrow windows squeeze the rows (long labels elide) rather than scroll sideways.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(0);
     setSeeThroughScrollContent(scroll, body_);
@@ -428,8 +438,13 @@ void RecordingDetailScreen::rebuild()
     card_->setVisible(!live && !audioUnavailable_);
     const QString cardStyle = QStringLiteral("background: %1; border-radius: 16px;")
                                   .arg(theme.scheme.surfaceContainerLow.name(QColor::HexArgb));
-    for (QFrame* frame : {static_cast<QFrame*>(card_), liveCard_, unavailableCard_, marksCard_})
-        frame->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(frame->objectName(), cardStyle));
+    for (QFrame* frame : {static_cast<QFrame*>(card_), liveCard_, unavailableCard_, marksCard_}) {
+        const QString sheet = QStringLiteral("#%1 { %2 }").arg(frame->objectName(), cardStyle);
+        if (frame->styleSheet() != sheet)
+            frame->setStyleSheet(sheet);
+    }
+    // A new style sheet polishes the card's labels again: their colours go back on.
+    card_->refresh();
 
     marksHeading_->setText(texts->lectureMarkedMomentsTitle());
     styleLabel(marksHeading_, theme.text.titleMedium);

@@ -37,6 +37,7 @@ public:
     QToolButton* playButton() const { return play_; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
