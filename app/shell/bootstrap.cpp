@@ -1,7 +1,7 @@
 #include "app/shell/bootstrap.h"
 #include "app/focus/alarm_player.h"
-#include "app/shell/app_scope.h"
 #include "app/focus/focus_lock.h"
+#include "app/shell/app_scope.h"
 
 #include "app/account/account_screen.h"
 #include "app/account/server_base.h"
