@@ -15,6 +15,7 @@
 #include "app/settings/preference_store_provider.h"
 #include "app/study/study_kinds.h"
 #include "app/study/study_navigation.h"
+#include "app/study/study_output_views.h"
 #include "app/study/study_selection.h"
 #include "app/study/study_views.h"
 #include "app/ui/components/app_bar_button.h"
@@ -99,6 +100,14 @@ OutputKindPicker::OutputKindPicker(std::function<void(AiOutputKind)> onChange, Q
             if (onChange_)
                 onChange_(kind);
         });
+        auto* cardLayout = new QVBoxLayout(button);
+        cardLayout->setContentsMargins(12, 10, 12, 10);
+        auto* cardText = new QLabel(button);
+        cardText->setWordWrap(true);
+        cardText->setTextFormat(Qt::PlainText);
+        cardText->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cardLayout->addWidget(cardText);
+        cardTexts_[i] = cardText;
         buttons_[i] = button;
     }
     description_ = new QLabel(this);
@@ -133,7 +142,8 @@ void OutputKindPicker::retranslate()
             label += QStringLiteral(" ✦");
         const bool on = kind == kind_;
         QPushButton* button = buttons_[i];
-        button->setText(wide_ ? label + QLatin1Char('\n') + aiOutputKindDescription(*texts, kind) : label);
+        cardTexts_[i]->setText(wide_ ? label + QLatin1Char('\n') + aiOutputKindDescription(*texts, kind) : label);
+        cardTexts_[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(palette.title.name()));
         button->setAccessibleName(label);
         QColor tint = style.accent;
         tint.setAlphaF(0.18);
@@ -372,7 +382,7 @@ StudyScreen::StudyScreen(ProviderContainer& scope, std::optional<StudySource> so
     progress_->setObjectName(QStringLiteral("generatingRow"));
     auto* progressLayout = new QHBoxLayout(progress_);
     progressLayout->setContentsMargins(0, 16, 0, 0);
-    auto* spinner = new QLabel(QStringLiteral("⏳"), progress_);
+    auto* spinner = new StudyBusyRing(20, progress_);
     progressText_ = new QLabel(progress_);
     progressText_->setWordWrap(true);
     progressLayout->addWidget(spinner);

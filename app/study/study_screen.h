@@ -50,6 +50,8 @@ private:
     std::function<void(AiOutputKind)> onChange_;
     AiOutputKind kind_ = AiOutputKind::summary;
     std::array<QPushButton*, 5> buttons_{};
+    // A push button cannot wrap its text, so each card's words sit in a wrapping label on it.
+    std::array<QLabel*, 5> cardTexts_{};
     QLabel* description_ = nullptr;
     bool wide_ = true;
 };

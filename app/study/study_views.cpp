@@ -168,7 +168,11 @@ void NewStudyMaterialCard::retranslate()
     text_->setText(texts->studyAiSheetsFeatureHint());
     button_->setText(texts->studyNewSheet());
     const AppPalette& palette = appPaletteOf(this);
-    title_->setStyleSheet(QStringLiteral("color: %1; font-size: 21px; font-weight: 600;").arg(palette.title.name()));
+    // The app's heading face; a style sheet size would fall back to the default family.
+    title_->setFont(appThemeOrLight(this).text.headlineSmall.withSize(21).font());
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.title.name()));
+    // Longer translations widen the button instead of being cut.
+    button_->setMinimumWidth(button_->sizeHint().width());
     text_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.secondaryText.name()));
 }
 
