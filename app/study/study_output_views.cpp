@@ -81,11 +81,7 @@ QString tabularSmall(const QColor& color)
 
 QString rgba(QColor color, double alpha)
 {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(alpha);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
 
 bool hasReference(const SourceRef& point)
@@ -378,8 +374,8 @@ OpenSourceButton::OpenSourceButton(const SourceRef& ref, std::function<void(cons
         return;
     }
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
-    button_ = new ThemedButton(texts->studyOpenInSource() + QStringLiteral(" · ") + *label, ThemedButton::Kind::text,
-                               this);
+    button_ =
+        new ThemedButton(texts->studyOpenInSource() + QStringLiteral(" · ") + *label, ThemedButton::Kind::text, this);
     auto* icon = iconLabel(ref.at ? kPlayArrow : kDescription, 18, palette.primary, button_);
     icon->move(6, 0);
     button_->setStyleSheet(QStringLiteral("padding-left: 26px;"));

@@ -14,10 +14,10 @@ namespace {
 
 TEST(AskRunner, WithoutAGenerationServiceEveryQuestionIsNotConfigured)
 {
-    ProviderContainer scope({aiGenerationServiceProvider.overrideWith(
-        [](Ref&) { return std::shared_ptr<AiGenerationService>(); })});
-    std::optional<ProviderSubscription> screen =
-        scope.listen(askRunnerProvider, [](const auto&, const auto&) {}, false);
+    ProviderContainer scope(
+        {aiGenerationServiceProvider.overrideWith([](Ref&) { return std::shared_ptr<AiGenerationService>(); })});
+    std::optional<ProviderSubscription> screen = scope.listen(
+        askRunnerProvider, [](const auto&, const auto&) {}, false);
     const std::shared_ptr<AskRunner> runner = scope.read(askRunnerProvider);
     ASSERT_NE(dynamic_cast<DisabledAskAiService*>(runner->service().get()), nullptr);
     try {
@@ -30,8 +30,8 @@ TEST(AskRunner, WithoutAGenerationServiceEveryQuestionIsNotConfigured)
 
 TEST(AskRunner, EachScreenGetsAFreshServiceOnceTheLastOneClosed)
 {
-    ProviderContainer scope({aiGenerationServiceProvider.overrideWith(
-        [](Ref&) { return std::shared_ptr<AiGenerationService>(); })});
+    ProviderContainer scope(
+        {aiGenerationServiceProvider.overrideWith([](Ref&) { return std::shared_ptr<AiGenerationService>(); })});
     std::optional<ProviderSubscription> first = scope.listen(askRunnerProvider, [](const auto&, const auto&) {});
     std::optional<ProviderSubscription> second = scope.listen(askRunnerProvider, [](const auto&, const auto&) {});
     const std::weak_ptr<AskAiService> shared = scope.read(askRunnerProvider)->service();

@@ -29,17 +29,26 @@ protected:
     std::unique_ptr<QWidget> window;
 };
 
-SourceRef timed(QString text, std::chrono::milliseconds at) { return SourceRef{std::move(text), 0, at, {}}; }
-SourceRef paged(QString text, int page) { return SourceRef{std::move(text), 0, {}, page}; }
-SourceRef plain(QString text) { return SourceRef{std::move(text), 0, {}, {}}; }
+SourceRef timed(QString text, std::chrono::milliseconds at)
+{
+    return SourceRef{std::move(text), 0, at, {}};
+}
+SourceRef paged(QString text, int page)
+{
+    return SourceRef{std::move(text), 0, {}, page};
+}
+SourceRef plain(QString text)
+{
+    return SourceRef{std::move(text), 0, {}, {}};
+}
 
 void click(QWidget* widget)
 {
     const QPointF centre = QRectF(widget->rect()).center();
     QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
     QApplication::sendEvent(widget, &release);
 }
@@ -47,9 +56,10 @@ void click(QWidget* widget)
 TEST_F(StudyOutputViewsTest, SummaryParagraphLinksOnlyReferencedPointsAndClosesWithTheFirstLabel)
 {
     QList<SourceRef> opened;
-    const StudySection section{std::nullopt, 0, {}, {},
-                               {plain("Cells live."), timed("They divide.", 65s), paged("Then die.", 4)}};
-    StudySummaryParagraph paragraph(section, [&](const SourceRef& ref) { opened.append(ref); }, window.get());
+    const StudySection section{
+        std::nullopt, 0, {}, {}, {plain("Cells live."), timed("They divide.", 65s), paged("Then die.", 4)}};
+    StudySummaryParagraph paragraph(
+        section, [&](const SourceRef& ref) { opened.append(ref); }, window.get());
 
     EXPECT_EQ(paragraph.anchors(), (QStringList{"point:1", "point:2", "label:1"}));
     EXPECT_TRUE(paragraph.text().contains("Cells live. <a"));
@@ -80,7 +90,8 @@ TEST_F(StudyOutputViewsTest, ReferenceElementsTakeNoRoomWithoutAPositionOrPage)
     const QList<Case> cases{{timed("x", 3'725s), "1:02:05"}, {paged("y", 7), "p. 7"}, {plain("z"), QString()}};
     for (const Case& c : cases) {
         SourceRefChip chip(c.ref, window.get());
-        OpenSourceButton button(c.ref, [&](const SourceRef& ref) { opened.append(ref); }, window.get());
+        OpenSourceButton button(
+            c.ref, [&](const SourceRef& ref) { opened.append(ref); }, window.get());
         if (c.label.isEmpty()) {
             EXPECT_EQ(chip.label(), nullptr);
             EXPECT_EQ(chip.sizeHint().boundedTo(chip.maximumSize()), QSize(0, 0));
@@ -102,8 +113,10 @@ TEST_F(StudyOutputViewsTest, ReferenceElementsTakeNoRoomWithoutAPositionOrPage)
 TEST_F(StudyOutputViewsTest, PointRowIsTappableOnlyWithAReference)
 {
     int taps = 0;
-    StudyPointRow referenced(paged("Mitosis", 3), [&] { ++taps; }, window.get());
-    StudyPointRow bare(plain("Meiosis"), [&] { ++taps; }, window.get());
+    StudyPointRow referenced(
+        paged("Mitosis", 3), [&] { ++taps; }, window.get());
+    StudyPointRow bare(
+        plain("Meiosis"), [&] { ++taps; }, window.get());
     referenced.resize(300, 40);
     bare.resize(300, 40);
     click(&bare);
@@ -123,7 +136,8 @@ TEST_F(StudyOutputViewsTest, HeaderListsFactsAndOpensTheChosenSource)
     doc.createdAt = QDateTime(QDate(2026, 3, 9), QTime(10, 0));
     doc.sources = {{"a", AiSourceKind::transcript, "Lecture one"}, {"b", AiSourceKind::pdf, "Chapter two"}};
     QList<int> opened;
-    StudyMaterialHeader header(doc, [&](int index) { opened.append(index); }, window.get());
+    StudyMaterialHeader header(
+        doc, [&](int index) { opened.append(index); }, window.get());
     EXPECT_TRUE(header.facts()->text().startsWith("Outline · "));
     EXPECT_TRUE(header.facts()->text().endsWith(" · Online AI"));
     ASSERT_EQ(header.chips().size(), 2);
@@ -142,7 +156,8 @@ TEST_F(StudyOutputViewsTest, OutlineNumbersSectionsAndNamesUntitledOnes)
     doc.content.sections = {StudySection{"Basics", 0, 90s, {}, {plain("One")}},
                             StudySection{std::nullopt, 0, {}, {}, {paged("Two", 2), plain("Three")}}};
     QList<SourceRef> opened;
-    StudyTextView view(doc, nullptr, [&](const SourceRef& ref) { opened.append(ref); }, nullptr, window.get());
+    StudyTextView view(
+        doc, nullptr, [&](const SourceRef& ref) { opened.append(ref); }, nullptr, window.get());
     const QList<StudySectionHeading*> headings = view.findChildren<StudySectionHeading*>();
     ASSERT_EQ(headings.size(), 2);
     EXPECT_EQ(headings[0]->title()->text(), "Basics");
