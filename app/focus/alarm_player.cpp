@@ -45,6 +45,10 @@ QCoro::Task<> AlarmPlayer::playFocusAlarm(AlarmSound sound, std::chrono::millise
     co_await std::move(stopping);
     if (!isAlarmSoundPlayable(sound))
         co_return;
+    // Made before ringing starts: without an audio output there is nothing to ring or release.
+    std::unique_ptr<LoopingAudioPlayer> made = players_ ? players_() : nullptr;
+    if (!made)
+        co_return;
     setRinging(true);
     stopTimer_ = new QTimer(this);
     stopTimer_->setObjectName(QStringLiteral("alarmStopTimer"));
@@ -54,9 +58,6 @@ QCoro::Task<> AlarmPlayer::playFocusAlarm(AlarmSound sound, std::chrono::millise
 
     std::exception_ptr failure;
     try {
-        std::unique_ptr<LoopingAudioPlayer> made = players_ ? players_() : nullptr;
-        if (!made)
-            throw std::runtime_error("no audio player on this platform");
         std::shared_ptr<LoopingAudioPlayer> player(std::move(made));
         player_ = player;
         const QString path = sound.kind == AlarmSoundKind::custom ? resolveAlarmSoundPath(sound)
@@ -102,18 +103,42 @@ void AlarmPlayer::setRinging(bool ringing)
     emit ringingChanged(ringing);
 }
 
+namespace {
+
+// Loaded once and never unloaded: players made by it may live until the process ends.
+void* soundModuleSymbol(const char* name)
+{
+    static void* const module = [] {
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/libBrivaneSound.so");
+        return ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    }();
+    void* symbol = module ? ::dlsym(module, name) : nullptr;
+    if (!symbol)
+        throw std::runtime_error("the sound module cannot be loaded");
+    return symbol;
+}
+
+} // namespace
+
 std::unique_ptr<LoopingAudioPlayer> makeMultimediaLoopingPlayer()
 {
-    // Loaded once and never unloaded: players made by it may live until the process ends.
-    static const BrivaneNewLoopingPlayer make = [] {
-        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/libBrivaneSound.so");
-        void* module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        return module ? reinterpret_cast<BrivaneNewLoopingPlayer>(::dlsym(module, "brivane_sound_new_looping_player"))
-                      : nullptr;
-    }();
-    if (!make)
-        throw std::runtime_error("the sound module cannot be loaded");
+    static const auto make =
+        reinterpret_cast<BrivaneNewLoopingPlayer>(soundModuleSymbol("brivane_sound_new_looping_player"));
     return std::unique_ptr<LoopingAudioPlayer>(make());
+}
+
+bool hasDefaultAudioOutput()
+{
+    static const auto hasOutput =
+        reinterpret_cast<BrivaneHasAudioOutput>(soundModuleSymbol("brivane_sound_has_audio_output"));
+    return hasOutput();
+}
+
+std::unique_ptr<LoopingAudioPlayer> makeAudibleLoopingPlayer()
+{
+    if (!hasDefaultAudioOutput())
+        return nullptr;
+    return makeMultimediaLoopingPlayer();
 }
 
 } // namespace brivane

@@ -2,7 +2,8 @@
 
 // Plays the chosen alarm sound in a loop until it is stopped, for at most a given time. At most
 // one audio player exists: every play first stops and releases the one before. `ringing` is
-// true from the start of a play until the stop timer, a stop or the next play.
+// true from the start of a play until the stop timer, a stop or the next play. A factory that
+// makes no player (no audio output) means a play rings nothing, quietly.
 //
 //   co_await player->playFocusAlarm(sound, std::chrono::seconds(60));
 //   connect(player.get(), &AlarmPlayer::ringingChanged, ...);
@@ -60,6 +61,14 @@ private:
 // beside the executable, loaded with the first player: Qt Multimedia and the sound server's
 // libraries stay out of the start. Throws when the module cannot be loaded.
 std::unique_ptr<LoopingAudioPlayer> makeMultimediaLoopingPlayer();
+
+// True when the system has a default audio output to play on. Throws when the sound module
+// cannot be loaded.
+bool hasDefaultAudioOutput();
+
+// The player the app rings with: none when the system has no audio output, as Qt Multimedia
+// crashes playing there. The alarm player then rings nothing.
+std::unique_ptr<LoopingAudioPlayer> makeAudibleLoopingPlayer();
 
 // The shell installs the player over Qt Multimedia; without it nothing can ring.
 inline const Provider<std::shared_ptr<AlarmPlayer>> alarmPlayerProvider{

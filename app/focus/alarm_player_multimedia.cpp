@@ -3,8 +3,10 @@
 
 #include "app/focus/looping_audio_player.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFile>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -75,12 +77,29 @@ private:
 
 } // namespace brivane
 
-extern "C" __attribute__((visibility("default"))) brivane::LoopingAudioPlayer* brivane_sound_new_looping_player()
+namespace {
+
+void chooseMediaBackend()
 {
     // Debian's GStreamer backend needs plug-ins a desktop may lack; the FFmpeg one decodes
-    // every common format by itself. Read when the first player is made; a choice made in the
+    // every common format by itself. Read when the media backend starts; a choice made in the
     // environment stands.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) brivane::LoopingAudioPlayer* brivane_sound_new_looping_player()
+{
+    chooseMediaBackend();
     return new brivane::MultimediaLoopingPlayer();
+}
+
+// Playing on a system without an audio output crashes Qt Multimedia's audio thread, so the app
+// asks first.
+extern "C" __attribute__((visibility("default"))) bool brivane_sound_has_audio_output()
+{
+    chooseMediaBackend();
+    return !QMediaDevices::audioOutputs().isEmpty() && !QMediaDevices::defaultAudioOutput().isNull();
 }

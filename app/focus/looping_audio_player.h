@@ -23,4 +23,5 @@ public:
 // The sound module's entry, resolved by name.
 extern "C" {
 using BrivaneNewLoopingPlayer = brivane::LoopingAudioPlayer* (*)();
+using BrivaneHasAudioOutput = bool (*)();
 }

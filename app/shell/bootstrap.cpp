@@ -365,7 +365,7 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         focusLockServiceProvider.overrideWithValue(
             std::shared_ptr<FocusLockService>(std::make_shared<ChannelFocusLockService>(false))),
         alarmPlayerProvider.overrideWith([](Ref& ref) {
-            return std::make_shared<AlarmPlayer>(makeMultimediaLoopingPlayer,
+            return std::make_shared<AlarmPlayer>(makeAudibleLoopingPlayer,
                                                  ref.watch(alarmSoundBaseDirectoryProvider));
         }),
         appVersionSourceProvider.overrideWithValue(

@@ -286,6 +286,44 @@ TEST_F(AlarmPlayerTest, ANewPlayStopsTheOldAndAFailureReleases)
     EXPECT_TRUE(!stopTimer() || !stopTimer()->isActive());
 }
 
+// A system without an audio output: the factory makes no player, and a play rings nothing,
+// throws nothing and still ends the ring before it.
+TEST(AlarmPlayerWithoutOutput, RingsNothingAndStopsTheRingBefore)
+{
+    auto log = std::make_shared<PlayerLog>();
+    bool outputPresent = true;
+    AlarmPlayer player{[log, &outputPresent]() -> std::unique_ptr<LoopingAudioPlayer> {
+                           if (!outputPresent)
+                               return nullptr;
+                           return std::make_unique<FakeLoopingPlayer>(log);
+                       },
+                       QString()};
+    int ringingChanges = 0;
+    QObject::connect(&player, &AlarmPlayer::ringingChanged, [&](bool) { ++ringingChanges; });
+    await(player.playFocusAlarm(AlarmSound{}, seconds(60)));
+    ASSERT_TRUE(player.ringing());
+
+    outputPresent = false;
+    EXPECT_NO_THROW(await(player.playFocusAlarm(AlarmSound{}, seconds(60))));
+    EXPECT_FALSE(player.ringing());
+    EXPECT_EQ(ringingChanges, 2);
+    EXPECT_EQ(log->releases, 1);
+    EXPECT_EQ(log->plays, 1);
+    for (QTimer* timer : player.findChildren<QTimer*>(QStringLiteral("alarmStopTimer")))
+        EXPECT_FALSE(timer->isActive());
+}
+
+// The tests run with no sound server: the real module finds no output, so the app's player
+// never reaches Qt Multimedia's audio thread.
+TEST(MultimediaAlarmPlayer, WithoutAnAudioOutputNothingIsMadeOrRung)
+{
+    EXPECT_FALSE(hasDefaultAudioOutput());
+    EXPECT_FALSE(makeAudibleLoopingPlayer());
+    AlarmPlayer player{makeAudibleLoopingPlayer, QString()};
+    EXPECT_NO_THROW(await(player.playFocusAlarm(AlarmSound{}, seconds(60))));
+    EXPECT_FALSE(player.ringing());
+}
+
 // The real player on Qt Multimedia: the bundled chime loads, a text file does not.
 TEST(MultimediaAlarmPlayer, LoadsTheBundledChimeAndRefusesText)
 {
