@@ -3,6 +3,7 @@
 #include "app/base/app_clock.h"
 #include "app/base/app_state.h"
 #include "app/focus/alarm_sound.h"
+#include "app/focus/alarm_sound_section.h"
 #include "app/focus/date_words.h"
 #include "app/focus/focus_alarm.h"
 #include "app/focus/focus_lock.h"
@@ -669,6 +670,9 @@ FocusDurationsSheet::FocusDurationsSheet(ProviderContainer& container, QWidget* 
                         [](std::exception_ptr) {});
         });
     }
+    layout->addSpacing(32);
+    soundSection_ = new AlarmSoundSection(container_, this);
+    layout->addWidget(soundSection_);
     layout->addStretch(1);
     keepWhileAlive(this, container_.listen(focusSettingsProvider, [this](const auto&, const auto&) { refresh(); }));
     QTimer::singleShot(0, this, [this, title] {

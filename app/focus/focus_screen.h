@@ -27,6 +27,7 @@ class QToolButton;
 
 namespace brivane {
 
+class AlarmSoundSection;
 class FocusTimerTicker;
 class ProviderContainer;
 
@@ -157,11 +158,12 @@ private:
     QList<std::pair<QString, double>> rows_;
 };
 
-// The four lengths as sliders; every step is saved.
+// The four lengths as sliders, every step saved, and last the end sound.
 class FocusDurationsSheet : public QWidget {
 public:
     explicit FocusDurationsSheet(ProviderContainer& container, QWidget* parent = nullptr);
     QSlider* slider(int index) const { return sliders_[index]; }
+    AlarmSoundSection* soundSection() const { return soundSection_; }
 
 private:
     void refresh();
@@ -169,6 +171,7 @@ private:
     ProviderContainer& container_;
     QSlider* sliders_[4] = {};
     QLabel* labels_[4] = {};
+    AlarmSoundSection* soundSection_ = nullptr;
 };
 
 class FocusScreen : public TranslatedScreen {

@@ -1,5 +1,6 @@
 #include "app/shell/bootstrap.h"
 #include "app/focus/alarm_player.h"
+#include "app/focus/alarm_sound_section.h"
 #include "app/focus/focus_lock.h"
 #include "app/shell/app_scope.h"
 
@@ -65,6 +66,8 @@
 #include "platform/plugins/connectivity.h"
 #include "platform/plugins/local_authenticator.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QUrlQuery>
 
 namespace brivane {
@@ -365,9 +368,19 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         focusLockServiceProvider.overrideWithValue(
             std::shared_ptr<FocusLockService>(std::make_shared<ChannelFocusLockService>(false))),
         alarmPlayerProvider.overrideWith([](Ref& ref) {
-            return std::make_shared<AlarmPlayer>(makeAudibleLoopingPlayer,
-                                                 ref.watch(alarmSoundBaseDirectoryProvider));
+            return std::make_shared<AlarmPlayer>(makeAudibleLoopingPlayer, ref.watch(alarmSoundBaseDirectoryProvider));
         }),
+        // The end sound's own file comes from the platform's file dialog, audio files only.
+        alarmSoundFilePickerProvider.overrideWithValue(
+            AlarmSoundFilePicker([](QWidget* parent) -> QCoro::Task<std::optional<PickedAlarmSoundFile>> {
+                const AppLocalizations* texts = parent ? findAppTexts(parent) : nullptr;
+                const QString path = QFileDialog::getOpenFileName(
+                    parent, texts ? texts->focusAlarmChooseAudioFile() : QString(), QString(),
+                    QStringLiteral("*.mp3 *.m4a *.aac *.wav *.ogg *.oga *.opus *.flac"));
+                if (path.isEmpty())
+                    co_return std::nullopt;
+                co_return PickedAlarmSoundFile{QFileInfo(path).fileName(), path};
+            })),
         appVersionSourceProvider.overrideWithValue(
             []() -> QCoro::Task<AppVersionInfo> { co_return readAppVersionInfo(); }),
         // Values whose owners (planner sync, lectures, the speech models) come later.
