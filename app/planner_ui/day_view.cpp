@@ -4,6 +4,7 @@
 #include "app/base/navigator.h"
 #include "app/base/text_helpers.h"
 #include "app/focus/date_words.h"
+#include "app/focus/study_timer_card.h"
 #include "app/home/home_texts.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/planner/planner_repository.h"
@@ -576,16 +577,17 @@ void DayDashboard::rebuild()
     QWidget* quote = new QuoteCard(pickDailyItem(dailyQuotes(texts), s.day.date(), kQuoteOffset), dark, palette);
     // Beside other columns the notes' input takes the rest of its column.
     QWidget* notes = new QuickNotesCard(scope_, texts.plannerQuickNotes(), !narrow, content);
+    QWidget* timer = new StudyTimerCard(scope_, content);
 
     switch (form_) {
     case DashboardForm::threeColumns:
-        columns_ = {{timeline, upcoming}, {open, quote}, {progress, notes}};
+        columns_ = {{timeline, upcoming}, {open, quote}, {progress, timer, notes}};
         break;
     case DashboardForm::twoColumns:
-        columns_ = {{timeline, upcoming, quote}, {progress, open, notes}};
+        columns_ = {{timeline, upcoming, quote}, {progress, open, timer, notes}};
         break;
     case DashboardForm::oneColumn:
-        columns_ = {{timeline, open, progress, upcoming, notes, quote}};
+        columns_ = {{timeline, open, progress, timer, upcoming, notes, quote}};
         break;
     }
     const QList<int> weights = form_ == DashboardForm::threeColumns ? QList<int>{34, 34, 29} : QList<int>{1, 1};

@@ -99,9 +99,19 @@ TEST(PlannerViews, MonthShowsTheExamOnItsDayAndTheDayViewFollowsTheWidth)
     ASSERT_NE(dashboard, nullptr);
     EXPECT_EQ(dashboard->form(), DashboardForm::threeColumns);
     EXPECT_EQ(dashboard->columns().size(), 3);
+    // The study timer sits under the day's progress in every form.
+    ASSERT_EQ(dashboard->columns()[2].size(), 3);
+    EXPECT_EQ(dashboard->columns()[2][1]->objectName(), u"studyTimerCard");
+    window.resize(850, 900);
+    drainEvents();
+    EXPECT_EQ(dashboard->form(), DashboardForm::twoColumns);
+    ASSERT_EQ(dashboard->columns()[1].size(), 4);
+    EXPECT_EQ(dashboard->columns()[1][2]->objectName(), u"studyTimerCard");
     window.resize(500, 900);
     drainEvents();
     EXPECT_EQ(dashboard->form(), DashboardForm::oneColumn);
+    ASSERT_EQ(dashboard->columns()[0].size(), 7);
+    EXPECT_EQ(dashboard->columns()[0][3]->objectName(), u"studyTimerCard");
 
     window.resize(1300, 900);
     container.read(plannerViewProvider.notifier())->selectView(PlannerView::month);
