@@ -13,6 +13,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/planner/planner_repository.h"
+#include "app/planner/task_order.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
@@ -240,14 +241,9 @@ void FocusSubjectTaskPicker::rebuild()
             continue;
         offered.push_back(t);
     }
-    // Due ones first, earliest first, then by title.
-    std::stable_sort(offered.begin(), offered.end(), [](const PlannerTask& a, const PlannerTask& b) {
-        if (a.dueAt.has_value() != b.dueAt.has_value())
-            return a.dueAt.has_value();
-        if (a.dueAt && b.dueAt && *a.dueAt != *b.dueAt)
-            return *a.dueAt < *b.dueAt;
-        return a.title.localeAwareCompare(b.title) < 0;
-    });
+    // In the planner's own order, so the list reads like the task list.
+    std::stable_sort(offered.begin(), offered.end(),
+                     [](const PlannerTask& a, const PlannerTask& b) { return compareTasks(a, b) < 0; });
     tasks_->setObjectName(
         QStringLiteral("focus-task-%1-%2")
             .arg(state_.subject.value_or(QStringLiteral("null")), state_.task.value_or(QStringLiteral("null"))));

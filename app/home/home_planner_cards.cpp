@@ -8,6 +8,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/planner/planner_repository.h"
+#include "app/planner/task_order.h"
 
 #include <algorithm>
 
@@ -59,11 +60,8 @@ std::vector<PlannerTask> openTasksDueByToday(const std::vector<PlannerTask>& tas
         if (!task.done && task.dueAt && daysBetween(now, *task.dueAt) < 1)
             result.push_back(task);
     }
-    std::stable_sort(result.begin(), result.end(), [](const PlannerTask& a, const PlannerTask& b) {
-        if (*a.dueAt != *b.dueAt)
-            return *a.dueAt < *b.dueAt;
-        return a.title.localeAwareCompare(b.title) < 0;
-    });
+    std::stable_sort(result.begin(), result.end(),
+                     [](const PlannerTask& a, const PlannerTask& b) { return compareTasks(a, b) < 0; });
     return result;
 }
 

@@ -8,6 +8,7 @@
 //   const auto groups = groupTasksBySection(tasks, now);   // only the non-empty sections, in order
 
 #include "app/planner/planner_model.h"
+#include "app/planner/task_order.h"
 
 #include <QDateTime>
 #include <QList>
@@ -52,9 +53,6 @@ enum class TaskSection { overdue, today, tomorrow, thisWeek, later, noDate, done
 inline constexpr int kTaskSectionCount = 7;
 
 TaskSection taskSectionOf(const PlannerTask& task, const QDateTime& now);
-// Negative when a comes first: due day, a set time before none, due time, then priority (high
-// first), then the older creation.
-int compareTasks(const PlannerTask& a, const PlannerTask& b);
 // The non-empty sections in display order; done newest completion first, the rest by compareTasks.
 std::vector<std::pair<TaskSection, std::vector<PlannerTask>>> groupTasksBySection(const std::vector<PlannerTask>& tasks,
                                                                                   const QDateTime& now);

@@ -121,6 +121,38 @@ TEST_F(FocusScreenTest, TheRoutesChoiceAppliesOnlyWhileIdle)
     EXPECT_EQ(container->read(focusTimerProvider).status, FocusStatus::running);
 }
 
+// The task drop-down lists the open tasks (and the chosen one even when done) in the task
+// list's order: a set time before none, then priority.
+TEST_F(FocusScreenTest, TheTaskListFollowsTheTaskListsOrder)
+{
+    auto task = [](const char* id, QTime time, bool hasTime, TaskPriority priority, bool done = false) {
+        PlannerTask t;
+        t.id = QString::fromLatin1(id);
+        t.title = QString::fromLatin1(id);
+        t.dueAt = QDateTime(QDate(2025, 3, 13), time);
+        t.dueHasTime = hasTime;
+        t.priority = priority;
+        t.done = done;
+        t.createdAt = QDateTime(QDate(2025, 3, 1), QTime(8, 0));
+        return t;
+    };
+    await(container->read(plannerRepositoryProvider)
+              ->insertTasks({task("a-untimed-normal", QTime(0, 0), false, TaskPriority::normal),
+                             task("b-untimed-high", QTime(0, 0), false, TaskPriority::high),
+                             task("c-at-noon", QTime(12, 0), true, TaskPriority::low),
+                             task("d-done", QTime(9, 0), true, TaskPriority::low, true)}));
+    open();
+    auto* tasks = screen->findChild<QComboBox*>(QStringLiteral("focus-task-null-null"));
+    ASSERT_TRUE(tasks);
+    ASSERT_TRUE(spinUntil([&] { return tasks->count() == 4; }));
+    QStringList entries;
+    for (int i = 1; i < tasks->count(); ++i)
+        entries << tasks->itemData(i).toString();
+    EXPECT_EQ(entries,
+              (QStringList{QStringLiteral("c-at-noon"), QStringLiteral("b-untimed-high"),
+                           QStringLiteral("a-untimed-normal")}));
+}
+
 TEST_F(FocusScreenTest, OneColumnBelow840)
 {
     open();

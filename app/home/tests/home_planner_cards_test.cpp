@@ -99,5 +99,33 @@ TEST(TodayTasks, OpenTasksDueTodayOrEarlier)
     EXPECT_EQ(open[1].id, QStringLiteral("today late"));
 }
 
+// The card lists in the task list's order: a set time before none, then priority, not titles.
+TEST(TodayTasks, FollowTheTaskListsOrder)
+{
+    const QDateTime now = at(2025, 3, 12, 9);
+    auto task = [](QString id, QDateTime due, bool hasTime, TaskPriority priority) {
+        PlannerTask t;
+        t.id = id;
+        t.title = id;
+        t.dueAt = due;
+        t.dueHasTime = hasTime;
+        t.priority = priority;
+        t.createdAt = at(2025, 3, 1, 8);
+        return t;
+    };
+    const std::vector<PlannerTask> tasks{
+        task(QStringLiteral("a untimed normal"), at(2025, 3, 12, 0), false, TaskPriority::normal),
+        task(QStringLiteral("b untimed high"), at(2025, 3, 12, 0), false, TaskPriority::high),
+        task(QStringLiteral("c at six"), at(2025, 3, 12, 18), true, TaskPriority::low),
+        task(QStringLiteral("d at noon"), at(2025, 3, 12, 12), true, TaskPriority::low),
+    };
+    QStringList order;
+    for (const PlannerTask& t : openTasksDueByToday(tasks, now))
+        order << t.id;
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("d at noon"), QStringLiteral("c at six"), QStringLiteral("b untimed high"),
+                           QStringLiteral("a untimed normal")}));
+}
+
 } // namespace
 } // namespace brivane
