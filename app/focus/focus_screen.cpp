@@ -640,7 +640,19 @@ FocusDurationsSheet::FocusDurationsSheet(ProviderContainer& container, QWidget* 
     , container_(container)
 {
     setObjectName(QStringLiteral("focusDurationsSheet"));
-    auto* layout = new QVBoxLayout(this);
+    // The lengths and the end sound outgrow a short window: the column scrolls.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    body->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(24, 16, 24, 24);
     layout->setSpacing(8);
     auto* title = new QLabel(this);
