@@ -126,8 +126,8 @@ void AlarmSoundSection::refresh()
     for (int i = 0; i < 3; ++i)
         options_[i]->setChecked(kOptionKinds[i] == sound.kind);
 
-    const QString line = sound.kind == AlarmSoundKind::custom ? sound.name.value_or(QString())
-                                                              : texts->focusAlarmChooseAudioFile();
+    const QString line =
+        sound.kind == AlarmSoundKind::custom ? sound.name.value_or(QString()) : texts->focusAlarmChooseAudioFile();
     // At most two lines, the rest cut with an ellipsis.
     const QFontMetrics metrics(customLine_->font());
     const int width = std::max(80, customLine_->width() - 28);

@@ -37,9 +37,8 @@ using AlarmSoundFilePicker = std::function<QCoro::Task<std::optional<PickedAlarm
 
 inline const Provider<AlarmSoundFilePicker> alarmSoundFilePickerProvider{
     [](Ref&) {
-        return AlarmSoundFilePicker([](QWidget*) -> QCoro::Task<std::optional<PickedAlarmSoundFile>> {
-            co_return std::nullopt;
-        });
+        return AlarmSoundFilePicker(
+            [](QWidget*) -> QCoro::Task<std::optional<PickedAlarmSoundFile>> { co_return std::nullopt; });
     },
     KeepAlive::yes, "alarmSoundFilePicker"};
 

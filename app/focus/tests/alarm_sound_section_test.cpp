@@ -62,7 +62,7 @@ public:
         co_return;
     }
     QCoro::Task<> setLoopingForever() override { co_return; }
-    void play() override {}
+    void play() override { }
     QCoro::Task<> release() override
     {
         ++plays_->releases;
@@ -83,8 +83,8 @@ protected:
             preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(preferences)),
             alarmSoundBaseDirectoryProvider.overrideWithValue(data.path()),
             alarmPlayerProvider.overrideWithValue(player),
-            alarmSoundFilePickerProvider.overrideWithValue(AlarmSoundFilePicker(
-                [next, this](QWidget*) -> QCoro::Task<std::optional<PickedAlarmSoundFile>> {
+            alarmSoundFilePickerProvider.overrideWithValue(
+                AlarmSoundFilePicker([next, this](QWidget*) -> QCoro::Task<std::optional<PickedAlarmSoundFile>> {
                     ++pickerOpened;
                     co_return *next;
                 }))});
@@ -117,8 +117,7 @@ protected:
     std::shared_ptr<Plays> plays = std::make_shared<Plays>();
     std::shared_ptr<AlarmPlayer> player = std::make_shared<AlarmPlayer>(
         [plays = plays] { return std::make_unique<RecordingPlayer>(plays); }, data.path());
-    std::shared_ptr<std::optional<PickedAlarmSoundFile>> pick =
-        std::make_shared<std::optional<PickedAlarmSoundFile>>();
+    std::shared_ptr<std::optional<PickedAlarmSoundFile>> pick = std::make_shared<std::optional<PickedAlarmSoundFile>>();
     int pickerOpened = 0;
     std::unique_ptr<ProviderContainer> container;
     QWidget window;
