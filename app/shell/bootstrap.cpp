@@ -20,6 +20,7 @@
 #include "app/core/database_closes.h"
 #include "app/editor/screen/editor_pane_ports.h"
 #include "app/editor/wiring/notebook_view_wiring.h"
+#include "app/editor/wiring/playback_links.h"
 #include "app/focus/notification_service.h"
 #include "app/home/home_study_slot.h"
 #include "app/l10n/app_texts_scope.h"
@@ -28,6 +29,7 @@
 #include "app/lectures/on_device_recognizer.h"
 #include "app/lectures/pcm_decoder.h"
 #include "app/lectures/player/lecture_player.h"
+#include "app/lectures/player/replay_audio_bar.h"
 #include "app/lectures/recorder_flows.h"
 #include "app/lectures/recording_hooks.h"
 #include "app/lectures/recording_indicators.h"
@@ -222,6 +224,15 @@ const std::vector<Override>& baseProviderOverrides()
                 return StrokeAudioLink{active->recordingId, recorder->currentPosition()};
             });
         }),
+        // A notebook opened to replay a recording plays it in the lecture player's bar: its
+        // positions move the replay, and a tap on a linked stroke seeks it and plays.
+        replayAudioBarProvider.overrideWithValue(ReplayAudioBarBuilder(
+            [](ProviderContainer& scope, QString recordingId, PlaybackBinding& replay, QWidget* parent) -> QWidget* {
+                return new ReplayAudioBar(
+                    scope, std::move(recordingId),
+                    [&replay](std::chrono::microseconds position) { setPlaybackPosition(replay, position); },
+                    [&replay](ReplayAudioBar::SeekFunction seek) { replay.seek = std::move(seek); }, parent);
+            })),
         recordingInProgressProvider.overrideWith(
             [](Ref& ref) { return activeRecording(ref.watch(recorderServiceProvider)) != nullptr; }),
         notebookRecordButtonProvider.overrideWithValue(

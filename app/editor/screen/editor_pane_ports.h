@@ -22,6 +22,7 @@ class QWidget;
 
 namespace brivane {
 
+class PlaybackBinding;
 class ProviderContainer;
 
 // Notebook id -> whether the student may edit it. Only shared notebooks have an entry; a
@@ -38,6 +39,14 @@ inline bool notebookEditable(const NotebookEditRights& rights, const QString& no
 using StrokeAudioLinkSource = std::function<std::optional<StrokeAudioLink>(const QString& notebookId)>;
 inline const Provider<StrokeAudioLinkSource> strokeAudioLinkSourceProvider{[](Ref&) { return StrokeAudioLinkSource{}; },
                                                                            KeepAlive::yes, "strokeAudioLinkSource"};
+
+// The lecture player's bar of a notebook opened to replay a recording, for the recording id and
+// the screen's replay state, whose position it keeps and whose seek it sets; none by default, and
+// then the replay has no sound.
+using ReplayAudioBarBuilder =
+    std::function<QWidget*(ProviderContainer& scope, QString recordingId, PlaybackBinding& replay, QWidget* parent)>;
+inline const Provider<ReplayAudioBarBuilder> replayAudioBarProvider{[](Ref&) { return ReplayAudioBarBuilder{}; },
+                                                                    KeepAlive::yes, "replayAudioBar"};
 
 // The lecture recorder's button in the editor's bar, for a notebook (its id and a getter of its
 // current title); none by default, and then the bar has no record button.

@@ -73,6 +73,7 @@ struct NotebookScreen::State {
     int activePane = 0;
     double splitFraction = 0.5;
     std::unique_ptr<PlaybackBinding> playback;
+    QPointer<QWidget> replayBar; // reports into `playback`: it goes first
     StreamSubscription pencilEvents;
     std::map<QString, QString> titles;
     std::map<QString, ProviderSubscription> titleSubscriptions;
@@ -180,6 +181,11 @@ NotebookScreen::NotebookScreen(ProviderContainer& scope, NotebookScreenConfig co
             if (screen && screen->state_->playback)
                 setPlaybackLinks(*screen->state_->playback, std::move(links));
         }(self, scope.read(appDatabaseProvider), s.config.notebookId, *s.config.recordingId));
+        if (const ReplayAudioBarBuilder replayBar = scope.read(replayAudioBarProvider)) {
+            s.replayBar = replayBar(scope, *s.config.recordingId, *s.playback, this);
+            if (s.replayBar)
+                layout->addWidget(s.replayBar);
+        }
     }
     keepWhileAlive(this,
                    scope.listen(
@@ -212,6 +218,7 @@ NotebookScreen::~NotebookScreen()
     State& s = *state_;
     qApp->removeEventFilter(this);
     s.pencilEvents.cancel();
+    delete s.replayBar.data();
     if (s.listenedPaneState)
         s.listenedPaneState->removeListener(s.activePaneListener);
     // The toolbar lets go of the controller first; the panes go before the states they show

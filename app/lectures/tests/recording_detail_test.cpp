@@ -5,6 +5,7 @@
 #include "app/lectures/detail/recording_export.h"
 #include "app/lectures/detail/transcript_pane.h"
 #include "app/lectures/player/lecture_playback.h"
+#include "app/lectures/player/replay_audio_bar.h"
 #include "app/lectures/recording_file_store.h"
 #include "app/lectures/recordings_repository.h"
 #include "app/ui/theme/app_theme.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 
 using namespace brivane;
 using namespace brivane::testing;
@@ -255,3 +257,72 @@ TEST_F(RecordingDetailTest, ARecordingInProgressCannotBeDeleted)
 }
 
 } // namespace
+
+TEST(ReplayTranscriptLine, IsTheSegmentBeingSaid)
+{
+    const std::vector<TranscriptSegment> lines{{0s, 4s, QStringLiteral("a")}, {6s, 9s, QStringLiteral("b")}};
+    const struct {
+        microseconds at;
+        const char* text;
+    } cases[] = {{0s, "a"}, {3999999us, "a"}, {4s, ""}, {5s, ""}, {6s, "b"}, {9s, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(replayTranscriptLine(lines, c.at), QString::fromUtf8(c.text)) << c.at.count();
+}
+
+TEST_F(RecordingDetailTest, ReplayBarReportsPositionsAndItsSeekPlays)
+{
+    saveRecording(QStringLiteral("Cells"), {30, 30});
+    await(scope->read(recordingsRepositoryProvider)
+              ->writeSegmentTranscript(QStringLiteral("r1"), 0, {{10s, 15s, QStringLiteral("Mitosis.")}}));
+    std::vector<microseconds> reported;
+    ReplayAudioBar::SeekFunction seek;
+    SilentLecturePlayer* silent = nullptr;
+    int created = 0;
+    ProviderContainer notebook(*scope,
+                               {lecturePlayerFactoryProvider.overrideWithValue(
+                                   LecturePlayerFactory([&silent, &created]() -> std::unique_ptr<LecturePlayer> {
+                                       ++created;
+                                       auto player = std::make_unique<SilentLecturePlayer>();
+                                       silent = player.get();
+                                       return player;
+                                   }))});
+    auto* bar = new ReplayAudioBar(
+        notebook, QStringLiteral("r1"), [&](microseconds at) { reported.push_back(at); },
+        [&](ReplayAudioBar::SeekFunction f) { seek = std::move(f); }, &window);
+    bar->show();
+    settleDatabase();
+    ASSERT_TRUE(spinUntil([&] { return bar->controller().total() == 60s; }));
+    ASSERT_TRUE(seek);
+    EXPECT_EQ(bar->lineLabel()->text(), QStringLiteral("Tap a stroke to hear what was being said while you wrote it."));
+
+    bool playing = false;
+    auto listening = bar->controller().player().playingStream().listen([&](const bool& now) { playing = now; });
+    seek(12s);
+    ASSERT_TRUE(spinUntil([&] { return playing; }));
+    EXPECT_EQ(bar->controller().position(), 12s);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), 12s);
+    EXPECT_EQ(bar->lineLabel()->text(), QStringLiteral("Mitosis."));
+
+    // A target before the start plays from the start; the back button goes no further.
+    seek(-2s);
+    ASSERT_TRUE(spinUntil([&] { return !reported.empty() && reported.back() == 0s; }));
+    QTest::mouseClick(bar->findChild<QToolButton*>(QStringLiteral("replayBack")), Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(bar->controller().position(), 0s);
+
+    // A segment written later does not reload what plays.
+    const auto loadedSegments = silent->loaded().size();
+    await(scope->read(recordingsRepositoryProvider)->setSegmentDuration(QStringLiteral("r1"), 1, 31s));
+    settleDatabase();
+    drainEvents();
+    EXPECT_EQ(silent->loaded().size(), loadedSegments);
+    EXPECT_EQ(bar->controller().total(), 60s);
+    EXPECT_EQ(created, 1);
+
+    listening.cancel();
+    delete bar;
+    drainEvents();
+    seek(5s); // the notebook may keep the function after the bar went
+    drainEvents();
+}

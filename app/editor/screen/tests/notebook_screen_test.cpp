@@ -15,6 +15,7 @@
 #include "app/ink/canvas/ink_canvas.h"
 #include "app/ink/canvas/text_box_editor.h"
 #include "app/ink/ink_canvas_controller.h"
+#include "app/ink/playback_binding.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/gzip_codec.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTextEdit>
@@ -489,6 +491,44 @@ TEST_F(NotebookScreenTest, AnotherMembersChangeWaitsUntilTheStrokeBeingDrawnIsFi
     // Once the stroke is done and saved, the page is read again with both strokes.
     ASSERT_TRUE(spinUntil([&] { return controller->strokes().size() == 2; }));
     EXPECT_EQ(controller->undoStack().size(), 1u);
+}
+
+TEST_F(NotebookScreenTest, AReplayShowsThePlayerBarOverTheScreensReplayState)
+{
+    addNotebook("n1", "Biology", 1);
+    QString barRecording;
+    PlaybackBinding* barReplay = nullptr;
+    ProviderContainer withBar(
+        *scope,
+        {replayAudioBarProvider.overrideWithValue(ReplayAudioBarBuilder(
+            [&](ProviderContainer&, QString recordingId, PlaybackBinding& replay, QWidget* parent) -> QWidget* {
+                barRecording = recordingId;
+                barReplay = &replay;
+                auto* bar = new QLabel(QStringLiteral("bar"), parent);
+                bar->setObjectName(QStringLiteral("testReplayBar"));
+                return bar;
+            }))});
+    window.resize(1200, 860);
+    auto* replaying = new NotebookScreen(
+        withBar, NotebookScreenConfig{QStringLiteral("n1"), QStringLiteral("r1"), std::nullopt}, &window);
+    replaying->setGeometry(0, 0, 1200, 860);
+    replaying->show();
+    ASSERT_TRUE(spinUntil([&] { return replaying->pane(0) && replaying->pane(0)->canvas(); }));
+    EXPECT_EQ(barRecording, QStringLiteral("r1"));
+    ASSERT_NE(barReplay, nullptr);
+    EXPECT_EQ(barReplay->recordingId, QStringLiteral("r1"));
+    auto* bar = replaying->findChild<QLabel*>(QStringLiteral("testReplayBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GT(bar->height(), 0);
+    delete replaying;
+    for (int i = 0; i < 50; ++i)
+        testing::drainEvents();
+
+    // A notebook opened without a replay has no bar.
+    barRecording.clear();
+    openScreen(QStringLiteral("n1"));
+    EXPECT_TRUE(barRecording.isEmpty());
 }
 
 } // namespace
