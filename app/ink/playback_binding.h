@@ -7,11 +7,15 @@
 // notifies once.
 
 #include "app/notebook/ink_notifier.h"
+#include "app/notebook/ink_values.h"
+
+#include <QPointF>
 
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace brivane {
@@ -33,5 +37,10 @@ public:
     // Seeks the player; set by the player side, empty until it does.
     std::function<void(std::chrono::microseconds)> seek;
 };
+
+// Where a tap at `pagePoint` sends the replay: 2 s before the topmost stroke within `reach` of it
+// that is linked to `recordingId`, not below 0; nothing when no such stroke is there.
+std::optional<std::chrono::microseconds> playbackTapTarget(const std::vector<StrokePtr>& strokes,
+                                                           const QString& recordingId, QPointF pagePoint, double reach);
 
 } // namespace brivane

@@ -6,8 +6,10 @@
 #include "app/ink/canvas/stroke_capture.h"
 #include "app/ink/canvas/text_box_editor.h"
 #include "app/ink/canvas/viewport_navigation.h"
+#include "app/ink/playback_binding.h"
 #include "app/ink/tools/ink_eraser.h"
 #include "app/ink/tools/selection_action_bar.h"
+#include "app/notebook/stroke_painter.h"
 
 #include <QLineF>
 
@@ -62,6 +64,20 @@ bool InkCanvas::State::onOverlay(QPointF viewPos) const
     return controller().selection() && bar && bar->isVisible() && bar->claimsPress(viewPos);
 }
 
+std::optional<std::chrono::microseconds> playbackTapTarget(const std::vector<StrokePtr>& strokes,
+                                                           const QString& recordingId, QPointF pagePoint, double reach)
+{
+    for (auto it = strokes.rbegin(); it != strokes.rend(); ++it) {
+        const InkStroke& stroke = **it;
+        if (!stroke.audioLink || stroke.audioLink->recordingId != recordingId)
+            continue;
+        if (strokeBounds(stroke).adjusted(-reach, -reach, reach, reach).contains(pagePoint))
+            return std::max(stroke.audioLink->at - std::chrono::microseconds(std::chrono::seconds(2)),
+                            std::chrono::microseconds(0));
+    }
+    return std::nullopt;
+}
+
 void InkCanvas::State::pointerDown(const CanvasPointerEvent& e)
 {
     setHover(std::nullopt);
@@ -75,6 +91,9 @@ void InkCanvas::State::pointerDown(const CanvasPointerEvent& e)
         return;
     }
     if (!editable()) {
+        // A replay's tap on a linked stroke plays from just before it was written.
+        if (canvas.inputs_.playback)
+            playbackTap = TextTap{e.pointerId, e.position};
         gestureTracker().add(e.pointerId, e.position, e.time);
         return;
     }
@@ -223,6 +242,17 @@ void InkCanvas::State::pointerUp(const CanvasPointerEvent& e)
         endPointerGesture(false);
         return;
     }
+    if (playbackTap && playbackTap->pointerId == e.pointerId) {
+        const QPointF down = playbackTap->down;
+        playbackTap.reset();
+        PlaybackBinding* playback = canvas.inputs_.playback;
+        if (playback && playback->seek && QLineF(down, e.position).length() <= kTextTapSlop) {
+            if (auto target =
+                    playbackTapTarget(controller().strokes(), playback->recordingId, viewport().viewToPage(e.position),
+                                      kTextTapSlop / viewport().viewScale()))
+                playback->seek(*target);
+        }
+    }
     if (tracker)
         tracker->remove(e.pointerId, e.time);
 }
@@ -231,6 +261,8 @@ void InkCanvas::State::pointerCancel(const CanvasPointerEvent& e)
 {
     if (releaseRulerPointer(rulerPointers, settings().ruler(), e.pointerId))
         return;
+    if (playbackTap && playbackTap->pointerId == e.pointerId)
+        playbackTap.reset();
     if (textTap && textTap->pointerId == e.pointerId) {
         textTap.reset();
         return;

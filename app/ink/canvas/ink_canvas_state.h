@@ -67,6 +67,7 @@ struct InkCanvas::State {
         QPointF down;
     };
     std::optional<TextTap> textTap;
+    std::optional<TextTap> playbackTap; // a press over a replay, waiting for its release
     // The pointers that hold the ruler, each until its release.
     RulerPointers rulerPointers;
     // The drawing pen holding still: once it stays near the anchor long enough the stroke snaps

@@ -201,8 +201,9 @@ void ReplayAudioBar::refresh()
 {
     const AppTheme& theme = appThemeOrLight(this);
     const AppLocalizations* texts = findAppTexts(this);
-    setSheet(this, QStringLiteral("#replayAudioBar { background: %1; border-top: 1px solid %2; }")
-                      .arg(theme.scheme.surface.name(), theme.scheme.outlineVariant.name()));
+    setSheet(this,
+             QStringLiteral("#replayAudioBar { background: %1; border-top: 1px solid %2; }")
+                 .arg(theme.scheme.surface.name(), theme.scheme.outlineVariant.name()));
     const microseconds shown = controller_->shownPosition();
     const QString text = replayTranscriptLine(transcript_, controller_->position());
     if (text.isEmpty()) {
@@ -228,8 +229,9 @@ void ReplayAudioBar::refresh()
     for (QToolButton* button : {back_, forward_})
         setSheet(button, QStringLiteral("QToolButton { color: %1; }").arg(theme.scheme.onSurface.name()));
     play_->setText(glyphText(controller_->playing() ? 0xe12e : 0xe13c)); // pause, play
-    setSheet(play_, QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 22px; }")
-                             .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    setSheet(play_,
+             QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 22px; }")
+                 .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     if (texts) {
         back_->setToolTip(texts->lectureBack10Seconds());
         forward_->setToolTip(texts->lectureForward10Seconds());

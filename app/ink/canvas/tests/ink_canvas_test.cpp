@@ -8,6 +8,7 @@
 #include "app/ink/canvas/text_box_editor.h"
 #include "app/ink/canvas/viewport_navigation.h"
 #include "app/ink/ink_page_painting.h"
+#include "app/ink/playback_binding.h"
 #include "app/ink/toolbar/ink_toolbar.h"
 #include "app/ink/tools/selection_action_bar.h"
 #include "app/notebook/ink_page_store.h"
@@ -879,6 +880,33 @@ TEST_F(InkCanvasInWindowTest, TypedTextShowsInTheEditorWhereThePageThenDrawsIt)
     EXPECT_NEAR(drawn.top(), typed.top(), 2);
     EXPECT_NEAR(drawn.right(), typed.right(), 2);
     EXPECT_NEAR(drawn.bottom(), typed.bottom(), 2);
+}
+
+TEST(PlaybackTaps, ATapOnALinkedStrokePlaysFromTwoSecondsBeforeIt)
+{
+    using namespace std::chrono_literals;
+    const auto stroke = [](QString recording, std::chrono::microseconds at, double x) {
+        InkStroke s;
+        s.baseWidth = 2;
+        s.points = InkPoints{{x, 100, 0.5, 0}, {x + 40, 100, 0.5, 4}};
+        if (!recording.isEmpty())
+            s.audioLink = StrokeAudioLink{recording, at};
+        return std::make_shared<const InkStroke>(s);
+    };
+    const std::vector<StrokePtr> strokes{stroke("r1", 10s, 100), stroke("r1", 1s, 300), stroke("r2", 30s, 500),
+                                         stroke(QString(), 0s, 700), stroke("r1", 40s, 100)};
+    const struct {
+        QPointF at;
+        std::optional<std::chrono::microseconds> target;
+    } cases[] = {
+        {{120, 100}, 38s},          // the topmost of two overlapping linked strokes
+        {{320, 104}, 0s},           // linked at 1 s: not before the start
+        {{520, 100}, std::nullopt}, // another recording's stroke
+        {{720, 100}, std::nullopt}, // not linked
+        {{120, 160}, std::nullopt}, // beside every stroke
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(playbackTapTarget(strokes, QStringLiteral("r1"), c.at, 8), c.target) << c.at.x() << "," << c.at.y();
 }
 
 } // namespace
