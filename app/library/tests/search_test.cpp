@@ -8,6 +8,7 @@
 #include "platform/providers/provider_container.h"
 
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 #include <QApplication>
 #include <QLabel>
@@ -186,8 +187,7 @@ public:
         auto* gate = new QTimer;
         gate->start(std::chrono::hours(1)); // never due: the test fires it
         calls->push_back(Call{text, gate});
-        auto waiting = qCoro(gate, &QTimer::timeout);
-        co_await std::move(waiting);
+        co_await gate;
         SearchHit hit;
         hit.kind = SearchHitKind::typedText;
         hit.ownerId = QStringLiteral("n1");

@@ -259,6 +259,9 @@ TEST(AppRoot, SearchHitsOpenTheRecordingAtTheSegmentOrTheNotebookAtThePage)
     auto* search = qobject_cast<SearchScreen*>(app.page());
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->field()->text(), u"luna & sole");
+    // Leaving ends the push that opened the screen, which holds the router while it waits.
+    app.router().go(QStringLiteral("/home"));
+    drainEvents();
 }
 
 TEST(AppRoot, TappedNotificationsOpenTheirSection)

@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 using namespace brivane;
 using namespace brivane::testing;
@@ -47,7 +48,7 @@ public:
         requests.append(request);
         if (hold) {
             hold->start(3'600'000);
-            co_await qCoro(hold.get(), &QTimer::timeout);
+            co_await hold.get();
         }
         if (failure)
             std::rethrow_exception(failure);
