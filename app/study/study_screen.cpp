@@ -20,6 +20,7 @@
 #include "app/study/study_views.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
 #include "app/ui/theme/app_palette.h"
 #include "app/ui/theme/app_theme.h"
@@ -63,14 +64,16 @@ QLabel* heading(QWidget* parent)
     return label;
 }
 
-QString headingStyle(const AppPalette& palette)
+// The screen's headings and quiet lines, in the theme's faces (a style sheet's font size would
+// leave the label in the toolkit's default family).
+void styleHeading(QLabel* label)
 {
-    return QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(palette.title.name());
+    styleLabel(label, appThemeOrLight(label).text.titleMedium.withSize(16), appPaletteOf(label).title);
 }
 
-QString mutedStyle(const AppPalette& palette)
+void styleMuted(QLabel* label)
 {
-    return QStringLiteral("color: %1;").arg(palette.secondaryText.name());
+    styleLabel(label, appThemeOrLight(label).text.bodyMedium, appPaletteOf(label).secondaryText);
 }
 
 } // namespace
@@ -157,7 +160,7 @@ void OutputKindPicker::retranslate()
         Q_UNUSED(tint);
     }
     description_->setText(aiOutputKindDescription(*texts, kind_));
-    description_->setStyleSheet(mutedStyle(palette));
+    styleMuted(description_);
 }
 
 void OutputKindPicker::resizeEvent(QResizeEvent* event)
@@ -276,7 +279,7 @@ void SummaryOptionsCard::retranslate()
                             : depth <= 50 ? texts->studyDepthLevel2()
                             : depth <= 75 ? texts->studyDepthLevel3()
                                           : texts->studyDepthLevel4());
-    depthHint_->setStyleSheet(mutedStyle(appPaletteOf(this)));
+    styleMuted(depthHint_);
 }
 
 StudyScreen::StudyScreen(ProviderContainer& scope, std::optional<StudySource> source,
@@ -542,16 +545,16 @@ void StudyScreen::retranslate()
         return;
     const AppPalette& palette = appPaletteOf(this);
     title_->setText(texts->studyNewSheet());
-    title_->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: 600;").arg(palette.title.name()));
+    styleLabel(title_, appThemeOrLight(this).appBarTitle, palette.title);
     back_->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).back);
     for (QLabel* label : {kindHeading_, summaryHeading_, sourcesHeading_, engineHeading_})
-        label->setStyleSheet(headingStyle(palette));
+        styleHeading(label);
     kindHeading_->setText(texts->studyWhatToCreate());
     summaryHeading_->setText(texts->studyHowDoYouWantIt());
     sourcesHeading_->setText(texts->studyWhichSources());
     engineHeading_->setText(texts->studyHow());
     for (QLabel* label : {count_, hint_, progressText_})
-        label->setStyleSheet(mutedStyle(palette));
+        styleMuted(label);
     empty_->setText(texts->studySourcesEmpty());
     empty_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px;")
                               .arg(palette.cardSurface.name(), palette.secondaryText.name()));
