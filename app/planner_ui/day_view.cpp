@@ -89,17 +89,15 @@ SectionCard* dashboardCard(const QString& title, QWidget* body, QWidget* trailin
 }
 
 // A rounded frame in the card colour with a thin border, for one entry of a card's list.
-class EntryFrame : public QWidget {
+class EntryFrame : public TapAndMenu<QWidget> {
 public:
     EntryFrame(QColor fill, QColor border, QWidget* parent = nullptr)
-        : QWidget(parent)
+        : TapAndMenu<QWidget>(parent)
         , fill_(fill)
         , border_(border)
     {
         setCursor(Qt::PointingHandCursor);
     }
-    std::function<void()> onTap;
-    std::function<void()> onMenu;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -109,17 +107,6 @@ protected:
         painter.setPen(QPen(border_, 1));
         painter.setBrush(fill_);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-    }
-    void contextMenuEvent(QContextMenuEvent* event) override
-    {
-        event->accept();
-        if (onMenu)
-            onMenu();
     }
 
 private:

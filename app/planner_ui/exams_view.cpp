@@ -72,25 +72,7 @@ private:
 };
 
 // A tappable row in the card of past exams.
-class PastExamRow : public QWidget {
-public:
-    using QWidget::QWidget;
-    std::function<void()> onTap;
-    std::function<void()> onMenu;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-    }
-    void contextMenuEvent(QContextMenuEvent* event) override
-    {
-        event->accept();
-        if (onMenu)
-            onMenu();
-    }
-};
+using PastExamRow = TapAndMenu<QWidget>;
 
 QString dateLine(const DateTexts& dates, const PlannerEvent& exam, const std::optional<Subject>& subject)
 {

@@ -50,25 +50,7 @@ std::function<QColor(const EventOccurrence&)> colorsBySubject(const QWidget* con
 }
 
 // An all-day chip of the week grid: a tap opens the event, a right click its actions.
-class TappableEventChip : public EventChip {
-public:
-    using EventChip::EventChip;
-    std::function<void()> onTap;
-    std::function<void()> onMenu;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-    }
-    void contextMenuEvent(QContextMenuEvent* event) override
-    {
-        event->accept();
-        if (onMenu)
-            onMenu();
-    }
-};
+using TappableEventChip = TapAndMenu<EventChip>;
 
 } // namespace
 

@@ -10,9 +10,11 @@
 #include "platform/widgets/date_time_pickers.h"
 
 #include <QColor>
+#include <QContextMenuEvent>
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QHash>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -81,6 +83,29 @@ QColor subjectColor(const QWidget* context, const QHash<QString, Subject>& subje
                     const std::optional<QString>& subjectId);
 
 // --- Display components --------------------------------------------------------------------
+
+// A widget of the planner's lists that takes a left click as a tap and a right click (the
+// desktop's long press) as a request for its actions menu.
+template <class Base>
+class TapAndMenu : public Base {
+public:
+    using Base::Base;
+    std::function<void()> onTap;
+    std::function<void()> onMenu;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && this->rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        event->accept();
+        if (onMenu)
+            onMenu();
+    }
+};
 
 class ColorDot : public QWidget {
 public:
