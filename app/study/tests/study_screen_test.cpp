@@ -92,6 +92,11 @@ protected:
     }
     void TearDown() override
     {
+        // Leaving ends the pushes the test made, which hold the router while they wait.
+        if (router) {
+            router->go(QStringLiteral("/home"));
+            drainEvents();
+        }
         window.reset();
         kept.close();
         scope.reset();
