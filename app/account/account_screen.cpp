@@ -553,16 +553,9 @@ AccountScreen::AccountScreen(ProviderContainer& container, std::function<void()>
     , back_(std::move(back))
 {
     setObjectName(QStringLiteral("accountScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    bar_ = new PushedPageBar(
-        [this] {
-            if (back_)
-                back_();
-        },
-        this);
+    const PushedPageFrame frame = buildPushedPage(this, back_);
+    bar_ = frame.bar;
+    scroll_ = frame.scroll;
     refreshButton_ = appBarButton(QStringLiteral("refresh"), QString(), this);
     refreshButton_->setObjectName(QStringLiteral("account-refresh"));
     refreshRing_ = new BusyRing(refreshButton_);
@@ -576,12 +569,7 @@ AccountScreen::AccountScreen(ProviderContainer& container, std::function<void()>
             [this, scope] { detach(openGuidePage(this, scope, GuideTopic::account)); });
     bar_->addButton(refreshButton_);
     bar_->addButton(helpButton_);
-    outer->addWidget(bar_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setFrameShape(QFrame::NoFrame);
     auto* holder = new QWidget;
     auto* centring = new QHBoxLayout(holder);
     centring->setContentsMargins(0, 0, 0, 0);
@@ -592,7 +580,6 @@ AccountScreen::AccountScreen(ProviderContainer& container, std::function<void()>
     bodyBox_ = new QVBoxLayout(content);
     bodyBox_->setContentsMargins(0, 0, 0, 0);
     setSeeThroughScrollContent(scroll_, holder);
-    outer->addWidget(scroll_, 1);
 
     keepWhileAlive(this,
                    container_.listen(

@@ -101,16 +101,9 @@ NotebookVersionsScreen::NotebookVersionsScreen(ProviderContainer& container, QSt
     , notebookId_(std::move(notebookId))
 {
     setObjectName(QStringLiteral("/notebook-versions/:notebookId"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    bar_ = new PushedPageBar(std::move(back), this);
-    outer->addWidget(bar_);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const PushedPageFrame frame = buildPushedPage(this, std::move(back));
+    bar_ = frame.bar;
+    QScrollArea* scroll = frame.scroll;
     auto* page = new QWidget(this);
     auto* centre = new QHBoxLayout(page);
     centre->setContentsMargins(16, 8, 16, 24);
@@ -121,7 +114,6 @@ NotebookVersionsScreen::NotebookVersionsScreen(ProviderContainer& container, QSt
     column_->setSpacing(10);
     centre->addWidget(holder, 1, Qt::AlignTop);
     setSeeThroughScrollContent(scroll, page);
-    outer->addWidget(scroll, 1);
 
     keepWhileAlive(
         this,

@@ -64,23 +64,9 @@ LanguageScreen::LanguageScreen(ProviderContainer& container, std::function<void(
     , back_(std::move(back))
 {
     setObjectName(QStringLiteral("languageScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    bar_ = new PushedPageBar(
-        [this] {
-            if (back_)
-                back_();
-        },
-        this);
-    outer->addWidget(bar_);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll, 1);
+    const PushedPageFrame frame = buildPushedPage(this, back_);
+    bar_ = frame.bar;
+    QScrollArea* scroll = frame.scroll;
 
     auto* holder = new QWidget;
     auto* centring = new QHBoxLayout(holder);

@@ -99,22 +99,9 @@ PrivacyDataPage::PrivacyDataPage(ProviderContainer& container, std::function<voi
     , back_(std::move(back))
 {
     setObjectName(QStringLiteral("privacyDataPage"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    bar_ = new PushedPageBar(
-        [this] {
-            if (back_)
-                back_();
-        },
-        this);
-    outer->addWidget(bar_);
-
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll_, 1);
+    const PushedPageFrame frame = buildPushedPage(this, back_);
+    bar_ = frame.bar;
+    scroll_ = frame.scroll;
 
     // Listening is the page's one watch of the count: it runs once while the page is open.
     keepWhileAlive(this,

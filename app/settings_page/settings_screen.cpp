@@ -122,29 +122,15 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::function<void(
     , back_(std::move(back))
 {
     setObjectName(QStringLiteral("settingsScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    bar_ = new PushedPageBar(
-        [this] {
-            if (back_)
-                back_();
-        },
-        this);
+    const PushedPageFrame frame = buildPushedPage(this, back_);
+    bar_ = frame.bar;
+    scroll_ = frame.scroll;
     helpButton_ = appBarButton(QStringLiteral("help_outline"), QString(), this);
     helpButton_->setObjectName(QStringLiteral("settings-help"));
     ProviderContainer* scope = &container_;
     connect(helpButton_, &QToolButton::clicked, this,
             [this, scope] { runOnPage(openGuidePage(this, scope, GuideTopic::settings)); });
     bar_->addButton(helpButton_);
-    outer->addWidget(bar_);
-
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll_, 1);
 
     // Each holder refreshes only the rows that show it.
     const auto on = [this](Part part) { return [this, part](const auto&, const auto&) { refresh(part); }; };

@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace brivane {
 
@@ -46,6 +48,22 @@ void PushedPageBar::restyle(const QString& title, const QString& localeName)
         colours.setColor(QPalette::ButtonText, palette.title);
         button->setPalette(colours);
     }
+}
+
+PushedPageFrame buildPushedPage(QWidget* page, std::function<void()> back)
+{
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    PushedPageFrame frame;
+    frame.bar = new PushedPageBar(std::move(back), page);
+    outer->addWidget(frame.bar);
+    frame.scroll = new QScrollArea(page);
+    frame.scroll->setWidgetResizable(true);
+    frame.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frame.scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(frame.scroll, 1);
+    return frame;
 }
 
 } // namespace brivane

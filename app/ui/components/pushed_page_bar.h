@@ -10,6 +10,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QToolButton;
 
 namespace brivane {
@@ -34,5 +35,15 @@ private:
     QLabel* title_ = nullptr;
     std::function<void()> onBack_;
 };
+
+// What `buildPushedPage` made: the bar on top and the scroll area that fills the rest.
+struct PushedPageFrame {
+    PushedPageBar* bar = nullptr;
+    QScrollArea* scroll = nullptr;
+};
+
+// Lays `page` out as every pushed page is: a column of its bar and a frameless scroll area that
+// never scrolls sideways, so the pages cannot drift apart in margins or scrolling.
+PushedPageFrame buildPushedPage(QWidget* page, std::function<void()> back);
 
 } // namespace brivane
