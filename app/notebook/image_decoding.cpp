@@ -133,6 +133,11 @@ std::optional<QImage> decodeImageFile(const QString& path, const TargetSizeRule&
         return std::nullopt;
     const QByteArray bytes = file.readAll();
     file.close();
+    return decodeImageData(bytes, rule);
+}
+
+std::optional<QImage> decodeImageData(const QByteArray& bytes, const TargetSizeRule& rule)
+{
     if (looksLikeHeif(bytes.left(12))) {
         std::optional<QImage> image = decodeHeif(bytes);
         if (!image || image->isNull())

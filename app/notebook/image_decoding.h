@@ -3,6 +3,7 @@
 // Decoding of photo files: the first frame, EXIF orientation applied, never enlarged. HEIF and
 // HEIC photos go through libheif, every other format through Qt's image readers.
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -21,5 +22,7 @@ TargetSizeRule longestSideRule(int longest);
 
 // The decoded picture, or none for a file that cannot be read or decoded.
 std::optional<QImage> decodeImageFile(const QString& path, const TargetSizeRule& rule);
+// The same for a file's content already in memory.
+std::optional<QImage> decodeImageData(const QByteArray& bytes, const TargetSizeRule& rule);
 
 } // namespace brivane
