@@ -41,12 +41,16 @@ QImage decodedAsStored(const QByteArray& jpeg)
 // A JPEG with an APP1 EXIF block right after the start marker whose only tag is the orientation.
 QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation)
 {
-    const char tiff[] = {'M',  'M', 0, 42, 0, 0, 0, 8, // big-endian header, first directory at 8
-                         0,    1,                      // one entry
-                         0x01, 0x12, 0, 3, 0, 0, 0, 1, // orientation, SHORT, one value
-                         char(orientation >> 8), char(orientation & 0xff), 0, 0,
-                         0,    0,    0, 0}; // no next directory
-    QByteArray payload = QByteArray("Exif\0\0", 6) + QByteArray(tiff, sizeof tiff);
+    // Big-endian header with the first directory at 8; one entry: orientation, SHORT, one value;
+    // no next directory.
+    const QByteArray tiff = QByteArray::fromHex("4d4d002a00000008"
+                                                "0001"
+                                                "011200030000000100000000"
+                                                "00000000");
+    QByteArray entry = tiff;
+    entry[18] = char(orientation >> 8);
+    entry[19] = char(orientation & 0xff);
+    QByteArray payload = QByteArray("Exif\0\0", 6) + entry;
     const int length = int(payload.size()) + 2;
     QByteArray segment("\xff\xe1", 2);
     segment.append(char(length >> 8)).append(char(length & 0xff)).append(payload);
@@ -91,15 +95,9 @@ TEST(AiUpload, SniffsHeifAndPdfByTheirFirstBytes)
 TEST(AiUpload, MimeTypesFollowTheExtension)
 {
     const std::pair<QString, std::optional<QString>> cases[] = {
-        {"notes.PDF", "application/pdf"},
-        {"/home/me/scan.jpg", "image/jpeg"},
-        {"scan.JPEG", "image/jpeg"},
-        {"shot.png", "image/png"},
-        {"shot.webp", "image/webp"},
-        {"photo.2024.heic", "image/heic"},
-        {"photo.heif", "image/heif"},
-        {"timetable", std::nullopt},
-        {"animation.gif", std::nullopt},
+        {"notes.PDF", "application/pdf"}, {"/home/me/scan.jpg", "image/jpeg"}, {"scan.JPEG", "image/jpeg"},
+        {"shot.png", "image/png"},        {"shot.webp", "image/webp"},         {"photo.2024.heic", "image/heic"},
+        {"photo.heif", "image/heif"},     {"timetable", std::nullopt},         {"animation.gif", std::nullopt},
         {"trailing.", std::nullopt},
     };
     for (const auto& [path, mime] : cases)
@@ -109,10 +107,8 @@ TEST(AiUpload, MimeTypesFollowTheExtension)
 TEST(AiUpload, PhotosShrinkToTheLongestSideAndSmallOnesKeepTheirSize)
 {
     const std::pair<QSize, QSize> cases[] = {
-        {QSize(4000, 3000), QSize(2400, 1800)},
-        {QSize(3000, 4000), QSize(1800, 2400)},
-        {QSize(3000, 3000), QSize(2400, 2400)},
-        {QSize(2400, 100), QSize(2400, 100)},
+        {QSize(4000, 3000), QSize(2400, 1800)}, {QSize(3000, 4000), QSize(1800, 2400)},
+        {QSize(3000, 3000), QSize(2400, 2400)}, {QSize(2400, 100), QSize(2400, 100)},
         {QSize(640, 480), QSize(640, 480)},
     };
     for (const auto& [natural, expected] : cases) {
@@ -201,7 +197,10 @@ TEST(AiUpload, WorkerRunsOffTheCallingThreadAndPassesErrorsBack)
     EXPECT_EQ(await(runInWorker([] { return std::optional<QByteArray>(); })), std::nullopt);
 
     struct Broken : std::runtime_error {
-        Broken() : std::runtime_error("broken") { }
+        Broken()
+            : std::runtime_error("broken")
+        {
+        }
     };
     auto failing = [] { return await(runInWorker([]() -> std::optional<QByteArray> { throw Broken(); })); };
     EXPECT_THROW(failing(), Broken);
