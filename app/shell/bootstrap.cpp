@@ -7,6 +7,7 @@
 #include "app/account/account_screen.h"
 #include "app/account/server_base.h"
 #include "app/ai/ai_providers.h"
+#include "app/ai/page_reading.h"
 #include "app/ai/study_source_options.h"
 #include "app/backup/export_file_service.h"
 #include "app/backup/file_dialog.h"
@@ -133,6 +134,9 @@ const std::vector<Override>& baseProviderOverrides()
 {
     static const std::vector<Override> overrides{
         tabletPenStateProvider.overrideWithValue(processTabletPen()),
+        // The editor reads pages with the online AI over the reading renderer.
+        pageReadRendererProvider.overrideWith([](Ref& ref) { return appPageReadRenderer(ref); }),
+        notebookAiReaderProvider.overrideWithValue(NotebookAiReader(recognizeNotebookTextWithAi)),
         // The library forgets a deleted notebook's view in the editor's store.
         notebookViewStateForgetterProvider.overrideWith([](Ref& ref) {
             std::shared_ptr<NotebookViewStateStore> store = ref.watch(notebookViewStateStoreProvider);

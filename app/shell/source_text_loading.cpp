@@ -203,4 +203,26 @@ SourceTextLoader appSourceTextLoader(Ref& ref)
     return [readers](StudySource source) { return loadAiSourceText(readers, std::move(source)); };
 }
 
+QCoro::Task<QList<PageReadPicture>> renderPagesForReading(AiPageRenderer renderer, QString notebookId,
+                                                          QSet<QString> pageIds, int maxPages)
+{
+    auto rendering = renderPagesForAi(std::move(renderer), std::move(notebookId),
+                                      AiRenderOptions{maxPages, std::move(pageIds), /*includePdfPages=*/true});
+    const QList<AiRenderedPage> rendered = co_await rendering;
+    QList<PageReadPicture> pictures;
+    pictures.reserve(rendered.size());
+    for (const AiRenderedPage& page : rendered)
+        pictures.append(PageReadPicture{page.pageNumber, page.jpeg});
+    co_return pictures;
+}
+
+PageReadRenderer appPageReadRenderer(Ref& ref)
+{
+    const AiPageRenderer renderer = AiPageRenderer::reading(
+        ref.watch(appDatabaseProvider), ref.watch(pageContentStoreProvider), ref.watch(assetStoreProvider));
+    return [renderer](QString notebookId, QSet<QString> pageIds, int maxPages) {
+        return renderPagesForReading(renderer, std::move(notebookId), std::move(pageIds), maxPages);
+    };
+}
+
 } // namespace brivane

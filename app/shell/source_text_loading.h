@@ -7,6 +7,7 @@
 //
 //   sourceTextLoaderProvider.overrideWith([](Ref& ref) { return appSourceTextLoader(ref); });
 
+#include "app/ai/page_reading.h"
 #include "app/ai/study_generator.h"
 #include "app/pages/page_raster.h"
 #include "platform/providers/providers.h"
@@ -79,5 +80,11 @@ QCoro::Task<SourceText> loadAiSourceText(AiSourceReaders readers, StudySource so
 
 // loadAiSourceText over the container's repositories and the source renderer.
 SourceTextLoader appSourceTextLoader(Ref& ref);
+
+// The pictures of the given pages for reading their text: the reading renderer, PDF pages whole.
+QCoro::Task<QList<PageReadPicture>> renderPagesForReading(AiPageRenderer renderer, QString notebookId,
+                                                          QSet<QString> pageIds, int maxPages);
+// renderPagesForReading over the container's stores.
+PageReadRenderer appPageReadRenderer(Ref& ref);
 
 } // namespace brivane
