@@ -1,6 +1,7 @@
 #include "app/shell/bootstrap.h"
 #include "app/focus/alarm_player.h"
 #include "app/focus/alarm_sound_section.h"
+#include "app/focus/alarm_status.h"
 #include "app/focus/focus_lock.h"
 #include "app/shell/app_scope.h"
 
@@ -137,6 +138,8 @@ const std::vector<Override>& baseProviderOverrides()
         // The editor reads pages with the online AI over the reading renderer.
         pageReadRendererProvider.overrideWith([](Ref& ref) { return appPageReadRenderer(ref); }),
         notebookAiReaderProvider.overrideWithValue(NotebookAiReader(recognizeNotebookTextWithAi)),
+        // The desktop's alarm sounds are the app's own: they can always ring.
+        alarmSoundServiceProvider.overrideWithValue(std::make_shared<DesktopAlarmSoundService>()),
         // The library forgets a deleted notebook's view in the editor's store.
         notebookViewStateForgetterProvider.overrideWith([](Ref& ref) {
             std::shared_ptr<NotebookViewStateStore> store = ref.watch(notebookViewStateStoreProvider);
