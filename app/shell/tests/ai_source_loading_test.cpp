@@ -128,6 +128,33 @@ TEST_F(AiSourceLoadingTest, RenderingKeepsToTheAskedPagesAndCount)
               (QList<int>{2, 4}));
 }
 
+TEST_F(AiSourceLoadingTest, ReadingTakesPdfPagesWholeAndTheAskedPagesOnly)
+{
+    storePdf(QStringLiteral("a"), {QStringLiteral("Alpha one")});
+    addPdfPage(QStringLiteral("pdf"), QStringLiteral("a"), qint64(1));
+    addPage(QStringLiteral("ink"), QStringLiteral("ruled"));
+    addStroke(QStringLiteral("ink"), QRectF(100, 100, 200, 100));
+    addPage(QStringLiteral("empty"), QStringLiteral("ruled"));
+    addPage(QStringLiteral("skipped"), QStringLiteral("ruled"));
+    addStroke(QStringLiteral("skipped"), QRectF(100, 100, 50, 50));
+
+    const QList<PageReadPicture> pictures = await(
+        renderPagesForReading(AiPageRenderer::reading(db, content, assets), QStringLiteral("n1"),
+                              QSet<QString>{QStringLiteral("pdf"), QStringLiteral("ink"), QStringLiteral("empty")}, 3));
+    ASSERT_EQ(pictures.size(), 2); // the empty page gives no picture
+    EXPECT_EQ(pictures[0].pageNumber, 1);
+    EXPECT_EQ(pictures[1].pageNumber, 2);
+    // The PDF page whole at 1600 px on its longer side; the ink cropped to its wide box, at most
+    // four times its size.
+    const QSize whole = QImage::fromData(pictures[0].jpeg, "JPEG").size();
+    EXPECT_EQ(whole.height(), 1600);
+    EXPECT_NEAR(double(whole.width()) / whole.height(), 595.0 / 842.0, 0.01);
+    const QSize ink = QImage::fromData(pictures[1].jpeg, "JPEG").size();
+    EXPECT_GT(ink.width(), ink.height());
+    EXPECT_LE(ink.width(), 4 * 260);
+    EXPECT_FALSE(await(PdfEngine::shared().openDocumentPaths()).contains(assetPath(QStringLiteral("a"))));
+}
+
 TEST_F(AiSourceLoadingTest, PdfNotebooksGiveThePageTextsTheyHave)
 {
     storePdf(QStringLiteral("a"), {QStringLiteral("Alpha one"), QStringLiteral("Alpha two")});
