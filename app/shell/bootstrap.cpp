@@ -9,6 +9,7 @@
 #include "app/account/server_base.h"
 #include "app/ai/ai_providers.h"
 #include "app/ai/page_reading.h"
+#include "app/ai/speech_service.h"
 #include "app/ai/study_source_options.h"
 #include "app/backup/export_file_service.h"
 #include "app/backup/file_dialog.h"
@@ -401,6 +402,10 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
             })),
         appVersionSourceProvider.overrideWithValue(
             []() -> QCoro::Task<AppVersionInfo> { co_return readAppVersionInfo(); }),
+        // Texts are read aloud by the host's speech engine; without one the service stays silent.
+        speechServiceProvider.overrideWith([](Ref&) -> std::shared_ptr<SpeechService> {
+            return std::make_shared<EngineSpeechService>(PluginRegistry::instance().find<TextToSpeech>());
+        }),
         // Values whose owners (planner sync, lectures, the speech models) come later.
         startupValuesProvider.overrideWithValue(values),
     };

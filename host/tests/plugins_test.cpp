@@ -6,6 +6,7 @@
 #include "platform/plugins/connectivity.h"
 #include "platform/plugins/local_authenticator.h"
 #include "platform/plugins/local_notifications.h"
+#include "platform/plugins/text_to_speech.h"
 #include "platform/preferences/preferences_backend.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ TEST(Plugins, RegisteredOnceInTheFixedOrder)
     EXPECT_NE(registry.find<ConnectivityWatcher>(), nullptr);
     EXPECT_NE(registry.find<LocalAuthenticator>(), nullptr);
     EXPECT_NE(registry.find<AudioPlayerPlugin>(), nullptr);
+    EXPECT_NE(registry.find<TextToSpeech>(), nullptr);
     EXPECT_FALSE(registry.find<DeviceTimeZone>()->localTimeZone().isEmpty());
     EXPECT_FALSE(registry.find<UrlLauncher>()->canLaunch(QUrl(QStringLiteral("javascript:alert(1)"))));
 }
