@@ -76,6 +76,15 @@ const Provider<std::shared_ptr<StudyGenerator>> localStudyGeneratorProvider{
     },
     KeepAlive::yes, "localStudyGenerator"};
 
+const Provider<std::shared_ptr<OralExaminer>> oralExaminerProvider{
+    [](Ref& ref) -> std::shared_ptr<OralExaminer> {
+        auto service = ref.watch(aiGenerationServiceProvider);
+        if (!service)
+            return std::make_shared<DisabledOralExaminer>();
+        return std::make_shared<AiOralExaminer>(ref.watch(sourceTextLoaderProvider), std::move(service));
+    },
+    KeepAlive::no, "oralExaminer"};
+
 QList<StudyDoc> readStudyDocRows(const QList<StudyDocRow>& rows, const ErrorReporter& reporter)
 {
     return studyDocsFromRows(rows, [&reporter](std::exception_ptr error) {

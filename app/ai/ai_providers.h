@@ -6,6 +6,7 @@
 
 #include "app/ai/ai_client.h"
 #include "app/ai/ai_generation.h"
+#include "app/ai/oral_examiner.h"
 #include "app/ai/study_generator.h"
 #include "app/base/error_reporting.h"
 #include "platform/providers/providers.h"
@@ -28,6 +29,10 @@ extern const Provider<std::shared_ptr<StudyGenerator>> cloudStudyGeneratorProvid
 extern const Provider<bool> localStudyInBackgroundProvider;
 // The on-device generator over the loader, for summaries, outlines and concept maps.
 extern const Provider<std::shared_ptr<StudyGenerator>> localStudyGeneratorProvider;
+
+// The oral exam's examiner: over the generation service, or the disabled one without it. The
+// exam screen keeps it alive while shown, so the prepared material lasts from turn to turn.
+extern const Provider<std::shared_ptr<OralExaminer>> oralExaminerProvider;
 
 // The readable study_docs rows in their order; each unreadable one is reported under the label
 // "study_docs" and left out (nothing rewrites or deletes it).
