@@ -1,10 +1,12 @@
 #include "host/text_to_speech.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTextToSpeech>
 #include <QVoice>
 
 #include <stdexcept>
+#include <utility>
 
 namespace brivane {
 
@@ -29,11 +31,20 @@ QTextToSpeech* QtTextToSpeechEngine::engine()
 {
     if (engine_)
         return engine_;
+    if (closed_)
+        throw std::runtime_error("the application has quit");
     const QStringList engines = QTextToSpeech::availableEngines();
     if (engines.isEmpty())
         throw std::runtime_error("no text-to-speech engine is installed");
     const QString name = engines.contains(QStringLiteral("flite")) ? QStringLiteral("flite") : engines.front();
     engine_ = new QTextToSpeech(name, this);
+    // The engine's synthesis thread and audio output go with the application, not at the exit
+    // of the process that outlives it.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        endUtterance();
+        delete std::exchange(engine_, nullptr);
+        closed_ = true;
+    });
     connect(engine_, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
         if (state == QTextToSpeech::Speaking) {
             speaking_ = true;

@@ -38,6 +38,7 @@ private:
     QTextToSpeech* engine_ = nullptr;
     bool awaitCompletion_ = false;
     bool speaking_ = false; // the pending utterance has started
+    bool closed_ = false;   // the application quit and took the engine with it
     std::function<void()> pending_;
 };
 
