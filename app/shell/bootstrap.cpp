@@ -29,6 +29,7 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/lectures/audio_input.h"
 #include "app/lectures/cloud_transcriber.h"
+#include "app/lectures/import/audio_converter.h"
 #include "app/lectures/on_device_recognizer.h"
 #include "app/lectures/pcm_decoder.h"
 #include "app/lectures/player/lecture_player.h"
@@ -320,6 +321,9 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
             return std::make_shared<MicrophoneAudioInput>(PluginRegistry::instance().find<AudioRecorder>());
         }),
         recorderNoticeEnabledProvider.overrideWithValue(true),
+        // Imports are converted by the host; its progress calls are heard from the start.
+        audioConverterProvider.overrideWithValue(
+            std::shared_ptr<AudioConverter>(std::make_shared<ChannelAudioConverter>())),
         // Recordings play through the host's audio player, one of its own for each screen.
         lecturePlayerFactoryProvider.overrideWithValue(LecturePlayerFactory([]() -> std::unique_ptr<LecturePlayer> {
             auto plugin = PluginRegistry::instance().find<AudioPlayerPlugin>();
