@@ -2,6 +2,7 @@
 
 #include "host/audio_capture.h"
 #include "host/audio_decoder.h"
+#include "host/audio_import.h"
 #include "host/audio_playback.h"
 #include "host/handwriting_channel.h"
 #include "host/media_module.h"
@@ -23,6 +24,10 @@ extern "C" __attribute__((visibility("default"))) bool brivane_media_register_ch
 {
     if (std::strcmp(channel, brivane::AudioDecoder::kName) == 0) {
         brivane::AudioDecoder::registerChannel(*messenger);
+        return true;
+    }
+    if (std::strcmp(channel, brivane::AudioImport::kName) == 0) {
+        brivane::AudioImport::registerChannel(*messenger);
         return true;
     }
     if (std::strcmp(channel, brivane::HandwritingChannel::kName) == 0) {

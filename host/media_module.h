@@ -63,7 +63,8 @@ public:
     std::unique_ptr<AudioPlayer> newPlayer() override;
 };
 
-// A channel served by the module ("varnelode/audio_decoder", "varnelode/handwriting"): until its
+// A channel served by the module ("varnelode/audio_decoder", "varnelode/audio_import",
+// "varnelode/handwriting"): until its
 // first call only a stand-in is installed, which loads the module, lets it install its own
 // handler and hands it that call. Without the module every call fails with "unavailable".
 void registerMediaChannel(MessengerEnd& messenger, const QString& channel);

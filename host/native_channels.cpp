@@ -1,6 +1,7 @@
 #include "native_channels.h"
 
 #include "host/audio_decoder.h"
+#include "host/audio_import.h"
 #include "host/handwriting_channel.h"
 #include "host/media_module.h"
 #include "platform/channels/method_channel.h"
@@ -90,6 +91,7 @@ void registerChannels(MessengerEnd& messenger)
 
     // FFmpeg and Tesseract are loaded with the first call that needs them.
     registerMediaChannel(messenger, QString::fromLatin1(AudioDecoder::kName));
+    registerMediaChannel(messenger, QString::fromLatin1(AudioImport::kName));
     registerMediaChannel(messenger, QString::fromLatin1(HandwritingChannel::kName));
 }
 
