@@ -57,10 +57,11 @@ QCoro::Task<std::optional<PickedFile>> pickPhotoWithDialog(QWidget* screen)
 
 QCoro::Task<std::optional<PickedFile>> pickDocumentWithDialog(QWidget* screen, QStringList extensions)
 {
-    // "PDF, Word, PowerPoint, Excel… (*.pdf ...)" when Office files are offered too.
+    // "PDF, Word, PowerPoint, Excel… (*.pdf ...)" when Office files are offered beside PDFs; other
+    // kinds (the lectures' audio files) show their patterns alone.
     const AppLocalizations* texts = screen ? findAppTexts(screen) : nullptr;
-    const QString label =
-        extensions.size() > 1 && texts ? texts->pagesImportDocumentKinds() + QLatin1Char(' ') : QString();
+    const bool documents = extensions.size() > 1 && extensions.contains(QStringLiteral("pdf"));
+    const QString label = documents && texts ? texts->pagesImportDocumentKinds() + QLatin1Char(' ') : QString();
     auto picking = runOpenDialog(screen, FileDialogMode::openOne,
                                  label + QStringLiteral("(") + patternsOf(extensions) + QLatin1Char(')'));
     const QStringList paths = co_await picking;
