@@ -242,7 +242,8 @@ AudioImportProgressDialog::AudioImportProgressDialog(std::function<void()> cance
     column->addSpacing(8);
     percent_->setObjectName(QStringLiteral("importPercent"));
     column->addWidget(percent_);
-    setContent(content, 420);
+    // At most 420 wide: a narrow window keeps the card's margins and padding around it.
+    setContent(content, parent ? std::clamp(parent->window()->width() - 120, 200, 420) : 420);
     const AppPalette& palette = appPaletteOf(parent);
     styleLabel(explanation, bodyTextStyle(palette, true));
     styleLabel(percent_, smallTextStyle(palette));

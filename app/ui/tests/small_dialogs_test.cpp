@@ -193,6 +193,14 @@ TEST(SmallDialogs, AudioImportProgressAndItsSingleCancel)
     EXPECT_FALSE(dialog.cancelButton()->isEnabled());
     dialog.done(QDialog::Accepted);
 
+    // A narrow window narrows the content below its 420.
+    Host narrow;
+    narrow.window.resize(400, 800);
+    drainEvents();
+    AudioImportProgressDialog small({}, &narrow.window);
+    EXPECT_EQ(small.content()->width(), 280);
+    EXPECT_EQ(dialog.content()->width(), 420);
+
     // Each language writes its own percent form.
     EXPECT_EQ(formatPercent(0.42, QStringLiteral("de")), QStringLiteral("42\u00A0%"));
     EXPECT_EQ(formatPercent(1.0, QStringLiteral("en")), u"100%");
