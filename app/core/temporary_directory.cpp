@@ -11,7 +11,8 @@ int removeTemporaryLeftovers(const QString& folder)
 {
     // The names this app gives its temporary files; anything else there is not ours to judge.
     static const QRegularExpression ours(
-        QStringLiteral("^export-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.pdf$"));
+        QStringLiteral("^(export-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.pdf|"
+                       "import-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.aac)$"));
     if (folder.isEmpty())
         return 0;
     int removed = 0;

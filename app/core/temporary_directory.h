@@ -17,7 +17,8 @@ namespace brivane {
 using TemporaryDirectory = std::function<QString()>;
 
 // Deletes what an earlier run left in `folder` when it was stopped half-way (a PDF export is
-// written as "export-<uuid>.pdf" and renamed away only when complete): plain files directly in
+// written as "export-<uuid>.pdf" and renamed away only when complete; an audio import converts
+// into "import-<uuid>.aac", removed when the import ends): plain files directly in
 // the folder whose names are ours, nothing else. Answers how many went. Run once at start,
 // before anything of this run writes there.
 int removeTemporaryLeftovers(const QString& folder);

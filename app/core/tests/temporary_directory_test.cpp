@@ -32,6 +32,9 @@ TEST(TemporaryLeftovers, OnlyOurOwnPlainFilesGo)
         {"export-notebook.pdf", false},
         {"export-0f8e2a4c-1b3d-4e5f-8a9b-0c1d2e3f4a5b.pdf.keep", false},
         {"Export-0f8e2a4c-1b3d-4e5f-8a9b-0c1d2e3f4a5b.pdf", false},
+        {"import-0f8e2a4c-1b3d-4e5f-8a9b-0c1d2e3f4a5b.aac", true},
+        {"import-0f8e2a4c-1b3d-4e5f-8a9b-0c1d2e3f4a5b.pdf", false},
+        {"import-lecture.aac", false},
         {"lecture.m4a", false},
         {"notes.pdf", false},
     };
@@ -40,7 +43,7 @@ TEST(TemporaryLeftovers, OnlyOurOwnPlainFilesGo)
     const QString link = tmp + QStringLiteral("/export-aaaaaaaa-2222-3333-4444-555555555555.pdf");
     ASSERT_TRUE(QFile::link(outsideTarget, link));
 
-    EXPECT_EQ(removeTemporaryLeftovers(tmp), 2);
+    EXPECT_EQ(removeTemporaryLeftovers(tmp), 3);
     for (const auto& [name, ours] : files)
         EXPECT_EQ(QFile::exists(tmp + QLatin1Char('/') + QString::fromLatin1(name)), !ours) << name;
     EXPECT_TRUE(QFileInfo(link).isSymLink()) << "a link is not a file of ours";
