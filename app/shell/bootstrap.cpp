@@ -30,6 +30,8 @@
 #include "app/lectures/audio_input.h"
 #include "app/lectures/cloud_transcriber.h"
 #include "app/lectures/import/audio_converter.h"
+#include "app/lectures/list/recordings_list.h"
+#include "app/lectures/lock/recordings_lock.h"
 #include "app/lectures/on_device_recognizer.h"
 #include "app/lectures/pcm_decoder.h"
 #include "app/lectures/player/lecture_player.h"
@@ -52,6 +54,7 @@
 #include "app/notebook/notebook_repository.h"
 #include "app/pages/import/import_ports.h"
 #include "app/pages/import/office_converter.h"
+#include "app/planner/planner_repository.h"
 #include "app/planner_ui/event_detail.h"
 #include "app/planner_ui/planner_state.h"
 #include "app/settings/ai_switches.h"
@@ -75,6 +78,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 
 namespace brivane {
 
@@ -180,7 +184,17 @@ const std::vector<Override>& baseProviderOverrides()
         settingsSectionsProvider.overrideWithValue(std::vector<SettingsSection>{
             {[](QWidget* context) { return appTextsOf(context).lectureTranscript(); }, buildSpeechModelSettingsSection},
             {[](QWidget* context) { return appTextsOf(context).settingsSectionSearch(); }, buildHandwritingSearchTile},
-            {[](QWidget* context) { return appTextsOf(context).settingsPrivacyTitle(); }, buildYourDataTile},
+            {[](QWidget* context) { return appTextsOf(context).settingsPrivacyTitle(); },
+             [](QWidget* parent, ProviderContainer& container) -> QWidget* {
+                 // The data page's link, then the recordings lock's switch.
+                 auto* tiles = new QWidget(parent);
+                 auto* column = new QVBoxLayout(tiles);
+                 column->setContentsMargins(0, 0, 0, 0);
+                 column->setSpacing(0);
+                 column->addWidget(buildYourDataTile(tiles, container));
+                 column->addWidget(buildRecordingsLockSwitch(tiles, container));
+                 return tiles;
+             }},
             {[](QWidget* context) { return appTextsOf(context).settingsIntroGuideSection(); }, buildIntroGuideTile},
         }),
         // The account row at the top of the settings page, only when this build has a server.
@@ -189,6 +203,16 @@ const std::vector<Override>& baseProviderOverrides()
                 return std::nullopt;
             return SettingsSectionBuilder([](QWidget* parent, ProviderContainer& container) -> QWidget* {
                 return new AccountSettingsTile(container, parent);
+            });
+        }),
+        // Lectures are grouped by the planner's subjects, in the planner's order.
+        lectureSubjectsProvider.overrideWith([](Ref& ref) {
+            return ref.watch(plannerRepositoryProvider)->watchSubjects().map([](const std::vector<Subject>& subjects) {
+                std::vector<LectureSubject> lectureSubjects;
+                lectureSubjects.reserve(subjects.size());
+                for (const Subject& subject : subjects)
+                    lectureSubjects.push_back({subject.name, subject.colorArgb});
+                return lectureSubjects;
             });
         }),
         // Lectures: the notebooks to record for, and the ways from a lecture to the other features.
@@ -324,6 +348,8 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         // Imports are converted by the host; its progress calls are heard from the start.
         audioConverterProvider.overrideWithValue(
             std::shared_ptr<AudioConverter>(std::make_shared<ChannelAudioConverter>())),
+        // The recordings lock as "recordings.lock" was at start.
+        recordingsLockStoredProvider.overrideWithValue(values.recordingsLock),
         // Recordings play through the host's audio player, one of its own for each screen.
         lecturePlayerFactoryProvider.overrideWithValue(LecturePlayerFactory([]() -> std::unique_ptr<LecturePlayer> {
             auto plugin = PluginRegistry::instance().find<AudioPlayerPlugin>();

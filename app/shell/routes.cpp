@@ -6,6 +6,8 @@
 #include "app/focus/focus_screen.h"
 #include "app/home/home_screen.h"
 #include "app/lectures/detail/recording_detail_screen.h"
+#include "app/lectures/list/lectures_screen.h"
+#include "app/lectures/lock/recordings_lock.h"
 #include "app/lectures/recording_indicators.h"
 #include "app/library/notebook_versions_screen.h"
 #include "app/library/notebooks_screen.h"
@@ -132,7 +134,12 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                            {plannerSectionRoute(scope, S("tasks"), PlannerSection::tasks),
                             plannerSectionRoute(scope, S("exams"), PlannerSection::exams),
                             plannerSectionRoute(scope, S("timetable"), PlannerSection::timetable)}}}},
-        ShellBranch{{placeholder(S("/recorder"), [](const AppLocalizations& t) { return t.lectures(); })}},
+        ShellBranch{{Route{S("/recorder"),
+                           [scope](const RouteState&) -> QWidget* {
+                               auto* screen = new LecturesScreen(*scope);
+                               screen->setObjectName(QStringLiteral("/recorder"));
+                               return screen;
+                           }}}},
         ShellBranch{{placeholder(S("/ai"), [](const AppLocalizations& t) { return t.studyHubTitle(); },
                                  {placeholder(
                                      S("all"), [](const AppLocalizations& t) { return t.studyHubAllRequests(); }, {},
@@ -149,10 +156,13 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                               }});
     routes.emplace_back(std::move(shell));
     routes.emplace_back(Route{S("/recording/live"), [scope](const RouteState&) -> QWidget* {
-                                  auto* screen = new LiveRecordingScreen(*scope);
+                                  // Behind the recordings lock, as a page of its own.
+                                  auto* gate = new RecordingsLockGate(*scope, new LiveRecordingScreen(*scope),
+                                                                      RecordingsLockGateForm::page,
+                                                                      [scope] { leavePushedPage(*scope); });
                                   // Pages of the route table are known by their path.
-                                  screen->setObjectName(QStringLiteral("/recording/live"));
-                                  return screen;
+                                  gate->setObjectName(QStringLiteral("/recording/live"));
+                                  return gate;
                               }});
     // Keyed by the whole location: the same recording with another "at" is a new page.
     routes.emplace_back(Route{S("/recording/:recordingId"),
@@ -163,8 +173,10 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                   auto* screen = new RecordingDetailScreen(
                                       *scope, state.pathParameter(QStringLiteral("recordingId")).value_or(QString()),
                                       numeric ? std::optional<std::chrono::milliseconds>(at) : std::nullopt);
-                                  screen->setObjectName(QStringLiteral("/recording/:recordingId"));
-                                  return screen;
+                                  auto* gate = new RecordingsLockGate(*scope, screen, RecordingsLockGateForm::page,
+                                                                      [scope] { leavePushedPage(*scope); });
+                                  gate->setObjectName(QStringLiteral("/recording/:recordingId"));
+                                  return gate;
                               },
                               {},
                               PageIdentity::location});
