@@ -87,8 +87,8 @@ LecturesView deriveLecturesView(const std::vector<Recording>& recordings, const 
         if (!view.effectiveFilter || matches)
             view.visibleItems.push_back(item);
     }
-    view.allSelected = !view.visibleItems.empty() && selection &&
-                       qsizetype(selection->size()) >= qsizetype(view.visibleItems.size());
+    view.allSelected =
+        !view.visibleItems.empty() && selection && qsizetype(selection->size()) >= qsizetype(view.visibleItems.size());
     return view;
 }
 
@@ -134,8 +134,8 @@ LecturesScreen::LecturesScreen(ProviderContainer& scope, std::function<void()> o
     chipsLayout->setContentsMargins(0, 0, 0, 4);
     listLayout->addWidget(chipsHost_);
     list_ = new RecordingsList(
-        scope_, [this](const QString& id) { toggle(id); }, [this](const QString& id, bool autoplay) { open(id, autoplay); },
-        listColumn_);
+        scope_, [this](const QString& id) { toggle(id); },
+        [this](const QString& id, bool autoplay) { open(id, autoplay); }, listColumn_);
     listLayout->addWidget(list_, 1);
     contentRow_->addWidget(listColumn_, 48);
     contentRow_->addSpacing(22);
@@ -148,22 +148,25 @@ LecturesScreen::LecturesScreen(ProviderContainer& scope, std::function<void()> o
     gate_ = new RecordingsLockGate(scope_, body_, RecordingsLockGateForm::inline_, {}, this);
     outer->addWidget(gate_, 1);
 
-    keepWhileAlive(this, scope_.listen(
-                             recordingListProvider,
-                             [this](const auto&, const AsyncValue<std::vector<Recording>>& next) {
-                                 recordings_ = next;
-                                 rebuild();
-                             },
-                             true));
-    keepWhileAlive(this, scope_.listen(
-                             lectureSubjectsProvider,
-                             [this](const auto&, const AsyncValue<std::vector<LectureSubject>>& next) {
-                                 subjects_ = next.valueOr({});
-                                 rebuild();
-                             },
-                             true));
-    keepWhileAlive(this, scope_.listen(
-                             recorderServiceProvider, [this](const auto&, const RecorderState&) { rebuild(); }, false));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       recordingListProvider,
+                       [this](const auto&, const AsyncValue<std::vector<Recording>>& next) {
+                           recordings_ = next;
+                           rebuild();
+                       },
+                       true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       lectureSubjectsProvider,
+                       [this](const auto&, const AsyncValue<std::vector<LectureSubject>>& next) {
+                           subjects_ = next.valueOr({});
+                           rebuild();
+                       },
+                       true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       recorderServiceProvider, [this](const auto&, const RecorderState&) { rebuild(); }, false));
     rebuild();
 }
 
@@ -282,8 +285,7 @@ void LecturesScreen::rebuild()
     const AppLocalizations* texts = findAppTexts(this);
     const RecorderState state = scope_.read(recorderServiceProvider);
     const RecorderActive* active = activeRecording(state);
-    const std::vector<Recording> loaded =
-        recordings_.hasValue() ? recordings_.value() : std::vector<Recording>();
+    const std::vector<Recording> loaded = recordings_.hasValue() ? recordings_.value() : std::vector<Recording>();
     view_ = deriveLecturesView(loaded, active ? std::optional<QString>(active->recordingId) : std::nullopt, subjects_,
                                subjectFilter_, selection_);
     const bool wide = layout_ == LecturesLayout::wide;
@@ -402,7 +404,7 @@ void LecturesScreen::rebuildHeader()
     if (layout_ == LecturesLayout::wide) {
         auto* import = new ThemedButton(texts.lectureImport(), ThemedButton::Kind::text);
         import->setObjectName(QStringLiteral("lecturesImport"));
-        import->setIconGlyph(glyphText(0xe2c6)); // file_upload
+        import->setIconGlyph(glyphText(kImportGlyph));
         import->setToolTip(texts.lectureImportSavedRecording());
         connect(import, &QPushButton::clicked, this, runImport);
         actions.append(import);
@@ -421,7 +423,7 @@ void LecturesScreen::rebuildHeader()
             record = button;
         } else {
             auto* button = new ThemedButton(texts.lectureRecord(), ThemedButton::Kind::filled);
-            button->setIconGlyph(glyphText(0xe029)); // mic
+            button->setIconGlyph(glyphText(kRecordGlyph));
             record = button;
         }
         record->setObjectName(QStringLiteral("lecturesRecord"));
@@ -464,7 +466,8 @@ void LecturesScreen::rebuildChips()
         chip->setChecked(chosen);
         connect(chip, &QAbstractButton::clicked, this, [this, name] {
             // The chips are built again by the choice: leave this one's handler first.
-            QMetaObject::invokeMethod(this, [this, name] { chooseChip(name); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, name] { chooseChip(name); }, Qt::QueuedConnection);
         });
         layout->addWidget(chip);
     };

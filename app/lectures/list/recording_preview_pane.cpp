@@ -82,8 +82,7 @@ protected:
         painter.setFont(face);
         painter.setPen(isChecked() ? palette.title : palette.secondaryText);
         const QRect inner = rect().adjusted(6, 12, -6, -12);
-        painter.drawText(inner, Qt::AlignCenter,
-                         QFontMetrics(face).elidedText(text(), Qt::ElideRight, inner.width()));
+        painter.drawText(inner, Qt::AlignCenter, QFontMetrics(face).elidedText(text(), Qt::ElideRight, inner.width()));
     }
 };
 
@@ -283,36 +282,40 @@ RecordingPreviewPane::RecordingPreviewPane(ProviderContainer& scope, QString rec
     connect(controller_.get(), &LecturePlaybackController::positionChanged, this,
             [this] { transcript_->setPosition(controller_->shownPosition()); });
 
-    keepWhileAlive(this, scope_.listen(
-                             watchRecordingProvider(recordingId_),
-                             [this](const auto&, const AsyncValue<std::optional<Recording>>& next) {
-                                 recording_ = next.valueOr(std::nullopt);
-                                 rebuild();
-                             },
-                             true));
-    keepWhileAlive(this, scope_.listen(
-                             watchRecordingSegmentsProvider(recordingId_),
-                             [this](const auto&, const AsyncValue<std::vector<RecordingSegment>>& next) {
-                                 segments_ = next.valueOr({});
-                                 rebuild();
-                             },
-                             true));
-    keepWhileAlive(this, scope_.listen(
-                             watchTranscriptProvider(recordingId_),
-                             [this](const auto&, const AsyncValue<std::vector<TranscriptSegment>>& next) {
-                                 const bool had = !transcriptPieces_.empty();
-                                 transcriptPieces_ = next.valueOr({});
-                                 if (had != !transcriptPieces_.empty())
-                                     rebuild();
-                             },
-                             true));
-    keepWhileAlive(this, scope_.listen(
-                             lectureSubjectsProvider,
-                             [this](const auto&, const AsyncValue<std::vector<LectureSubject>>& next) {
-                                 subjects_ = next.valueOr({});
-                                 rebuild();
-                             },
-                             true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       watchRecordingProvider(recordingId_),
+                       [this](const auto&, const AsyncValue<std::optional<Recording>>& next) {
+                           recording_ = next.valueOr(std::nullopt);
+                           rebuild();
+                       },
+                       true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       watchRecordingSegmentsProvider(recordingId_),
+                       [this](const auto&, const AsyncValue<std::vector<RecordingSegment>>& next) {
+                           segments_ = next.valueOr({});
+                           rebuild();
+                       },
+                       true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       watchTranscriptProvider(recordingId_),
+                       [this](const auto&, const AsyncValue<std::vector<TranscriptSegment>>& next) {
+                           const bool had = !transcriptPieces_.empty();
+                           transcriptPieces_ = next.valueOr({});
+                           if (had != !transcriptPieces_.empty())
+                               rebuild();
+                       },
+                       true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       lectureSubjectsProvider,
+                       [this](const auto&, const AsyncValue<std::vector<LectureSubject>>& next) {
+                           subjects_ = next.valueOr({});
+                           rebuild();
+                       },
+                       true));
 }
 
 RecordingPreviewPane::~RecordingPreviewPane()

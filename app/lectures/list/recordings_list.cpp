@@ -170,7 +170,7 @@ int FittingCandidatesLine::candidateFor(int width) const
 QSize FittingCandidatesLine::sizeHint() const
 {
     const TextStyle style = captionTextStyle(this).withSize(size_);
-    return {0, int(std::ceil(style.lineSpacing()))};
+    return {0, QFontMetrics(style.font()).height() + 2};
 }
 
 void FittingCandidatesLine::paintEvent(QPaintEvent*)
@@ -283,8 +283,9 @@ void RecordingListRow::restyle()
             menu_->setToolTip(texts->moreActions());
     }
     if (play_) {
-        const QString sheet = QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 10px; }")
-                                  .arg(palette.primarySoft.name(QColor::HexArgb), palette.primary.name(QColor::HexArgb));
+        const QString sheet =
+            QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 10px; }")
+                .arg(palette.primarySoft.name(QColor::HexArgb), palette.primary.name(QColor::HexArgb));
         if (play_->styleSheet() != sheet)
             play_->setStyleSheet(sheet);
     }
@@ -324,6 +325,13 @@ void RecordingListRow::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     QFrame::mouseReleaseEvent(event);
+}
+
+void RecordingListRow::showEvent(QShowEvent* event)
+{
+    // Built before the list is in the window: the theme and texts are known from here.
+    QFrame::showEvent(event);
+    restyle();
 }
 
 void RecordingListRow::changeEvent(QEvent* event)
@@ -380,8 +388,9 @@ LiveRecordingBanner::LiveRecordingBanner(ProviderContainer& scope, QWidget* pare
                 openRecording(container, *id);
         }(self, container));
     });
-    keepWhileAlive(this, scope_.listen(
-                             recorderServiceProvider, [this](const auto&, const RecorderState&) { refresh(); }, false));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       recorderServiceProvider, [this](const auto&, const RecorderState&) { refresh(); }, false));
     refresh();
 }
 
@@ -429,6 +438,12 @@ void LiveRecordingBanner::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         openLiveRecording(&scope_);
     QFrame::mouseReleaseEvent(event);
+}
+
+void LiveRecordingBanner::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    refresh();
 }
 
 void LiveRecordingBanner::changeEvent(QEvent* event)
@@ -498,7 +513,8 @@ void RecordingsList::setContent(RecordingsListContent content)
             actions.onPlay = [open, id] { open(id, true); };
             actions.onSelect = [toggle, id] { toggle(id); };
             actions.onOpen = [scope, id] { openRecording(scope, id); };
-            auto* row = new RecordingListRow(recording, subject, content.highlightedId == id, ticked, std::move(actions));
+            auto* row =
+                new RecordingListRow(recording, subject, content.highlightedId == id, ticked, std::move(actions));
             column->addWidget(row);
             column->addSpacing(10);
             rows_.push_back(row);

@@ -152,15 +152,16 @@ RecordingsLockGate::RecordingsLockGate(ProviderContainer& scope, QWidget* conten
     view->addSpacing(8);
     unlock_ = new ThemedButton(QString(), ThemedButton::Kind::filled);
     unlock_->setObjectName(QStringLiteral("recordingsUnlock"));
-    unlock_->setIconGlyph(glyphText(0xe90d)); // fingerprint
+    unlock_->setIconGlyph(glyphText(0xe2cb)); // fingerprint
     view->addWidget(unlock_, 0, Qt::AlignHCenter);
     view->addStretch(1);
     page->addLayout(view, 1);
     stack_->addWidget(lockPage_);
 
     connect(unlock_, &QPushButton::clicked, this, [this] { runDetached(requestUnlock()); });
-    keepWhileAlive(this, scope_.listen(
-                             recordingsLockProvider, [this](const auto&, const RecordingsLock&) { refresh(); }, false));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       recordingsLockProvider, [this](const auto&, const RecordingsLock&) { refresh(); }, false));
     refresh();
 }
 
@@ -243,8 +244,9 @@ RecordingsLockSwitch::RecordingsLockSwitch(ProviderContainer& scope, QWidget* pa
     setObjectName(QStringLiteral("recordingsLockSwitch"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    keepWhileAlive(this, scope_.listen(
-                             recordingsLockProvider, [this](const auto&, const RecordingsLock&) { refresh(); }, false));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       recordingsLockProvider, [this](const auto&, const RecordingsLock&) { refresh(); }, false));
     refresh();
 }
 
@@ -271,9 +273,9 @@ void RecordingsLockSwitch::refresh()
     // The row takes its texts once: a new language builds it again.
     delete row_;
     ProviderContainer* container = &scope_;
-    row_ = new OptionSwitchRow(texts->settingsProtectRecordings(), texts->settingsProtectRecordingsHint(), on,
-                               [this, container](bool next) { runDetached(toggleRecordingsLock(this, container, next)); },
-                               this);
+    row_ = new OptionSwitchRow(
+        texts->settingsProtectRecordings(), texts->settingsProtectRecordingsHint(), on,
+        [this, container](bool next) { runDetached(toggleRecordingsLock(this, container, next)); }, this);
     row_->setObjectName(QStringLiteral("recordingsLockRow"));
     row_->setLeadingIcon(QStringLiteral("lock_outline"));
     layout()->addWidget(row_);

@@ -37,12 +37,9 @@ const AppLocalizations& english()
 
 TEST(LecturesValues, LayoutSwitchesAt640And900)
 {
-    const std::pair<int, LecturesLayout> cases[] = {{400, LecturesLayout::compact},
-                                                    {639, LecturesLayout::compact},
-                                                    {640, LecturesLayout::medium},
-                                                    {899, LecturesLayout::medium},
-                                                    {900, LecturesLayout::wide},
-                                                    {1440, LecturesLayout::wide}};
+    const std::pair<int, LecturesLayout> cases[] = {{400, LecturesLayout::compact}, {639, LecturesLayout::compact},
+                                                    {640, LecturesLayout::medium},  {899, LecturesLayout::medium},
+                                                    {900, LecturesLayout::wide},    {1440, LecturesLayout::wide}};
     for (const auto& [width, form] : cases)
         EXPECT_EQ(lecturesLayoutForWidth(width), form) << width;
 }
@@ -62,9 +59,9 @@ TEST(LecturesValues, LongNamesOfSeveralWordsShowTheirFirstWordOnChips)
 
 TEST(LecturesValues, TheLongestFoldedSubjectNameInTheTitleWins)
 {
-    const std::vector<LectureSubject> subjects{
-        {QStringLiteral("Storia"), 1}, {QStringLiteral("Storia dell'arte"), 2}, {QStringLiteral("Fisica"), 3},
-        {QStringLiteral("Filosofia"), 4}, {QStringLiteral("Chimica"), 5}, {QStringLiteral("chimica"), 6}};
+    const std::vector<LectureSubject> subjects{{QStringLiteral("Storia"), 1},  {QStringLiteral("Storia dell'arte"), 2},
+                                               {QStringLiteral("Fisica"), 3},  {QStringLiteral("Filosofia"), 4},
+                                               {QStringLiteral("Chimica"), 5}, {QStringLiteral("chimica"), 6}};
     EXPECT_EQ(matchNamedItemInText(QStringLiteral("Lezione di STORIA DELL'ARTE 3"), subjects)->colour, 2u);
     EXPECT_EQ(matchNamedItemInText(QStringLiteral("Física quantistica"), subjects)->colour, 3u);
     EXPECT_EQ(matchNamedItemInText(QStringLiteral("chimica organica"), subjects)->colour, 5u); // the earlier on a tie
@@ -107,8 +104,8 @@ Recording recordingNamed(const char* id, const char* title)
 
 TEST(LecturesValues, TheViewDropsTheLiveOneAndIgnoresAFilterWithoutRecordings)
 {
-    const std::vector<LectureSubject> subjects{{QStringLiteral("Fisica"), 1}, {QStringLiteral("Chimica"), 2},
-                                               {QStringLiteral("Storia"), 3}};
+    const std::vector<LectureSubject> subjects{
+        {QStringLiteral("Fisica"), 1}, {QStringLiteral("Chimica"), 2}, {QStringLiteral("Storia"), 3}};
     const std::vector<Recording> recordings{recordingNamed("r3", "Storia 2"), recordingNamed("r2", "Fisica 1"),
                                             recordingNamed("r1", "Storia 1"), recordingNamed("r0", "Altro")};
     const LecturesView all = deriveLecturesView(recordings, QStringLiteral("r3"), subjects, std::nullopt, std::nullopt);
@@ -142,9 +139,8 @@ protected:
             appDatabaseProvider.overrideWithValue(db),
             recordingsRepositoryProvider.overrideWithValue(repository),
             recordingFileStoreProvider.overrideWithValue(files),
-            lectureSubjectsProvider.overrideWith([this](Ref&) {
-                return Stream<std::vector<LectureSubject>>::value(subjects);
-            }),
+            lectureSubjectsProvider.overrideWith(
+                [this](Ref&) { return Stream<std::vector<LectureSubject>>::value(subjects); }),
         });
         installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
         installAppTheme(&window, lightAppTheme());

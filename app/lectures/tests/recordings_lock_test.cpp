@@ -79,7 +79,10 @@ protected:
 
     RecordingsLock state() { return scope->read(recordingsLockProvider); }
     std::shared_ptr<RecordingsLockNotifier> notifier() { return scope->readNotifier(recordingsLockProvider); }
-    std::optional<QString> stored() { return await(preferences->readPreference(QString::fromLatin1(kRecordingsLockKey))); }
+    std::optional<QString> stored()
+    {
+        return await(preferences->readPreference(QString::fromLatin1(kRecordingsLockKey)));
+    }
 
     // Away from the foreground for this many seconds, then back.
     void awayFor(int seconds)
