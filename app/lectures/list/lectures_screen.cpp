@@ -92,7 +92,7 @@ LecturesView deriveLecturesView(const std::vector<Recording>& recordings, const 
     return view;
 }
 
-LecturesScreen::LecturesScreen(ProviderContainer& scope, std::function<void()> onImport, QWidget* parent)
+LecturesScreen::LecturesScreen(ProviderContainer& scope, ImportAction onImport, QWidget* parent)
     : QWidget(parent)
     , scope_(scope)
     , onImport_(std::move(onImport))
@@ -166,7 +166,19 @@ LecturesScreen::LecturesScreen(ProviderContainer& scope, std::function<void()> o
                        true));
     keepWhileAlive(this,
                    scope_.listen(
-                       recorderServiceProvider, [this](const auto&, const RecorderState&) { rebuild(); }, false));
+                       recorderServiceProvider,
+                       [this](const auto&, const RecorderState& state) {
+                           // Levels and seconds are the banner's; the screen changes only when a
+                           // recording starts or ends.
+                           const RecorderActive* active = activeRecording(state);
+                           const std::optional<QString> id =
+                               active ? std::optional<QString>(active->recordingId) : std::nullopt;
+                           if (id == shownActiveId_)
+                               return;
+                           shownActiveId_ = id;
+                           rebuild();
+                       },
+                       false));
     rebuild();
 }
 
@@ -399,7 +411,7 @@ void LecturesScreen::rebuildHeader()
     }
     const auto runImport = [this] {
         if (onImport_)
-            onImport_();
+            onImport_(*this);
     };
     if (layout_ == LecturesLayout::wide) {
         auto* import = new ThemedButton(texts.lectureImport(), ThemedButton::Kind::text);

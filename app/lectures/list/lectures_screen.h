@@ -44,9 +44,10 @@ LecturesView deriveLecturesView(const std::vector<Recording>& recordings, const 
 class LecturesScreen : public QWidget {
     Q_OBJECT
 public:
-    // `onImport` is the import button's action; the flow's new recording comes back through
-    // showImported().
-    explicit LecturesScreen(ProviderContainer& scope, std::function<void()> onImport = {}, QWidget* parent = nullptr);
+    // The import button's action, given the screen; the flow's new recording comes back through
+    // showImported(). Without one the button does nothing.
+    using ImportAction = std::function<void(LecturesScreen& screen)>;
+    explicit LecturesScreen(ProviderContainer& scope, ImportAction onImport = {}, QWidget* parent = nullptr);
 
     LecturesLayout layoutForm() const { return layout_; }
     // Ids in the order they entered the selection; none outside selection mode.
@@ -82,7 +83,7 @@ private:
     void rebuildChips();
 
     ProviderContainer& scope_;
-    std::function<void()> onImport_;
+    ImportAction onImport_;
     LecturesLayout layout_ = LecturesLayout::medium;
     std::optional<LecturesLayout> headerLayout_;
     bool headerRecording_ = false;
@@ -91,6 +92,7 @@ private:
     std::optional<QString> previewId_;
     bool previewAutoplay_ = false;
     std::optional<QString> subjectFilter_;
+    std::optional<QString> shownActiveId_;
     AsyncValue<std::vector<Recording>> recordings_;
     std::vector<LectureSubject> subjects_;
     LecturesView view_;

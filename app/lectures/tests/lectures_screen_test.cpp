@@ -216,6 +216,24 @@ protected:
     QString lastDialogTitle;
 };
 
+TEST_F(LecturesScreenTest, ARunningRecordingAloneShowsTheBannerNotTheEmptyState)
+{
+    RecordingsList list(
+        *scope, [](const QString&) {}, [](const QString&, bool) {}, &window);
+    RecordingsListContent content;
+    content.active = RecorderActive{QStringLiteral("live"), QStringLiteral("Fisica"), std::nullopt, 65s, false, 0.2, 0};
+    list.setContent(content);
+    list.show();
+    drainEvents();
+    EXPECT_FALSE(list.showsEmptyState());
+    EXPECT_TRUE(list.rows().empty());
+    ASSERT_NE(list.banner(), nullptr);
+    // Nothing to show: the empty state.
+    list.setContent({});
+    EXPECT_TRUE(list.showsEmptyState());
+    EXPECT_EQ(list.banner(), nullptr);
+}
+
 TEST_F(LecturesScreenTest, RecordingsOfTheSameSecondComeByIdDescending)
 {
     save(QStringLiteral("a1"), QStringLiteral("First"));
@@ -351,6 +369,31 @@ TEST_F(LecturesScreenTest, RowTapsOpenBesideTheListWhenWideAndToggleWhileSelecti
     EXPECT_FALSE(screen->previewId());
     EXPECT_EQ(count(QStringLiteral("recordings")), 0);
     EXPECT_TRUE(screen->list()->showsEmptyState());
+}
+
+TEST_F(LecturesScreenTest, TheImportButtonRunsTheGivenFlowAndItsRecordingOpensBesideTheList)
+{
+    subjects = {{QStringLiteral("Fisica"), 0xFF3366CC}};
+    save(QStringLiteral("f1"), QStringLiteral("Fisica 1"));
+    save(QStringLiteral("n1"), QStringLiteral("Nuova"));
+    int imports = 0;
+    screen = new LecturesScreen(
+        *scope, [&](LecturesScreen& from) { imports += &from == screen.data() ? 1 : 100; }, &window);
+    screen->resize(1000, 800);
+    screen->show();
+    settleDatabase();
+    drainEvents();
+    auto* import = screen->header()->findChild<QAbstractButton*>(QStringLiteral("lecturesImport"));
+    ASSERT_NE(import, nullptr);
+    QTest::mouseClick(import, Qt::LeftButton);
+    EXPECT_EQ(imports, 1);
+
+    screen->chooseChip(QStringLiteral("Fisica"));
+    screen->showImported(QStringLiteral("n1"));
+    EXPECT_FALSE(screen->subjectFilter());
+    EXPECT_EQ(screen->previewId(), QStringLiteral("n1"));
+    ASSERT_NE(screen->previewPane(), nullptr);
+    EXPECT_EQ(screen->previewPane()->recordingId(), QStringLiteral("n1"));
 }
 
 TEST_F(LecturesScreenTest, ThePreviewShowsTheSumOfTheSegmentsAndTheStudyHintWithoutTranscript)
