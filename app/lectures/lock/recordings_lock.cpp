@@ -134,22 +134,26 @@ RecordingsLockGate::RecordingsLockGate(ProviderContainer& scope, QWidget* conten
     }
     auto* view = new QVBoxLayout;
     view->setContentsMargins(24, 24, 24, 24);
-    view->setSpacing(12);
+    view->setSpacing(0);
     view->addStretch(1);
     icon_ = new QLabel(glyphText(0xe897)); // lock
     icon_->setAlignment(Qt::AlignCenter);
     view->addWidget(icon_);
+    view->addSpacing(16);
     title_ = new QLabel;
     title_->setObjectName(QStringLiteral("recordingsLockTitle"));
     title_->setAlignment(Qt::AlignCenter);
     title_->setWordWrap(true);
     view->addWidget(title_);
+    unavailableGap_ = new QWidget;
+    unavailableGap_->setFixedHeight(8);
+    view->addWidget(unavailableGap_);
     unavailable_ = new QLabel;
     unavailable_->setObjectName(QStringLiteral("recordingsLockUnavailable"));
     unavailable_->setAlignment(Qt::AlignCenter);
     unavailable_->setWordWrap(true);
     view->addWidget(unavailable_);
-    view->addSpacing(8);
+    view->addSpacing(24);
     unlock_ = new ThemedButton(QString(), ThemedButton::Kind::filled);
     unlock_->setObjectName(QStringLiteral("recordingsUnlock"));
     unlock_->setIconGlyph(glyphText(0xe2cb)); // fingerprint
@@ -223,6 +227,7 @@ void RecordingsLockGate::restyle()
     unavailable_->setText(texts->settingsRecordingsLockNeedsScreenLock());
     styleLabel(unavailable_, theme.text.bodyMedium, theme.scheme.onSurfaceVariant);
     unavailable_->setVisible(lastUnavailable_);
+    unavailableGap_->setVisible(lastUnavailable_);
     unlock_->setText(texts->settingsRecordingsUnlock());
     if (bar_)
         bar_->restyle(texts->lectures(), texts->localeName());

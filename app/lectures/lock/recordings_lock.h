@@ -103,6 +103,7 @@ private:
     QLabel* icon_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* unavailable_ = nullptr;
+    QWidget* unavailableGap_ = nullptr;
     ThemedButton* unlock_ = nullptr;
     PushedPageBar* bar_ = nullptr;
     bool lastUnavailable_ = false;
