@@ -319,9 +319,9 @@ void RecordingListRow::mouseReleaseEvent(QMouseEvent* event)
     longPress_->stop();
     if (event->button() == Qt::LeftButton && !longPressed_ && rect().contains(event->position().toPoint()) &&
         actions_.onTap) {
-        // The action may rebuild the list and delete this row: call it last.
-        const auto tap = actions_.onTap;
-        QTimer::singleShot(0, tap);
+        // The action builds the list again, which lets this row go: run it from the event loop,
+        // and not at all once the row has gone with its screen.
+        QTimer::singleShot(0, this, [tap = actions_.onTap] { tap(); });
         return;
     }
     QFrame::mouseReleaseEvent(event);
