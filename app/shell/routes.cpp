@@ -6,6 +6,7 @@
 #include "app/focus/focus_screen.h"
 #include "app/home/home_screen.h"
 #include "app/lectures/detail/recording_detail_screen.h"
+#include "app/lectures/import/audio_import_flow.h"
 #include "app/lectures/list/lectures_screen.h"
 #include "app/lectures/lock/recordings_lock.h"
 #include "app/lectures/recording_indicators.h"
@@ -105,6 +106,16 @@ Route plannerSectionRoute(ProviderContainer* scope, const QString& path, Planner
                  }};
 }
 
+// The lectures screen's import: the new recording shows beside the list when the screen is
+// wide, else on its own page; nothing happens if the screen went away meanwhile.
+QCoro::Task<> importIntoLecturesScreen(QPointer<LecturesScreen> screen, ProviderContainer* scope)
+{
+    auto importing = importAudioRecordingFromScreen(screen.data(), *scope);
+    const std::optional<QString> id = co_await std::move(importing);
+    if (id && screen)
+        screen->showImported(*id);
+}
+
 } // namespace
 
 std::vector<RouteEntry> appRoutes(ProviderContainer& container)
@@ -136,7 +147,9 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                             plannerSectionRoute(scope, S("timetable"), PlannerSection::timetable)}}}},
         ShellBranch{{Route{S("/recorder"),
                            [scope](const RouteState&) -> QWidget* {
-                               auto* screen = new LecturesScreen(*scope);
+                               auto* screen = new LecturesScreen(*scope, [scope](LecturesScreen& shown) {
+                                   runDetached(importIntoLecturesScreen(&shown, scope));
+                               });
                                screen->setObjectName(QStringLiteral("/recorder"));
                                return screen;
                            }}}},
