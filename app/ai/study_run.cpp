@@ -101,6 +101,38 @@ const Family<StreamProvider<std::optional<StudyDoc>>, QString> studyDocProvider{
     [](Ref& ref, const QString& id) { return ref.watch(studyDocStoreProvider)->watchStudyDoc(id); }, KeepAlive::no,
     "studyDoc"};
 
+QCoro::Task<qint64> StudyDocStore::saveStudyMaterial(QString id, StudyMaterial material) const
+{
+    std::shared_ptr<AppDatabase> database = database_;
+    SqlArgs args{encodeStudyMaterialText(material), QDateTime::currentSecsSinceEpoch(), id};
+    auto write =
+        database->customStatement(QStringLiteral("UPDATE study_docs SET content = ?, updated_at = ? WHERE id = ?"),
+                                  std::move(args), {{QStringLiteral("study_docs"), UpdateKind::update}});
+    const SqlExecResult result = co_await std::move(write);
+    co_return result.changes;
+}
+
+QCoro::Task<qint64> StudyDocStore::renameStudyDoc(QString id, QString title) const
+{
+    std::shared_ptr<AppDatabase> database = database_;
+    SqlArgs args{title, QDateTime::currentSecsSinceEpoch(), id};
+    auto write =
+        database->customStatement(QStringLiteral("UPDATE study_docs SET title = ?, updated_at = ? WHERE id = ?"),
+                                  std::move(args), {{QStringLiteral("study_docs"), UpdateKind::update}});
+    const SqlExecResult result = co_await std::move(write);
+    co_return result.changes;
+}
+
+QCoro::Task<qint64> StudyDocStore::deleteStudyDoc(QString id) const
+{
+    std::shared_ptr<AppDatabase> database = database_;
+    SqlArgs args{id};
+    auto write = database->customStatement(QStringLiteral("DELETE FROM study_docs WHERE id = ?"), std::move(args),
+                                           {{QStringLiteral("study_docs"), UpdateKind::delete_}});
+    const SqlExecResult result = co_await std::move(write);
+    co_return result.changes;
+}
+
 QList<StudySource> selectedStudySources(Ref& ref, const std::optional<StudySource>& single,
                                         const std::optional<QString>& materialId)
 {

@@ -55,6 +55,11 @@ public:
                                        QList<StudySource> sources, QString title) const;
     // The row with the id, again after every change of the table; none while it does not exist.
     Stream<std::optional<StudyDoc>> watchStudyDoc(QString id) const;
+    // Writes the material into the row's content and stamps updated_at; nothing else changes.
+    // Answers the number of rows changed.
+    QCoro::Task<qint64> saveStudyMaterial(QString id, StudyMaterial material) const;
+    QCoro::Task<qint64> renameStudyDoc(QString id, QString title) const;
+    QCoro::Task<qint64> deleteStudyDoc(QString id) const;
 
 private:
     std::shared_ptr<AppDatabase> database_;
