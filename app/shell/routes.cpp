@@ -24,6 +24,7 @@
 #include "app/shell/app_scope.h"
 #include "app/shell/placeholder_pages.h"
 #include "app/shell/section_scaffold.h"
+#include "app/study/study_doc_screen.h"
 #include "app/study/study_navigation.h"
 #include "app/study/study_screen.h"
 #include "platform/async/task_chain.h"
@@ -202,8 +203,11 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
         pushedPlaceholder(scope, S("/study/ask"), [](const AppLocalizations& t) { return t.studyAskQuestion(); }));
     routes.emplace_back(
         pushedPlaceholder(scope, S("/study/oral"), [](const AppLocalizations& t) { return t.studyOralStart(); }));
-    routes.emplace_back(
-        pushedPlaceholder(scope, S("/study/:docId"), [](const AppLocalizations& t) { return t.studyHubTitle(); }));
+    routes.emplace_back(Route{S("/study/:docId"), [scope](const RouteState& state) -> QWidget* {
+                                  return new StudyDocScreen(
+                                      *scope, state.pathParameter(QStringLiteral("docId")).value_or(QString()),
+                                      [scope] { leavePushedPage(*scope); });
+                              }});
     routes.emplace_back(pushedPlaceholder(scope, S("/sharing/:notebookId/history"),
                                           [](const AppLocalizations& t) { return t.sharingChangeHistory(); }));
     routes.emplace_back(pushedPlaceholder(scope, S("/sharing/:notebookId"),

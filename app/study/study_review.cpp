@@ -78,7 +78,8 @@ std::optional<QDate> earliestCardDue(const QList<Flashcard>& cards)
 
 int countLearnedCards(const QList<Flashcard>& cards)
 {
-    return static_cast<int>(std::count_if(cards.begin(), cards.end(), [](const Flashcard& card) { return card.x > 0; }));
+    return static_cast<int>(
+        std::count_if(cards.begin(), cards.end(), [](const Flashcard& card) { return card.x > 0; }));
 }
 
 ReviewSchedule reviewStudyDoc(const std::optional<ReviewSchedule>& review, ReviewAnswer answer, const QDateTime& now)

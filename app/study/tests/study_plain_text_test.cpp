@@ -31,7 +31,8 @@ TEST_F(PlainText, SummaryJoinsEachSectionIntoOneLine)
 {
     StudyDoc summary = doc(AiOutputKind::summary);
     summary.content.sections = {
-        StudySection{QStringLiteral("unused"), {}, {}, {}, {point(QStringLiteral("One.")), point(QStringLiteral("Two."))}},
+        StudySection{
+            QStringLiteral("unused"), {}, {}, {}, {point(QStringLiteral("One.")), point(QStringLiteral("Two."))}},
         StudySection{{}, {}, {}, {}, {point(QStringLiteral("Three."))}}};
     EXPECT_EQ(text(summary), QStringLiteral("Cells\n\nKeywords: cell, membrane\n\nOne. Two.\n\nThree."));
 }
@@ -39,18 +40,25 @@ TEST_F(PlainText, SummaryJoinsEachSectionIntoOneLine)
 TEST_F(PlainText, OutlineNamesPositionsAndFallsBackToNumberedTitles)
 {
     StudyDoc outline = doc(AiOutputKind::outline);
-    outline.content.sections = {StudySection{{}, {}, {}, {},
-                                             {point(QStringLiteral("At a time"), milliseconds(75000), 2),
-                                              point(QStringLiteral("On a page"), {}, 4), point(QStringLiteral("Bare"))}},
-                                StudySection{QStringLiteral("Named"), {}, {}, {}, {}}};
-    EXPECT_EQ(text(outline), QStringLiteral("Cells\n\nKeywords: cell, membrane\n\nPart 1\n- At a time (1:15)\n"
-                                            "- On a page (p. 4)\n- Bare\n\nNamed"));
+    outline.content.sections = {
+        StudySection{{},
+                     {},
+                     {},
+                     {},
+                     {point(QStringLiteral("At a time"), milliseconds(75000), 2),
+                      point(QStringLiteral("On a page"), {}, 4), point(QStringLiteral("Bare"))}},
+        StudySection{QStringLiteral("Named"), {}, {}, {}, {}}};
+    EXPECT_EQ(text(outline),
+              QStringLiteral("Cells\n\nKeywords: cell, membrane\n\nPart 1\n- At a time (1:15)\n"
+                             "- On a page (p. 4)\n- Bare\n\nNamed"));
 }
 
 TEST_F(PlainText, MapIsAnIndentedTreeWithoutCrossLinksOrKeywords)
 {
     StudyDoc map = doc(AiOutputKind::conceptMap);
-    auto node = [](const char* id) { return ConceptNode{QString::fromLatin1(id), QString::fromLatin1(id), 0, 0, 0, {}}; };
+    auto node = [](const char* id) {
+        return ConceptNode{QString::fromLatin1(id), QString::fromLatin1(id), 0, 0, 0, {}};
+    };
     map.content.map = ConceptMap{{node("A"), node("B"), node("C"), node("D")},
                                  {{QStringLiteral("A"), QStringLiteral("B"), false},
                                   {QStringLiteral("B"), QStringLiteral("C"), false},
@@ -64,12 +72,15 @@ TEST_F(PlainText, MapIsAnIndentedTreeWithoutCrossLinksOrKeywords)
 TEST_F(PlainText, QuestionsLetterTheirOptionsAndNameTheRightOne)
 {
     StudyDoc quiz = doc(AiOutputKind::quiz);
-    quiz.content.questions = {
-        QuizQuestion{QStringLiteral("Which?"), {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")}, 1,
-                     QStringLiteral("Because."), {}},
-        QuizQuestion{QStringLiteral("Broken?"), {QStringLiteral("p")}, 3, {}, {}}};
-    EXPECT_EQ(text(quiz), QStringLiteral("Cells\n\n1. Which?\n   A) x\n   B) y\n   C) z\n   Correct answer: y\n"
-                                         "   Because.\n\n2. Broken?\n   A) p"));
+    quiz.content.questions = {QuizQuestion{QStringLiteral("Which?"),
+                                           {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")},
+                                           1,
+                                           QStringLiteral("Because."),
+                                           {}},
+                              QuizQuestion{QStringLiteral("Broken?"), {QStringLiteral("p")}, 3, {}, {}}};
+    EXPECT_EQ(text(quiz),
+              QStringLiteral("Cells\n\n1. Which?\n   A) x\n   B) y\n   C) z\n   Correct answer: y\n"
+                             "   Because.\n\n2. Broken?\n   A) p"));
 }
 
 TEST_F(PlainText, CardsShowFrontThenBack)

@@ -23,8 +23,8 @@ TEST(NextReviewStep, FollowsTheLadderAndClampsOutOfRangeSteps)
     };
     // Steps below 0 answer like 0 and above 5 like 5: stored steps are not clamped when read.
     const Row rows[] = {
-        {-1, {1, 1}, {1, 1}, {1, 0}}, {0, {1, 1}, {1, 1}, {1, 0}},  {1, {3, 2}, {1, 1}, {1, 0}},
-        {2, {7, 3}, {1, 2}, {1, 0}},  {3, {14, 4}, {3, 3}, {1, 0}}, {4, {30, 5}, {7, 4}, {1, 0}},
+        {-1, {1, 1}, {1, 1}, {1, 0}},  {0, {1, 1}, {1, 1}, {1, 0}},   {1, {3, 2}, {1, 1}, {1, 0}},
+        {2, {7, 3}, {1, 2}, {1, 0}},   {3, {14, 4}, {3, 3}, {1, 0}},  {4, {30, 5}, {7, 4}, {1, 0}},
         {5, {30, 5}, {15, 5}, {1, 0}}, {9, {30, 5}, {15, 5}, {1, 0}},
     };
     for (const Row& row : rows) {
@@ -146,8 +146,9 @@ TEST(DueReviewsOn, ListsWhatIsDueEarliestFirst)
     for (const DueReview& entry : due)
         ids.append(entry.doc.id);
     // Equal days keep their given order.
-    EXPECT_EQ(ids, (QStringList{QStringLiteral("last week"), QStringLiteral("yesterday"), QStringLiteral("deck"),
-                                QStringLiteral("today")}));
+    EXPECT_EQ(ids,
+              (QStringList{QStringLiteral("last week"), QStringLiteral("yesterday"), QStringLiteral("deck"),
+                           QStringLiteral("today")}));
     EXPECT_EQ(due[2].count, 2); // the undated card and the one due yesterday
     EXPECT_EQ(due[2].due, QDate(2026, 6, 14));
     EXPECT_EQ(due[1].count, 0);
