@@ -8,6 +8,7 @@
 #include "app/study/study_navigation.h"
 #include "app/study/study_output_views.h"
 #include "app/study/study_plain_text.h"
+#include "app/study/study_quiz.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/pushed_page_bar.h"
@@ -144,12 +145,13 @@ StudyDocScreen::StudyDocScreen(ProviderContainer& scope, QString docId, std::fun
     for (const StreamProvider<QList<StudySourceOption>>* options :
          {&transcriptSourceOptionsProvider, &pdfSourceOptionsProvider, &noteSourceOptionsProvider})
         keepWhileAlive(this, scope_.listen(*options, [](const auto&, const auto&) {}));
-    keepWhileAlive(this, scope_.listen(
-                             studyDocProvider(docId_),
-                             [this](const auto&, const AsyncValue<std::optional<StudyDoc>>& next) {
-                                 showDoc(next.valueOr(std::nullopt));
-                             },
-                             true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       studyDocProvider(docId_),
+                       [this](const auto&, const AsyncValue<std::optional<StudyDoc>>& next) {
+                           showDoc(next.valueOr(std::nullopt));
+                       },
+                       true));
     if (!doc_)
         showDoc(std::nullopt);
 }
@@ -180,11 +182,13 @@ void StudyDocScreen::runMenuValue(const QString& value)
     if (!doc_)
         return;
     if (value == u"rename")
-        runDetached(renameStudyDocFromDialog(this, scope_, *doc_),
-                    [scope = &scope_](std::exception_ptr error) { reportStudyError(*scope, error, QStringLiteral("study_save")); });
+        runDetached(renameStudyDocFromDialog(this, scope_, *doc_), [scope = &scope_](std::exception_ptr error) {
+            reportStudyError(*scope, error, QStringLiteral("study_save"));
+        });
     else if (value == u"delete")
-        runDetached(confirmAndDeleteStudyDoc(this, scope_, *doc_, leave_),
-                    [scope = &scope_](std::exception_ptr error) { reportStudyError(*scope, error, QStringLiteral("study_save")); });
+        runDetached(confirmAndDeleteStudyDoc(this, scope_, *doc_, leave_), [scope = &scope_](std::exception_ptr error) {
+            reportStudyError(*scope, error, QStringLiteral("study_save"));
+        });
 }
 
 void StudyDocScreen::saveMaterial(StudyMaterial material)
@@ -268,12 +272,21 @@ QWidget* StudyDocScreen::buildHeader()
 void StudyDocScreen::showDoc(std::optional<StudyDoc> doc)
 {
     doc_ = std::move(doc);
-    const Body kind = !doc_                                                                   ? Body::none
-                      : doc_->kind == AiOutputKind::flashcards && !doc_->content.cards.isEmpty() ? Body::deck
-                                                                                              : Body::text;
-    // A deck keeps its own copy while it is practised: the row coming back must not restart it.
-    const bool keep = kind == Body::deck && bodyKind_ == Body::deck && body_;
+    Body kind = Body::text;
+    if (!doc_)
+        kind = Body::none;
+    else if (doc_->kind == AiOutputKind::quiz && !doc_->content.questions.isEmpty())
+        kind = Body::quiz;
+    else if (doc_->kind == AiOutputKind::flashcards && !doc_->content.cards.isEmpty())
+        kind = Body::deck;
+    // A deck keeps its own copy while it is practised, and a quiz goes on with its run: the row
+    // coming back must not restart them.
+    const bool keep = (kind == Body::deck || kind == Body::quiz) && kind == bodyKind_ && body_;
     bodyKind_ = kind;
+    if (keep && kind == Body::quiz) {
+        if (auto* quiz = body_->findChild<QuizView*>())
+            quiz->setQuestions(doc_->content.questions, doc_->content.score);
+    }
     if (!keep)
         rebuildBody();
     retranslate();
@@ -294,6 +307,20 @@ void StudyDocScreen::rebuildBody()
     scroll->setFrameShape(QFrame::NoFrame);
     QWidget* shown = nullptr;
     const auto openRef = [this](const SourceRef& ref) { openSourceRef(ref); };
+    if (bodyKind_ == Body::quiz) {
+        QPointer<StudyDocScreen> screen(this);
+        shown = new QuizView(
+            doc_->content.questions, buildHeader(), openRef,
+            [screen](QuizScore score) {
+                if (screen)
+                    screen->finishQuiz(score);
+            },
+            doc_->content.score, scope_.read(quizRandomProvider));
+        setSeeThroughScrollContent(scroll, shown);
+        body_ = scroll;
+        column_->addWidget(scroll, 1);
+        return;
+    }
     if (bodyKind_ == Body::deck) {
         const AppClock clock = scope_.read(todayClockProvider);
         QPointer<StudyDocScreen> screen(this);

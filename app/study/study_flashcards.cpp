@@ -30,11 +30,11 @@ namespace {
 
 const QColor kDeckAccent(0x3D, 0x9A, 0xA1);
 const QColor kTrophy(0xE8, 0xB0, 0x4A);
-constexpr char32_t kTrophyGlyph = 0xE373;     // trophy
-constexpr char32_t kLayersGlyph = 0xE529;     // layers
-constexpr char32_t kCalendarGlyph = 0xE2B7;   // calendar-check
-constexpr char32_t kReplayGlyph = 0xE148;     // rotate-ccw
-constexpr char32_t kRestartGlyph = 0xE144;    // refresh-ccw
+constexpr char32_t kTrophyGlyph = 0xE373;   // trophy
+constexpr char32_t kLayersGlyph = 0xE529;   // layers
+constexpr char32_t kCalendarGlyph = 0xE2B7; // calendar-check
+constexpr char32_t kReplayGlyph = 0xE148;   // rotate-ccw
+constexpr char32_t kRestartGlyph = 0xE144;  // refresh-ccw
 constexpr int kFlipMs = 350;
 
 QLabel* iconLabel(char32_t glyph, QColor color, QWidget* parent)
@@ -175,7 +175,8 @@ FlashcardFlipCard::FlashcardFlipCard(bool flipped, std::function<void()> onTap, 
     stack_->setCurrentWidget(showsBack() ? back_ : front_);
     turn_ = new QVariantAnimation(this);
     turn_->setEasingCurve(kEaseInOut.easingCurve());
-    connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setAngle(value.toDouble()); });
+    connect(turn_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setAngle(value.toDouble()); });
     connect(turn_, &QVariantAnimation::finished, this, [this] {
         picture_ = QPixmap();
         stack_->currentWidget()->show();
@@ -401,12 +402,14 @@ void FlashcardSession::rebuild()
             if (QLabel* line = nextLine())
                 inner->addWidget(line);
         } else {
-            inner->addWidget(iconLabel(hard_.isEmpty() ? kTrophyGlyph : kLayersGlyph,
-                                       hard_.isEmpty() ? kTrophy : kDeckAccent, box));
-            inner->addWidget(textLabel(texts->studyFlashcardRoundFinished(), theme.text.titleMedium, palette.title, box));
+            inner->addWidget(
+                iconLabel(hard_.isEmpty() ? kTrophyGlyph : kLayersGlyph, hard_.isEmpty() ? kTrophy : kDeckAccent, box));
+            inner->addWidget(
+                textLabel(texts->studyFlashcardRoundFinished(), theme.text.titleMedium, palette.title, box));
             if (!hard_.isEmpty()) {
-                status_ = textLabel(texts->studyFlashcardsKnown(countLearnedCards(deck_), static_cast<int>(deck_.size())),
-                                    theme.text.bodyMedium, palette.secondaryText, box);
+                status_ =
+                    textLabel(texts->studyFlashcardsKnown(countLearnedCards(deck_), static_cast<int>(deck_.size())),
+                              theme.text.bodyMedium, palette.secondaryText, box);
                 inner->addWidget(status_);
             } else {
                 status_ = textLabel(texts->studyFlashcardAllKnown(), theme.text.bodyMedium, palette.secondaryText, box);
@@ -440,19 +443,21 @@ void FlashcardSession::rebuild()
                                   theme.text.labelLarge, palette.title, view, Qt::AlignLeft | Qt::AlignVCenter));
     counters->addStretch();
     counters->addWidget(textLabel(texts->studyFlashcardsKnown(countLearnedCards(deck_), static_cast<int>(deck_.size())),
-                                  theme.text.bodySmall, palette.secondaryText, view, Qt::AlignRight | Qt::AlignVCenter));
+                                  theme.text.bodySmall, palette.secondaryText, view,
+                                  Qt::AlignRight | Qt::AlignVCenter));
     column->addLayout(counters);
-    column->addWidget(progressBar(static_cast<double>(position_) / static_cast<double>(order_.size()), kDeckAccent,
-                                  palette, view));
+    column->addWidget(
+        progressBar(static_cast<double>(position_) / static_cast<double>(order_.size()), kDeckAccent, palette, view));
 
     const Flashcard& shown = deck_[order_[position_]];
-    auto* front = new FlashcardFace(texts->studyCardQuestionLabel(), shown.f, texts->studyFlashcardTapToFlip(), nullptr,
-                                    view);
+    auto* front =
+        new FlashcardFace(texts->studyCardQuestionLabel(), shown.f, texts->studyFlashcardTapToFlip(), nullptr, view);
     QWidget* extra = nullptr;
     if (shown.w)
         extra = new OpenSourceButton(*shown.w, onOpenSource_, view);
     auto* back = new FlashcardFace(texts->studyCardAnswerLabel(), shown.b, QString(), extra, view);
-    card_ = new FlashcardFlipCard(flipped_, [this] { flip(); }, front, back, view);
+    card_ = new FlashcardFlipCard(
+        flipped_, [this] { flip(); }, front, back, view);
     column->addWidget(card_);
     if (!flipped_) {
         showAnswer_ = new ThemedButton(texts->studyFlashcardShowAnswer(), ThemedButton::Kind::outlined, view);

@@ -4,6 +4,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/lectures/clock_duration.h"
+#include "app/study/study_due_reviews.h"
 #include "app/study/study_kinds.h"
 #include "app/study/study_navigation.h"
 #include "app/ui/components/component_support.h"
@@ -210,17 +211,26 @@ StudyInvitationSlot::StudyInvitationSlot(ProviderContainer& scope, QWidget* card
     auto* stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     invitation_ = new NewStudyMaterialCard(scope, this);
+    dueReviews_ = new DueReviewsCard(scope, this);
     stack->addWidget(card_);
     stack->addWidget(invitation_);
-    // Until the list is read the card stays: a student with materials never sees the invitation flash.
+    stack->addWidget(dueReviews_);
+    // Until the list is read the card stays: a student with materials never sees the invitation
+    // flash. While something is due, the due reviews take the place.
+    const auto choose = [stack, this, &scope] {
+        const AsyncValue<QList<StudyDoc>> docs = scope.read(studyDocsProvider);
+        const bool none = docs.hasValue() && docs.value().isEmpty();
+        QWidget* shown = none ? static_cast<QWidget*>(invitation_) : card_;
+        if (!scope.read(dueReviewsProvider).isEmpty())
+            shown = dueReviews_;
+        stack->setCurrentWidget(shown);
+    };
     keepWhileAlive(this,
                    scope.listen(
-                       studyDocsProvider,
-                       [stack, this](const auto&, const AsyncValue<QList<StudyDoc>>& docs) {
-                           const bool none = docs.hasValue() && docs.value().isEmpty();
-                           stack->setCurrentWidget(none ? static_cast<QWidget*>(invitation_) : card_);
-                       },
-                       true));
+                       studyDocsProvider, [choose](const auto&, const auto&) { choose(); }, true));
+    keepWhileAlive(this,
+                   scope.listen(
+                       dueReviewsProvider, [choose](const auto&, const auto&) { choose(); }, true));
 }
 
 } // namespace brivane

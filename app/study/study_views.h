@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace brivane {
 
+class DueReviewsCard;
+
 class ProviderContainer;
 class ThemedButton;
 
@@ -77,16 +79,19 @@ private:
     ThemedButton* button_ = nullptr;
 };
 
-// Shows the invitation while no material is saved, else the given card.
+// Shows the due reviews while something is due, else the invitation while no material is
+// saved, else the given card.
 class StudyInvitationSlot : public QWidget {
     Q_OBJECT
 public:
     StudyInvitationSlot(ProviderContainer& scope, QWidget* card, QWidget* parent = nullptr);
     NewStudyMaterialCard* invitation() const { return invitation_; }
+    DueReviewsCard* dueReviews() const { return dueReviews_; }
 
 private:
     QWidget* card_ = nullptr;
     NewStudyMaterialCard* invitation_ = nullptr;
+    DueReviewsCard* dueReviews_ = nullptr;
 };
 
 } // namespace brivane

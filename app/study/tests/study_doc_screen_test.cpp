@@ -52,10 +52,10 @@ protected:
     QString insert(AiOutputKind kind, StudyMaterial material, GenerationEngine engine = GenerationEngine::cloud)
     {
         StudyDocStore store(db);
-        const StudyDoc doc = await(store.saveStudyDoc(std::move(material), engine, kind,
-                                                      {StudySource{QStringLiteral("rec"), AiSourceKind::transcript,
-                                                                   QStringLiteral("Lecture")}},
-                                                      QStringLiteral("Cells")));
+        const StudyDoc doc = await(store.saveStudyDoc(
+            std::move(material), engine, kind,
+            {StudySource{QStringLiteral("rec"), AiSourceKind::transcript, QStringLiteral("Lecture")}},
+            QStringLiteral("Cells")));
         // Older stamps, so that a write shows in updated_at.
         await(run(*db, "UPDATE study_docs SET created_at = 1000, updated_at = 1000"));
         return doc.id;
@@ -77,14 +77,18 @@ protected:
         window = std::make_unique<QWidget>();
         installAppTexts(window.get(), lookupAppTexts(u"en"));
         host = new SnackBarHost(window.get());
-        screen = new StudyDocScreen(*scope, id, [this] { ++left; }, window.get());
+        screen = new StudyDocScreen(
+            *scope, id, [this] { ++left; }, window.get());
         screen->resize(900, 800);
         window->resize(900, 800);
         window->show();
         ASSERT_TRUE(spinUntil([&] { return screen->doc().has_value(); }));
     }
 
-    Json content() { return Json::parse(scalar(QStringLiteral("SELECT content FROM study_docs")).toText().toStdString()); }
+    Json content()
+    {
+        return Json::parse(scalar(QStringLiteral("SELECT content FROM study_docs")).toText().toStdString());
+    }
 
     QDateTime now{QDate(2026, 3, 10), QTime(9, 0)};
     std::shared_ptr<LabelReporter> reporter = std::make_shared<LabelReporter>();
@@ -108,8 +112,8 @@ StudyMaterial deckDueYesterday(int cards)
 {
     StudyMaterial material;
     for (int i = 0; i < cards; ++i)
-        material.cards.append(Flashcard{QStringLiteral("Q%1").arg(i), QStringLiteral("A%1").arg(i), {}, 0,
-                                        QDate(2026, 3, 9)});
+        material.cards.append(
+            Flashcard{QStringLiteral("Q%1").arg(i), QStringLiteral("A%1").arg(i), {}, 0, QDate(2026, 3, 9)});
     return material;
 }
 
@@ -148,7 +152,8 @@ TEST_F(StudyDocScreenTest, AFailedSaveIsReportedAndToldAndChangesNothing)
     screen->applyReview(ReviewAnswer::easy);
     ASSERT_TRUE(spinUntil([&] { return !reporter->labels->isEmpty(); }));
     EXPECT_EQ(*reporter->labels, QStringList{QStringLiteral("study_save")});
-    ASSERT_TRUE(spinUntil([&] { return host->currentMessage() == QStringLiteral("Something went wrong. Try again later."); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return host->currentMessage() == QStringLiteral("Something went wrong. Try again later."); }));
     EXPECT_EQ(content(), before);
     EXPECT_FALSE(screen->doc()->content.review.has_value());
 }
