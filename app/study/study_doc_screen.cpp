@@ -36,11 +36,12 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kReviewGlyph = 0xE304; // calendar-clock
-constexpr char32_t kAskGlyph = 0xE40D;    // messages-square
-constexpr char32_t kOralGlyph = 0xE118;   // mic
-constexpr char32_t kCopyGlyph = 0xE09E;   // copy
-constexpr char32_t kMoreGlyph = 0xE0B7;   // ellipsis-vertical
+// The app bar's icons are Material icons, but for the oral exam's microphone (Lucide).
+constexpr char32_t kReviewGlyph = 0xEB7B; // event_repeat
+constexpr char32_t kAskGlyph = 0xE8AF;    // question_answer
+constexpr char32_t kOralGlyph = 0xE118;   // Lucide mic
+constexpr char32_t kCopyGlyph = 0xE14D;   // content_copy
+constexpr char32_t kMoreGlyph = 0xE5D4;   // more_vert
 
 void reportStudyError(ProviderContainer& scope, std::exception_ptr error, const QString& label)
 {
@@ -125,6 +126,9 @@ StudyDocScreen::StudyDocScreen(ProviderContainer& scope, QString docId, std::fun
     oral_ = appBarButton(glyphText(kOralGlyph), QString(), bar_);
     copy_ = appBarButton(glyphText(kCopyGlyph), QString(), bar_);
     more_ = appBarButton(glyphText(kMoreGlyph), QString(), bar_);
+    QFont lucide(fonts::lucide);
+    lucide.setPixelSize(20);
+    oral_->setFont(lucide);
     for (QToolButton* button : {review_, ask_, oral_, copy_, more_})
         bar_->addButton(button);
     column_->addWidget(bar_);

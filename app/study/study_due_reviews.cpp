@@ -91,13 +91,14 @@ DueReviewsCard::DueReviewsCard(ProviderContainer& scope, QWidget* parent)
     setObjectName(QStringLiteral("dueReviewsCard"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    keepWhileAlive(this, scope_.listen(
-                             dueReviewsProvider,
-                             [this](const auto&, const QList<DueReview>& next) {
-                                 entries_ = next;
-                                 retranslate();
-                             },
-                             true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       dueReviewsProvider,
+                       [this](const auto&, const QList<DueReview>& next) {
+                           entries_ = next;
+                           retranslate();
+                       },
+                       true));
 }
 
 QList<DueReviewRow*> DueReviewsCard::rows() const

@@ -43,9 +43,8 @@ QLabel* iconLabel(char32_t glyph, QColor color, QWidget* parent)
     QFont icons(fonts::lucide);
     icons.setPixelSize(40);
     label->setFont(icons);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    // The theme's style sheet colours labels; the icon's own colour must win over it.
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -301,8 +300,12 @@ FlashcardSession::FlashcardSession(QList<Flashcard> cards, QWidget* header,
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(16);
-    if (header)
-        outer->addWidget(header);
+    if (header) {
+        auto* margins = new QVBoxLayout;
+        margins->setContentsMargins(16, 8, 16, 0);
+        margins->addWidget(header);
+        outer->addLayout(margins);
+    }
     body_ = new QVBoxLayout;
     body_->setContentsMargins(16, 0, 16, 16);
     outer->addLayout(body_);
@@ -323,10 +326,10 @@ void FlashcardSession::flip()
     if (position_ >= order_.size())
         return;
     flipped_ = !flipped_;
+    // The card turns in place; only what stands under it changes.
     if (card_)
         card_->setFlipped(flipped_);
-    if (flipped_ != (answers_ != nullptr))
-        rebuild();
+    fillBelowCard();
 }
 
 void FlashcardSession::answerFlashcard(ReviewAnswer answer)
@@ -363,9 +366,14 @@ void FlashcardSession::rebuild()
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
-    if (view_)
-        delete view_.data();
+    // The old view goes on a later turn: its button may be the one whose click is running.
+    if (view_) {
+        view_->hide();
+        body_->removeWidget(view_);
+        view_->deleteLater();
+    }
     card_ = nullptr;
+    below_ = nullptr;
     showAnswer_ = nullptr;
     answers_ = nullptr;
     repeatHard_ = nullptr;
@@ -380,7 +388,16 @@ void FlashcardSession::rebuild()
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    body_->addWidget(view, 0, Qt::AlignHCenter);
+    // Centred, up to 720 wide: the stretches on either side take what is left.
+    auto* centred = new QWidget(this);
+    auto* across = new QHBoxLayout(centred);
+    across->setContentsMargins(0, 0, 0, 0);
+    across->addStretch(1);
+    view->setParent(centred);
+    across->addWidget(view, 1000);
+    across->addStretch(1);
+    body_->addWidget(centred);
+    view_ = centred;
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     const std::optional<QDate> next = earliestCardDue(deck_);
     const auto nextLine = [&]() -> QLabel* {
@@ -428,10 +445,7 @@ void FlashcardSession::rebuild()
             connect(repeatHard_, &QAbstractButton::clicked, this, [this] { restartFlashcardSession(hard_); });
             column->addWidget(repeatHard_);
         }
-        startOver_ = new ThemedButton(ended ? texts->studyQuizRetake() : texts->studyFlashcardReviewAll(),
-                                      ThemedButton::Kind::outlined, view);
-        if (ended)
-            startOver_->setText(texts->studyFlashcardReviewAll());
+        startOver_ = new ThemedButton(texts->studyFlashcardReviewAll(), ThemedButton::Kind::outlined, view);
         startOver_->setIconGlyph(glyphText(kRestartGlyph));
         connect(startOver_, &QAbstractButton::clicked, this, [this] { restartFlashcardSession(allIndexes()); });
         column->addWidget(startOver_);
@@ -459,17 +473,36 @@ void FlashcardSession::rebuild()
     card_ = new FlashcardFlipCard(
         flipped_, [this] { flip(); }, front, back, view);
     column->addWidget(card_);
+    below_ = new QWidget(view);
+    auto* belowLayout = new QVBoxLayout(below_);
+    belowLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(below_);
+    fillBelowCard();
+}
+
+void FlashcardSession::fillBelowCard()
+{
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts || !below_ || position_ >= order_.size())
+        return;
+    for (QWidget* old : {static_cast<QWidget*>(showAnswer_), static_cast<QWidget*>(answers_)}) {
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    showAnswer_ = nullptr;
+    answers_ = nullptr;
     if (!flipped_) {
-        showAnswer_ = new ThemedButton(texts->studyFlashcardShowAnswer(), ThemedButton::Kind::outlined, view);
-        QColor tonal = palette.secondarySoft;
-        showAnswer_->setFillColor(tonal);
+        showAnswer_ = new ThemedButton(texts->studyFlashcardShowAnswer(), ThemedButton::Kind::outlined, below_);
+        showAnswer_->setFillColor(appPaletteOf(this).secondarySoft);
         connect(showAnswer_, &QAbstractButton::clicked, this, [this] { flip(); });
-        column->addWidget(showAnswer_);
+        below_->layout()->addWidget(showAnswer_);
     } else {
-        const int step = shown.x;
+        const int step = deck_[order_[position_]].x;
         answers_ = new ReviewAnswerRow([step](ReviewAnswer answer) { return nextReviewStep(step, answer).days; },
-                                       [this](ReviewAnswer answer) { answerFlashcard(answer); }, view);
-        column->addWidget(answers_);
+                                       [this](ReviewAnswer answer) { answerFlashcard(answer); }, below_);
+        below_->layout()->addWidget(answers_);
     }
 }
 

@@ -123,6 +123,7 @@ protected:
 
 private:
     void rebuild();
+    void fillBelowCard();
     QList<int> allIndexes() const;
 
     std::function<void(const SourceRef&)> onOpenSource_;
@@ -136,6 +137,7 @@ private:
     QVBoxLayout* body_ = nullptr;
     QPointer<QWidget> view_;
     FlashcardFlipCard* card_ = nullptr;
+    QWidget* below_ = nullptr;
     ThemedButton* showAnswer_ = nullptr;
     ReviewAnswerRow* answers_ = nullptr;
     ThemedButton* repeatHard_ = nullptr;

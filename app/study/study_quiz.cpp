@@ -77,8 +77,12 @@ QuizView::QuizView(QList<QuizQuestion> questions, QWidget* header, std::function
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(16);
-    if (header)
-        outer->addWidget(header);
+    if (header) {
+        auto* margins = new QVBoxLayout;
+        margins->setContentsMargins(16, 8, 16, 0);
+        margins->addWidget(header);
+        outer->addLayout(margins);
+    }
     body_ = new QVBoxLayout;
     body_->setContentsMargins(16, 0, 16, 16);
     outer->addLayout(body_);
@@ -160,8 +164,12 @@ void QuizView::rebuild()
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
-    if (view_)
-        delete view_.data();
+    // The old view goes on a later turn: its button may be the one whose click is running.
+    if (view_) {
+        view_->hide();
+        body_->removeWidget(view_);
+        view_->deleteLater();
+    }
     tiles_.clear();
     advance_ = nullptr;
     retry_ = nullptr;
@@ -177,7 +185,16 @@ void QuizView::rebuild()
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    body_->addWidget(view, 0, Qt::AlignHCenter);
+    // Centred, up to 720 wide: the stretches on either side take what is left.
+    auto* centred = new QWidget(this);
+    auto* across = new QHBoxLayout(centred);
+    across->setContentsMargins(0, 0, 0, 0);
+    across->addStretch(1);
+    view->setParent(centred);
+    across->addWidget(view, 1000);
+    across->addStretch(1);
+    body_->addWidget(centred);
+    view_ = centred;
 
     if (finished_) {
         const int total = static_cast<int>(order_.size());
@@ -196,9 +213,9 @@ void QuizView::rebuild()
         auto* score = wrapped(texts->studyQuizScore(right, total), theme.text.headlineSmall, palette.title, box);
         score->setAlignment(Qt::AlignCenter);
         inner->addWidget(score);
-        auto* message = wrapped(ratio >= 0.8   ? texts->studyQuizResultGreat()
-                                : ratio >= 0.5 ? texts->studyQuizResultGood()
-                                               : texts->studyQuizResultReview(),
+        auto* message = wrapped(ratio >= 0.8       ? texts->studyQuizResultGreat()
+                                    : ratio >= 0.5 ? texts->studyQuizResultGood()
+                                                   : texts->studyQuizResultReview(),
                                 theme.text.bodyMedium, palette.secondaryText, box);
         message->setAlignment(Qt::AlignCenter);
         inner->addWidget(message);
@@ -223,8 +240,8 @@ void QuizView::rebuild()
             auto* lines = new QVBoxLayout(mistake);
             lines->addWidget(wrapped(question.q, theme.text.titleSmall, palette.title, mistake));
             if (question.a >= 0 && question.a < question.o.size())
-                lines->addWidget(
-                    wrapped(texts->studyQuizCorrectAnswer(question.o[question.a]), theme.text.bodyMedium, kRight, mistake));
+                lines->addWidget(wrapped(texts->studyQuizCorrectAnswer(question.o[question.a]), theme.text.bodyMedium,
+                                         kRight, mistake));
             if (question.w)
                 lines->addWidget(new OpenSourceButton(*question.w, onOpenSource_, mistake));
             auto* mistakeCard = new SurfaceCard(mistake, view);
@@ -241,8 +258,8 @@ void QuizView::rebuild()
                            theme.text.labelLarge, palette.title, view));
     top->addStretch();
     if (position_ == 0 && lastScore_)
-        top->addWidget(
-            wrapped(texts->studyQuizLastResult(lastScore_->c, lastScore_->t), theme.text.bodySmall, palette.secondaryText, view));
+        top->addWidget(wrapped(texts->studyQuizLastResult(lastScore_->c, lastScore_->t), theme.text.bodySmall,
+                               palette.secondaryText, view));
     column->addLayout(top);
     auto* bar = new QProgressBar(view);
     bar->setRange(0, 1000);
@@ -261,23 +278,23 @@ void QuizView::rebuild()
         QuizOptionState state = QuizOptionState::open;
         if (chosen_)
             state = option == question.a ? QuizOptionState::correct
-                    : option == *chosen_ ? QuizOptionState::wrong
+                : option == *chosen_     ? QuizOptionState::wrong
                                          : QuizOptionState::other;
         const QString letter = QString(QChar(char16_t(u'A' + shown)));
-        auto* tile = new ThemedButton(letter + QStringLiteral("   ") + question.o.value(option), ThemedButton::Kind::outlined,
-                                      view);
+        auto* tile = new ThemedButton(letter + QStringLiteral("   ") + question.o.value(option),
+                                      ThemedButton::Kind::outlined, view);
         tile->setProperty("quizOption", option);
         tile->setProperty("quizState", static_cast<int>(state));
         const QColor border = state == QuizOptionState::correct ? kRight
-                              : state == QuizOptionState::wrong ? error
+            : state == QuizOptionState::wrong                   ? error
                                                                 : theme.scheme.outline;
         tile->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 12px; border-radius: 14px;"
                                            " border: %1px solid %2; background: %3; }")
                                 .arg(state == QuizOptionState::open ? 1 : 2)
                                 .arg(border.name())
-                                .arg(state == QuizOptionState::correct ? rgba(kRight, 0.16)
-                                     : state == QuizOptionState::wrong ? rgba(error, 0.12)
-                                                                       : theme.scheme.surface.name()));
+                                .arg(state == QuizOptionState::correct     ? rgba(kRight, 0.16)
+                                         : state == QuizOptionState::wrong ? rgba(error, 0.12)
+                                                                           : theme.scheme.surface.name()));
         if (state == QuizOptionState::correct)
             tile->setIconGlyph(glyphText(kCheckGlyph));
         else if (state == QuizOptionState::wrong)
@@ -296,10 +313,11 @@ void QuizView::rebuild()
         const QColor tone = right ? kRight : error;
         auto* feedback = new QFrame(view);
         feedback->setObjectName(QStringLiteral("quizFeedback"));
-        feedback->setStyleSheet(QStringLiteral("#quizFeedback { background: %1; border-radius: 12px; }").arg(rgba(tone, 0.08)));
+        feedback->setStyleSheet(
+            QStringLiteral("#quizFeedback { background: %1; border-radius: 12px; }").arg(rgba(tone, 0.08)));
         auto* lines = new QVBoxLayout(feedback);
-        lines->addWidget(
-            wrapped(right ? texts->studyQuizCorrect() : texts->studyQuizWrong(), theme.text.titleSmall, tone, feedback));
+        lines->addWidget(wrapped(right ? texts->studyQuizCorrect() : texts->studyQuizWrong(), theme.text.titleSmall,
+                                 tone, feedback));
         if (!question.e.isEmpty())
             lines->addWidget(wrapped(question.e, theme.text.bodyMedium, palette.title, feedback));
         if (question.w)
