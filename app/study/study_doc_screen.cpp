@@ -267,10 +267,14 @@ void StudyDocScreen::openReviewSheet()
 
 QWidget* StudyDocScreen::buildHeader()
 {
-    return new StudyMaterialHeader(*doc_, [this](int index) {
-        if (doc_ && index >= 0 && index < doc_->sources.size())
-            openStudySourceAt(scope_, this, doc_->sources[index]);
-    });
+    // Parented at once, so that it takes this window's theme and texts.
+    return new StudyMaterialHeader(
+        *doc_,
+        [this](int index) {
+            if (doc_ && index >= 0 && index < doc_->sources.size())
+                openStudySourceAt(scope_, this, doc_->sources[index]);
+        },
+        this);
 }
 
 void StudyDocScreen::showDoc(std::optional<StudyDoc> doc)

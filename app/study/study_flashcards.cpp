@@ -97,9 +97,12 @@ ReviewAnswerRow::ReviewAnswerRow(std::function<int(ReviewAnswer)> daysFor, std::
                                          ThemedButton::Kind::outlined};
     for (int i = 0; i < 3; ++i) {
         buttons_[i] = new ThemedButton(QString(), kinds[i], this);
-        buttons_[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Narrow windows shrink the three columns alike; the labels are cut rather than widen the row.
+        buttons_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        buttons_[i]->setMinimumWidth(48);
         days_[i] = new QLabel(this);
         days_[i]->setAlignment(Qt::AlignCenter);
+        days_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         grid->addWidget(buttons_[i], 0, i);
         grid->addWidget(days_[i], 1, i);
         grid->setColumnStretch(i, 1);
@@ -532,6 +535,9 @@ MaterialReviewCard::MaterialReviewCard(std::optional<ReviewSchedule> review, std
     auto* card = new SurfaceCard(box, this);
     card->setPadding(16);
     card->setShadow(true);
+    // Its wrapped lines must not hold the reading view wider than a narrow window.
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(card);

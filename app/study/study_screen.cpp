@@ -111,6 +111,12 @@ OutputKindPicker::OutputKindPicker(std::function<void(AiOutputKind)> onChange, Q
         cardText->setAttribute(Qt::WA_TransparentForMouseEvents);
         cardLayout->addWidget(cardText);
         cardTexts_[i] = cardText;
+        auto* cardHint = new QLabel(button);
+        cardHint->setWordWrap(true);
+        cardHint->setTextFormat(Qt::PlainText);
+        cardHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cardLayout->addWidget(cardHint);
+        cardHints_[i] = cardHint;
         buttons_[i] = button;
     }
     description_ = new QLabel(this);
@@ -145,8 +151,13 @@ void OutputKindPicker::retranslate()
             label += QStringLiteral(" ✦");
         const bool on = kind == kind_;
         QPushButton* button = buttons_[i];
-        cardTexts_[i]->setText(wide_ ? label + QLatin1Char('\n') + aiOutputKindDescription(*texts, kind) : label);
-        cardTexts_[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(palette.title.name()));
+        // The theme's faces: a style sheet's font size alone would drop the family.
+        const AppTheme& theme = appThemeOrLight(this);
+        cardTexts_[i]->setText(label);
+        styleCardLabel(cardTexts_[i], theme.text.titleSmall.withColor(palette.title));
+        cardHints_[i]->setText(aiOutputKindDescription(*texts, kind));
+        cardHints_[i]->setVisible(wide_);
+        styleCardLabel(cardHints_[i], theme.text.bodySmall.withColor(palette.secondaryText));
         button->setAccessibleName(label);
         QColor tint = style.accent;
         tint.setAlphaF(0.18);

@@ -52,6 +52,7 @@ private:
     std::array<QPushButton*, 5> buttons_{};
     // A push button cannot wrap its text, so each card's words sit in a wrapping label on it.
     std::array<QLabel*, 5> cardTexts_{};
+    std::array<QLabel*, 5> cardHints_{};
     QLabel* description_ = nullptr;
     bool wide_ = true;
 };
