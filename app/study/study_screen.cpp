@@ -354,7 +354,6 @@ StudyScreen::StudyScreen(ProviderContainer& scope, std::optional<StudySource> so
     empty_ = new QLabel(content);
     empty_->setObjectName(QStringLiteral("noSources"));
     empty_->setWordWrap(true);
-    empty_->setContentsMargins(16, 16, 16, 16);
     list->addWidget(empty_);
     const StreamProvider<QList<StudySourceOption>>* lists[] = {&transcriptSourceOptionsProvider,
                                                                &pdfSourceOptionsProvider, &noteSourceOptionsProvider};
@@ -567,7 +566,9 @@ void StudyScreen::retranslate()
     for (QLabel* label : {count_, hint_, progressText_})
         styleMuted(label);
     empty_->setText(texts->studySourcesEmpty());
-    empty_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px;")
+    // The padding belongs in the style sheet: under one, the label's own margins are not kept
+    // out of the wrapping width.
+    empty_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px; padding: 12px;")
                               .arg(palette.cardSurface.name(), palette.secondaryText.name()));
     picker_->retranslate();
     summaryCard_->retranslate();
