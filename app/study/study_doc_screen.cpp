@@ -4,6 +4,7 @@
 #include "app/base/error_reporting.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/study/content_report_dialog.h"
 #include "app/study/study_flashcards.h"
 #include "app/study/study_navigation.h"
 #include "app/study/study_output_views.h"
@@ -176,6 +177,9 @@ QMenu* StudyDocScreen::buildMenu()
     const ToolkitLabels labels = toolkitLabelsFor(QLocale(texts->localeName()));
     menu->addAction(texts->rename(), this, [this] { runMenuValue(QStringLiteral("rename")); })
         ->setData(QStringLiteral("rename"));
+    if (doc_->engine == GenerationEngine::cloud)
+        menu->addAction(texts->aiReportAnswer(), this, [this] { runMenuValue(QStringLiteral("report")); })
+            ->setData(QStringLiteral("report"));
     menu->addAction(labels.remove, this, [this] { runMenuValue(QStringLiteral("delete")); })
         ->setData(QStringLiteral("delete"));
     return menu;
@@ -189,6 +193,13 @@ void StudyDocScreen::runMenuValue(const QString& value)
         runDetached(renameStudyDocFromDialog(this, scope_, *doc_), [scope = &scope_](std::exception_ptr error) {
             reportStudyError(*scope, error, QStringLiteral("study_save"));
         });
+    else if (value == u"report" && doc_->engine == GenerationEngine::cloud)
+        runDetached(openAiContentReport(this, &scope_, studyMaterialToPlainText(appTextsOf(this), *doc_),
+                                        QStringLiteral("doc:") + enumName(aiOutputKindNames, doc_->kind),
+                                        contentReportDialogFor(&scope_)),
+                    [scope = &scope_](std::exception_ptr error) {
+                        reportStudyError(*scope, error, QStringLiteral("content_report"));
+                    });
     else if (value == u"delete")
         runDetached(confirmAndDeleteStudyDoc(this, scope_, *doc_, leave_), [scope = &scope_](std::exception_ptr error) {
             reportStudyError(*scope, error, QStringLiteral("study_save"));

@@ -193,7 +193,7 @@ TEST_F(StudyDocScreenTest, MenuOffersRenameAndDeleteAndDeleteLeavesBeforeTheRowG
     QStringList values;
     for (QAction* action : menu->actions())
         values.append(action->data().toString());
-    EXPECT_EQ(values, (QStringList{QStringLiteral("rename"), QStringLiteral("delete")}));
+    EXPECT_EQ(values, (QStringList{QStringLiteral("rename"), QStringLiteral("report"), QStringLiteral("delete")}));
     delete menu;
     EXPECT_FALSE(screen->reviewButton()->isVisibleTo(screen));
 
@@ -227,4 +227,11 @@ TEST_F(StudyDocScreenTest, ConceptMapMaterialOffersTheReviewSheet)
     const QString id = insert(AiOutputKind::conceptMap, material, GenerationEngine::onDevice);
     open(id);
     EXPECT_TRUE(screen->reviewButton()->isVisibleTo(screen));
+    // Made on the device: nothing to report to the AI service.
+    QMenu* menu = screen->buildMenu();
+    QStringList values;
+    for (QAction* action : menu->actions())
+        values.append(action->data().toString());
+    EXPECT_EQ(values, (QStringList{QStringLiteral("rename"), QStringLiteral("delete")}));
+    delete menu;
 }
