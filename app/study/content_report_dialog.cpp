@@ -145,8 +145,8 @@ QCoro::Task<> ContentReportDialog::sendReport()
 QCoro::Task<bool> showContentReportDialog(QWidget* screen, QString content, QString about, ContentReportSend send,
                                           std::shared_ptr<const ErrorReporter> reporter)
 {
-    auto* dialog = new ContentReportDialog(std::move(content), std::move(about), std::move(send), std::move(reporter),
-                                           screen);
+    auto* dialog =
+        new ContentReportDialog(std::move(content), std::move(about), std::move(send), std::move(reporter), screen);
     auto asking = awaitDialog(dialog);
     const int code = co_await std::move(asking);
     co_return code == kDelivered;

@@ -22,7 +22,7 @@ namespace brivane {
 class ContentReportDialog : public CardDialog {
     Q_OBJECT
 public:
-        // Send errors other than a failed delivery go to `reporter` as well.
+    // Send errors other than a failed delivery go to `reporter` as well.
     ContentReportDialog(QString content, QString about, ContentReportSend send,
                         std::shared_ptr<const ErrorReporter> reporter, QWidget* parent);
     ~ContentReportDialog() override;

@@ -42,8 +42,12 @@ ConceptMap addConceptChild(const ConceptMap& map, const ConceptNode& node, const
     // Only two directions: a third child lands where the first did.
     const double angle = std::atan2(dy, dx) + (outgoing % 2 == 1 ? kChildTurn : -kChildTurn);
     ConceptMap grown = map;
-    grown.nodes.append(ConceptNode{newId, label, node.x + kChildDistance * std::cos(angle),
-                                   node.y + kChildDistance * std::sin(angle), std::min(node.level + 1, 2), {}});
+    grown.nodes.append(ConceptNode{newId,
+                                   label,
+                                   node.x + kChildDistance * std::cos(angle),
+                                   node.y + kChildDistance * std::sin(angle),
+                                   std::min(node.level + 1, 2),
+                                   {}});
     grown.edges.append(ConceptEdge{node.id, newId, false});
     return grown;
 }
@@ -84,7 +88,8 @@ std::optional<ConceptMapFit> fitConceptMap(const ConceptMap& map, QSizeF viewpor
     }
     const double scale = std::clamp(
         std::min(viewport.width() / (right - left + 48), viewport.height() / (bottom - top + 48)), 0.25, 1.2);
-    return ConceptMapFit{scale, QPointF((left + right) / 2 + kConceptCanvas / 2, (top + bottom) / 2 + kConceptCanvas / 2)};
+    return ConceptMapFit{scale,
+                         QPointF((left + right) / 2 + kConceptCanvas / 2, (top + bottom) / 2 + kConceptCanvas / 2)};
 }
 
 QList<QLineF> crossLinkDashes(QPointF a, QPointF b)

@@ -41,8 +41,8 @@ protected:
             behaviour();
             co_return;
         };
-        auto* dialog = new ContentReportDialog(QStringLiteral("AI text"), QStringLiteral("doc:summary"), send,
-                                               reporter, &window);
+        auto* dialog =
+            new ContentReportDialog(QStringLiteral("AI text"), QStringLiteral("doc:summary"), send, reporter, &window);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         dialog->show();
         return dialog;

@@ -22,7 +22,8 @@ TEST(ConceptMapEdits, ChildrenOfABareRootAlternateBetweenTwoDirections)
         EXPECT_EQ(child.level, 1);
         EXPECT_EQ(map.edges.last(), (ConceptEdge{QStringLiteral("root"), child.id, false}));
     }
-    const ConceptMap deeper = addConceptChild(map, node("detail", 300, 300, 2), QStringLiteral("x"), QStringLiteral("d"));
+    const ConceptMap deeper =
+        addConceptChild(map, node("detail", 300, 300, 2), QStringLiteral("x"), QStringLiteral("d"));
     EXPECT_EQ(deeper.nodes.last().level, 2);
 }
 
@@ -48,9 +49,10 @@ TEST(ConceptMapEdits, DeletingATopicRelinksItsChildrenAndDropsItsCrossLinks)
                           {QStringLiteral("topic"), QStringLiteral("c2"), false},
                           {QStringLiteral("other"), QStringLiteral("topic"), true}}};
     const ConceptMap pruned = deleteConceptNode(map, QStringLiteral("topic"));
-    EXPECT_EQ(pruned.edges, (QList<ConceptEdge>{{QStringLiteral("root"), QStringLiteral("other"), false},
-                                                {QStringLiteral("root"), QStringLiteral("c1"), false},
-                                                {QStringLiteral("root"), QStringLiteral("c2"), false}}));
+    EXPECT_EQ(pruned.edges,
+              (QList<ConceptEdge>{{QStringLiteral("root"), QStringLiteral("other"), false},
+                                  {QStringLiteral("root"), QStringLiteral("c1"), false},
+                                  {QStringLiteral("root"), QStringLiteral("c2"), false}}));
     EXPECT_EQ(pruned.nodes.size(), 4);
 }
 
