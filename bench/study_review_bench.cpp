@@ -99,8 +99,8 @@ double answerThroughStore(int round)
     clock.start();
     StudyMaterial material = data().material;
     const int index = round % kCards;
-    material.cards[index] = reviewFlashcard(material.cards[index], ReviewAnswer::easy,
-                                            QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    material.cards[index] =
+        reviewFlashcard(material.cards[index], ReviewAnswer::easy, QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
     const qint64 changed = testing::await(store.saveStudyMaterial(kId, std::move(material)));
     const double elapsed = double(clock.nsecsElapsed());
     if (changed != 1)
