@@ -10,6 +10,7 @@
 #include "app/lectures/detail/recording_export.h"
 #include "app/lectures/detail/transcript_pane.h"
 #include "app/lectures/player/lecture_playback.h"
+#include "app/lectures/player/player_controls.h"
 #include "app/lectures/recorder_flows.h"
 #include "app/lectures/recording_file_store.h"
 #include "app/lectures/recording_hooks.h"
@@ -113,13 +114,13 @@ RecordingPlayerCard::RecordingPlayerCard(LecturePlaybackController& controller, 
     auto* controls = new QHBoxLayout;
     speed_ = new ThemedButton(QString(), ThemedButton::Kind::text);
     speed_->setObjectName(QStringLiteral("playerSpeed"));
-    back_ = glyphButton(0xe148, 28); // rotate-ccw
+    back_ = new SkipTenButton(SkipTenButton::Direction::back);
     back_->setObjectName(QStringLiteral("playerBack"));
     play_ = glyphButton(0xe13c, 36); // play
     play_->setObjectName(QStringLiteral("playerPlay"));
     play_->setAutoRaise(false);
     play_->setFixedSize(56, 56);
-    forward_ = glyphButton(0xe149, 28); // rotate-cw
+    forward_ = new SkipTenButton(SkipTenButton::Direction::forward);
     forward_->setObjectName(QStringLiteral("playerForward"));
     controls->addStretch();
     for (QWidget* control : {static_cast<QWidget*>(speed_), static_cast<QWidget*>(back_), static_cast<QWidget*>(play_),

@@ -3,6 +3,7 @@
 #include "app/base/error_reporting.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/lectures/player/lecture_playback.h"
+#include "app/lectures/player/player_controls.h"
 #include "app/lectures/recorder_flows.h"
 #include "app/lectures/recording_file_store.h"
 #include "app/lectures/recordings_repository.h"
@@ -79,11 +80,13 @@ ReplayAudioBar::ReplayAudioBar(ProviderContainer& scope, QString recordingId, Po
 
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
-    back_ = barGlyphButton(0xe148, 24, QStringLiteral("replayBack")); // rotate-ccw
+    back_ = new SkipTenButton(SkipTenButton::Direction::back);
+    back_->setObjectName(QStringLiteral("replayBack"));
     play_ = barGlyphButton(0xe13c, 24, QStringLiteral("replayPlay")); // play
     play_->setAutoRaise(false);
     play_->setFixedSize(44, 44);
-    forward_ = barGlyphButton(0xe149, 24, QStringLiteral("replayForward")); // rotate-cw
+    forward_ = new SkipTenButton(SkipTenButton::Direction::forward);
+    forward_->setObjectName(QStringLiteral("replayForward"));
     position_ = new QLabel;
     position_->setObjectName(QStringLiteral("replayPosition"));
     slider_ = new QSlider(Qt::Horizontal);
@@ -226,8 +229,6 @@ void ReplayAudioBar::refresh()
     length_->setText(formatPlaybackPosition(controller_->total()));
     styleLabel(position_, theme.text.labelLarge, theme.scheme.onSurface);
     styleLabel(length_, theme.text.labelLarge, theme.scheme.onSurface);
-    for (QToolButton* button : {back_, forward_})
-        setSheet(button, QStringLiteral("QToolButton { color: %1; }").arg(theme.scheme.onSurface.name()));
     play_->setText(glyphText(controller_->playing() ? 0xe12e : 0xe13c)); // pause, play
     setSheet(play_,
              QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 22px; }")
