@@ -248,6 +248,8 @@ void TranscriptPane::rebuildLines()
         });
         line->setCurrent(int(i) == currentIndex_);
         linesLayout_->addWidget(line);
+        // Made outside the window, the line took the default theme: now it is inside.
+        line->restyle();
         lines_.push_back(line);
     }
     surface_->setVisible(!segments_.empty());
@@ -293,10 +295,15 @@ void TranscriptPane::rebuildStatus()
         styleLabel(noSpeech_, theme.text.bodyMedium, theme.scheme.onSurfaceVariant);
     }
     const QColor card = theme.scheme.surfaceContainer;
-    surface_->setStyleSheet(form_ == TranscriptPaneForm::full
-                                ? QStringLiteral("#transcriptLines { background: %1; border-radius: 18px; }")
-                                      .arg(card.name(QColor::HexArgb))
-                                : QString());
+    const QString sheet = form_ == TranscriptPaneForm::full
+        ? QStringLiteral("#transcriptLines { background: %1; border-radius: 18px; }").arg(card.name(QColor::HexArgb))
+        : QString();
+    // A new sheet polishes the lines again and takes their colours: only when it differs.
+    if (surface_->styleSheet() != sheet) {
+        surface_->setStyleSheet(sheet);
+        for (TranscriptLine* line : lines_)
+            line->restyle();
+    }
 }
 
 void TranscriptPane::changeEvent(QEvent* event)

@@ -139,8 +139,9 @@ void LecturePlayerPanel::refresh()
     styleLabel(length_, caption);
 
     play_->setText(glyphText(controller_.playing() ? 0xe12e : 0xe13c)); // pause, play
-    const QString sheet = QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 27px; }")
-                              .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name());
+    const QString sheet =
+        QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 27px; }")
+            .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name());
     if (play_->styleSheet() != sheet)
         play_->setStyleSheet(sheet);
 

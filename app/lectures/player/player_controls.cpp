@@ -78,7 +78,8 @@ SkipTenButton::SkipTenButton(Direction direction, QWidget* parent)
     : QToolButton(parent)
     , direction_(direction)
 {
-    setObjectName(direction == Direction::back ? QStringLiteral("skipBackButton") : QStringLiteral("skipForwardButton"));
+    setObjectName(direction == Direction::back ? QStringLiteral("skipBackButton")
+                                               : QStringLiteral("skipForwardButton"));
     setFixedSize(48, 48);
     setCursor(Qt::PointingHandCursor);
 }

@@ -8,6 +8,8 @@
 #include "app/lectures/player/replay_audio_bar.h"
 #include "app/lectures/recording_file_store.h"
 #include "app/lectures/recordings_repository.h"
+#include "app/lectures/speech_model_settings.h"
+#include "app/lectures/transcription_queue.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -325,4 +328,33 @@ TEST_F(RecordingDetailTest, ReplayBarReportsPositionsAndItsSeekPlays)
     drainEvents();
     seek(5s); // the notebook may keep the function after the bar went
     drainEvents();
+}
+
+TEST_F(RecordingDetailTest, NarrowDarkPageKeepsCardsInsideAndLinesReadable)
+{
+    saveRecording(QStringLiteral("Cells"), {60});
+    await(scope->read(recordingsRepositoryProvider)
+              ->writeSegmentTranscript(QStringLiteral("r1"), 0,
+                                       pieces({{0, "Oggi parliamo della struttura della cellula e della sua membrana."},
+                                               {6, "Il nucleo."}})));
+    installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("it"))));
+    installAppTheme(&window, darkAppTheme());
+    open();
+    ASSERT_TRUE(spinUntil([&] { return screen->transcriptPane()->lines().size() == 2u; }));
+    for (const int width : {400, 360}) {
+        screen->resize(width, 800);
+        drainEvents();
+        const QWidget* viewport = screen->findChild<QScrollArea*>()->viewport();
+        for (const QWidget* card :
+             std::initializer_list<const QWidget*>{screen->playerCard(), screen->transcriptPane()}) {
+            const QRect box(card->mapTo(viewport, QPoint(0, 0)), card->size());
+            EXPECT_LE(box.right(), viewport->width() - 24) << card->objectName().toStdString() << " at " << width;
+        }
+    }
+    // The lines come after the page is in the window; they take the window's theme.
+    for (TranscriptLine* line : screen->transcriptPane()->lines()) {
+        const QList<QLabel*> labels = line->findChildren<QLabel*>();
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_EQ(labels.last()->palette().color(QPalette::WindowText), darkAppTheme().scheme.onSurface);
+    }
 }
