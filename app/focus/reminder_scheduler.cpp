@@ -171,7 +171,7 @@ QList<ScheduledNotification> scheduleDailyDigests(bool eveningDeadlines, const s
             QStringList items;
             for (const EventOccurrence& o : occurrences) {
                 if (isExamOrDeadline(o.event.kind) && !o.event.reminderMinutes && o.start.date() == tomorrow)
-                    items << calendarEventKindLabel(o.event.kind, texts) + QStringLiteral(": ") + o.event.title;
+                    items << texts.focusDigestDeadlineItem(calendarEventKindLabel(o.event.kind, texts), o.event.title);
             }
             for (const PlannerTask* task : openTasks) {
                 if (!task->reminderMinutes && task->dueAt->date() == tomorrow)
@@ -180,7 +180,7 @@ QList<ScheduledNotification> scheduleDailyDigests(bool eveningDeadlines, const s
             if (!items.isEmpty()) {
                 QStringList shown = items.mid(0, 3);
                 if (items.size() > 3)
-                    shown << QStringLiteral("+%1").arg(items.size() - 3);
+                    shown << texts.focusDigestMoreItems(int(items.size() - 3));
                 result << reminder(QStringLiteral("auto:evening:") + dateText(day.date()),
                                    QDateTime(day.date(), QTime(18, 0)), texts.focusEveningDigestNotificationTitle(),
                                    shown.join(separator));

@@ -299,6 +299,11 @@ TEST(DailyDigests, AnEveningShowsThreeItemsAndCountsTheRest)
     const auto list = digests(false, true, events, now, tasks);
     ASSERT_FALSE(list.isEmpty());
     EXPECT_EQ(plain(list[0].body), QStringLiteral("Exam: Title x · Deadline: Title y · Task 1 · +2"));
+    // The items are the language's own: French sets a space before the colon.
+    const auto french = scheduleDailyDigests(true, events, *lookupAppTexts(QStringLiteral("fr")), false, now, tasks);
+    ASSERT_FALSE(french.isEmpty());
+    EXPECT_TRUE(plain(french[0].body).contains(QStringLiteral(" : Title x"))) << plain(french[0].body).toStdString();
+    EXPECT_TRUE(plain(french[0].body).endsWith(QStringLiteral(" · +2")));
 }
 
 // The scheduler provider over a service that records what it is given.
