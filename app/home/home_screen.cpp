@@ -6,6 +6,7 @@
 #include "app/base/text_helpers.h"
 #include "app/focus/date_words.h"
 #include "app/home/home_planner_cards.h"
+#include "app/home/home_planner_rows.h"
 #include "app/home/home_study_slot.h"
 #include "app/home/home_texts.h"
 #include "app/l10n/app_texts_scope.h"
@@ -122,10 +123,14 @@ protected:
 };
 
 // A dashboard card: a tinted icon tile, a serif title, a line of text and a link at the
-// bottom; a tap anywhere on it (the link included) goes to the card's feature.
+// bottom; a tap anywhere on it (the link included) goes to the card's feature. A card of rows
+// (the planner's) keeps its tile beside the title, so that its rows have the room, and shows
+// either its rows or the line of text.
 class HomeCard : public SurfaceCard {
 public:
-    HomeCard(QString objectName, char32_t icon, AppTint tint, QWidget* parent = nullptr)
+    enum class Form { text, rows };
+
+    HomeCard(QString objectName, char32_t icon, AppTint tint, Form form = Form::text, QWidget* parent = nullptr)
         : SurfaceCard(nullptr, parent)
         , title_(new QLabel)
         , body_(new QLabel)
@@ -134,7 +139,7 @@ public:
     {
         setObjectName(std::move(objectName));
         setRadius(22);
-        setPadding(QMargins(22, 22, 22, 18));
+        setPadding(form == Form::rows ? QMargins(20, 18, 20, 18) : QMargins(22, 22, 22, 18));
         setTappable(true);
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
@@ -142,20 +147,37 @@ public:
         column->setSpacing(0);
         auto* top = new QHBoxLayout;
         top->setContentsMargins(0, 0, 0, 0);
-        top->addWidget(new TintIconTile(icon, tint, 44), 0, Qt::AlignLeft);
-        top->addStretch(1);
+        top->setSpacing(12);
+        top->addWidget(new TintIconTile(icon, tint, form == Form::rows ? 36 : 44), 0, Qt::AlignLeft);
+        title_->setTextFormat(Qt::PlainText);
+        if (form == Form::rows)
+            top->addWidget(title_, 1, Qt::AlignVCenter);
+        else
+            top->addStretch(1);
         badge_->setObjectName(this->objectName() + QStringLiteral("-badge"));
         badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
         badge_->hide();
-        top->addWidget(badge_, 0, Qt::AlignTop);
+        top->addWidget(badge_, 0, form == Form::rows ? Qt::AlignVCenter : Qt::AlignTop);
         column->addLayout(top);
-        column->addSpacing(16);
-        title_->setTextFormat(Qt::PlainText);
-        column->addWidget(title_);
-        column->addSpacing(6);
+        if (form == Form::text) {
+            column->addSpacing(16);
+            column->addWidget(title_);
+            column->addSpacing(6);
+        } else {
+            column->addSpacing(8);
+        }
         body_->setWordWrap(true);
         body_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        column->addWidget(body_, 1);
+        column->addWidget(body_);
+        if (form == Form::rows) {
+            auto* rows = new QWidget;
+            rows->setObjectName(this->objectName() + QStringLiteral("-rows"));
+            rows_ = new QVBoxLayout(rows);
+            rows_->setContentsMargins(0, 0, 0, 0);
+            rows_->setSpacing(0);
+            column->addWidget(rows);
+        }
+        column->addStretch(1);
         column->addSpacing(8);
         column->addWidget(link_, 0, Qt::AlignLeft);
         for (QLabel* label : {title_, body_})
@@ -168,10 +190,41 @@ public:
         title_->setText(title);
         styleCardLabel(title_, serifTitleStyle(palette, 21));
         body_->setText(body);
+        body_->setVisible(!body.isEmpty());
         styleCardLabel(body_, bodyTextStyle(palette, true));
         link_->setText(link);
         link_->updateGeometry();
     }
+    // The rows in order, a thin line between two; none shows the line of text instead.
+    void setRows(const std::vector<QWidget*>& rows, const AppPalette& palette)
+    {
+        if (!rows_)
+            return;
+        while (QLayoutItem* item = rows_->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        shownRows_.clear();
+        for (QWidget* row : rows) {
+            if (!shownRows_.empty()) {
+                auto* divider = new QWidget;
+                divider->setObjectName(QStringLiteral("homeRowDivider"));
+                divider->setFixedHeight(1);
+                divider->setAttribute(Qt::WA_StyledBackground);
+                divider->setStyleSheet(QStringLiteral("background: %1;").arg(palette.line.name(QColor::HexArgb)));
+                rows_->addWidget(divider);
+                divider->show();
+            }
+            rows_->addWidget(row);
+            // Shown now, not on the next turn, so that the card's height counts them at once.
+            row->show();
+            shownRows_.push_back(row);
+        }
+        rows_->parentWidget()->setVisible(!rows.empty());
+    }
+    // A parent for rows about to be given to setRows: inside the card, so they take its theme.
+    QWidget* rowsParent() const { return rows_ ? rows_->parentWidget() : nullptr; }
+    const std::vector<QWidget*>& rows() const { return shownRows_; }
     // A tinted pill at the top right; empty hides it.
     void setBadge(const QString& text, const TintSwatch& tint)
     {
@@ -188,12 +241,16 @@ private:
     QLabel* body_;
     LinkText* link_;
     QLabel* badge_;
+    QVBoxLayout* rows_ = nullptr;
+    std::vector<QWidget*> shownRows_;
 };
 
-// The coming reminders in a sheet: the first 12, or why there are none.
+// The coming reminders in a sheet: the first 12, or why there are none. The sheet takes at most
+// `maxHeight`; a longer list scrolls inside it.
 class UpcomingRemindersSheet : public QWidget {
 public:
-    UpcomingRemindersSheet(ProviderContainer& scope, const AppLocalizations& texts, const AppPalette& palette)
+    UpcomingRemindersSheet(ProviderContainer& scope, const AppLocalizations& texts, const AppPalette& palette,
+                           int maxHeight)
     {
         setObjectName(QStringLiteral("upcomingRemindersSheet"));
         auto* column = new QVBoxLayout(this);
@@ -220,9 +277,21 @@ public:
         }
         const QDateTime now = scope.read(appClockProvider)();
         const DateTexts dates(texts);
+        auto* list = new QWidget;
+        list->setObjectName(QStringLiteral("upcomingRemindersList"));
+        auto* rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(8);
         for (qsizetype i = 0; i < std::min<qsizetype>(12, reminders.size()); ++i) {
             const ScheduledNotification& n = reminders[i];
-            auto* row = new QWidget(this);
+            if (i > 0) {
+                auto* divider = new QWidget(list);
+                divider->setFixedHeight(1);
+                divider->setAttribute(Qt::WA_StyledBackground);
+                divider->setStyleSheet(QStringLiteral("background: %1;").arg(palette.line.name(QColor::HexArgb)));
+                rows->addWidget(divider);
+            }
+            auto* row = new QWidget(list);
             row->setObjectName(QStringLiteral("upcomingReminder"));
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
@@ -240,9 +309,37 @@ public:
             texts2->addWidget(name);
             texts2->addWidget(detail);
             line->addLayout(texts2, 1);
-            column->addWidget(row);
+            rows->addWidget(row);
         }
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("upcomingRemindersScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        setSeeThroughScrollContent(scroll, list);
+        // As high as the rows need, up to what the sheet leaves below its title.
+        const int room = std::max(80, maxHeight - title->sizeHint().height() - 12 - 32);
+        list_ = list;
+        room_ = room;
+        scroll_ = scroll;
+        scroll->setFixedHeight(std::min(room, list->sizeHint().height()));
+        column->addWidget(scroll);
     }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (!scroll_)
+            return;
+        const int needed = list_->heightForWidth(scroll_->viewport()->width());
+        scroll_->setFixedHeight(std::min(room_, needed > 0 ? needed : list_->sizeHint().height()));
+    }
+
+private:
+    QWidget* list_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    int room_ = 0;
 };
 
 // The daily saying on the dusk landscape, with the card's soft shadow.
@@ -395,13 +492,13 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
                 navigator->go(location);
         });
     };
-    plannerCard_ = new HomeCard(QStringLiteral("home-planner"), 0xE2B9, AppTint::sky, content_);
+    plannerCard_ = new HomeCard(QStringLiteral("home-planner"), 0xE2B9, AppTint::sky, HomeCard::Form::rows, content_);
     cardTo(plannerCard_, QStringLiteral("/planner"));
-    tasksCard_ = new HomeCard(QStringLiteral("home-tasks"), 0xE1D0, AppTint::mint, content_);
+    tasksCard_ = new HomeCard(QStringLiteral("home-tasks"), 0xE1D0, AppTint::mint, HomeCard::Form::rows, content_);
     cardTo(tasksCard_, QStringLiteral("/planner/tasks"));
     notebooks_ = new HomeNotebooksCard(container_, this, content_);
     cardTo(notebooks_, QStringLiteral("/notebooks"));
-    studyCard_ = new HomeCard(QStringLiteral("home-study"), 0xE412, AppTint::lavender, content_);
+    studyCard_ = new HomeCard(QStringLiteral("home-study"), 0xE412, AppTint::lavender, HomeCard::Form::text, content_);
     cardTo(studyCard_, QStringLiteral("/ai"));
     studySlot_ = studyCard_;
     if (const HomeStudySlot slot = container_.read(homeStudySlotProvider))
@@ -410,6 +507,8 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
         this, container_.listen(plannerEventsProvider, [this](const auto&, const auto&) { refreshPlannerCards(); }));
     keepWhileAlive(
         this, container_.listen(plannerTasksProvider, [this](const auto&, const auto&) { refreshPlannerCards(); }));
+    // The task rows name and colour a task by its subject.
+    keepWhileAlive(this, container_.listen(subjectsById, [this](const auto&, const auto&) { refreshPlannerCards(); }));
 }
 
 void HomeScreen::refreshPlannerCards()
@@ -423,14 +522,8 @@ void HomeScreen::refreshPlannerCards()
     const std::optional<EventOccurrence> next =
         nextClassOccurrence(container_.read(plannerEventsProvider).valueOr({}), now);
     if (next) {
-        const DateTexts dates(*texts);
-        QStringList lines{next->event.title,
-                          dates.formatTimeOfDay(next->start) + QStringLiteral(" – ") +
-                              dates.formatTimeOfDay(next->end) + QStringLiteral(" · ") +
-                              calendarEventKindLabel(next->event.kind, *texts)};
-        if (next->event.location && !next->event.location->isEmpty())
-            lines << *next->event.location;
-        planner->setTexts(texts->homeNextClass(), lines.join(QLatin1Char('\n')), texts->homeSeeWholePlanner(), palette);
+        planner->setTexts(texts->homeNextClass(), QString(), texts->homeSeeWholePlanner(), palette);
+        planner->setRows({new NextClassRow(&container_, *next, planner->rowsParent())}, palette);
         const bool running = next->start <= now;
         planner->setBadge(nextClassBadge(*texts, *next, now),
                           palette.tint(running ? AppTint::mint : AppTint::periwinkle));
@@ -438,16 +531,19 @@ void HomeScreen::refreshPlannerCards()
         planner->setTexts(texts->homeNextClass(),
                           texts->homeNoClassesComingUp() + QLatin1Char('\n') + texts->homeAddClassesHint(),
                           texts->homeSeeWholePlanner(), palette);
+        planner->setRows({}, palette);
         planner->setBadge(QString(), palette.tint(AppTint::periwinkle));
     }
+    auto* tasks = static_cast<HomeCard*>(tasksCard_);
     const std::vector<PlannerTask> due = openTasksDueByToday(container_.read(plannerTasksProvider).valueOr({}), now);
-    QStringList titles;
+    std::vector<QWidget*> rows;
     for (size_t i = 0; i < std::min<size_t>(3, due.size()); ++i)
-        titles << QStringLiteral("○  ") + due[i].title;
-    static_cast<HomeCard*>(tasksCard_)
-        ->setTexts(texts->homeToDoToday(),
-                   titles.isEmpty() ? texts->homeNothingToDoToday() : titles.join(QLatin1Char('\n')),
-                   texts->homeSeeAllTasks(), palette);
+        rows.push_back(new CompactTaskRow(&container_, due[i], tasks->rowsParent()));
+    tasks->setTexts(texts->homeToDoToday(), rows.empty() ? texts->homeNothingToDoToday() : QString(),
+                    texts->homeSeeAllTasks(), palette);
+    tasks->setRows(rows, palette);
+    if (form_ == HomeLayout::narrow)
+        arrange();
 }
 
 QString HomeScreen::nextClassBadgeText() const
@@ -455,9 +551,29 @@ QString HomeScreen::nextClassBadgeText() const
     return static_cast<HomeCard*>(plannerCard_)->badgeText();
 }
 
+QStringList HomeScreen::nextClassLines() const
+{
+    const auto& rows = static_cast<HomeCard*>(plannerCard_)->rows();
+    return rows.empty() ? QStringList() : static_cast<NextClassRow*>(rows.front())->lines();
+}
+
 QString HomeScreen::todayTasksText() const
 {
-    return static_cast<HomeCard*>(tasksCard_)->bodyText();
+    const auto* card = static_cast<HomeCard*>(tasksCard_);
+    if (card->rows().empty())
+        return card->bodyText();
+    QStringList titles;
+    for (QWidget* row : card->rows())
+        titles << static_cast<CompactTaskRow*>(row)->firstLine();
+    return titles.join(QLatin1Char('\n'));
+}
+
+std::vector<CompactTaskRow*> HomeScreen::todayTaskRows() const
+{
+    std::vector<CompactTaskRow*> rows;
+    for (QWidget* row : static_cast<HomeCard*>(tasksCard_)->rows())
+        rows.push_back(static_cast<CompactTaskRow*>(row));
+    return rows;
 }
 
 void HomeScreen::openUpcomingReminders()
@@ -465,7 +581,8 @@ void HomeScreen::openUpcomingReminders()
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
-    ModalBottomSheet::open(window(), new UpcomingRemindersSheet(container_, *texts, appPaletteOf(this)));
+    ModalBottomSheet::open(
+        window(), new UpcomingRemindersSheet(container_, *texts, appPaletteOf(this), int(window()->height() * 0.7)));
 }
 
 QString HomeScreen::greetingText() const
@@ -602,19 +719,27 @@ void HomeScreen::arrange()
         y += 220;
         break;
     }
-    case HomeLayout::narrow:
+    case HomeLayout::narrow: {
         quoteCard_->setGeometry(left, y, inner, 190);
         y += 190 + 16;
-        plannerCard_->setGeometry(left, y, inner, 220);
-        y += 220 + 16;
-        tasksCard_->setGeometry(left, y, inner, 220);
-        y += 220 + 20;
+        // The planner's cards take the height their content needs.
+        const auto needed = [inner](const QWidget* card) {
+            const int height = card->heightForWidth(inner);
+            return height > 0 ? height : card->sizeHint().height();
+        };
+        const int plannerHeight = needed(plannerCard_);
+        plannerCard_->setGeometry(left, y, inner, plannerHeight);
+        y += plannerHeight + 16;
+        const int tasksHeight = needed(tasksCard_);
+        tasksCard_->setGeometry(left, y, inner, tasksHeight);
+        y += tasksHeight + 20;
         static_cast<HomeNotebooksCard*>(notebooks_)->setStripHeight(140);
         notebooks_->setGeometry(left, y, inner, 262);
         y += 262 + 16;
         studySlot_->setGeometry(left, y, inner, 220);
         y += 220;
         break;
+    }
     }
     content_->setMinimumHeight(y + 28);
 }

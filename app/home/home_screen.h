@@ -18,6 +18,7 @@ class QLabel;
 
 namespace brivane {
 
+class CompactTaskRow;
 class ProviderContainer;
 class VariantText;
 
@@ -35,9 +36,12 @@ public:
     QString greetingText() const;
     QString dateText() const;
     QString quoteText() const;
-    // What the next-class card's badge and the to-do card's body show.
+    // What the next-class card's badge and row show, and the to-do card's rows (their first
+    // lines) or its text.
     QString nextClassBadgeText() const;
+    QStringList nextClassLines() const;
     QString todayTasksText() const;
+    std::vector<CompactTaskRow*> todayTaskRows() const;
     void openUpcomingReminders();
 
 protected:

@@ -5,6 +5,7 @@
 #include "app/focus/date_words.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/planner/planner_repository.h"
+#include "app/planner_ui/day_view.h"
 #include "app/planner_ui/event_editor.h"
 #include "app/planner_ui/planner_widgets.h"
 #include "app/planner_ui/task_editor.h"
@@ -16,33 +17,13 @@
 #include "platform/widgets/widget_style.h"
 
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace brivane {
 
 namespace {
-
-constexpr int kLongPressMs = 500;
-
-void styleCheck(QCheckBox* box, QColor color)
-{
-    box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1; "
-                                      "border-radius: 4px; } QCheckBox::indicator:checked { background: %1; }")
-                           .arg(color.name()));
-}
-
-void connectDone(QCheckBox* box, ProviderContainer* scope, const QString& id)
-{
-    QObject::connect(box, &QCheckBox::toggled, box, [scope, id](bool done) {
-        runDetached(scope->read(plannerRepositoryProvider)->setTaskDone(id, done),
-                    [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
-    });
-}
 
 QFont strikeOut(QFont font, bool on)
 {
@@ -51,47 +32,6 @@ QFont strikeOut(QFont font, bool on)
 }
 
 } // namespace
-
-PlannerRowBase::PlannerRowBase(QWidget* parent)
-    : QWidget(parent)
-    , longPress_(new QTimer(this))
-{
-    setCursor(Qt::PointingHandCursor);
-    longPress_->setSingleShot(true);
-    longPress_->setInterval(kLongPressMs);
-    connect(longPress_, &QTimer::timeout, this, [this] {
-        longPressed_ = true;
-        if (onMenu)
-            onMenu();
-    });
-}
-
-void PlannerRowBase::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        longPressed_ = false;
-        longPress_->start();
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void PlannerRowBase::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        const bool wasLong = longPressed_ || !longPress_->isActive();
-        longPress_->stop();
-        if (!wasLong && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void PlannerRowBase::contextMenuEvent(QContextMenuEvent* event)
-{
-    event->accept();
-    if (onMenu)
-        onMenu();
-}
 
 TaskRow::TaskRow(ProviderContainer* scope, const PlannerTask& task, std::function<void()> tap, QWidget* parent)
     : PlannerRowBase(parent)
@@ -117,8 +57,8 @@ TaskRow::TaskRow(ProviderContainer* scope, const PlannerTask& task, std::functio
     row->setSpacing(16);
     check_->setObjectName(QStringLiteral("taskDone"));
     check_->setChecked(task.done);
-    styleCheck(check_, color);
-    connectDone(check_, scope, task.id);
+    styleTaskCheck(check_, color);
+    connectTaskDone(check_, scope, task.id);
     row->addWidget(check_);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
@@ -233,61 +173,29 @@ QString EventOccurrenceRow::secondLine() const
     return second_->text();
 }
 
-CompactTaskRow::CompactTaskRow(ProviderContainer* scope, const PlannerTask& task, QWidget* parent)
-    : PlannerRowBase(parent)
-    , check_(new QCheckBox)
+PlannerItemActions plannerItemActions(ProviderContainer* scope)
 {
-    setObjectName(QStringLiteral("compactTaskRow"));
-    QPointer<CompactTaskRow> self(this);
-    onTap = [self, scope, task] {
-        if (self) {
-            TaskEditorOptions options;
-            options.task = task;
-            runDetached(showTaskEditor(self, scope, options),
-                        [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
-        }
+    PlannerItemActions actions;
+    if (!scope)
+        return actions;
+    actions.openTask = [scope](QWidget* row, const PlannerTask& task) {
+        TaskEditorOptions options;
+        options.task = task;
+        runDetached(showTaskEditor(row, scope, options),
+                    [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
     };
-    onMenu = [self, scope, task] {
-        if (self)
-            runDetached(showTaskActions(self, scope, task),
-                        [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+    actions.taskMenu = [scope](QWidget* row, const PlannerTask& task) {
+        runDetached(showTaskActions(row, scope, task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
     };
-    const AppLocalizations& texts = appTextsOf(parent);
-    const AppPalette& palette = appPaletteOf(parent);
-    const QHash<QString, Subject> subjects = scope->read(subjectsById);
-    const std::optional<Subject> subject = task.subjectId && subjects.contains(*task.subjectId)
-        ? std::optional<Subject>(subjects.value(*task.subjectId))
-        : std::nullopt;
-    const QDateTime now = scope->read(appClockProvider)();
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 6, 0, 6);
-    row->setSpacing(8);
-    check_->setObjectName(QStringLiteral("compactTaskDone"));
-    check_->setFixedSize(32, 24);
-    check_->setChecked(task.done);
-    styleCheck(check_, subjectColor(parent, subjects, task.subjectId));
-    connectDone(check_, scope, task.id);
-    row->addWidget(check_);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(0);
-    QLabel* first = plannerLabel(subject ? subject->name : task.title,
-                                 strikeOut(labelTextStyle(palette).withSize(14.5).font(), task.done),
-                                 task.done ? palette.controlMuted : palette.title);
-    first->setObjectName(QStringLiteral("compactTaskFirst"));
-    column->addWidget(first);
-    QString second;
-    if (subject)
-        second = task.title;
-    else if (task.dueAt)
-        second = formatRelativeDate(texts, DateTexts(texts), *task.dueAt, now, task.dueHasTime);
-    if (!second.isEmpty()) {
-        const bool overdue = !subject && !task.done && task.dueAt && daysBetween(now, *task.dueAt) < 0;
-        QLabel* line = plannerLabel(second, captionTextStyle(palette).font(),
-                                    overdue ? appThemeOrLight(parent).scheme.error : palette.caption);
-        line->setObjectName(QStringLiteral("compactTaskSecond"));
-        column->addWidget(line);
-    }
-    row->addLayout(column, 1);
+    actions.openOccurrence = [scope](QWidget* row, const EventOccurrence& occurrence) {
+        runDetached(openEvent(row, scope, occurrence.event, occurrence.start),
+                    [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+    };
+    actions.occurrenceMenu = [scope](QWidget* row, const EventOccurrence& occurrence) {
+        runDetached(showEventActions(row, scope, occurrence.event, occurrence.start),
+                    [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+    };
+    return actions;
 }
 
 } // namespace brivane

@@ -1,9 +1,10 @@
 #pragma once
 
-// The list rows the planner's lists share: a task with its done checkbox, one occurrence of an
-// event, and the compact task row of the dashboard cards. A tap runs the given action; a long
-// press or a right click opens the item's actions menu.
+// The list rows the planner's lists share: a task with its done checkbox and one occurrence of
+// an event (the compact task row of the dashboard cards is home's, which shows it too). A tap
+// runs the given action; a long press or a right click opens the item's actions menu.
 
+#include "app/home/home_planner_rows.h"
 #include "app/planner/planner_model.h"
 
 #include <QWidget>
@@ -12,29 +13,10 @@
 
 class QCheckBox;
 class QLabel;
-class QTimer;
 
 namespace brivane {
 
 class ProviderContainer;
-
-// Long press and right click open the menu; a plain click taps.
-class PlannerRowBase : public QWidget {
-    Q_OBJECT
-public:
-    explicit PlannerRowBase(QWidget* parent = nullptr);
-    std::function<void()> onTap;
-    std::function<void()> onMenu;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    QTimer* longPress_;
-    bool longPressed_ = false;
-};
 
 class TaskRow : public PlannerRowBase {
     Q_OBJECT
@@ -61,14 +43,8 @@ private:
     QLabel* second_;
 };
 
-class CompactTaskRow : public PlannerRowBase {
-    Q_OBJECT
-public:
-    CompactTaskRow(ProviderContainer* scope, const PlannerTask& task, QWidget* parent = nullptr);
-    QCheckBox* checkbox() const { return check_; }
-
-private:
-    QCheckBox* check_;
-};
+// The actions of the rows of planner items outside these screens (home's cards and the day's
+// compact rows): a task opens its editor, an occurrence its event; both menus are the items'.
+PlannerItemActions plannerItemActions(ProviderContainer* scope);
 
 } // namespace brivane

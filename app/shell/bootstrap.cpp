@@ -56,6 +56,7 @@
 #include "app/pages/import/office_converter.h"
 #include "app/planner/planner_repository.h"
 #include "app/planner_ui/event_detail.h"
+#include "app/planner_ui/planner_rows.h"
 #include "app/planner_ui/planner_state.h"
 #include "app/settings/ai_switches.h"
 #include "app/settings/app_version.h"
@@ -370,6 +371,9 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
             [](Ref& ref) { return watchPdfSourceOptions(ref.watch(appDatabaseProvider)); }),
         transcriptSourceOptionsProvider.overrideWith(
             [](Ref& ref) { return watchTranscriptSourceOptions(ref.watch(appDatabaseProvider)); }),
+        // Planner rows outside the planner's screens (home's cards) open the items' editors.
+        plannerItemActionsProvider.overrideWith(
+            [](Ref& ref) { return plannerItemActions(ref.watch(appContainerProvider)); }),
         // Home invites a student without study material to make a first one.
         homeStudySlotProvider.overrideWith([](Ref& ref) {
             ProviderContainer* scope = ref.watch(appContainerProvider);

@@ -1,0 +1,279 @@
+#include "app/home/home_planner_rows.h"
+
+#include "app/base/app_clock.h"
+#include "app/base/error_reporting.h"
+#include "app/base/text_helpers.h"
+#include "app/focus/date_words.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/planner/planner_repository.h"
+#include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_tiles.h"
+#include "app/ui/components/label_style.h"
+#include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/text_styles.h"
+#include "platform/async/task_chain.h"
+#include "platform/providers/provider_container.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brivane {
+
+namespace {
+
+constexpr int kLongPressMs = 500;
+constexpr char32_t kClassGlyph = 0xE05F; // book-open
+
+// A label of one line that ends in an ellipsis when the row is narrower than its text.
+class OneLineLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect box = contentsRect();
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    }
+};
+
+QLabel* rowLabel(const QString& text, const TextStyle& style, bool struck)
+{
+    auto* label = new OneLineLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    styleCardLabel(label, style);
+    if (struck) {
+        QFont font = label->font();
+        font.setStrikeOut(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+// One line that ends in an ellipsis when it does not fit.
+FitLineText* oneLine(const QString& text, const TextStyle& style, const QString& name)
+{
+    auto* line = new FitLineText(text, style, 1.0);
+    line->setObjectName(name);
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return line;
+}
+
+} // namespace
+
+PlannerRowBase::PlannerRowBase(QWidget* parent)
+    : QWidget(parent)
+    , longPress_(new QTimer(this))
+{
+    setCursor(Qt::PointingHandCursor);
+    longPress_->setSingleShot(true);
+    longPress_->setInterval(kLongPressMs);
+    connect(longPress_, &QTimer::timeout, this, [this] {
+        longPressed_ = true;
+        if (onMenu)
+            onMenu();
+    });
+}
+
+void PlannerRowBase::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        longPressed_ = false;
+        longPress_->start();
+        // The row keeps the press, so that a tappable card around it does not take the click.
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void PlannerRowBase::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const bool wasLong = longPressed_ || !longPress_->isActive();
+        longPress_->stop();
+        if (!wasLong && rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void PlannerRowBase::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (onMenu)
+        onMenu();
+}
+
+void styleTaskCheck(QCheckBox* box, QColor color)
+{
+    box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1; "
+                                      "border-radius: 4px; } QCheckBox::indicator:checked { background: %1; }")
+                           .arg(color.name()));
+}
+
+void connectTaskDone(QCheckBox* box, ProviderContainer* scope, const QString& taskId)
+{
+    QObject::connect(box, &QCheckBox::toggled, box, [scope, taskId](bool done) {
+        runDetached(scope->read(plannerRepositoryProvider)->setTaskDone(taskId, done), [scope](std::exception_ptr e) {
+            if (const auto reporter = scope->read(errorReporterProvider))
+                reporter->reportError(e, QString());
+        });
+    });
+}
+
+CompactTaskRow::CompactTaskRow(ProviderContainer* scope, const PlannerTask& task, QWidget* parent)
+    : PlannerRowBase(parent)
+    , check_(new QCheckBox)
+{
+    setObjectName(QStringLiteral("compactTaskRow"));
+    const PlannerItemActions actions = scope->read(plannerItemActionsProvider);
+    QPointer<CompactTaskRow> self(this);
+    if (actions.openTask)
+        onTap = [self, open = actions.openTask, task] {
+            if (self)
+                open(self, task);
+        };
+    if (actions.taskMenu)
+        onMenu = [self, menu = actions.taskMenu, task] {
+            if (self)
+                menu(self, task);
+        };
+    const AppLocalizations& texts = appTextsOf(parent);
+    const AppPalette& palette = appPaletteOf(parent);
+    const QHash<QString, Subject> subjects = scope->read(subjectsById);
+    const std::optional<Subject> subject = task.subjectId && subjects.contains(*task.subjectId)
+        ? std::optional<Subject>(subjects.value(*task.subjectId))
+        : std::nullopt;
+    const QDateTime now = scope->read(appClockProvider)();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 6, 0, 6);
+    row->setSpacing(8);
+    check_->setObjectName(QStringLiteral("compactTaskDone"));
+    check_->setFixedSize(32, 24);
+    check_->setChecked(task.done);
+    styleTaskCheck(check_,
+                   subject ? QColor::fromRgba(subject->colorArgb) : appThemeOrLight(parent).scheme.outline);
+    connectTaskDone(check_, scope, task.id);
+    row->addWidget(check_);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    QLabel* first = rowLabel(subject ? subject->name : task.title,
+                             labelTextStyle(palette).withSize(14.5).withColor(task.done ? palette.controlMuted
+                                                                                        : palette.title),
+                             task.done);
+    first->setObjectName(QStringLiteral("compactTaskFirst"));
+    first_ = first;
+    column->addWidget(first);
+    QString second;
+    if (subject)
+        second = task.title;
+    else if (task.dueAt)
+        second = formatRelativeDate(texts, DateTexts(texts), *task.dueAt, now, task.dueHasTime);
+    if (!second.isEmpty()) {
+        overdue_ = !subject && !task.done && task.dueAt && daysBetween(now, *task.dueAt) < 0;
+        QLabel* line = rowLabel(
+            second,
+            captionTextStyle(palette).withColor(overdue_ ? appThemeOrLight(parent).scheme.error : palette.caption),
+            false);
+        line->setObjectName(QStringLiteral("compactTaskSecond"));
+        second_ = line;
+        column->addWidget(line);
+    }
+    row->addLayout(column, 1);
+}
+
+QString CompactTaskRow::firstLine() const
+{
+    return static_cast<QLabel*>(first_)->text();
+}
+
+QString CompactTaskRow::secondLine() const
+{
+    return second_ ? static_cast<QLabel*>(second_)->text() : QString();
+}
+
+NextClassRow::NextClassRow(ProviderContainer* scope, const EventOccurrence& occurrence, QWidget* parent)
+    : PlannerRowBase(parent)
+{
+    setObjectName(QStringLiteral("nextClassRow"));
+    const PlannerItemActions actions = scope->read(plannerItemActionsProvider);
+    QPointer<NextClassRow> self(this);
+    if (actions.openOccurrence)
+        onTap = [self, open = actions.openOccurrence, occurrence] {
+            if (self)
+                open(self, occurrence);
+        };
+    if (actions.occurrenceMenu)
+        onMenu = [self, menu = actions.occurrenceMenu, occurrence] {
+            if (self)
+                menu(self, occurrence);
+        };
+    const AppLocalizations& texts = appTextsOf(parent);
+    const AppPalette& palette = appPaletteOf(parent);
+    const DateTexts dates(texts);
+    const PlannerEvent& event = occurrence.event;
+
+    auto* row = new QHBoxLayout(this);
+    // The accent bar takes the first 4 pixels; the content starts clear of it.
+    row->setContentsMargins(4 + 12, 12, 12, 12);
+    row->setSpacing(14);
+    row->addWidget(new TintIconTile(kClassGlyph, AppTint::lavender, 42), 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    const TextStyle caption = captionTextStyle(palette);
+    lines_ << oneLine(event.title, serifTitleStyle(palette, 16), QStringLiteral("nextClassTitle"));
+    lines_ << oneLine(dates.formatTimeOfDay(occurrence.start) + QStringLiteral(" – ") +
+                          dates.formatTimeOfDay(occurrence.end) + QStringLiteral(" · ") +
+                          calendarEventKindLabel(event.kind, texts),
+                      caption, QStringLiteral("nextClassTime"));
+    if (event.location && !event.location->isEmpty())
+        lines_ << oneLine(*event.location, caption, QStringLiteral("nextClassPlace"));
+    for (QWidget* line : lines_)
+        column->addWidget(line);
+    row->addLayout(column, 1);
+}
+
+QStringList NextClassRow::lines() const
+{
+    QStringList out;
+    for (QWidget* line : lines_)
+        out << static_cast<FitLineText*>(line)->text();
+    return out;
+}
+
+void NextClassRow::paintEvent(QPaintEvent*)
+{
+    const AppPalette& palette = appPaletteOf(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 12, 12);
+    p.fillPath(shape, palette.cardSurface);
+    // The bar runs along the left edge, inside the rounded corners.
+    p.save();
+    p.setClipPath(shape);
+    p.fillRect(QRectF(0, 0, 4, height()), palette.accent);
+    p.restore();
+    p.setPen(QPen(palette.line, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+}
+
+} // namespace brivane
