@@ -25,6 +25,7 @@
 #include "app/shell/placeholder_pages.h"
 #include "app/shell/section_scaffold.h"
 #include "app/study/study_doc_screen.h"
+#include "app/study/study_hub_screen.h"
 #include "app/study/study_navigation.h"
 #include "app/study/study_screen.h"
 #include "platform/async/task_chain.h"
@@ -154,10 +155,11 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                screen->setObjectName(QStringLiteral("/recorder"));
                                return screen;
                            }}}},
-        ShellBranch{{placeholder(S("/ai"), [](const AppLocalizations& t) { return t.studyHubTitle(); },
-                                 {placeholder(
-                                     S("all"), [](const AppLocalizations& t) { return t.studyHubAllRequests(); }, {},
-                                     PageIdentity::path, S("/ai/all"), scope)})}},
+        ShellBranch{{Route{S("/ai"),
+                           [scope](const RouteState&) -> QWidget* { return new StudyHubScreen(*scope); },
+                           {placeholder(
+                               S("all"), [](const AppLocalizations& t) { return t.studyHubAllRequests(); }, {},
+                               PageIdentity::path, S("/ai/all"), scope)}}}},
     };
 
     std::vector<RouteEntry> routes;
