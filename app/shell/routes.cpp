@@ -24,6 +24,7 @@
 #include "app/shell/app_scope.h"
 #include "app/shell/placeholder_pages.h"
 #include "app/shell/section_scaffold.h"
+#include "app/study/all_study_materials.h"
 #include "app/study/study_doc_screen.h"
 #include "app/study/study_hub_screen.h"
 #include "app/study/study_navigation.h"
@@ -157,9 +158,13 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                            }}}},
         ShellBranch{{Route{S("/ai"),
                            [scope](const RouteState&) -> QWidget* { return new StudyHubScreen(*scope); },
-                           {placeholder(
-                               S("all"), [](const AppLocalizations& t) { return t.studyHubAllRequests(); }, {},
-                               PageIdentity::path, S("/ai/all"), scope)}}}},
+                           {Route{S("all"),
+                                  [scope](const RouteState& state) -> QWidget* {
+                                      return new AllStudyMaterialsScreen(*scope, state.queryParameter(u"select"),
+                                                                         [scope] { leavePushedPage(*scope); });
+                                  },
+                                  {},
+                                  PageIdentity::location}}}}},
     };
 
     std::vector<RouteEntry> routes;

@@ -127,8 +127,8 @@ void StudyHubHeader::setLayoutFor(int windowWidth)
     search_->setPillWidth(layout.searchPillWidth);
     if (layout.deskWidth) {
         const int width = *layout.deskWidth;
-        desk_->setFixedHint(QSize(width, static_cast<int>(width * DeskScenePainter::kDesignHeight /
-                                                          DeskScenePainter::kDesignWidth)));
+        desk_->setFixedHint(
+            QSize(width, static_cast<int>(width * DeskScenePainter::kDesignHeight / DeskScenePainter::kDesignWidth)));
         desk_->setFixedSize(desk_->sizeHint());
         desk_->show();
     } else {
@@ -380,13 +380,14 @@ PendingGenerationsPanel::PendingGenerationsPanel(ProviderContainer& scope, QWidg
     card_ = new SectionCard(QString(), body_, this);
     layout->addWidget(card_);
     layout->addSpacing(20);
-    keepWhileAlive(this, scope_.listen(
-                             pendingStudyJobsProvider,
-                             [this](const auto&, const QList<PendingStudyJob>& jobs) {
-                                 jobs_ = jobs;
-                                 rebuild();
-                             },
-                             true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       pendingStudyJobsProvider,
+                       [this](const auto&, const QList<PendingStudyJob>& jobs) {
+                           jobs_ = jobs;
+                           rebuild();
+                       },
+                       true));
 }
 
 void PendingGenerationsPanel::changeEvent(QEvent* event)
@@ -446,9 +447,8 @@ void PendingGenerationsPanel::rebuild()
         }
         entry.remove = glyphButton(kCloseGlyph, QStringLiteral("removePendingJob"), row);
         entry.remove->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).remove);
-        connect(entry.remove, &QToolButton::clicked, row, [scope, id] {
-            runDetached(scope->readNotifier(pendingStudyJobsProvider)->removePendingStudyJob(id));
-        });
+        connect(entry.remove, &QToolButton::clicked, row,
+                [scope, id] { runDetached(scope->readNotifier(pendingStudyJobsProvider)->removePendingStudyJob(id)); });
         line->addWidget(entry.remove);
         layout->addWidget(row);
         rows_.append(entry);
@@ -511,13 +511,14 @@ StudyHubScreen::StudyHubScreen(ProviderContainer& scope, QWidget* parent)
     create_ = new StudyHubCreateButton([container] { openNewStudy(*container); }, this);
     create_->raise();
 
-    keepWhileAlive(this, scope_.listen(
-                             studyDocsProvider,
-                             [this](const auto&, const AsyncValue<QList<StudyDoc>>& next) {
-                                 docs_ = next;
-                                 rebuildRecent();
-                             },
-                             true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       studyDocsProvider,
+                       [this](const auto&, const AsyncValue<QList<StudyDoc>>& next) {
+                           docs_ = next;
+                           rebuildRecent();
+                       },
+                       true));
     applyWidth();
 }
 

@@ -268,9 +268,9 @@ void StudyMaterialCard::rebuildMeta()
     if (due_ >= 1)
         style = style.withWeight(600).withColor(palette.accent);
     meta_ = new PrefixedVariantLine(sourceTitle_, candidates_, style,
-                                    sourceTitle_.isEmpty()  ? QString()
-                                    : wide_ ? QStringLiteral("   |   ")
-                                            : QStringLiteral("  |  "),
+                                    sourceTitle_.isEmpty() ? QString()
+                                        : wide_            ? QStringLiteral("   |   ")
+                                                           : QStringLiteral("  |  "),
                                     palette.faint, metaSlot_);
     meta_->setAttribute(Qt::WA_TransparentForMouseEvents);
     metaSlot_->layout()->addWidget(meta_);

@@ -36,8 +36,8 @@ StudyDoc makeDoc(const QString& id, AiOutputKind kind, QDateTime created, int so
     doc.title = QStringLiteral("Material ") + id;
     doc.kind = kind;
     for (int i = 0; i < sources; ++i)
-        doc.sources.append(
-            StudySource{QStringLiteral("rec-%1").arg(i), AiSourceKind::transcript, QStringLiteral("Lecture %1").arg(i)});
+        doc.sources.append(StudySource{QStringLiteral("rec-%1").arg(i), AiSourceKind::transcript,
+                                       QStringLiteral("Lecture %1").arg(i)});
     doc.createdAt = std::move(created);
     return doc;
 }
@@ -130,8 +130,9 @@ TEST_F(StudyHubTest, PendingRowsTellTheirStateAndOfferRetryOnlyAfterAFailure)
     const auto job = [](const char* id, std::optional<QString> error) {
         return PendingStudyJob{QString::fromLatin1(id), QStringLiteral("Job"), StudyRequest{}, std::move(error)};
     };
-    start({}, {job("busy", QStringLiteral("busy")), job("failed", QStringLiteral("failed")),
-               job("other", QStringLiteral("whatever")), job("waiting", std::nullopt)});
+    start({},
+          {job("busy", QStringLiteral("busy")), job("failed", QStringLiteral("failed")),
+           job("other", QStringLiteral("whatever")), job("waiting", std::nullopt)});
     const auto catalogue = lookupAppTexts(u"en");
     const AppLocalizations& texts = *catalogue;
     const auto rows = screen->pending()->rows();
@@ -182,12 +183,14 @@ TEST(StudyMaterialCard, DueDecksAndDatesPickTheirMetaCandidates)
     EXPECT_EQ(studyDueCardCount(deck, today), 2);
     EXPECT_EQ(studyMaterialMetaCandidates(texts, deck, today), QStringList{texts.studyReviewDueToday(2)});
 
-    const StudyDoc march = makeDoc(QStringLiteral("s"), AiOutputKind::summary, QDateTime(QDate(2026, 3, 3), QTime(9, 0)), 2);
+    const StudyDoc march =
+        makeDoc(QStringLiteral("s"), AiOutputKind::summary, QDateTime(QDate(2026, 3, 3), QTime(9, 0)), 2);
     EXPECT_EQ(studyDueCardCount(march, today), 0);
     EXPECT_EQ(studyMaterialMetaCandidates(texts, march, today),
               (QStringList{QStringLiteral("Mar 3, 2026 · 2 sources"), QStringLiteral("Mar 3 · 2 sources"),
                            QStringLiteral("Mar 3")}));
-    const StudyDoc old = makeDoc(QStringLiteral("o"), AiOutputKind::summary, QDateTime(QDate(2025, 3, 3), QTime(9, 0)), 1);
+    const StudyDoc old =
+        makeDoc(QStringLiteral("o"), AiOutputKind::summary, QDateTime(QDate(2025, 3, 3), QTime(9, 0)), 1);
     EXPECT_EQ(studyMaterialMetaCandidates(texts, old, today),
               (QStringList{QStringLiteral("Mar 3, 2025 · 1 source"), QStringLiteral("Mar 3, 2025")}));
 }

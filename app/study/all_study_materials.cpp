@@ -1,0 +1,285 @@
+#include "app/study/all_study_materials.h"
+
+#include "app/base/app_clock.h"
+#include "app/base/error_reporting.h"
+#include "app/base/navigator.h"
+#include "app/base/text_helpers.h"
+#include "app/core/app_database.h"
+#include "app/core/app_database_provider.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/study/study_kinds.h"
+#include "app/study/study_material_card.h"
+#include "app/study/study_navigation.h"
+#include "app/ui/components/pushed_page_bar.h"
+#include "app/ui/components/screen_header.h"
+#include "app/ui/components/selection_bar.h"
+#include "platform/async/task_chain.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/await_dialog.h"
+#include "platform/widgets/card_dialog.h"
+#include "platform/widgets/see_through_scroll.h"
+#include "platform/widgets/toolkit_labels.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace brivane {
+
+namespace {
+
+constexpr char32_t kEmptyGlyph = 0xE412;
+constexpr char32_t kErrorGlyph = 0xE077;
+constexpr int kDeleteAnswer = 1;
+constexpr int kCancelAnswer = 2;
+constexpr int kDialogBodyWidth = 420;
+
+} // namespace
+
+StudyDocDeleter databaseStudyDocDeleter(std::shared_ptr<AppDatabase> database)
+{
+    return [database](QString id) -> QCoro::Task<> {
+        auto removing = database->customStatement(QStringLiteral("DELETE FROM study_docs WHERE id = ?"), {SqlValue(id)},
+                                                  {{QStringLiteral("study_docs"), UpdateKind::delete_}});
+        co_await std::move(removing);
+    };
+}
+
+QSet<QString> toggleStudySelection(const std::optional<QSet<QString>>& selection, const QString& id)
+{
+    QSet<QString> next = selection.value_or(QSet<QString>());
+    if (!next.remove(id))
+        next.insert(id);
+    return next;
+}
+
+AllStudyMaterialsScreen::AllStudyMaterialsScreen(ProviderContainer& scope, std::optional<QString> select,
+                                                 std::function<void()> leave, StudyDocDeleter remove, QWidget* parent)
+    : TranslatedScreen(parent)
+    , scope_(scope)
+    , leave_(std::move(leave))
+    , remove_(std::move(remove))
+{
+    setObjectName(QStringLiteral("/ai/all"));
+    if (!remove_)
+        remove_ = databaseStudyDocDeleter(scope_.read(appDatabaseProvider));
+    if (select)
+        selection_ = QSet<QString>{*select};
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    pageBar_ = new PushedPageBar([this] { requestBack(); }, this);
+    outer->addWidget(pageBar_);
+    selectionBar_ = new SelectionBar(this);
+    selectionBar_->setObjectName(QStringLiteral("studySelectionBar"));
+    connect(selectionBar_, &SelectionBar::closeRequested, this, [this] { leaveSelection(); });
+    connect(selectionBar_, &SelectionBar::toggleAllRequested, this, [this] { toggleAll(); });
+    connect(selectionBar_, &SelectionBar::deleteRequested, this,
+            [this] { runDetached(deleteSelectedStudyDocs(QPointer<AllStudyMaterialsScreen>(this))); });
+    outer->addWidget(selectionBar_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll_, 1);
+    listHolder_ = new QWidget;
+    list_ = new QVBoxLayout(listHolder_);
+    list_->setSpacing(10);
+    setSeeThroughScrollContent(scroll_, listHolder_);
+
+    if (const std::shared_ptr<Router> router = scope_.read(navigatorProvider))
+        router->setBackRequestHandler(this, [this] { requestBack(); });
+
+    keepWhileAlive(this, scope_.listen(
+                             studyDocsProvider,
+                             [this](const auto&, const AsyncValue<QList<StudyDoc>>& next) {
+                                 docs_ = next;
+                                 rebuild();
+                             },
+                             true));
+    refreshBar();
+}
+
+QList<StudyDoc> AllStudyMaterialsScreen::shownDocs() const
+{
+    return docs_.hasValue() ? docs_.value() : QList<StudyDoc>();
+}
+
+QList<StudyMaterialCard*> AllStudyMaterialsScreen::cards() const
+{
+    return listHolder_->findChildren<StudyMaterialCard*>(Qt::FindDirectChildrenOnly);
+}
+
+void AllStudyMaterialsScreen::toggle(const QString& id)
+{
+    selection_ = toggleStudySelection(selection_, id);
+    rebuild();
+}
+
+void AllStudyMaterialsScreen::toggleAll()
+{
+    const QList<StudyDoc> docs = shownDocs();
+    QSet<QString> next;
+    if (selection_.value_or(QSet<QString>()).size() < docs.size())
+        for (const StudyDoc& doc : docs)
+            next.insert(doc.id);
+    selection_ = next;
+    rebuild();
+}
+
+void AllStudyMaterialsScreen::leaveSelection()
+{
+    selection_.reset();
+    rebuild();
+}
+
+void AllStudyMaterialsScreen::requestBack()
+{
+    if (selecting())
+        leaveSelection();
+    else if (leave_)
+        leave_();
+}
+
+void AllStudyMaterialsScreen::refreshBar()
+{
+    const int listed = static_cast<int>(shownDocs().size());
+    const int count = selection_ ? static_cast<int>(selection_->size()) : 0;
+    selectionBar_->setSelection(count, listed > 0 && count >= listed);
+    selectionBar_->setVisible(selecting());
+    pageBar_->setVisible(!selecting());
+}
+
+void AllStudyMaterialsScreen::retranslate()
+{
+    if (const AppLocalizations* texts = findAppTexts(this))
+        pageBar_->restyle(texts->studyHubAllRequests(), texts->localeName());
+    rebuild();
+}
+
+void AllStudyMaterialsScreen::resizeEvent(QResizeEvent* event)
+{
+    TranslatedScreen::resizeEvent(event);
+    applyMargins();
+}
+
+void AllStudyMaterialsScreen::applyMargins()
+{
+    const bool compact = isCompactWidth(static_cast<double>(width()));
+    list_->setContentsMargins(compact ? 16 : 40, 8, compact ? 16 : 28, 32);
+}
+
+void AllStudyMaterialsScreen::rebuild()
+{
+    refreshBar();
+    while (QLayoutItem* item = list_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    empty_ = nullptr;
+    applyMargins();
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
+        return;
+    if (docs_.hasError()) {
+        empty_ = new EmptyStateView(kErrorGlyph, texts->studyNoSheetsYet(), texts->studyLoadFailed(), listHolder_);
+        list_->addWidget(empty_);
+        return;
+    }
+    if (!docs_.hasValue()) {
+        auto* busy = new QProgressBar(listHolder_);
+        busy->setRange(0, 0);
+        busy->setTextVisible(false);
+        busy->setMaximumWidth(120);
+        list_->addWidget(busy, 0, Qt::AlignCenter);
+        return;
+    }
+    const QList<StudyDoc>& docs = docs_.value();
+    if (docs.isEmpty()) {
+        empty_ = new EmptyStateView(kEmptyGlyph, texts->studyNoSheetsYet(), texts->studyNoSheetsYetHint(), listHolder_);
+        list_->addWidget(empty_);
+        return;
+    }
+    const QDate today = scope_.read(appClockProvider)().date();
+    ProviderContainer* scope = &scope_;
+    for (const StudyDoc& doc : docs) {
+        std::optional<bool> selected;
+        if (selection_)
+            selected = selection_->contains(doc.id);
+        auto* card = new StudyMaterialCard(doc, today, selected, listHolder_);
+        const QString id = doc.id;
+        // A toggle builds the list again, so it waits until the card's own handler is done.
+        card->onTap = [this, scope, id] {
+            if (selecting())
+                QMetaObject::invokeMethod(this, [this, id] { toggle(id); }, Qt::QueuedConnection);
+            else
+                showStudyDoc(*scope, id);
+        };
+        card->onLongPress = [this, id] {
+            QMetaObject::invokeMethod(this, [this, id] { toggle(id); }, Qt::QueuedConnection);
+        };
+        list_->addWidget(card);
+    }
+    list_->addStretch(1);
+}
+
+QCoro::Task<> AllStudyMaterialsScreen::deleteSelectedStudyDocs(QPointer<AllStudyMaterialsScreen> screen)
+{
+    if (!screen || screen->deleting_)
+        co_return;
+    const QSet<QString> selected = screen->selection_.value_or(QSet<QString>());
+    QStringList ids;
+    for (const StudyDoc& doc : screen->shownDocs())
+        if (selected.contains(doc.id))
+            ids.append(doc.id);
+    if (ids.isEmpty())
+        co_return;
+
+    const AppLocalizations& texts = appTextsOf(screen);
+    auto* dialog = new CardDialog(screen->window());
+    dialog->setObjectName(QStringLiteral("deleteStudyDocsDialog"));
+    dialog->setTitle(texts.studyDeleteCardsTitle(static_cast<int>(ids.size())));
+    auto* body = new QLabel(texts.studyDeleteCardsBody());
+    body->setWordWrap(true);
+    body->setTextFormat(Qt::PlainText);
+    dialog->setContent(body, kDialogBodyWidth);
+    const ToolkitLabels labels = toolkitLabelsFor(QLocale(texts.localeName()));
+    dialog->addAction(labels.cancel, ThemedButton::Kind::text, kCancelAnswer)
+        ->setObjectName(QStringLiteral("deleteStudyDocsCancel"));
+    dialog->addAction(labels.remove, ThemedButton::Kind::filled, kDeleteAnswer)
+        ->setObjectName(QStringLiteral("deleteStudyDocsConfirm"));
+    auto asking = awaitDialog(dialog);
+    const int answer = co_await std::move(asking);
+    if (answer != kDeleteAnswer || !screen)
+        co_return;
+
+    screen->deleting_ = true;
+    const StudyDocDeleter remove = screen->remove_;
+    const std::shared_ptr<const ErrorReporter> reporter = screen->scope_.read(errorReporterProvider);
+    for (int i = 0; i < ids.size(); ++i) {
+        try {
+            auto removing = remove(ids[i]);
+            co_await std::move(removing);
+        } catch (...) {
+            reporter->reportError(std::current_exception(), QString());
+            if (screen) {
+                screen->deleting_ = false;
+                screen->selection_ = QSet<QString>(ids.begin() + i, ids.end());
+                screen->rebuild();
+            }
+            co_return;
+        }
+        if (!screen)
+            co_return;
+    }
+    screen->deleting_ = false;
+    screen->selection_.reset();
+    screen->rebuild();
+}
+
+} // namespace brivane

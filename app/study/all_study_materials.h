@@ -1,0 +1,86 @@
+#pragma once
+// Every saved study material at "/ai/all". A tap opens a material; a long press (or "select"
+// in the location) starts a selection mode in which several materials are deleted together.
+
+#include "app/ai/study_material.h"
+#include "app/ui/translated_screen.h"
+#include "platform/providers/async_value.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace brivane {
+
+class AppDatabase;
+class EmptyStateView;
+class ProviderContainer;
+class PushedPageBar;
+class SelectionBar;
+class StudyMaterialCard;
+
+// Deletes one saved material; one that is already gone deletes nothing.
+using StudyDocDeleter = std::function<QCoro::Task<>(QString id)>;
+StudyDocDeleter databaseStudyDocDeleter(std::shared_ptr<AppDatabase> database);
+
+// The selection after a tap on `id`: a copy of the current one (empty when there is none) with
+// the id removed when present, else added.
+QSet<QString> toggleStudySelection(const std::optional<QSet<QString>>& selection, const QString& id);
+
+class AllStudyMaterialsScreen : public TranslatedScreen {
+    Q_OBJECT
+public:
+    // `leave` closes the screen; `remove` defaults to deleting the row from the database.
+    AllStudyMaterialsScreen(ProviderContainer& scope, std::optional<QString> select, std::function<void()> leave,
+                            StudyDocDeleter remove = {}, QWidget* parent = nullptr);
+
+    const std::optional<QSet<QString>>& selection() const { return selection_; }
+    bool selecting() const { return selection_.has_value(); }
+    QList<StudyDoc> shownDocs() const;
+    void toggle(const QString& id);
+    void toggleAll();
+    void leaveSelection();
+    // While selecting, back only ends the selection; otherwise it closes the screen.
+    void requestBack();
+
+    // Asks, then deletes the selected materials that are still listed, one after the other. A
+    // failed delete stops there: it is reported and what was not deleted stays selected.
+    static QCoro::Task<> deleteSelectedStudyDocs(QPointer<AllStudyMaterialsScreen> screen);
+
+    SelectionBar* selectionBar() const { return selectionBar_; }
+    PushedPageBar* pageBar() const { return pageBar_; }
+    QList<StudyMaterialCard*> cards() const;
+    EmptyStateView* emptyState() const { return empty_; }
+
+protected:
+    void retranslate() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void refreshBar();
+    void applyMargins();
+
+    ProviderContainer& scope_;
+    std::function<void()> leave_;
+    StudyDocDeleter remove_;
+    std::optional<QSet<QString>> selection_;
+    AsyncValue<QList<StudyDoc>> docs_;
+    bool deleting_ = false;
+    PushedPageBar* pageBar_ = nullptr;
+    SelectionBar* selectionBar_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* listHolder_ = nullptr;
+    QVBoxLayout* list_ = nullptr;
+    EmptyStateView* empty_ = nullptr;
+};
+
+} // namespace brivane

@@ -1,0 +1,208 @@
+#include "app/ai/study_run.h"
+#include "app/base/error_reporting.h"
+#include "app/base/navigator.h"
+#include "app/core/app_database_provider.h"
+#include "app/core/tests/database_fixture.h"
+#include "app/l10n/app_texts_lookup.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/study/all_study_materials.h"
+#include "app/study/study_material_card.h"
+#include "app/ui/components/pushed_page_bar.h"
+#include "app/ui/components/selection_bar.h"
+#include "platform/providers/providers.h"
+#include "platform/testing/test_support.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <stdexcept>
+
+using namespace brivane;
+using namespace brivane::testing;
+
+namespace {
+
+class CountingReporter final : public ErrorReporter {
+public:
+    void reportError(std::exception_ptr, const QString&, const std::optional<QString>&) const override { ++*count; }
+    std::shared_ptr<int> count = std::make_shared<int>(0);
+};
+
+// Presses the named button as soon as a window shows it.
+void pressWhenShown(const QString& name, int attemptsLeft = 2000)
+{
+    QTimer::singleShot(1, [name, attemptsLeft] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* button = top->findChild<QPushButton*>(name); top->isVisible() && button && button->isVisible()) {
+                button->click();
+                return;
+            }
+        }
+        if (attemptsLeft > 0)
+            pressWhenShown(name, attemptsLeft - 1);
+    });
+}
+
+class AllStudyMaterialsTest : public DatabaseTest {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        scope.reset();
+        DatabaseTest::TearDown();
+    }
+
+    QString save(const QString& title)
+    {
+        const StudyDoc doc = await(StudyDocStore(db).saveStudyDoc(StudyMaterial{}, GenerationEngine::onDevice,
+                                                                  AiOutputKind::summary, {}, title));
+        return doc.id;
+    }
+
+    void start(std::optional<QString> select, StudyDocDeleter remove = {})
+    {
+        RouterConfig config;
+        const auto page = [](const RouteState&) -> QWidget* { return new QWidget; };
+        config.routes = {Route{QStringLiteral("/ai"), page}, Route{QStringLiteral("/study/:docId"), page}};
+        config.initialLocation = QStringLiteral("/ai");
+        router = std::make_shared<Router>(std::move(config));
+        scope = std::make_unique<ProviderContainer>(std::vector<Override>{
+            appDatabaseProvider.overrideWithValue(db),
+            navigatorProvider.overrideWithValue(router),
+            errorReporterProvider.overrideWithValue(std::shared_ptr<const ErrorReporter>(reporter)),
+        });
+        window = std::make_unique<QWidget>();
+        installAppTexts(window.get(), lookupAppTexts(u"en"));
+        screen = new AllStudyMaterialsScreen(
+            *scope, std::move(select), [this] { ++left; }, std::move(remove), window.get());
+        screen->resize(800, 800);
+        window->resize(800, 800);
+        window->show();
+        ASSERT_TRUE(spinUntil([&] { return !screen->cards().isEmpty() || screen->emptyState(); }));
+    }
+
+    StudyMaterialCard* cardOf(const QString& id)
+    {
+        for (StudyMaterialCard* card : screen->cards())
+            if (card->doc().id == id)
+                return card;
+        return nullptr;
+    }
+
+    std::shared_ptr<CountingReporter> reporter = std::make_shared<CountingReporter>();
+    std::shared_ptr<Router> router;
+    std::unique_ptr<ProviderContainer> scope;
+    std::unique_ptr<QWidget> window;
+    QPointer<AllStudyMaterialsScreen> screen;
+    int left = 0;
+};
+
+} // namespace
+
+TEST(StudyMaterialSelection, ToggleAddsRemovesAndEntersSelection)
+{
+    EXPECT_EQ(toggleStudySelection(std::nullopt, "a"), QSet<QString>{"a"});
+    EXPECT_EQ(toggleStudySelection(QSet<QString>{"a", "b"}, "a"), QSet<QString>{"b"});
+    EXPECT_TRUE(toggleStudySelection(QSet<QString>{"a"}, "a").isEmpty());
+}
+
+TEST_F(AllStudyMaterialsTest, SelectFromTheLocationThenSelectAllTogglesAndBackEndsSelection)
+{
+    const QString first = save(QStringLiteral("First"));
+    const QString second = save(QStringLiteral("Second"));
+    start(first);
+    ASSERT_TRUE(screen->selecting());
+    EXPECT_TRUE(screen->selectionBar()->isVisible());
+    EXPECT_FALSE(screen->pageBar()->isVisible());
+    EXPECT_EQ(screen->selectionBar()->count(), 1);
+    EXPECT_FALSE(screen->selectionBar()->allSelected());
+    ASSERT_NE(cardOf(first), nullptr);
+    EXPECT_NE(cardOf(first)->checkTile(), nullptr);
+    EXPECT_EQ(cardOf(second)->checkTile(), nullptr);
+
+    emit screen->selectionBar()->toggleAllRequested();
+    EXPECT_EQ(screen->selectionBar()->count(), 2);
+    EXPECT_TRUE(screen->selectionBar()->allSelected());
+    emit screen->selectionBar()->toggleAllRequested();
+    EXPECT_EQ(screen->selectionBar()->count(), 0);
+    EXPECT_TRUE(screen->selecting());
+    EXPECT_TRUE(screen->selectionBar()->isVisible());
+    EXPECT_FALSE(screen->selectionBar()->deleteButton()->isEnabled());
+
+    // A tap in selection mode toggles; the last one out keeps the mode.
+    cardOf(second)->click();
+    ASSERT_TRUE(spinUntil([&] { return screen->selectionBar()->count() == 1; }));
+    cardOf(second)->click();
+    ASSERT_TRUE(spinUntil([&] { return screen->selectionBar()->count() == 0; }));
+    EXPECT_TRUE(screen->selecting());
+
+    EXPECT_TRUE(router->requestBack());
+    EXPECT_FALSE(screen->selecting());
+    EXPECT_EQ(left, 0);
+    EXPECT_TRUE(screen->pageBar()->isVisible());
+    EXPECT_TRUE(router->requestBack());
+    EXPECT_EQ(left, 1);
+}
+
+TEST_F(AllStudyMaterialsTest, DeletingAsksOnceThenEmptiesTheTableAndShowsTheEmptyState)
+{
+    save(QStringLiteral("First"));
+    save(QStringLiteral("Second"));
+    start(std::nullopt);
+    ASSERT_EQ(screen->cards().size(), 2);
+    QTest::mousePress(screen->cards()[0], Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(fireTimer(*screen->cards()[0]->longPress()->timer()));
+    QTest::mouseRelease(screen->cards()[0], Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(spinUntil([&] { return screen->selecting() && screen->selectionBar()->count() == 1; }));
+    emit screen->selectionBar()->toggleAllRequested();
+    pressWhenShown(QStringLiteral("deleteStudyDocsConfirm"));
+    await(AllStudyMaterialsScreen::deleteSelectedStudyDocs(screen));
+    EXPECT_EQ(count(QStringLiteral("study_docs")), 0);
+    EXPECT_FALSE(screen->selecting());
+    ASSERT_TRUE(spinUntil([&] { return screen->emptyState() != nullptr; }));
+    EXPECT_EQ(*reporter->count, 0);
+}
+
+TEST_F(AllStudyMaterialsTest, MaterialsGoneElsewhereAskNothingAndAFailedDeleteKeepsTheRestSelected)
+{
+    const QString a = save(QStringLiteral("A"));
+    const QString b = save(QStringLiteral("B"));
+    const QString c = save(QStringLiteral("C"));
+    auto attempts = std::make_shared<QStringList>();
+    const QString failing = b;
+    StudyDocDeleter plain = databaseStudyDocDeleter(db);
+    start(a, [attempts, failing, plain](QString id) -> QCoro::Task<> {
+        attempts->append(id);
+        if (id == failing)
+            throw std::runtime_error("disk full");
+        co_await plain(id);
+    });
+    // Removed elsewhere: nothing is left to delete, so nothing is asked.
+    exec(QStringLiteral("DELETE FROM study_docs WHERE id = ?"), {SqlValue(a)},
+         {{QStringLiteral("study_docs"), UpdateKind::delete_}});
+    ASSERT_TRUE(spinUntil([&] { return screen->cards().size() == 2; }));
+    await(AllStudyMaterialsScreen::deleteSelectedStudyDocs(screen));
+    EXPECT_TRUE(attempts->isEmpty());
+    EXPECT_TRUE(screen->selecting());
+
+    emit screen->selectionBar()->toggleAllRequested();
+    const QStringList order = [&] {
+        QStringList ids;
+        for (StudyMaterialCard* card : screen->cards())
+            ids.append(card->doc().id);
+        return ids;
+    }();
+    pressWhenShown(QStringLiteral("deleteStudyDocsConfirm"));
+    await(AllStudyMaterialsScreen::deleteSelectedStudyDocs(screen));
+    // One after the other in list order; the failure stops the run.
+    const int failedAt = static_cast<int>(order.indexOf(b));
+    EXPECT_EQ(*attempts, order.mid(0, failedAt + 1));
+    EXPECT_EQ(*reporter->count, 1);
+    ASSERT_TRUE(screen->selection().has_value());
+    EXPECT_EQ(*screen->selection(), QSet<QString>(order.begin() + failedAt, order.end()));
+    EXPECT_EQ(count(QStringLiteral("study_docs")), 2 - failedAt);
+    Q_UNUSED(c);
+}
