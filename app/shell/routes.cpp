@@ -25,6 +25,7 @@
 #include "app/shell/placeholder_pages.h"
 #include "app/shell/section_scaffold.h"
 #include "app/study/all_study_materials.h"
+#include "app/study/ask_ai_screen.h"
 #include "app/study/study_doc_screen.h"
 #include "app/study/study_hub_screen.h"
 #include "app/study/study_navigation.h"
@@ -206,8 +207,14 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                                          studyOutputFromQuery(state.location),
                                                          [scope] { leavePushedPage(*scope); });
                               }});
-    routes.emplace_back(
-        pushedPlaceholder(scope, S("/study/ask"), [](const AppLocalizations& t) { return t.studyAskQuestion(); }));
+    routes.emplace_back(Route{S("/study/ask"),
+                              [scope](const RouteState& state) -> QWidget* {
+                                  return new AskAiScreen(*scope, studySourceFromQuery(state.location),
+                                                         state.queryParameter(u"doc"),
+                                                         [scope] { leavePushedPage(*scope); });
+                              },
+                              {},
+                              PageIdentity::location});
     routes.emplace_back(
         pushedPlaceholder(scope, S("/study/oral"), [](const AppLocalizations& t) { return t.studyOralStart(); }));
     routes.emplace_back(Route{S("/study/:docId"), [scope](const RouteState& state) -> QWidget* {

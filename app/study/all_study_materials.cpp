@@ -95,13 +95,14 @@ AllStudyMaterialsScreen::AllStudyMaterialsScreen(ProviderContainer& scope, std::
     if (const std::shared_ptr<Router> router = scope_.read(navigatorProvider))
         router->setBackRequestHandler(this, [this] { requestBack(); });
 
-    keepWhileAlive(this, scope_.listen(
-                             studyDocsProvider,
-                             [this](const auto&, const AsyncValue<QList<StudyDoc>>& next) {
-                                 docs_ = next;
-                                 rebuild();
-                             },
-                             true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       studyDocsProvider,
+                       [this](const auto&, const AsyncValue<QList<StudyDoc>>& next) {
+                           docs_ = next;
+                           rebuild();
+                       },
+                       true));
     refreshBar();
 }
 
@@ -216,12 +217,14 @@ void AllStudyMaterialsScreen::rebuild()
         // A toggle builds the list again, so it waits until the card's own handler is done.
         card->onTap = [this, scope, id] {
             if (selecting())
-                QMetaObject::invokeMethod(this, [this, id] { toggle(id); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, id] { toggle(id); }, Qt::QueuedConnection);
             else
                 showStudyDoc(*scope, id);
         };
         card->onLongPress = [this, id] {
-            QMetaObject::invokeMethod(this, [this, id] { toggle(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, id] { toggle(id); }, Qt::QueuedConnection);
         };
         list_->addWidget(card);
     }
