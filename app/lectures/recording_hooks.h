@@ -23,6 +23,8 @@ class QWidget;
 
 namespace brivane {
 
+class ProviderContainer;
+
 struct NotebookChoice {
     QString id;
     QString title;
@@ -35,7 +37,9 @@ inline const StreamProvider<std::vector<NotebookChoice>> notebookChoicesProvider
 using OpenNotebookHook = std::function<void(QWidget* context, QString notebookId)>;
 using ReplayInNotebookHook = std::function<void(QWidget* context, QString notebookId, QString recordingId)>;
 using TranscriptHook = std::function<void(QWidget* context, QString recordingId, QString title)>;
-using LectureStudyPanelHook = std::function<QWidget*(QWidget* context, QString recordingId, QString title)>;
+// The study materials of a recording, built in the screen's provider scope.
+using LectureStudyPanelHook =
+    std::function<QWidget*(ProviderContainer& scope, QString recordingId, QString title, QWidget* parent)>;
 
 inline const Provider<std::optional<OpenNotebookHook>> openNotebookHookProvider{
     [](Ref&) { return std::optional<OpenNotebookHook>(); }, KeepAlive::yes, "openNotebookHook"};

@@ -67,6 +67,7 @@
 #include "app/settings_page/settings_rows.h"
 #include "app/shell/section_scaffold.h"
 #include "app/shell/source_text_loading.h"
+#include "app/study/lecture_study_panel.h"
 #include "app/study/study_navigation.h"
 #include "app/study/study_views.h"
 #include "platform/channels/method_channel.h"
@@ -248,6 +249,10 @@ const std::vector<Override>& baseProviderOverrides()
         askTranscriptHookProvider.overrideWith([](Ref& ref) {
             return std::optional<TranscriptHook>(studyPlaceholder(ref, QStringLiteral("/study/ask")));
         }),
+        lectureStudyPanelHookProvider.overrideWithValue(std::optional<LectureStudyPanelHook>(
+            [](ProviderContainer& scope, QString recordingId, QString title, QWidget* parent) -> QWidget* {
+                return new LectureStudyPanel(scope, std::move(recordingId), std::move(title), parent);
+            })),
         // New strokes of the notebook being recorded point into the recording.
         strokeAudioLinkSourceProvider.overrideWith([](Ref& ref) {
             std::shared_ptr<RecorderService> recorder = ref.read(recorderServiceProvider.notifier());

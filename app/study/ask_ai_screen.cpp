@@ -207,14 +207,15 @@ AskAiScreen::AskAiScreen(ProviderContainer& scope, std::optional<StudySource> so
     if (source_) {
         sources_ = {*source_};
     } else if (docId) {
-        keepWhileAlive(this, scope_.listen(
-                                 studyDocProvider(*docId),
-                                 [this](const auto&, const AsyncValue<std::optional<StudyDoc>>& next) {
-                                     const std::optional<StudyDoc> doc =
-                                         next.hasValue() ? next.value() : std::optional<StudyDoc>();
-                                     setSources(doc ? doc->sources : QList<StudySource>());
-                                 },
-                                 true));
+        keepWhileAlive(this,
+                       scope_.listen(
+                           studyDocProvider(*docId),
+                           [this](const auto&, const AsyncValue<std::optional<StudyDoc>>& next) {
+                               const std::optional<StudyDoc> doc =
+                                   next.hasValue() ? next.value() : std::optional<StudyDoc>();
+                               setSources(doc ? doc->sources : QList<StudySource>());
+                           },
+                           true));
     }
     rebuild();
 }
@@ -361,8 +362,8 @@ void AskAiScreen::rebuild()
                 const std::optional<QString> label = askReferenceLabel(*texts, ref);
                 if (!label)
                     continue;
-                auto* chip = new ChipButton(glyphText(ref.at ? kPlayGlyph : kPageGlyph) + QStringLiteral(" ") + *label,
-                                            refs);
+                auto* chip =
+                    new ChipButton(glyphText(ref.at ? kPlayGlyph : kPageGlyph) + QStringLiteral(" ") + *label, refs);
                 chip->setObjectName(QStringLiteral("askReference"));
                 chip->setToolTip(ref.t);
                 connect(chip, &QAbstractButton::clicked, this, [self, ref] {

@@ -291,6 +291,14 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     noMarks_ = new QLabel;
     noMarks_->setWordWrap(true);
     column->addWidget(noMarks_);
+    // The study materials of this recording, when start-up supplies the panel; filled once the
+    // recording's title is known.
+    auto* studySlot = new QWidget;
+    studySlot->setObjectName(QStringLiteral("lectureStudySlot"));
+    auto* studyLayout = new QVBoxLayout(studySlot);
+    studyLayout->setContentsMargins(0, 24, 0, 0);
+    studySlot->hide();
+    column->addWidget(studySlot);
     column->addStretch();
 
     connect(share_, &QToolButton::clicked, this, [this] { runDetached(exportRecording()); });
@@ -402,6 +410,18 @@ void RecordingDetailScreen::rebuild()
         length += segment.duration;
 
     title_->setText(recording_->title);
+    if (auto* slot = findChild<QWidget*>(QStringLiteral("lectureStudySlot"));
+        slot && slot->property("builtFor").toString() != recording_->title) {
+        if (const auto panel = scope_.read(lectureStudyPanelHookProvider)) {
+            slot->setProperty("builtFor", recording_->title);
+            while (QLayoutItem* item = slot->layout()->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            slot->layout()->addWidget((*panel)(scope_, recordingId_, recording_->title, slot));
+            slot->show();
+        }
+    }
     const DateTexts dates(texts->localeName());
     subtitle_->setText(dates.formatFullWeekdayDate(recording_->createdAt, true) + QStringLiteral(", ") +
                        dates.formatTimeOfDay(recording_->createdAt) + QStringLiteral(" · ") +

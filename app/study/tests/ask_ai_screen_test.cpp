@@ -74,8 +74,9 @@ protected:
             adultFlagProvider.overrideWithValue(true),
             askRunnerProvider.overrideWith([service = service](Ref&) { return std::make_shared<AskRunner>(service); }),
             errorReporterProvider.overrideWithValue(std::shared_ptr<const ErrorReporter>(reporter)),
-            transcriptSourceOptionsProvider.overrideWith(
-                [](Ref&) { return Stream<QList<StudySourceOption>>::value({StudySourceOption{kLecture, {}, {}, {}}}); }),
+            transcriptSourceOptionsProvider.overrideWith([](Ref&) {
+                return Stream<QList<StudySourceOption>>::value({StudySourceOption{kLecture, {}, {}, {}}});
+            }),
             pdfSourceOptionsProvider.overrideWith([](Ref&) { return Stream<QList<StudySourceOption>>::value({}); }),
             noteSourceOptionsProvider.overrideWith([](Ref&) { return Stream<QList<StudySourceOption>>::value({}); }),
             studySourceOpenerProvider.overrideWithValue(StudySourceOpener(

@@ -1,0 +1,85 @@
+#include "app/base/navigator.h"
+#include "app/l10n/app_texts_lookup.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/study/lecture_study_panel.h"
+#include "app/study/study_kinds.h"
+#include "app/study/study_material_card.h"
+#include "app/study/study_navigation.h"
+#include "app/ui/components/controls.h"
+#include "platform/providers/providers.h"
+#include "platform/testing/test_support.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace brivane;
+using namespace brivane::testing;
+
+namespace {
+
+StudyDoc docFrom(const char* id, QList<StudySource> sources)
+{
+    StudyDoc doc;
+    doc.id = QString::fromLatin1(id);
+    doc.title = doc.id;
+    doc.sources = std::move(sources);
+    doc.createdAt = QDateTime::currentDateTime();
+    return doc;
+}
+
+const StudySource kThis{QStringLiteral("rec-1"), AiSourceKind::transcript, QStringLiteral("Biology")};
+const StudySource kOther{QStringLiteral("rec-2"), AiSourceKind::transcript, QStringLiteral("History")};
+const StudySource kSameIdPdf{QStringLiteral("rec-1"), AiSourceKind::pdf, QStringLiteral("Slides")};
+
+} // namespace
+
+TEST(LectureStudyPanel, KeepsOnlyMaterialsOfThisTranscript)
+{
+    const QList<StudyDoc> docs = {docFrom("both", {kOther, kThis}), docFrom("pdf", {kSameIdPdf}),
+                                  docFrom("other", {kOther}), docFrom("only", {kThis})};
+    const QList<StudyDoc> kept = lectureStudyDocs(docs, QStringLiteral("rec-1"));
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0].id, u"both");
+    EXPECT_EQ(kept[1].id, u"only");
+}
+
+TEST(LectureStudyPanel, ShowsTheEmptyTextOrTheCardsAndItsButtonOpensASummaryOfTheTranscript)
+{
+    RouterConfig config;
+    const auto page = [](const RouteState&) -> QWidget* { return new QWidget; };
+    config.routes = {Route{QStringLiteral("/recording/:id"), page}, Route{QStringLiteral("/study/new"), page},
+                     Route{QStringLiteral("/study/:docId"), page}};
+    config.initialLocation = QStringLiteral("/recording/rec-1");
+    auto router = std::make_shared<Router>(std::move(config));
+    auto docs = std::make_shared<QList<StudyDoc>>();
+    ProviderContainer scope({navigatorProvider.overrideWithValue(router),
+                             studyDocsProvider.overrideWith(
+                                 [docs](Ref&) { return Stream<QList<StudyDoc>>::value(*docs); })});
+    {
+        QWidget window;
+        installAppTexts(&window, lookupAppTexts(u"en"));
+        auto* panel = new LectureStudyPanel(scope, QStringLiteral("rec-1"), QStringLiteral("Biology"), &window);
+        window.show();
+        drainEvents();
+        ASSERT_NE(panel->emptyText(), nullptr);
+        EXPECT_EQ(panel->emptyText()->text(), u"No study sheets from this lecture yet.");
+        EXPECT_TRUE(panel->cards().isEmpty());
+        panel->summaryButton()->click();
+        ASSERT_TRUE(spinUntil([&] {
+            return router->location() == newStudyLocation(kThis, AiOutputKind::summary);
+        }));
+    }
+    router->go(QStringLiteral("/recording/rec-1"));
+    drainEvents(); // the stream goes with its last listener
+    *docs = {docFrom("only", {kThis})};
+    QWidget window;
+    installAppTexts(&window, lookupAppTexts(u"en"));
+    auto* panel = new LectureStudyPanel(scope, QStringLiteral("rec-1"), QStringLiteral("Biology"), &window);
+    window.show();
+    drainEvents();
+    EXPECT_EQ(panel->emptyText(), nullptr);
+    ASSERT_EQ(panel->cards().size(), 1);
+    panel->cards()[0]->click();
+    ASSERT_TRUE(spinUntil([&] { return router->location() == u"/study/only"; }));
+}
