@@ -116,6 +116,12 @@ QList<StudyMaterialCard*> AllStudyMaterialsScreen::cards() const
     return listHolder_->findChildren<StudyMaterialCard*>(Qt::FindDirectChildrenOnly);
 }
 
+void AllStudyMaterialsScreen::setSelection(std::optional<QSet<QString>> selection)
+{
+    selection_ = std::move(selection);
+    rebuild();
+}
+
 void AllStudyMaterialsScreen::toggle(const QString& id)
 {
     selection_ = toggleStudySelection(selection_, id);

@@ -45,6 +45,7 @@ public:
     const std::optional<QSet<QString>>& selection() const { return selection_; }
     bool selecting() const { return selection_.has_value(); }
     QList<StudyDoc> shownDocs() const;
+    void setSelection(std::optional<QSet<QString>> selection);
     void toggle(const QString& id);
     void toggleAll();
     void leaveSelection();
