@@ -58,14 +58,14 @@ LectureStudyPanel::LectureStudyPanel(ProviderContainer& scope, QString recording
             [this, container] { openNewStudy(*container, transcriptSource(), AiOutputKind::summary); });
     outer->addWidget(summary_, 0, Qt::AlignLeft);
 
-    keepWhileAlive(this, scope_.listen(
-                             studyDocsProvider,
-                             [this](const auto&, const AsyncValue<QList<StudyDoc>>& next) {
-                                 docs_ = lectureStudyDocs(next.hasValue() ? next.value() : QList<StudyDoc>(),
-                                                          recordingId_);
-                                 rebuild();
-                             },
-                             true));
+    keepWhileAlive(this,
+                   scope_.listen(
+                       studyDocsProvider,
+                       [this](const auto&, const AsyncValue<QList<StudyDoc>>& next) {
+                           docs_ = lectureStudyDocs(next.hasValue() ? next.value() : QList<StudyDoc>(), recordingId_);
+                           rebuild();
+                       },
+                       true));
 }
 
 StudySource LectureStudyPanel::transcriptSource() const

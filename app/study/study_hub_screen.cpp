@@ -48,6 +48,7 @@ constexpr char32_t kCreateGlyph = 0xE412;
 constexpr char32_t kRefreshGlyph = 0xE145;
 constexpr char32_t kCloseGlyph = 0xE1B2;
 constexpr int kCreateButtonBottom = 24;
+constexpr int kShadowRoom = 16;
 
 QLabel* glyphLabel(char32_t glyph, double pixels, QWidget* parent)
 {
@@ -106,16 +107,20 @@ StudyHubHeader::StudyHubHeader(std::function<void()> onSearch, QWidget* parent)
     : QWidget(parent)
     , header_(new ScreenHeader(QString(), this))
     , search_(new SearchPill(SearchPill::Form::button, QString()))
+    , searchBelow_(new SearchPill(SearchPill::Form::button, QString()))
     , desk_(new PainterView)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(header_);
     search_->setObjectName(QStringLiteral("studyHubSearch"));
-    connect(search_, &QAbstractButton::clicked, this, [onSearch = std::move(onSearch)] {
-        if (onSearch)
-            onSearch();
-    });
+    searchBelow_->setObjectName(QStringLiteral("studyHubSearch"));
+    for (SearchPill* pill : {search_, searchBelow_})
+        connect(pill, &QAbstractButton::clicked, this, [onSearch] {
+            if (onSearch)
+                onSearch();
+        });
+    header_->setBottom(searchBelow_);
     desk_->setObjectName(QStringLiteral("studyHubDesk"));
     desk_->setPainter(std::make_shared<DeskScenePainter>(false));
     header_->setActions({search_, desk_});
@@ -125,6 +130,9 @@ void StudyHubHeader::setLayoutFor(int windowWidth)
 {
     const StudyHubHeaderLayout layout = studyHubHeaderLayout(windowWidth);
     search_->setPillWidth(layout.searchPillWidth);
+    const bool narrow = windowWidth < kNarrowHub;
+    search_->setVisible(!narrow);
+    searchBelow_->setVisible(narrow);
     if (layout.deskWidth) {
         const int width = *layout.deskWidth;
         desk_->setFixedHint(
@@ -145,6 +153,7 @@ void StudyHubHeader::retranslate()
     header_->setTitle(texts->studyHubTitle());
     header_->setSubtitle(texts->studyHubAllyText());
     search_->setHint(texts->studyHubSearchHint());
+    searchBelow_->setHint(texts->studyHubSearchHint());
     const bool dark = appThemeOrLight(this).dark;
     if (dark != dark_) {
         dark_ = dark;
@@ -334,7 +343,8 @@ StudyHubCreateButton::StudyHubCreateButton(std::function<void()> onPressed, QWid
     , button_(new PillButton(QString(), this))
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Room for the shadow, which would be cut at the holder's edges.
+    layout->setContentsMargins(kShadowRoom, kShadowRoom, kShadowRoom, kShadowRoom);
     layout->addWidget(button_);
     button_->setObjectName(QStringLiteral("studyHubCreate"));
     button_->setHeight(50);
@@ -470,6 +480,8 @@ StudyHubScreen::StudyHubScreen(ProviderContainer& scope, QWidget* parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll_);
     auto* content = new QWidget;
+    // The body always takes the viewport's width: what is too wide shrinks or scrolls inside.
+    content->setMinimumWidth(1);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
@@ -552,8 +564,8 @@ void StudyHubScreen::placeCreateButton()
 {
     create_->adjustSize();
     const QSize size = create_->sizeHint();
-    create_->setGeometry(width() - size.width() - sideMargin(), height() - size.height() - kCreateButtonBottom,
-                         size.width(), size.height());
+    create_->setGeometry(width() - size.width() - sideMargin() + kShadowRoom,
+                         height() - size.height() - kCreateButtonBottom + kShadowRoom, size.width(), size.height());
 }
 
 void StudyHubScreen::retranslate()

@@ -41,7 +41,9 @@ public:
     void setLayoutFor(int windowWidth);
     void retranslate();
     ScreenHeader* header() const { return header_; }
+    // The pill among the actions in wide windows, under the title in narrow ones.
     SearchPill* search() const { return search_; }
+    SearchPill* searchBelow() const { return searchBelow_; }
     PainterView* desk() const { return desk_; }
 
 protected:
@@ -50,6 +52,7 @@ protected:
 private:
     ScreenHeader* header_;
     SearchPill* search_;
+    SearchPill* searchBelow_;
     PainterView* desk_;
     bool dark_ = false;
 };

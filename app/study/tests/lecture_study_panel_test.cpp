@@ -53,9 +53,9 @@ TEST(LectureStudyPanel, ShowsTheEmptyTextOrTheCardsAndItsButtonOpensASummaryOfTh
     config.initialLocation = QStringLiteral("/recording/rec-1");
     auto router = std::make_shared<Router>(std::move(config));
     auto docs = std::make_shared<QList<StudyDoc>>();
-    ProviderContainer scope({navigatorProvider.overrideWithValue(router),
-                             studyDocsProvider.overrideWith(
-                                 [docs](Ref&) { return Stream<QList<StudyDoc>>::value(*docs); })});
+    ProviderContainer scope({navigatorProvider.overrideWithValue(router), studyDocsProvider.overrideWith([docs](Ref&) {
+                                 return Stream<QList<StudyDoc>>::value(*docs);
+                             })});
     {
         QWidget window;
         installAppTexts(&window, lookupAppTexts(u"en"));
@@ -66,9 +66,7 @@ TEST(LectureStudyPanel, ShowsTheEmptyTextOrTheCardsAndItsButtonOpensASummaryOfTh
         EXPECT_EQ(panel->emptyText()->text(), u"No study sheets from this lecture yet.");
         EXPECT_TRUE(panel->cards().isEmpty());
         panel->summaryButton()->click();
-        ASSERT_TRUE(spinUntil([&] {
-            return router->location() == newStudyLocation(kThis, AiOutputKind::summary);
-        }));
+        ASSERT_TRUE(spinUntil([&] { return router->location() == newStudyLocation(kThis, AiOutputKind::summary); }));
     }
     router->go(QStringLiteral("/recording/rec-1"));
     drainEvents(); // the stream goes with its last listener
