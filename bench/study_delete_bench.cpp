@@ -151,7 +151,8 @@ double screenDelete()
     ProviderContainer scope({appDatabaseProvider.overrideWithValue(data().db)});
     QWidget window;
     installAppTexts(&window, lookupAppTexts(u"en"));
-    auto* screen = new AllStudyMaterialsScreen(scope, std::nullopt, [] {}, {}, &window);
+    auto* screen = new AllStudyMaterialsScreen(
+        scope, std::nullopt, [] {}, {}, &window);
     window.resize(900, 800);
     screen->resize(900, 800);
     window.show();

@@ -99,8 +99,12 @@ AllStudyMaterialsScreen::AllStudyMaterialsScreen(ProviderContainer& scope, std::
                    scope_.listen(
                        studyDocsProvider,
                        [this](const auto&, const AsyncValue<QList<StudyDoc>>& next) {
+                           const bool onlyRemoved = removeGoneCards(next);
                            docs_ = next;
-                           rebuild();
+                           if (onlyRemoved)
+                               refreshBar();
+                           else
+                               rebuild();
                        },
                        true));
     refreshBar();
@@ -179,6 +183,39 @@ void AllStudyMaterialsScreen::applyMargins()
 {
     const bool compact = isCompactWidth(static_cast<double>(width()));
     list_->setContentsMargins(compact ? 16 : 40, 8, compact ? 16 : 28, 32);
+}
+
+bool AllStudyMaterialsScreen::removeGoneCards(const AsyncValue<QList<StudyDoc>>& next)
+{
+    // A delete only takes rows away: the cards of the others stay as they are, which keeps a
+    // long list from being built again after every row of a bulk delete.
+    if (!docs_.hasValue() || !next.hasValue() || next.value().isEmpty())
+        return false;
+    const QList<StudyMaterialCard*> shown = cards();
+    const QList<StudyDoc>& kept = next.value();
+    if (shown.size() != docs_.value().size() || kept.size() >= shown.size())
+        return false;
+    QList<StudyMaterialCard*> gone;
+    int k = 0;
+    for (StudyMaterialCard* card : shown) {
+        const StudyDoc& doc = card->doc();
+        if (k < kept.size() && kept[k].id == doc.id) {
+            const StudyDoc& now = kept[k];
+            if (now.title != doc.title || now.kind != doc.kind || now.sources != doc.sources ||
+                now.createdAt != doc.createdAt || !(now.content == doc.content))
+                return false;
+            ++k;
+        } else {
+            gone.append(card);
+        }
+    }
+    if (k != kept.size())
+        return false;
+    for (StudyMaterialCard* card : gone) {
+        list_->removeWidget(card);
+        delete card;
+    }
+    return true;
 }
 
 void AllStudyMaterialsScreen::rebuild()

@@ -67,6 +67,8 @@ protected:
 
 private:
     void rebuild();
+    // Takes out the cards of materials that left the list, when nothing else changed.
+    bool removeGoneCards(const AsyncValue<QList<StudyDoc>>& next);
     void refreshBar();
     void applyMargins();
 
