@@ -105,9 +105,14 @@ Stream<std::vector<FocusSession>> PlannerRepository::watchFocusSessions() const
 QCoro::Task<> PlannerRepository::saveEvent(PlannerEvent event) const
 {
     auto database = database_;
+    auto task = saveEventIn(*database, std::move(event));
+    co_await task;
+}
+
+QCoro::Task<> PlannerRepository::saveEventIn(SqlExecutor& db, PlannerEvent event)
+{
     SqlStatement statement = eventUpsert(plannerEventToRow(event, QDateTime::currentDateTime()));
-    auto task =
-        database->customStatement(std::move(statement.sql), std::move(statement.args), std::move(statement.updates));
+    auto task = db.customStatement(std::move(statement.sql), std::move(statement.args), std::move(statement.updates));
     co_await task;
 }
 
@@ -163,11 +168,18 @@ QCoro::Task<Subject> PlannerRepository::insertSubject(QString name, quint32 colo
                                                       std::optional<QString> folderId) const
 {
     auto database = database_;
+    auto write = insertSubjectIn(*database, std::move(name), colorArgb, std::move(folderId));
+    co_return co_await write;
+}
+
+QCoro::Task<Subject> PlannerRepository::insertSubjectIn(SqlExecutor& db, QString name, quint32 colorArgb,
+                                                        std::optional<QString> folderId) const
+{
     Subject subject{newId(), std::move(name), colorArgb, std::move(folderId)};
     const SubjectRow row{subject.id, subject.name, qint64(subject.colorArgb), subject.folderId,
                          QDateTime::currentDateTime()};
     SubjectsCompanion companion = SubjectsCompanion::fromRow(row);
-    auto write = insertRow(*database, std::move(companion));
+    auto write = insertRow(db, std::move(companion));
     co_await write;
     co_return subject;
 }

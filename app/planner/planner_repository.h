@@ -69,6 +69,12 @@ public:
     // Inserts or overwrites; the durations are stored as whole seconds, truncated.
     QCoro::Task<> saveFocusSession(FocusSession session) const;
 
+    // The writes of saveEvent and insertSubject on a given executor, so that several of them can
+    // share one transaction.
+    static QCoro::Task<> saveEventIn(SqlExecutor& db, PlannerEvent event);
+    QCoro::Task<Subject> insertSubjectIn(SqlExecutor& db, QString name, quint32 colorArgb,
+                                         std::optional<QString> folderId = std::nullopt) const;
+
 private:
     std::shared_ptr<AppDatabase> database_;
     IdGenerator ids_;
