@@ -119,8 +119,8 @@ public:
     // Asks the models in turn and gives what `parser` gave for the first reply it accepted; a
     // TimetableFormatError of the parser rejects that reply, any other error passes through. AI
     // failures arrive as PlannerAiException.
-    virtual QCoro::Task<TimetableReadResult> generateTimetable(
-        TimetableAiRequest request, std::function<TimetableReadResult(const QString&)> parser) = 0;
+    virtual QCoro::Task<TimetableReadResult>
+    generateTimetable(TimetableAiRequest request, std::function<TimetableReadResult(const QString&)> parser) = 0;
 };
 
 inline constexpr qsizetype kMaxTimetableFileBytes = 14 * 1024 * 1024;

@@ -44,8 +44,7 @@ QCoro::Task<TimetableImportUndo> saveImportedTimetable(const PlannerRepository& 
         }
         for (const TimetableLesson& lesson : lessons) {
             const Subject subject = used.value(lesson.subject);
-            PlannerEvent event =
-                lessonToEvent(lesson, classStart, repo->newId(), subject.id, subject.name, classEnd);
+            PlannerEvent event = lessonToEvent(lesson, classStart, repo->newId(), subject.id, subject.name, classEnd);
             undo.createdEventIds << event.id;
             auto save = PlannerRepository::saveEventIn(tx, std::move(event));
             co_await save;

@@ -20,8 +20,8 @@ namespace brivane {
 class PlannerRepository;
 
 struct TimetableImportUndo {
-    QStringList createdEventIds;             // in lesson order
-    QStringList createdSubjectIds;           // in creation order
+    QStringList createdEventIds;              // in lesson order
+    QStringList createdSubjectIds;            // in creation order
     std::vector<PlannerEvent> previousEvents; // the ended events as they were before
 };
 
@@ -32,8 +32,7 @@ QCoro::Task<TimetableImportUndo> saveImportedTimetable(const PlannerRepository& 
                                                        std::vector<TimetableLesson> lessons,
                                                        std::vector<PlannerEvent> eventsToEnd,
                                                        std::vector<Subject> subjects, SubjectChoices subjectChoices,
-                                                       std::optional<QDateTime> classEnd,
-                                                       QList<quint32> palette);
+                                                       std::optional<QDateTime> classEnd, QList<quint32> palette);
 // Deletes the created events (their tasks stay) and subjects, then writes back the ended events.
 QCoro::Task<> undoTimetableImport(const PlannerRepository& repository, TimetableImportUndo undo);
 

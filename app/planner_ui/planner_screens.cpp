@@ -15,6 +15,7 @@
 #include "app/planner_ui/planner_widgets.h"
 #include "app/planner_ui/subjects.h"
 #include "app/planner_ui/task_editor.h"
+#include "app/planner_ui/timetable_screen.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/screen_header.h"
 #include "app/ui/theme/app_fonts.h"
@@ -239,7 +240,7 @@ PlannerSectionPage::PlannerSectionPage(ProviderContainer& scope, PlannerSection 
     else if (section == PlannerSection::exams)
         body = new ExamsSectionBody(scope_);
     else
-        body = new QWidget; // the timetable comes with its own screen
+        body = new TimetableScreen(scope_);
     body->setObjectName(QStringLiteral("plannerSectionBody"));
     layout->addWidget(body, 1);
     add_->setObjectName(QStringLiteral("planner-section-") + plannerSectionName(section));

@@ -55,6 +55,7 @@
 #include "app/pages/import/import_ports.h"
 #include "app/pages/import/office_converter.h"
 #include "app/planner/planner_repository.h"
+#include "app/planner/timetable_reading.h"
 #include "app/planner_ui/event_detail.h"
 #include "app/planner_ui/planner_rows.h"
 #include "app/planner_ui/planner_state.h"
@@ -128,6 +129,42 @@ TranscriptHook studyPlaceholder(Ref& ref, QString path)
     };
 }
 
+// The timetable reader's way to the AI: the structured generation of the app's AI service, with
+// the reader's format errors as rejected replies and the AI's failures by their names.
+class PlannerAiOverGeneration final : public PlannerAiAccess {
+public:
+    explicit PlannerAiOverGeneration(std::shared_ptr<AiGenerationService> service)
+        : service_(std::move(service))
+    {
+    }
+    QCoro::Task<TimetableReadResult>
+    generateTimetable(TimetableAiRequest request, std::function<TimetableReadResult(const QString&)> parser) override
+    {
+        GenerateOptions options;
+        options.purpose = GeminiPurpose::timetable;
+        options.maxOutputTokens = request.maxOutputTokens;
+        options.highFidelity = request.highFidelity;
+        std::function<TimetableReadResult(const QString&)> accept = [parser](const QString& text) {
+            try {
+                return parser(text);
+            } catch (const TimetableFormatError& error) {
+                throw ReplyFormatError(error.what());
+            }
+        };
+        try {
+            auto generating = generateStructuredJson<TimetableReadResult>(
+                service_, std::move(request.contents), std::move(accept), std::move(request.schema),
+                std::move(request.systemInstruction), options);
+            co_return co_await generating;
+        } catch (const CloudAiException& error) {
+            throw PlannerAiException(cloudAiFailureName(error.failure()), error.message());
+        }
+    }
+
+private:
+    std::shared_ptr<AiGenerationService> service_;
+};
+
 } // namespace
 
 void listenTabletChannel()
@@ -180,6 +217,12 @@ const std::vector<Override>& baseProviderOverrides()
         }),
         // Adult students accept the cloud-AI notice once before the first online request.
         cloudAiNoticeSwitch.overrideWithValue(true),
+        // The timetable reader asks the AI service when the app has an AI client.
+        plannerAiAccessProvider.overrideWith([](Ref& ref) -> std::shared_ptr<PlannerAiAccess> {
+            if (!ref.watch(aiClientProvider))
+                return nullptr;
+            return std::make_shared<PlannerAiOverGeneration>(ref.watch(aiGenerationServiceProvider));
+        }),
         // Lectures go online through the AI service when the app has one.
         cloudTranscriberProvider.overrideWith([](Ref& ref) { return cloudTranscriberOverAi(ref); }),
         // The settings page's sections whose owners are part of this build, in page order.

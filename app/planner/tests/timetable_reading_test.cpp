@@ -26,8 +26,8 @@ Json validLesson()
 
 class FakeAiAccess : public PlannerAiAccess {
 public:
-    QCoro::Task<TimetableReadResult> generateTimetable(
-        TimetableAiRequest request, std::function<TimetableReadResult(const QString&)> parser) override
+    QCoro::Task<TimetableReadResult>
+    generateTimetable(TimetableAiRequest request, std::function<TimetableReadResult(const QString&)> parser) override
     {
         requests.push_back(request);
         if (failure)
@@ -86,14 +86,17 @@ TEST(TimetableReaderTest, SendsTheFileInlineWithThePromptAndItsOptions)
     await(reader.readTimetable(file, QStringLiteral(" Ing. \"Inf\"\n2 "), QStringLiteral("it")));
     ASSERT_EQ(access->requests.size(), 1u);
     const TimetableAiRequest& request = access->requests[0];
-    const Json expected = Json::array(
-        {Json{{"role", "user"},
-              {"parts", Json::array({Json{{"inlineData", {{"mimeType", "application/pdf"},
-                                                           {"data", QByteArray("%PDF-1.4 abc").toBase64().toStdString()}}}},
-                                     Json{{"text", "Read the timetable in the attached file.\n"
-                                                   "The student's course, year or group: \"Ing. 'Inf' 2\".\n"
-                                                   "The app language is \"it\": keep course names in the language "
-                                                   "of the file."}}})}}});
+    const Json expected =
+        Json::array({Json{{"role", "user"},
+                          {"parts",
+                           Json::array({Json{{"inlineData",
+                                              {{"mimeType", "application/pdf"},
+                                               {"data", QByteArray("%PDF-1.4 abc").toBase64().toStdString()}}}},
+                                        Json{{"text",
+                                              "Read the timetable in the attached file.\n"
+                                              "The student's course, year or group: \"Ing. 'Inf' 2\".\n"
+                                              "The app language is \"it\": keep course names in the language "
+                                              "of the file."}}})}}});
     EXPECT_EQ(request.contents.dump(), expected.dump());
     EXPECT_EQ(request.maxOutputTokens, 12000);
     EXPECT_TRUE(request.highFidelity);
@@ -169,20 +172,21 @@ TEST(TimetableTextsTest, InstructionAndSchema)
     EXPECT_EQ(text.split(QLatin1Char('\n'))[1], QString());
     EXPECT_TRUE(text.contains(QStringLiteral("1 = Monday \u2026 7 = Sunday. Times in 24-hour \"HH:MM\" format.")));
     EXPECT_TRUE(text.contains(QStringLiteral("(e.g. \"Fisica \u2013 laboratorio\").")));
-    EXPECT_EQ(timetableResponseSchema().dump(),
-              R"({"type":"object","properties":{"isTimetable":{"type":"boolean"},"severalTimetables":{"type":"boolean"},)"
-              R"("validFrom":{"type":"string"},"validUntil":{"type":"string"},"lessons":{"type":"array","items":)"
-              R"({"type":"object","properties":{"day":{"type":"integer","minimum":1,"maximum":7},"start":{"type":)"
-              R"("string"},"end":{"type":"string"},"subject":{"type":"string"},"room":{"type":"string"},"teacher":)"
-              R"({"type":"string"}},"required":["day","start","end","subject"]}}},"required":["isTimetable","lessons"]})");
+    EXPECT_EQ(
+        timetableResponseSchema().dump(),
+        R"({"type":"object","properties":{"isTimetable":{"type":"boolean"},"severalTimetables":{"type":"boolean"},)"
+        R"("validFrom":{"type":"string"},"validUntil":{"type":"string"},"lessons":{"type":"array","items":)"
+        R"({"type":"object","properties":{"day":{"type":"integer","minimum":1,"maximum":7},"start":{"type":)"
+        R"("string"},"end":{"type":"string"},"subject":{"type":"string"},"room":{"type":"string"},"teacher":)"
+        R"({"type":"string"}},"required":["day","start","end","subject"]}}},"required":["isTimetable","lessons"]})");
 }
 
 TEST(TimetableParseTest, Times)
 {
     const std::pair<Json, std::optional<int>> cases[] = {
-        {"8", 480},     {"08:30", 510},  {"8.30", 510},    {"8h30", 510},   {" 8:30 ", 510}, {"24:00", 1440},
-        {"0:00", 0},    {"24:30", {}},   {"7:5", {}},      {"8H30", {}},    {"25", {}},      {"8:60", {}},
-        {"123", {}},    {"", {}},        {8, {}},          {"\u0668:30", {}}, {nullptr, {}},
+        {"8", 480},  {"08:30", 510}, {"8.30", 510}, {"8h30", 510},     {" 8:30 ", 510}, {"24:00", 1440},
+        {"0:00", 0}, {"24:30", {}},  {"7:5", {}},   {"8H30", {}},      {"25", {}},      {"8:60", {}},
+        {"123", {}}, {"", {}},       {8, {}},       {"\u0668:30", {}}, {nullptr, {}},
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(parseTimetableTime(value), expected) << value.dump();
@@ -353,9 +357,15 @@ TEST(TimetableNormalizeTest, SortsAndMerges)
          {lesson(1, 540, 600, "F", room), lesson(1, 600, 660, "F", QStringLiteral("B"))},
          {lesson(1, 540, 600, "F", room), lesson(1, 600, 660, "F", QStringLiteral("B"))}},
         {"swallowed", {lesson(1, 540, 720, "F"), lesson(1, 600, 660, "F")}, {lesson(1, 540, 720, "F")}},
-        {"gap stays", {lesson(1, 540, 599, "F"), lesson(1, 600, 660, "F")}, {lesson(1, 540, 599, "F"), lesson(1, 600, 660, "F")}},
-        {"other day", {lesson(2, 540, 600, "F"), lesson(1, 600, 660, "F")}, {lesson(1, 600, 660, "F"), lesson(2, 540, 600, "F")}},
-        {"by subject", {lesson(1, 540, 600, "b"), lesson(1, 540, 600, "B")}, {lesson(1, 540, 600, "B"), lesson(1, 540, 600, "b")}},
+        {"gap stays",
+         {lesson(1, 540, 599, "F"), lesson(1, 600, 660, "F")},
+         {lesson(1, 540, 599, "F"), lesson(1, 600, 660, "F")}},
+        {"other day",
+         {lesson(2, 540, 600, "F"), lesson(1, 600, 660, "F")},
+         {lesson(1, 600, 660, "F"), lesson(2, 540, 600, "F")}},
+        {"by subject",
+         {lesson(1, 540, 600, "b"), lesson(1, 540, 600, "B")},
+         {lesson(1, 540, 600, "B"), lesson(1, 540, 600, "b")}},
         {"teacher differs",
          {lesson(1, 540, 600, "F", {}, QStringLiteral("X")), lesson(1, 600, 660, "F")},
          {lesson(1, 540, 600, "F", {}, QStringLiteral("X")), lesson(1, 600, 660, "F")}},

@@ -54,10 +54,10 @@ TEST(TimetableSavingValuesTest, SubjectColours)
 TEST(TimetableSavingValuesTest, EndingTheCurrentTimetable)
 {
     const QDateTime monday = at(2024, 9, 16, 10, 30);
-    const std::vector<PlannerEvent> changed = endPreviousTimetable(
-        {weekly("open", std::nullopt), weekly("ended", at(2024, 9, 10)), weekly("cut", at(2024, 9, 15)),
-         weekly("later", at(2024, 12, 20))},
-        monday);
+    const std::vector<PlannerEvent> changed =
+        endPreviousTimetable({weekly("open", std::nullopt), weekly("ended", at(2024, 9, 10)),
+                              weekly("cut", at(2024, 9, 15)), weekly("later", at(2024, 12, 20))},
+                             monday);
     ASSERT_EQ(changed.size(), 2u);
     EXPECT_EQ(changed[0].id, QStringLiteral("open"));
     EXPECT_EQ(changed[0].repeatUntil->date(), QDate(2024, 9, 15));
@@ -91,9 +91,8 @@ TEST(TimetableSavingValuesTest, LessonsAsEvents)
                           at(2025, 1, 31, 17));
     EXPECT_EQ(event.repeatUntil, at(2025, 1, 31));
 
-    EXPECT_EQ(distinctLessonSubjects({{1, 0, 60, QStringLiteral("B")},
-                                      {1, 0, 60, QStringLiteral("A")},
-                                      {2, 0, 60, QStringLiteral("B")}}),
+    EXPECT_EQ(distinctLessonSubjects(
+                  {{1, 0, 60, QStringLiteral("B")}, {1, 0, 60, QStringLiteral("A")}, {2, 0, 60, QStringLiteral("B")}}),
               (QStringList{"B", "A"}));
 }
 
@@ -153,8 +152,9 @@ TEST_F(TimetableSavingTest, SavesSubjectsEndsTheOldLessonsAndUndoes)
                   .toText(),
               QStringLiteral("Chimica:%1").arg(qint64(0xFF5B5FEF)));
     // The matched subject's stored name is the title.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT title FROM planner_events WHERE id = ?"), {undo.createdEventIds[0]}).toText(),
-              QStringLiteral("Física"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT title FROM planner_events WHERE id = ?"), {undo.createdEventIds[0]}).toText(),
+        QStringLiteral("Física"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM planner_events WHERE kind = 'lecture' AND repeat_weekly = 1 "
                                     "AND all_day = 0 AND repeat_until IS NULL AND id != 'old'"))
                   .toInteger(),
@@ -175,12 +175,11 @@ TEST_F(TimetableSavingTest, AFailingWriteLeavesEverythingAsItWas)
                         "BEGIN INSERT INTO writes VALUES (1); "
                         "SELECT RAISE(ABORT, 'full') WHERE (SELECT count(*) FROM writes) = 3; END"));
     const QStringList before = snapshot();
-    const std::vector<TimetableLesson> lessons{{1, 540, 660, QStringLiteral("A")},
-                                               {2, 540, 660, QStringLiteral("B")},
-                                               {3, 540, 660, QStringLiteral("C")}};
-    EXPECT_ANY_THROW(await(saveImportedTimetable(*repository, at(2024, 9, 16), lessons,
-                                                 {weekly(QStringLiteral("old"), std::nullopt)}, {}, {}, std::nullopt,
-                                                 kPalette)));
+    const std::vector<TimetableLesson> lessons{
+        {1, 540, 660, QStringLiteral("A")}, {2, 540, 660, QStringLiteral("B")}, {3, 540, 660, QStringLiteral("C")}};
+    EXPECT_ANY_THROW(
+        await(saveImportedTimetable(*repository, at(2024, 9, 16), lessons,
+                                    {weekly(QStringLiteral("old"), std::nullopt)}, {}, {}, std::nullopt, kPalette)));
     EXPECT_EQ(snapshot(), before);
 }
 
