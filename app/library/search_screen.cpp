@@ -134,15 +134,17 @@ QList<SnippetRun> snippetRuns(const QString& snippet)
     return runs;
 }
 
-QString snippetMarkup(const QList<SnippetRun>& runs, const QColor& tint)
+QString snippetMarkup(const QList<SnippetRun>& runs, const QColor& tint, const QColor& text)
 {
     QColor background = tint;
     background.setAlphaF(0.18f);
-    const QString open = QStringLiteral("<span style=\"font-weight:700; background-color:rgba(%1,%2,%3,%4);\">")
+    const QString colour = text.isValid() ? QStringLiteral(" color:%1;").arg(text.name()) : QString();
+    const QString open = QStringLiteral("<span style=\"font-weight:700;%5 background-color:rgba(%1,%2,%3,%4);\">")
                              .arg(background.red())
                              .arg(background.green())
                              .arg(background.blue())
-                             .arg(background.alphaF(), 0, 'f', 2);
+                             .arg(background.alphaF(), 0, 'f', 2)
+                             .arg(colour);
     QString markup;
     for (const SnippetRun& run : runs) {
         // Typed text would otherwise be read as markup ("<b>" in a note).
@@ -224,14 +226,16 @@ void SearchHitTile::restyle()
     title_->setText(title_->fontMetrics().elidedText(hit_.title, Qt::ElideRight, titleWidth));
     title_->setToolTip(hit_.title);
     styleLabel(snippet_, smallTextStyle(palette));
-    snippet_->setText(snippetMarkup(snippetRuns(hit_.snippet), palette.accent));
+    // Matches in bold, in the text colour over the theme's secondary colour.
+    const AppTheme& theme = appThemeOrLight(this);
+    snippet_->setText(snippetMarkup(snippetRuns(hit_.snippet), theme.scheme.secondary, theme.scheme.onSurface));
     // At most three lines; what does not fit is cut.
     snippet_->setMaximumHeight(snippet_->fontMetrics().lineSpacing() * 3);
     styleLabel(trailing_, captionTextStyle(palette));
     if (hit_.kind == SearchHitKind::lecture)
         trailing_->setText(formatCountdown(hit_.at.value_or(std::chrono::milliseconds(0))));
     else
-        trailing_->setText(texts->librarySearchPageLabel(hit_.page.value_or(0) + 1));
+        trailing_->setText(texts->librarySearchPageShort(hit_.page.value_or(0) + 1));
 }
 
 SearchResultsList::SearchResultsList(ProviderContainer& container, const QList<SearchHit>& hits, QWidget* parent)
@@ -253,8 +257,8 @@ SearchResultsList::SearchResultsList(ProviderContainer& container, const QList<S
             return;
         auto* label = new QLabel(heading, page);
         label->setObjectName(QStringLiteral("searchSectionHeading"));
-        styleLabel(label, labelTextStyle(palette), palette.secondaryText);
-        label->setContentsMargins(16, 16, 16, 6);
+        styleLabel(label, labelTextStyle(palette), palette.primary);
+        label->setContentsMargins(16, 24, 16, 4);
         column->addWidget(label);
         headings_.append(label);
         for (const SearchHit& hit : sectionHits) {

@@ -50,7 +50,7 @@ struct SnippetRun {
 // lasts to the end); the markers are dropped.
 QList<SnippetRun> snippetRuns(const QString& snippet);
 // The runs as label markup: every text escaped, matched runs bold on `tint`.
-QString snippetMarkup(const QList<SnippetRun>& runs, const QColor& tint);
+QString snippetMarkup(const QList<SnippetRun>& runs, const QColor& tint, const QColor& text = QColor());
 
 class SearchHitTile : public QWidget {
     Q_OBJECT

@@ -83,6 +83,36 @@ TEST(SnippetMarkup, TypedMarkupIsShownAsText)
     EXPECT_EQ(markup.count(QStringLiteral("<span")), 1);
 }
 
+TEST(SnippetRuns, ALoneEndMarkerStaysAndMatchesTakeTheTextColour)
+{
+    EXPECT_EQ(snippetRuns(QStringLiteral("x\x03y")), (QList<SnippetRun>{{QStringLiteral("x\x03y"), false}}));
+    EXPECT_EQ(snippetRuns(QStringLiteral("\x02"
+                                         "b")),
+              (QList<SnippetRun>{{QStringLiteral("b"), true}}));
+    const QString markup = snippetMarkup(snippetRuns(QStringLiteral("\x02"
+                                                                    "b\x03")),
+                                         Qt::red, QColor(0x11, 0x22, 0x33));
+    EXPECT_THAT(markup.toStdString(), ::testing::HasSubstr("color:#112233;"));
+}
+
+TEST(SearchHitTiles, ALectureWithoutATimeShowsZeroAndPagesCountFromOne)
+{
+    QWidget window;
+    installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
+    installAppTheme(&window, lightAppTheme());
+    ProviderContainer container;
+    const std::pair<SearchHit, const char*> cases[] = {
+        {SearchHit{SearchHitKind::lecture, QStringLiteral("r"), QStringLiteral("T"), {}, std::nullopt, std::nullopt},
+         "0:00"},
+        {SearchHit{SearchHitKind::pdf, QStringLiteral("n"), QStringLiteral("T"), {}, std::nullopt, 0}, "p. 1"},
+        {SearchHit{SearchHitKind::handwriting, QStringLiteral("n"), QStringLiteral("T"), {}, std::nullopt, 4}, "p. 5"},
+    };
+    for (const auto& [hit, trailing] : cases) {
+        auto* tile = new SearchHitTile(container, hit, &window);
+        EXPECT_EQ(tile->findChild<QLabel*>(QStringLiteral("searchHitTrailing"))->text(), QString::fromUtf8(trailing));
+    }
+}
+
 class SearchRepositoryTest : public LibraryDatabaseTest {
 protected:
     void addRecording(const QString& id, const QString& title)
@@ -350,8 +380,8 @@ TEST_F(SearchScreenTest, TilesShowTheTimeOrThePageAndOpenTheHit)
     EXPECT_EQ(list.headings()[0]->text(), texts.librarySearchLecturesHeader(1));
     EXPECT_EQ(list.headings()[1]->text(), texts.librarySearchNotebooksHeader(2));
     EXPECT_EQ(list.tiles()[0]->trailingLabel()->text(), QStringLiteral("1:16"));
-    EXPECT_EQ(list.tiles()[1]->trailingLabel()->text(), texts.librarySearchPageLabel(1));
-    EXPECT_EQ(list.tiles()[2]->trailingLabel()->text(), texts.librarySearchPageLabel(5));
+    EXPECT_EQ(list.tiles()[1]->trailingLabel()->text(), texts.librarySearchPageShort(1));
+    EXPECT_EQ(list.tiles()[2]->trailingLabel()->text(), texts.librarySearchPageShort(5));
 
     list.show();
     QTest::mouseClick(list.tiles()[1], Qt::LeftButton);
