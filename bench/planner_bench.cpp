@@ -10,8 +10,13 @@
 // The month grid's cells: the 42 day lists for 300 events (200 of them weekly), expansion
 // included, against the expansion alone over the same 42 days, in the same run. The lists come
 // from one walk over the sorted occurrences, so they may cost at most 2 times the expansion.
+//
+// Reading a timetable reply: one reply of 130 lessons (kept to the first 120) against ten
+// replies of 12 lessons each, in the same run. The set of lessons and their merging are linear,
+// so the long reply may cost at most 1.5 times the ten short ones.
 
 #include "app/planner/planner_model.h"
+#include "app/planner/timetable_reading.h"
 #include "app/planner_ui/calendar_values.h"
 #include "app/planner_ui/planner_values.h"
 #include "bench/bench_support.h"
@@ -259,6 +264,71 @@ void BM_CellsOverExpansion(benchmark::State& state)
         state.SkipWithError("the month grid's 42 cell lists cost more than 2x expanding their events");
 }
 
+// A reply of `count` lessons over the week: pairs of touching slots of one course merge, the
+// rest differ by room, and every tenth one repeats its predecessor.
+QString timetableReply(int count)
+{
+    nlohmann::ordered_json lessons = nlohmann::ordered_json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = i % 10 == 9 ? i - 1 : i;
+        const int hour = 7 + (n / 7) % 16;
+        lessons.push_back({{"day", 1 + n % 7},
+                           {"start", std::to_string(hour) + ":00"},
+                           {"end", std::to_string(hour + 1) + ":00"},
+                           {"subject", "Course " + std::to_string(n % 13)},
+                           {"room", "Room " + std::to_string(n / 2)},
+                           {"teacher", "Teacher " + std::to_string(n % 5)}});
+    }
+    return QString::fromStdString(nlohmann::ordered_json{{"isTimetable", true}, {"lessons", lessons}}.dump());
+}
+
+void BM_Timetable_TenShort(benchmark::State& state)
+{
+    auto& times = iterationTimes()["timetable_short"];
+    const QString reply = timetableReply(12);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        size_t kept = 0;
+        for (int i = 0; i < 10; ++i)
+            kept += parseTimetableReply(reply).lessons.size();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(kept);
+    }
+}
+
+void BM_Timetable_OneLong(benchmark::State& state)
+{
+    auto& times = iterationTimes()["timetable_long"];
+    const QString reply = timetableReply(130);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const TimetableReadResult result = parseTimetableReply(reply);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(result.lessons.data());
+    }
+}
+
+// The verdict: the long reply's median time over the ten short replies'.
+void BM_LongReplyOverShort(benchmark::State& state)
+{
+    for (auto _ : state) { }
+    auto& times = iterationTimes();
+    if (times["timetable_short"].empty() || times["timetable_long"].empty()) {
+        state.SkipWithError("run both timetable benchmarks first");
+        return;
+    }
+    const double shortMs = median(times["timetable_short"]);
+    const double longMs = median(times["timetable_long"]);
+    const double ratio = longMs / shortMs;
+    state.counters["ratio"] = ratio;
+    std::printf("timetable_ratio: 130 lessons %.3f ms, ten times 12 %.3f ms, ratio %.3f (limit 1.5)\n", longMs, shortMs,
+                ratio);
+    if (ratio > 1.5)
+        state.SkipWithError("a 130-lesson reply costs more than 1.5x ten 12-lesson replies");
+}
+
 } // namespace
 
 BENCHMARK(BM_Expand_FirstWeeks)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -270,3 +340,6 @@ BENCHMARK(BM_GroupOverSort)->Iterations(1);
 BENCHMARK(BM_Month_Expand)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Month_Cells)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_CellsOverExpansion)->Iterations(1);
+BENCHMARK(BM_Timetable_TenShort)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Timetable_OneLong)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_LongReplyOverShort)->Iterations(1);

@@ -464,6 +464,9 @@ void TimetableImportScreen::rebuild()
 {
     if (!findAppTexts(this) || closed_)
         return;
+    // The course field lives as long as the page: take it out of the old body first.
+    course_->setParent(this);
+    course_->hide();
     QWidget* next = nullptr;
     switch (stage_) {
     case Stage::choose:
@@ -477,9 +480,6 @@ void TimetableImportScreen::rebuild()
         break;
     }
     next->setObjectName(QStringLiteral("timetableImportBody"));
-    // The course field lives as long as the page: take it out of the old body first.
-    course_->setParent(this);
-    course_->hide();
     if (body_) {
         delete layout_->replaceWidget(body_, next);
         body_->hide();
@@ -488,8 +488,6 @@ void TimetableImportScreen::rebuild()
         layout_->addWidget(next, 1);
     }
     body_ = next;
-    if (stage_ == Stage::choose)
-        course_->show();
 }
 
 namespace {
@@ -527,11 +525,11 @@ QWidget* TimetableImportScreen::buildChoose()
     QLabel* intro = plannerLabel(texts.plannerTimetableImportIntro(), bodyTextStyle(palette).font(), palette.title);
     intro->setWordWrap(true);
     column->addWidget(intro);
-    column->addWidget(plannerLabel(glyphText(glyphs::school) + QStringLiteral("  ") +
-                                       texts.plannerTimetableImportProgramLabel(),
-                                   smallTextStyle(palette).font(), palette.secondaryText));
-    course_->setParent(nullptr);
+    column->addWidget(
+        plannerLabel(glyphText(glyphs::school) + QStringLiteral("  ") + texts.plannerTimetableImportProgramLabel(),
+                     smallTextStyle(palette).font(), palette.secondaryText));
     column->addWidget(course_);
+    course_->show();
     if (errorText_) {
         QWidget* card = noticeCard(glyphs::alert, *errorText_);
         card->setObjectName(QStringLiteral("timetableImportError"));
@@ -575,7 +573,8 @@ QWidget* TimetableImportScreen::buildReading()
         plannerLabel(texts.plannerTimetableImportReading(), widgetStyleOf(this).textFont(17, 700), palette.title);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    QLabel* wait = plannerLabel(texts.plannerTimetableImportWait(), bodyTextStyle(palette).font(), palette.secondaryText);
+    QLabel* wait =
+        plannerLabel(texts.plannerTimetableImportWait(), bodyTextStyle(palette).font(), palette.secondaryText);
     wait->setAlignment(Qt::AlignCenter);
     wait->setWordWrap(true);
     column->addWidget(wait);
@@ -617,10 +616,10 @@ QWidget* TimetableImportScreen::buildReview()
         });
         foundColumn->addWidget(again, 0, Qt::AlignRight);
     }
-    column->addWidget(cardGroup({found}));
+    column->addWidget(cardGroup({found}, page));
 
     // 2. Class period.
-    column->addWidget(sectionHeader(texts.plannerTimetableClassPeriod(), std::nullopt, nullptr, std::nullopt));
+    column->addWidget(sectionHeader(texts.plannerTimetableClassPeriod(), std::nullopt, nullptr, std::nullopt, page));
     auto* period = new QWidget;
     auto* periodRow = new QHBoxLayout(period);
     periodRow->setContentsMargins(0, 0, 0, 0);
@@ -672,7 +671,8 @@ QWidget* TimetableImportScreen::buildReview()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         auto* words = new QVBoxLayout;
-        words->addWidget(plannerLabel(texts.plannerTimetableReplaceCurrent(), bodyTextStyle(palette).font(), palette.title));
+        words->addWidget(
+            plannerLabel(texts.plannerTimetableReplaceCurrent(), bodyTextStyle(palette).font(), palette.title));
         QLabel* sub = plannerLabel(texts.plannerTimetableCurrentClassesEnd(current), smallTextStyle(palette).font(),
                                    palette.secondaryText);
         sub->setWordWrap(true);
@@ -693,7 +693,7 @@ QWidget* TimetableImportScreen::buildReview()
     const std::vector<Subject> subjects = currentSubjects();
     const QStringList names = distinctLessonSubjects(lessons_);
     if (!names.isEmpty())
-        column->addWidget(sectionHeader(texts.plannerTimetableSubjects(), std::nullopt, nullptr, std::nullopt));
+        column->addWidget(sectionHeader(texts.plannerTimetableSubjects(), std::nullopt, nullptr, std::nullopt, page));
     for (const QString& name : names) {
         const std::optional<QString> choice = subjectChoices_.value(name);
         auto* combo = new QComboBox;
@@ -728,7 +728,8 @@ QWidget* TimetableImportScreen::buildReview()
 
     // 5 and 6. The lessons by weekday.
     if (lessons_.empty()) {
-        QLabel* none = plannerLabel(texts.plannerTimetableNoClasses(), bodyTextStyle(palette).font(), palette.secondaryText);
+        QLabel* none =
+            plannerLabel(texts.plannerTimetableNoClasses(), bodyTextStyle(palette).font(), palette.secondaryText);
         none->setObjectName(QStringLiteral("timetableNoLessons"));
         none->setWordWrap(true);
         column->addWidget(none);
@@ -750,7 +751,7 @@ QWidget* TimetableImportScreen::buildReview()
             title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             words->addWidget(title);
             QString detail = dates.formatTimeOfDay(minutesToClockTime(lesson.start)) + QChar(0x2013) +
-                             dates.formatTimeOfDay(minutesToClockTime(std::clamp(lesson.end, 0, 1439)));
+                dates.formatTimeOfDay(minutesToClockTime(std::clamp(lesson.end, 0, 1439)));
             if (lesson.room)
                 detail += QStringLiteral(" \u00B7 ") + *lesson.room;
             if (lesson.teacher)
@@ -774,8 +775,9 @@ QWidget* TimetableImportScreen::buildReview()
         }
         if (rows.isEmpty())
             continue;
-        column->addWidget(sectionHeader(capitalizeFirst(weekdayName(dates, day)), std::nullopt, nullptr, std::nullopt));
-        column->addWidget(cardGroup(rows));
+        column->addWidget(
+            sectionHeader(capitalizeFirst(weekdayName(dates, day)), std::nullopt, nullptr, std::nullopt, page));
+        column->addWidget(cardGroup(rows, page));
     }
 
     // 7. Adding.
@@ -790,7 +792,8 @@ QWidget* TimetableImportScreen::buildReview()
     column->addStretch(1);
 
     // 8. Creating, outside the scrolling part.
-    auto* create = new ThemedButton(texts.plannerTimetableCreateButton(int(lessons_.size())), ThemedButton::Kind::filled);
+    auto* create =
+        new ThemedButton(texts.plannerTimetableCreateButton(int(lessons_.size())), ThemedButton::Kind::filled);
     create->setObjectName(QStringLiteral("timetableCreate"));
     create->setIconGlyph(glyphText(glyphs::checkCheck));
     create->setEnabled(!lessons_.empty() && !saving_);

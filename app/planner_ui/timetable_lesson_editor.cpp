@@ -108,9 +108,8 @@ void LessonEditor::showEvent(QShowEvent* event)
         day_->setItemText(day - 1, capitalizeFirst(weekdayName(dates, day)));
 
     auto* subjectBox = labelled(texts.plannerSubject(), subject_, palette);
-    subjectErrorLabel_ =
-        plannerLabel(texts.plannerEventTitleOrSubjectRequired(), smallTextStyle(palette).font(),
-                     appThemeOrLight(this).scheme.error);
+    subjectErrorLabel_ = plannerLabel(texts.plannerEventTitleOrSubjectRequired(), smallTextStyle(palette).font(),
+                                      appThemeOrLight(this).scheme.error);
     subjectErrorLabel_->setObjectName(QStringLiteral("lessonSubjectError"));
     subjectErrorLabel_->setVisible(subjectError_);
     subjectBox->layout()->addWidget(subjectErrorLabel_);
@@ -124,11 +123,12 @@ void LessonEditor::showEvent(QShowEvent* event)
         if (self)
             runDetached(self->pickLessonTime(field));
     };
-    startField_ = new PickerField(texts.plannerStart(), clockText(dates, start_),
-                                  [pick] { pick(LessonTimeField::start); }, glyphs::clock, {}, times_);
+    startField_ = new PickerField(
+        texts.plannerStart(), clockText(dates, start_), [pick] { pick(LessonTimeField::start); }, glyphs::clock, {},
+        times_);
     startField_->setObjectName(QStringLiteral("lessonStart"));
-    endField_ = new PickerField(texts.plannerEnd(), clockText(dates, end_), [pick] { pick(LessonTimeField::end); }, 0,
-                                {}, times_);
+    endField_ = new PickerField(
+        texts.plannerEnd(), clockText(dates, end_), [pick] { pick(LessonTimeField::end); }, 0, {}, times_);
     endField_->setObjectName(QStringLiteral("lessonEnd"));
     timeRow->addWidget(startField_, 1);
     timeRow->addWidget(endField_, 1);
@@ -153,11 +153,12 @@ void LessonEditor::refreshTimes()
         if (self)
             runDetached(self->pickLessonTime(field));
     };
-    auto* start = new PickerField(texts.plannerStart(), clockText(dates, start_),
-                                  [pick] { pick(LessonTimeField::start); }, glyphs::clock, {}, times_);
+    auto* start = new PickerField(
+        texts.plannerStart(), clockText(dates, start_), [pick] { pick(LessonTimeField::start); }, glyphs::clock, {},
+        times_);
     start->setObjectName(QStringLiteral("lessonStart"));
-    auto* end = new PickerField(texts.plannerEnd(), clockText(dates, end_), [pick] { pick(LessonTimeField::end); }, 0,
-                                {}, times_);
+    auto* end = new PickerField(
+        texts.plannerEnd(), clockText(dates, end_), [pick] { pick(LessonTimeField::end); }, 0, {}, times_);
     end->setObjectName(QStringLiteral("lessonEnd"));
     delete row->replaceWidget(startField_, start);
     delete row->replaceWidget(endField_, end);
@@ -223,8 +224,7 @@ void LessonEditor::closeWith(LessonEditorResult result)
         dialog->done(QDialog::Accepted);
 }
 
-QCoro::Task<std::optional<LessonEditorResult>> showLessonEditor(QWidget* context,
-                                                                std::optional<TimetableLesson> lesson)
+QCoro::Task<std::optional<LessonEditorResult>> showLessonEditor(QWidget* context, std::optional<TimetableLesson> lesson)
 {
     auto* editor = new LessonEditor(std::move(lesson));
     auto result = std::make_shared<std::optional<LessonEditorResult>>();

@@ -81,13 +81,12 @@ protected:
     {
         QPainter painter(this);
         painter.setPen(color_);
-        painter.setFont(widgetStyleOf(this).textFont(11, 400));
+        painter.setFont(widgetStyleOf(this).textFont(9, 400));
         const QFontMetrics metrics(painter.font());
         for (int row = 0; row < labels_.size(); ++row) {
             // The first label would sit above the grid: it goes just below the line instead.
             const int top = std::max(0, row * kRowHeight - 7);
-            painter.drawText(QRect(0, top, width() - 8, metrics.height()), Qt::AlignRight | Qt::AlignTop,
-                             labels_[row]);
+            painter.drawText(QRect(0, top, width() - 8, metrics.height()), Qt::AlignRight | Qt::AlignTop, labels_[row]);
         }
     }
 
@@ -111,8 +110,8 @@ std::vector<TimetableSlot> currentTimetableSlots(const std::vector<PlannerEvent>
         slot.weekday = event.start.date().dayOfWeek();
         slot.event = event;
         slot.startMinute = event.start.time().hour() * 60 + event.start.time().minute();
-        slot.endMinute = event.end.date() == event.start.date() ? event.end.time().hour() * 60 + event.end.time().minute()
-                                                               : 1440;
+        slot.endMinute =
+            event.end.date() == event.start.date() ? event.end.time().hour() * 60 + event.end.time().minute() : 1440;
         lessonSlots.push_back(std::move(slot));
     }
     std::stable_sort(lessonSlots.begin(), lessonSlots.end(), [](const TimetableSlot& a, const TimetableSlot& b) {
@@ -150,7 +149,7 @@ QString formatSlotTimeRange(const DateTexts& dates, const TimetableSlot& slot)
 {
     const int end = std::clamp(slot.endMinute, 0, 1439);
     return dates.formatTimeOfDay(minutesToClockTime(slot.startMinute)) + QChar(0x2013) +
-           dates.formatTimeOfDay(minutesToClockTime(end));
+        dates.formatTimeOfDay(minutesToClockTime(end));
 }
 
 TimetableHours timetableHours(const std::vector<TimetableSlot>& lessonSlots)
@@ -171,8 +170,8 @@ void openTimetableImportPage(QWidget* context, ProviderContainer* scope)
 
 // --- Lesson block --------------------------------------------------------------------------
 
-TimetableLessonBlock::TimetableLessonBlock(ProviderContainer& scope, TimetableSlot slot, QColor color,
-                                           bool hasSubject, QWidget* parent)
+TimetableLessonBlock::TimetableLessonBlock(ProviderContainer& scope, TimetableSlot slot, QColor color, bool hasSubject,
+                                           QWidget* parent)
     : QWidget(parent)
     , scope_(scope)
     , slot_(std::move(slot))
@@ -389,11 +388,12 @@ QWidget* TimetableScreen::buildEmptyState()
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     column->addWidget(title);
-    QLabel* hint = plannerLabel(texts.plannerTimetableEmptyHint(), bodyTextStyle(palette).font(), palette.secondaryText);
+    QLabel* hint =
+        plannerLabel(texts.plannerTimetableEmptyHint(), bodyTextStyle(palette).font(), palette.secondaryText);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
-    hint->setMaximumWidth(420);
-    column->addWidget(hint, 0, Qt::AlignHCenter);
+    // The full column width, so the wrapped lines get their height.
+    column->addWidget(hint);
     ProviderContainer* scope = &scope_;
     auto* add = new ThemedButton(texts.plannerAddClass(), ThemedButton::Kind::filled);
     add->setObjectName(QStringLiteral("timetableAddClass"));
@@ -435,7 +435,7 @@ QWidget* TimetableScreen::buildList(const std::vector<TimetableSlot>& lessonSlot
         });
         add->setObjectName(QStringLiteral("timetableAddOn%1").arg(day));
         column->addWidget(sectionHeader(capitalizeFirst(name), std::nullopt, add,
-                                        day == today ? std::optional<QColor>(palette.primary) : std::nullopt));
+                                        day == today ? std::optional<QColor>(palette.primary) : std::nullopt, inner));
         QList<QWidget*> rows;
         for (const TimetableSlot& slot : lessonSlots) {
             if (slot.weekday != day)
@@ -474,7 +474,7 @@ QWidget* TimetableScreen::buildList(const std::vector<TimetableSlot>& lessonSlot
             none->setContentsMargins(4, 0, 0, 8);
             column->addWidget(none);
         } else {
-            column->addWidget(cardGroup(rows));
+            column->addWidget(cardGroup(rows, inner));
         }
     }
     column->addStretch(1);
@@ -509,9 +509,9 @@ QWidget* TimetableScreen::buildGrid(const std::vector<TimetableSlot>& lessonSlot
     headerRow->setSpacing(0);
     for (int day : days) {
         const bool isToday = day == today;
-        QLabel* label =
-            plannerLabel(capitalizeFirst(dates.formatSkeleton(dayOfWeek(day), QStringLiteral("E"))),
-                         widgetStyleOf(this).textFont(13, isToday ? 800 : 500), isToday ? palette.primary : palette.title);
+        QLabel* label = plannerLabel(capitalizeFirst(dates.formatSkeleton(dayOfWeek(day), QStringLiteral("E"))),
+                                     widgetStyleOf(this).textFont(13, isToday ? 800 : 500),
+                                     isToday ? palette.primary : palette.title);
         label->setObjectName(QStringLiteral("timetableDayName"));
         label->setAlignment(Qt::AlignCenter);
         headerRow->addWidget(label, 1);

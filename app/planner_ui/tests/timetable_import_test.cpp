@@ -30,8 +30,8 @@ const QDateTime kNow(QDate(2025, 3, 5), QTime(14, 10));
 
 class FakeAccess : public PlannerAiAccess {
 public:
-    QCoro::Task<TimetableReadResult> generateTimetable(
-        TimetableAiRequest request, std::function<TimetableReadResult(const QString&)> parser) override
+    QCoro::Task<TimetableReadResult>
+    generateTimetable(TimetableAiRequest request, std::function<TimetableReadResult(const QString&)> parser) override
     {
         ++requests;
         lastPrompt = QString::fromStdString(request.contents[0]["parts"][1]["text"].get<std::string>());
@@ -77,9 +77,9 @@ protected:
             appClockProvider.overrideWithValue(AppClock([] { return kNow; })),
             initialAgeBandProvider.overrideWithValue(std::optional<AgeBand>(band)),
             errorReporterProvider.overrideWithValue(std::shared_ptr<const ErrorReporter>(reporter)),
-            timetableFilePickerProvider.overrideWithValue(TimetableFilePicker(
-                [this](QWidget*, ProviderContainer*, TimetableSource, TimetableConversion)
-                    -> QCoro::Task<std::optional<TimetableFile>> {
+            timetableFilePickerProvider.overrideWithValue(
+                TimetableFilePicker([this](QWidget*, ProviderContainer*, TimetableSource,
+                                           TimetableConversion) -> QCoro::Task<std::optional<TimetableFile>> {
                     ++picks;
                     std::optional<TimetableFile> file = picked;
                     co_return file;
@@ -87,8 +87,10 @@ protected:
         if (withAi)
             overrides.push_back(plannerAiAccessProvider.overrideWithValue(std::shared_ptr<PlannerAiAccess>(access)));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
-        subscriptions.push_back(container->listen(plannerEventsProvider, [](const auto&, const auto&) {}, true));
-        subscriptions.push_back(container->listen(subjectsProvider, [](const auto&, const auto&) {}, true));
+        subscriptions.push_back(container->listen(
+            plannerEventsProvider, [](const auto&, const auto&) {}, true));
+        subscriptions.push_back(container->listen(
+            subjectsProvider, [](const auto&, const auto&) {}, true));
         installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
         installAppTheme(&window, lightAppTheme());
         window.resize(800, 800);
@@ -155,6 +157,8 @@ TEST_F(TimetableImportTest, AReadOpensTheReviewAndReadAgainKeepsTheHint)
     screen->readAgain();
     EXPECT_EQ(screen->stage(), TimetableImportScreen::Stage::choose);
     EXPECT_EQ(screen->courseField()->text(), QStringLiteral("Ing. 2"));
+    EXPECT_TRUE(screen->body()->isAncestorOf(screen->courseField()));
+    EXPECT_FALSE(screen->courseField()->isHidden());
 }
 
 TEST_F(TimetableImportTest, FailuresShowTheirTextAndOnlySomeAreReported)
@@ -207,23 +211,25 @@ TEST_F(TimetableImportTest, EditsKeepChoicesAndNewNamesAreMatched)
     run();
     ASSERT_EQ(screen->stage(), TimetableImportScreen::Stage::review);
     // The editor gives a new subject that matches an existing one.
-    screen->setLessonEditorOpener([](QWidget*, std::optional<TimetableLesson>)
-                                      -> QCoro::Task<std::optional<LessonEditorResult>> {
-        co_return LessonEditorResult{TimetableLesson{1, 480, 540, QStringLiteral("CHIMICA")}};
-    });
+    screen->setLessonEditorOpener(
+        [](QWidget*, std::optional<TimetableLesson>) -> QCoro::Task<std::optional<LessonEditorResult>> {
+            co_return LessonEditorResult{TimetableLesson{1, 480, 540, QStringLiteral("CHIMICA")}};
+        });
     await(screen->editImportedLesson(std::nullopt));
     ASSERT_EQ(screen->lessons().size(), 2u);
     EXPECT_EQ(screen->lessons()[0].subject, QStringLiteral("CHIMICA")); // Monday sorts first
     EXPECT_EQ(screen->subjectChoices().value(QStringLiteral("CHIMICA")), chemistry.id);
     // Dismissing changes nothing; a delete removes the lesson and its subject's choice.
-    screen->setLessonEditorOpener([](QWidget*, std::optional<TimetableLesson>)
-                                      -> QCoro::Task<std::optional<LessonEditorResult>> { co_return std::nullopt; });
+    screen->setLessonEditorOpener(
+        [](QWidget*, std::optional<TimetableLesson>) -> QCoro::Task<std::optional<LessonEditorResult>> {
+            co_return std::nullopt;
+        });
     await(screen->editImportedLesson(0));
     EXPECT_EQ(screen->lessons().size(), 2u);
-    screen->setLessonEditorOpener([](QWidget*, std::optional<TimetableLesson>)
-                                      -> QCoro::Task<std::optional<LessonEditorResult>> {
-        co_return LessonEditorResult{std::nullopt};
-    });
+    screen->setLessonEditorOpener(
+        [](QWidget*, std::optional<TimetableLesson>) -> QCoro::Task<std::optional<LessonEditorResult>> {
+            co_return LessonEditorResult{std::nullopt};
+        });
     await(screen->editImportedLesson(0));
     ASSERT_EQ(screen->lessons().size(), 1u);
     EXPECT_FALSE(screen->subjectChoices().contains(QStringLiteral("CHIMICA")));
@@ -273,8 +279,7 @@ TEST(TimetableMatchTest, FoldedNamesMatchAndTheLaterSubjectWins)
     const std::vector<Subject> subjects{{QStringLiteral("1"), QStringLiteral("Física"), 0, std::nullopt},
                                         {QStringLiteral("2"), QStringLiteral("fisica"), 0, std::nullopt},
                                         {QStringLiteral("3"), QStringLiteral("analisi matematica"), 0, std::nullopt}};
-    const SubjectChoices choices =
-        matchLessonSubjects({"Fisica", "Analisi Matematica", "Storia"}, subjects);
+    const SubjectChoices choices = matchLessonSubjects({"Fisica", "Analisi Matematica", "Storia"}, subjects);
     EXPECT_EQ(choices.value(QStringLiteral("Fisica")), QStringLiteral("2"));
     EXPECT_EQ(choices.value(QStringLiteral("Analisi Matematica")), QStringLiteral("3"));
     EXPECT_TRUE(choices.contains(QStringLiteral("Storia")));

@@ -26,7 +26,7 @@ TEST(LessonTimesTest, MovingTheStart)
         std::optional<std::pair<int, int>> expected;
     };
     const Case cases[] = {
-        {540, 660, 600, std::pair{600, 720}},   // 10:00 keeps two hours
+        {540, 660, 600, std::pair{600, 720}},    // 10:00 keeps two hours
         {540, 660, 1410, std::pair{1410, 1440}}, // 23:30 ends at 24:00
         {540, 660, 1425, std::pair{1425, 1440}}, // 23:45 still 15 minutes
         {540, 660, 1426, std::nullopt},          // 23:46 refused

@@ -111,8 +111,10 @@ protected:
             std::vector<Override>{appDatabaseProvider.overrideWithValue(db),
                                   appClockProvider.overrideWithValue(AppClock([] { return kNow; }))});
         repository = container->read(plannerRepositoryProvider);
-        subscriptions.push_back(container->listen(plannerEventsProvider, [](const auto&, const auto&) {}, true));
-        subscriptions.push_back(container->listen(subjectsProvider, [](const auto&, const auto&) {}, true));
+        subscriptions.push_back(container->listen(
+            plannerEventsProvider, [](const auto&, const auto&) {}, true));
+        subscriptions.push_back(container->listen(
+            subjectsProvider, [](const auto&, const auto&) {}, true));
         installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
         installAppTheme(&window, lightAppTheme());
         window.resize(1000, 800);
@@ -122,9 +124,9 @@ protected:
     {
         for (QDialog* dialog : window.findChildren<QDialog*>())
             dialog->reject();
-        spinUntil([&] { return pending.empty() || std::all_of(pending.begin(), pending.end(), [](auto& t) {
-                                   return t.isReady();
-                               }); });
+        spinUntil([&] {
+            return pending.empty() || std::all_of(pending.begin(), pending.end(), [](auto& t) { return t.isReady(); });
+        });
         pending.clear();
         delete screen;
         subscriptions.clear();
