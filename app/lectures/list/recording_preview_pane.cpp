@@ -372,7 +372,7 @@ void RecordingPreviewPane::rebuild()
     studyPanel_ = nullptr;
     const auto hook = scope_.read(lectureStudyPanelHookProvider);
     if (!transcriptPieces_.empty() && hook)
-        studyPanel_ = (*hook)(this, recordingId_, recording_->title);
+        studyPanel_ = (*hook)(scope_, recordingId_, recording_->title, this);
     if (studyPanel_)
         studyLayout_->insertWidget(0, studyPanel_);
     studyHint_->setVisible(transcriptPieces_.empty());
