@@ -233,6 +233,7 @@ const std::vector<Override>& baseProviderOverrides()
              [](QWidget* parent, ProviderContainer& container) -> QWidget* {
                  // The data page's link, then the recordings lock's switch.
                  auto* tiles = new QWidget(parent);
+                 tiles->setObjectName(QStringLiteral("settingsDataTiles"));
                  auto* column = new QVBoxLayout(tiles);
                  column->setContentsMargins(0, 0, 0, 0);
                  column->setSpacing(0);

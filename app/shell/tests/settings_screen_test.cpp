@@ -495,7 +495,13 @@ TEST(SettingsScreen, SectionsStandUnderTheirHeadingsBetweenNotificationsAndAbout
     EXPECT_EQ(order.value(order.indexOf(en->settingsSectionSearch()) + 1), u"handwritingSearchTile");
     const qsizetype privacy = order.indexOf(en->settingsPrivacyTitle());
     ASSERT_GE(privacy, 0);
-    EXPECT_EQ(order.value(privacy + 1), u"settings-your-data");
+    EXPECT_EQ(order.value(privacy + 1), u"settingsDataTiles");
+    // The data page's link, then the recordings lock's switch.
+    QStringList dataTiles;
+    for (QObject* child : app.find<QWidget>(QStringLiteral("settingsDataTiles"))->children())
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            dataTiles << widget->objectName();
+    EXPECT_EQ(dataTiles, (QStringList{QStringLiteral("settings-your-data"), QStringLiteral("recordingsLockSwitch")}));
     EXPECT_EQ(order.value(privacy + 3), u"settings-intro-guide");
 
     for (const auto& [tile, location] :
