@@ -167,16 +167,14 @@ CompactTaskRow::CompactTaskRow(ProviderContainer* scope, const PlannerTask& task
     check_->setObjectName(QStringLiteral("compactTaskDone"));
     check_->setFixedSize(32, 24);
     check_->setChecked(task.done);
-    styleTaskCheck(check_,
-                   subject ? QColor::fromRgba(subject->colorArgb) : appThemeOrLight(parent).scheme.outline);
+    styleTaskCheck(check_, subject ? QColor::fromRgba(subject->colorArgb) : appThemeOrLight(parent).scheme.outline);
     connectTaskDone(check_, scope, task.id);
     row->addWidget(check_);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
-    QLabel* first = rowLabel(subject ? subject->name : task.title,
-                             labelTextStyle(palette).withSize(14.5).withColor(task.done ? palette.controlMuted
-                                                                                        : palette.title),
-                             task.done);
+    QLabel* first = rowLabel(
+        subject ? subject->name : task.title,
+        labelTextStyle(palette).withSize(14.5).withColor(task.done ? palette.controlMuted : palette.title), task.done);
     first->setObjectName(QStringLiteral("compactTaskFirst"));
     first_ = first;
     column->addWidget(first);

@@ -28,8 +28,8 @@ struct PlannerItemActions {
     std::function<void(QWidget* row, const EventOccurrence& occurrence)> occurrenceMenu;
 };
 
-inline const Provider<PlannerItemActions> plannerItemActionsProvider{
-    [](Ref&) { return PlannerItemActions(); }, KeepAlive::yes, "plannerItemActions"};
+inline const Provider<PlannerItemActions> plannerItemActionsProvider{[](Ref&) { return PlannerItemActions(); },
+                                                                     KeepAlive::yes, "plannerItemActions"};
 
 // Long press and right click open the menu; a plain click taps.
 class PlannerRowBase : public QWidget {

@@ -59,9 +59,12 @@ protected:
             appClockProvider.overrideWithValue(AppClock([] { return kNow; })),
             plannerItemActionsProvider.overrideWithValue(actions),
         });
-        subscriptions.push_back(container->listen(plannerTasksProvider, [](const auto&, const auto&) {}, true));
-        subjectsKept.emplace(container->listen(subjectsProvider, [](const auto&, const auto&) {}, true));
-        subscriptions.push_back(container->listen(plannerEventsProvider, [](const auto&, const auto&) {}, true));
+        subscriptions.push_back(container->listen(
+            plannerTasksProvider, [](const auto&, const auto&) {}, true));
+        subjectsKept.emplace(container->listen(
+            subjectsProvider, [](const auto&, const auto&) {}, true));
+        subscriptions.push_back(container->listen(
+            plannerEventsProvider, [](const auto&, const auto&) {}, true));
         installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
         installAppTheme(&window, lightAppTheme());
         window.resize(1200, 900);

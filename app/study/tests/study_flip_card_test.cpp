@@ -22,7 +22,8 @@ protected:
     {
         installAppTexts(&window, lookupAppTexts(u"en"));
         card = new FlashcardFlipCard(
-            false, [this] { ++taps; }, new FlashcardFace(QStringLiteral("Q"), QStringLiteral("front"), {}, nullptr, &window),
+            false, [this] { ++taps; },
+            new FlashcardFace(QStringLiteral("Q"), QStringLiteral("front"), {}, nullptr, &window),
             new FlashcardFace(QStringLiteral("A"), QStringLiteral("back"), {}, nullptr, &window), &window);
         card->resize(400, 260);
         window.resize(400, 260);
