@@ -159,6 +159,11 @@ void OutputKindPicker::retranslate()
         cardHints_[i]->setVisible(wide_);
         styleCardLabel(cardHints_[i], theme.text.bodySmall.withColor(palette.secondaryText));
         button->setAccessibleName(label);
+        // A push button sizes itself by its own text, which is empty here, not by the labels laid
+        // on it; as a chip it must be as wide as its name, or the name is cut.
+        const QMargins margins = button->layout()->contentsMargins();
+        button->setMinimumWidth(
+            wide_ ? 0 : margins.left() + margins.right() + cardTexts_[i]->fontMetrics().horizontalAdvance(label) + 2);
         QColor tint = style.accent;
         tint.setAlphaF(0.18);
         button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; border-radius: %1px;"

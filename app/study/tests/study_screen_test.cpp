@@ -388,3 +388,26 @@ TEST_F(StudyScreenTest, HomeInvitesUntilTheFirstMaterialIsSaved)
     ASSERT_TRUE(spinUntil([&] { return card->isVisible(); }));
     EXPECT_FALSE(slot->invitation()->isVisible());
 }
+
+// In a narrow window the kinds are chips in a flowing row: each must be as wide as its name in
+// every language, where a push button alone would size itself by its empty text.
+TEST(OutputKindPickerTest, NarrowChipsAreAsWideAsTheirNames)
+{
+    for (const char16_t* language : {u"en", u"it", u"de"}) {
+        QWidget window;
+        installAppTexts(&window, lookupAppTexts(language));
+        auto* picker = new OutputKindPicker({}, &window);
+        picker->resize(360, 300);
+        window.resize(360, 300);
+        window.show();
+        picker->retranslate();
+        drainEvents();
+        for (AiOutputKind kind : kStudyOutputKinds) {
+            QPushButton* chip = picker->cardFor(kind);
+            auto* name = chip->findChild<QLabel*>();
+            ASSERT_NE(name, nullptr);
+            EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(name->text()))
+                << QString::fromUtf16(language).toStdString() << " " << name->text().toStdString();
+        }
+    }
+}
