@@ -1,5 +1,6 @@
 #include "app/planner_ui/timetable_files.h"
 
+#include "app/ai/ai_upload.h"
 #include "app/core/temporary_directory.h"
 #include "app/pages/import/conversion_types.h"
 #include "app/pages/import/import_files.h"
@@ -11,22 +12,27 @@
 
 namespace brivane {
 
-std::optional<QString> timetableMimeTypeForName(const QString& name)
+QCoro::Task<TimetableFile> normalizeTimetableImage(TimetableFile file)
 {
-    const QString extension = QFileInfo(name).suffix().toLower();
-    if (extension == QLatin1String("pdf"))
-        return QStringLiteral("application/pdf");
-    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
-        return QStringLiteral("image/jpeg");
-    if (extension == QLatin1String("png"))
-        return QStringLiteral("image/png");
-    if (extension == QLatin1String("webp"))
-        return QStringLiteral("image/webp");
-    if (extension == QLatin1String("heic"))
-        return QStringLiteral("image/heic");
-    if (extension == QLatin1String("heif"))
-        return QStringLiteral("image/heif");
-    return std::nullopt;
+    if (isPdfData(file.bytes))
+        co_return file;
+    const bool heif = isHeifImage(file.bytes);
+    auto preparing = runInWorker([bytes = file.bytes]() { return prepareEncodedImageForAi(bytes); });
+    const std::optional<QByteArray> jpeg = co_await preparing;
+    if (!jpeg) {
+        if (heif)
+            throw TimetableReadException(TimetableReadFailure::unsupportedFile, QStringLiteral("heif: DecodeError"));
+        if (file.mimeType.startsWith(QLatin1String("image/")))
+            throw TimetableReadException(TimetableReadFailure::unsupportedFile, QStringLiteral("image"));
+        co_return file;
+    }
+    TimetableFile prepared;
+    prepared.bytes = *jpeg;
+    prepared.mimeType = QStringLiteral("image/jpeg");
+    const QString suffix = QFileInfo(file.name).suffix();
+    prepared.name =
+        (suffix.isEmpty() ? file.name : file.name.left(file.name.size() - suffix.size() - 1)) + QStringLiteral(".jpg");
+    co_return prepared;
 }
 
 QCoro::Task<std::optional<TimetableFile>> pickTimetableFile(QWidget* screen, ProviderContainer* scope,
@@ -70,9 +76,16 @@ QCoro::Task<std::optional<TimetableFile>> pickTimetableFile(QWidget* screen, Pro
     result.bytes = file.readAll();
     file.close();
     result.name = QFileInfo(path).fileName();
-    result.mimeType = timetableMimeTypeForName(result.name)
+    result.mimeType = mimeTypeForPath(result.name)
                           .value_or(source == TimetableSource::pdf ? QStringLiteral("application/pdf")
                                                                    : QStringLiteral("image/jpeg"));
+    try {
+        auto normalizing = normalizeTimetableImage(std::move(result));
+        result = co_await normalizing;
+    } catch (...) {
+        deleteAssetFiles(copies, temporary);
+        throw;
+    }
     deleteAssetFiles(copies, temporary);
     co_return result;
 }

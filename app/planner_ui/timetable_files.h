@@ -1,8 +1,9 @@
 #pragma once
 
 // Getting the student's timetable file for the reader: a photo from the gallery or a document
-// (a PDF, or an office document converted to PDF when the conversion exists), read whole, with
-// every picked or converted copy in the app's temporary folder deleted afterwards.
+// (a PDF, or an office document converted to PDF when the conversion exists), read whole, every
+// photo (HEIF included) re-encoded as a JPEG of at most 2400 px, with every picked or converted
+// copy in the app's temporary folder deleted afterwards.
 
 #include "app/planner/timetable_reading.h"
 #include "platform/providers/provider.h"
@@ -31,8 +32,10 @@ using TimetableFilePicker = std::function<QCoro::Task<std::optional<TimetableFil
 QCoro::Task<std::optional<TimetableFile>> pickTimetableFile(QWidget* screen, ProviderContainer* scope,
                                                             TimetableSource source, TimetableConversion convert);
 
-// The MIME type of a file name by its extension (pdf, jpg, jpeg, png, webp, heic, heif), else none.
-std::optional<QString> timetableMimeTypeForName(const QString& name);
+// A PDF unchanged; any picture the decoders read as "image/jpeg" named "<name>.jpg", decoded
+// and encoded on a worker; anything else unchanged, for the reader to judge. Throws
+// TimetableReadException(unsupportedFile) for a HEIF or image/* file that cannot be decoded.
+QCoro::Task<TimetableFile> normalizeTimetableImage(TimetableFile file);
 
 inline const Provider<TimetableFilePicker> timetableFilePickerProvider{
     [](Ref&) -> TimetableFilePicker { return pickTimetableFile; }, KeepAlive::yes, "timetableFilePicker"};
