@@ -4,6 +4,7 @@
 #include "app/focus/alarm_status.h"
 #include "app/focus/focus_lock.h"
 #include "app/shell/app_scope.h"
+#include "app/shell/planner_ai_access.h"
 
 #include "app/account/account_screen.h"
 #include "app/account/server_base.h"
@@ -128,42 +129,6 @@ TranscriptHook studyPlaceholder(Ref& ref, QString path)
         pushDetached(router, path + u'?' + query.toString(QUrl::FullyEncoded));
     };
 }
-
-// The timetable reader's way to the AI: the structured generation of the app's AI service, with
-// the reader's format errors as rejected replies and the AI's failures by their names.
-class PlannerAiOverGeneration final : public PlannerAiAccess {
-public:
-    explicit PlannerAiOverGeneration(std::shared_ptr<AiGenerationService> service)
-        : service_(std::move(service))
-    {
-    }
-    QCoro::Task<TimetableReadResult>
-    generateTimetable(TimetableAiRequest request, std::function<TimetableReadResult(const QString&)> parser) override
-    {
-        GenerateOptions options;
-        options.purpose = GeminiPurpose::timetable;
-        options.maxOutputTokens = request.maxOutputTokens;
-        options.highFidelity = request.highFidelity;
-        std::function<TimetableReadResult(const QString&)> accept = [parser](const QString& text) {
-            try {
-                return parser(text);
-            } catch (const TimetableFormatError& error) {
-                throw ReplyFormatError(error.what());
-            }
-        };
-        try {
-            auto generating = generateStructuredJson<TimetableReadResult>(
-                service_, std::move(request.contents), std::move(accept), std::move(request.schema),
-                std::move(request.systemInstruction), options);
-            co_return co_await generating;
-        } catch (const CloudAiException& error) {
-            throw PlannerAiException(cloudAiFailureName(error.failure()), error.message());
-        }
-    }
-
-private:
-    std::shared_ptr<AiGenerationService> service_;
-};
 
 } // namespace
 
