@@ -4,6 +4,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/study/study_kinds.h"
+#include "app/study/study_review.h"
 #include "app/ui/components/component_support.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
@@ -37,22 +38,17 @@ QLabel* glyphLabel(char32_t glyph, double pixels, QWidget* parent)
     return label;
 }
 
-} // namespace
-
-int studyDueCardCount(const StudyDoc& doc, QDate today)
+// Only decks have cards to review; a card never reviewed counts as due.
+int dueCardsOf(const StudyDoc& doc, QDate today)
 {
-    if (doc.kind != AiOutputKind::flashcards)
-        return 0;
-    int due = 0;
-    for (const Flashcard& card : doc.content.cards)
-        if (!card.d || *card.d <= today)
-            ++due;
-    return due;
+    return doc.kind == AiOutputKind::flashcards ? countDueCards(doc.content.cards, QDateTime(today, QTime(0, 0))) : 0;
 }
+
+} // namespace
 
 QStringList studyMaterialMetaCandidates(const AppLocalizations& texts, const StudyDoc& doc, QDate today)
 {
-    const int due = studyDueCardCount(doc, today);
+    const int due = dueCardsOf(doc, today);
     if (due >= 1)
         return {texts.studyReviewDueToday(due)};
     const DateTexts dates(texts);
@@ -126,7 +122,7 @@ StudyMaterialCard::StudyMaterialCard(StudyDoc doc, QDate today, std::optional<bo
     , doc_(std::move(doc))
     , today_(today)
     , selected_(selected)
-    , due_(studyDueCardCount(doc_, today))
+    , due_(dueCardsOf(doc_, today))
 {
     setObjectName(QStringLiteral("studyMaterialCard"));
     setTappable(true);

@@ -25,9 +25,6 @@ class PrefixedVariantLine;
 class TintChip;
 class TintIconTile;
 
-// Cards without a due date have never been reviewed and count as due; 0 unless flashcards.
-int studyDueCardCount(const StudyDoc& doc, QDate today);
-
 // The texts the meta line tries in order, the longest first.
 QStringList studyMaterialMetaCandidates(const AppLocalizations& texts, const StudyDoc& doc, QDate today);
 

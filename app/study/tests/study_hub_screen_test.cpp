@@ -180,12 +180,10 @@ TEST(StudyMaterialCard, DueDecksAndDatesPickTheirMetaCandidates)
     StudyDoc deck = makeDoc(QStringLiteral("f"), AiOutputKind::flashcards, QDateTime(today, QTime(9, 0)));
     deck.content.cards = {Flashcard{}, Flashcard{}, Flashcard{}};
     deck.content.cards[2].d = today.addDays(3);
-    EXPECT_EQ(studyDueCardCount(deck, today), 2);
     EXPECT_EQ(studyMaterialMetaCandidates(texts, deck, today), QStringList{texts.studyReviewDueToday(2)});
 
     const StudyDoc march =
         makeDoc(QStringLiteral("s"), AiOutputKind::summary, QDateTime(QDate(2026, 3, 3), QTime(9, 0)), 2);
-    EXPECT_EQ(studyDueCardCount(march, today), 0);
     EXPECT_EQ(studyMaterialMetaCandidates(texts, march, today),
               (QStringList{QStringLiteral("Mar 3, 2026 · 2 sources"), QStringLiteral("Mar 3 · 2 sources"),
                            QStringLiteral("Mar 3")}));
