@@ -133,6 +133,20 @@ QCoro::Task<qint64> StudyDocStore::deleteStudyDoc(QString id) const
     co_return result.changes;
 }
 
+QCoro::Task<qint64> StudyDocStore::deleteStudyDocUnannounced(QString id) const
+{
+    std::shared_ptr<AppDatabase> database = database_;
+    SqlArgs args{id};
+    auto write = database->customStatement(QStringLiteral("DELETE FROM study_docs WHERE id = ?"), std::move(args), {});
+    const SqlExecResult result = co_await std::move(write);
+    co_return result.changes;
+}
+
+void StudyDocStore::announceStudyDocsDeleted() const
+{
+    database_->notifyTableUpdates({{QStringLiteral("study_docs"), UpdateKind::delete_}});
+}
+
 QList<StudySource> selectedStudySources(Ref& ref, const std::optional<StudySource>& single,
                                         const std::optional<QString>& materialId)
 {

@@ -60,6 +60,10 @@ public:
     QCoro::Task<qint64> saveStudyMaterial(QString id, StudyMaterial material) const;
     QCoro::Task<qint64> renameStudyDoc(QString id, QString title) const;
     QCoro::Task<qint64> deleteStudyDoc(QString id) const;
+    // For a run of deletes: each row goes without a word to the table's watchers, and the run
+    // tells them once at its end, so that a watched list is read again once, not once a row.
+    QCoro::Task<qint64> deleteStudyDocUnannounced(QString id) const;
+    void announceStudyDocsDeleted() const;
 
 private:
     std::shared_ptr<AppDatabase> database_;

@@ -1,5 +1,6 @@
 #include "app/study/all_study_materials.h"
 
+#include "app/ai/study_run.h"
 #include "app/base/app_clock.h"
 #include "app/base/error_reporting.h"
 #include "app/base/navigator.h"
@@ -39,11 +40,10 @@ constexpr int kDialogBodyWidth = 420;
 
 } // namespace
 
-StudyDocDeleter databaseStudyDocDeleter(std::shared_ptr<AppDatabase> database)
+StudyDocDeleter storeStudyDocDeleter(std::shared_ptr<StudyDocStore> store)
 {
-    return [database](QString id) -> QCoro::Task<> {
-        auto removing = database->customStatement(QStringLiteral("DELETE FROM study_docs WHERE id = ?"), {SqlValue(id)},
-                                                  {{QStringLiteral("study_docs"), UpdateKind::delete_}});
+    return [store](QString id) -> QCoro::Task<> {
+        auto removing = store->deleteStudyDocUnannounced(std::move(id));
         co_await std::move(removing);
     };
 }
@@ -65,7 +65,7 @@ AllStudyMaterialsScreen::AllStudyMaterialsScreen(ProviderContainer& scope, std::
 {
     setObjectName(QStringLiteral("/ai/all"));
     if (!remove_)
-        remove_ = databaseStudyDocDeleter(scope_.read(appDatabaseProvider));
+        remove_ = storeStudyDocDeleter(scope_.read(studyDocStoreProvider));
     if (select)
         selection_ = QSet<QString>{*select};
 
@@ -99,7 +99,9 @@ AllStudyMaterialsScreen::AllStudyMaterialsScreen(ProviderContainer& scope, std::
                    scope_.listen(
                        studyDocsProvider,
                        [this](const auto&, const AsyncValue<QList<StudyDoc>>& next) {
-                           const bool onlyRemoved = removeGoneCards(next);
+                           // After a run of deletes the selection marks change on every card.
+                           const bool onlyRemoved = !rebuildOnNext_ && removeGoneCards(next);
+                           rebuildOnNext_ = false;
                            docs_ = next;
                            if (onlyRemoved)
                                refreshBar();
@@ -307,6 +309,9 @@ QCoro::Task<> AllStudyMaterialsScreen::deleteSelectedStudyDocs(QPointer<AllStudy
     screen->deleting_ = true;
     const StudyDocDeleter remove = screen->remove_;
     const std::shared_ptr<const ErrorReporter> reporter = screen->scope_.read(errorReporterProvider);
+    // The deleter tells the list nothing row by row; the run announces its deletes once, also
+    // when it stops early or the screen is gone.
+    const std::shared_ptr<StudyDocStore> store = screen->scope_.read(studyDocStoreProvider);
     for (int i = 0; i < ids.size(); ++i) {
         try {
             auto removing = remove(ids[i]);
@@ -318,14 +323,20 @@ QCoro::Task<> AllStudyMaterialsScreen::deleteSelectedStudyDocs(QPointer<AllStudy
                 screen->selection_ = QSet<QString>(ids.begin() + i, ids.end());
                 screen->rebuild();
             }
+            store->announceStudyDocsDeleted();
             co_return;
         }
-        if (!screen)
+        if (!screen) {
+            store->announceStudyDocsDeleted();
             co_return;
+        }
     }
     screen->deleting_ = false;
     screen->selection_.reset();
-    screen->rebuild();
+    // The list is built once, from the rows the announcement reads again.
+    screen->rebuildOnNext_ = true;
+    screen->refreshBar();
+    store->announceStudyDocsDeleted();
 }
 
 } // namespace brivane

@@ -20,7 +20,7 @@ class QVBoxLayout;
 
 namespace brivane {
 
-class AppDatabase;
+class StudyDocStore;
 class EmptyStateView;
 class ProviderContainer;
 class PushedPageBar;
@@ -29,7 +29,7 @@ class StudyMaterialCard;
 
 // Deletes one saved material; one that is already gone deletes nothing.
 using StudyDocDeleter = std::function<QCoro::Task<>(QString id)>;
-StudyDocDeleter databaseStudyDocDeleter(std::shared_ptr<AppDatabase> database);
+StudyDocDeleter storeStudyDocDeleter(std::shared_ptr<StudyDocStore> store);
 
 // The selection after a tap on `id`: a copy of the current one (empty when there is none) with
 // the id removed when present, else added.
@@ -78,6 +78,7 @@ private:
     std::optional<QSet<QString>> selection_;
     AsyncValue<QList<StudyDoc>> docs_;
     bool deleting_ = false;
+    bool rebuildOnNext_ = false;
     PushedPageBar* pageBar_ = nullptr;
     SelectionBar* selectionBar_ = nullptr;
     QScrollArea* scroll_ = nullptr;

@@ -6,9 +6,11 @@
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/study/all_study_materials.h"
+#include "app/study/study_kinds.h"
 #include "app/study/study_material_card.h"
 #include "app/ui/components/pushed_page_bar.h"
 #include "app/ui/components/selection_bar.h"
+#include "platform/providers/provider_container.h"
 #include "platform/providers/providers.h"
 #include "platform/testing/test_support.h"
 
@@ -173,7 +175,7 @@ TEST_F(AllStudyMaterialsTest, MaterialsGoneElsewhereAskNothingAndAFailedDeleteKe
     const QString c = save(QStringLiteral("C"));
     auto attempts = std::make_shared<QStringList>();
     const QString failing = b;
-    StudyDocDeleter plain = databaseStudyDocDeleter(db);
+    StudyDocDeleter plain = storeStudyDocDeleter(std::make_shared<StudyDocStore>(db));
     start(a, [attempts, failing, plain](QString id) -> QCoro::Task<> {
         attempts->append(id);
         if (id == failing)
@@ -205,4 +207,28 @@ TEST_F(AllStudyMaterialsTest, MaterialsGoneElsewhereAskNothingAndAFailedDeleteKe
     EXPECT_EQ(*screen->selection(), QSet<QString>(order.begin() + failedAt, order.end()));
     EXPECT_EQ(count(QStringLiteral("study_docs")), 2 - failedAt);
     Q_UNUSED(c);
+}
+
+TEST_F(AllStudyMaterialsTest, ARunOfDeletesReadsTheListOnceAndClearsTheMarks)
+{
+    const QString a = save(QStringLiteral("A"));
+    const QString b = save(QStringLiteral("B"));
+    const QString c = save(QStringLiteral("C"));
+    start(a);
+    auto reads = std::make_shared<int>(0);
+    ProviderSubscription watching =
+        scope->listen(studyDocsProvider, [reads](const auto&, const AsyncValue<QList<StudyDoc>>& next) {
+            if (next.hasValue())
+                ++*reads;
+        });
+    screen->setSelection(QSet<QString>{a, b});
+    pressWhenShown(QStringLiteral("deleteStudyDocsConfirm"));
+    await(AllStudyMaterialsScreen::deleteSelectedStudyDocs(screen));
+    ASSERT_TRUE(spinUntil([&] { return screen->cards().size() == 1; }));
+    drainEvents();
+    // Read again once for the whole run, not once a row.
+    EXPECT_EQ(*reads, 1);
+    EXPECT_EQ(screen->cards()[0]->doc().id, c);
+    EXPECT_FALSE(screen->cards()[0]->selected().has_value());
+    EXPECT_FALSE(screen->selecting());
 }
