@@ -2,6 +2,7 @@
 
 #include "app/ai/ai_generation.h"
 #include "app/ai/cloud_ai_notice.h"
+#include "app/ai/content_report.h"
 #include "app/ai/source_bundle.h"
 #include "app/ai/study_run.h"
 #include "app/base/app_state.h"
@@ -11,6 +12,7 @@
 #include "app/lectures/clock_duration.h"
 #include "app/settings/ai_switches.h"
 #include "app/study/ask_runner.h"
+#include "app/study/content_report_dialog.h"
 #include "app/study/study_navigation.h"
 #include "app/ui/art/easing.h"
 #include "app/ui/components/app_bar_button.h"
@@ -24,6 +26,7 @@
 #include "platform/widgets/chips.h"
 #include "platform/widgets/flow_layout.h"
 #include "platform/widgets/see_through_scroll.h"
+#include "platform/widgets/themed_button.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -53,6 +56,7 @@ constexpr char32_t kTranscriptGlyph = 0xE1B8;
 constexpr char32_t kPdfGlyph = 0xE0C0;
 constexpr char32_t kImageGlyph = 0xE0F6;
 constexpr char32_t kNoteGlyph = 0xE1F9;
+constexpr char32_t kFlagGlyph = 0xE0D1;
 
 char32_t sourceGlyph(AiSourceKind kind)
 {
@@ -374,6 +378,15 @@ void AskAiScreen::rebuild()
             }
             column->addWidget(refs);
         }
+        auto* report = new ThemedButton(texts->aiReportAnswer(), ThemedButton::Kind::text, bubble);
+        report->setObjectName(QStringLiteral("askReport"));
+        report->setIconGlyph(glyphText(kFlagGlyph));
+        const QString content = turn.question + QStringLiteral("\n\n") + answer.text;
+        connect(report, &QAbstractButton::clicked, this, [self, content] {
+            if (self)
+                self->reportAnswer(content);
+        });
+        column->addWidget(report, 0, Qt::AlignRight);
         answerLine->addWidget(bubble, 1);
         listLayout_->addWidget(answerRow);
     }
@@ -391,6 +404,16 @@ void AskAiScreen::openAnswerReference(const SourceRef& ref)
     if (ref.s < 0 || ref.s >= sources_.size())
         return;
     openStudySourceAt(scope_, this, sources_[ref.s], ref.at, ref.p);
+}
+
+void AskAiScreen::reportAnswer(const QString& content)
+{
+    ProviderContainer* scope = &scope_;
+    runDetached(openAiContentReport(this, scope, content, QStringLiteral("answer"), contentReportDialogFor(scope)),
+                [scope](std::exception_ptr error) {
+                    if (auto reporter = scope->read(errorReporterProvider))
+                        reporter->reportError(error, QString(), QStringLiteral("content_report"));
+                });
 }
 
 void AskAiScreen::scrollChatToEnd()

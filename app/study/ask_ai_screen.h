@@ -67,6 +67,8 @@ public:
     void restart();
     // Opens the source an answer cites; a number outside the current sources does nothing.
     void openAnswerReference(const SourceRef& ref);
+    // Reports an answer, its question ahead of it, through the content report flow.
+    void reportAnswer(const QString& content);
     // After the next frame, scrolls the conversation to its end over 250 ms.
     void scrollChatToEnd();
 

@@ -1,7 +1,9 @@
 #include "app/ai/ai_generation.h"
+#include "app/ai/content_report.h"
 #include "app/ai/source_bundle.h"
 #include "app/ai/study_run.h"
 #include "app/base/error_reporting.h"
+#include "app/base/external_pages.h"
 #include "app/base/navigator.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_lookup.h"
@@ -9,10 +11,16 @@
 #include "app/settings/ai_switches.h"
 #include "app/study/ask_ai_screen.h"
 #include "app/study/ask_runner.h"
+#include "app/study/content_report_dialog.h"
 #include "app/study/study_navigation.h"
 #include "platform/providers/providers.h"
 #include "platform/testing/test_support.h"
 #include "platform/widgets/snack_bar_host.h"
+#include "platform/widgets/themed_button.h"
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QUrlQuery>
 
 #include <QLabel>
 #include <QTest>
@@ -79,6 +87,11 @@ protected:
             }),
             pdfSourceOptionsProvider.overrideWith([](Ref&) { return Stream<QList<StudySourceOption>>::value({}); }),
             noteSourceOptionsProvider.overrideWith([](Ref&) { return Stream<QList<StudySourceOption>>::value({}); }),
+            reportMailAddressProvider.overrideWithValue(QStringLiteral("help@example.org")),
+            urlOpenerProvider.overrideWithValue(UrlOpener([links = links](QUrl url) -> QCoro::Task<bool> {
+                links->append(url);
+                co_return true;
+            })),
             studySourceOpenerProvider.overrideWithValue(StudySourceOpener(
                 [opened](QWidget*, const StudySource& s, std::optional<std::chrono::milliseconds>, std::optional<int>) {
                     if (opened)
@@ -110,6 +123,7 @@ protected:
     QPointer<AskAiScreen> screen;
     bool acceptNotice = true;
     int notices = 0;
+    std::shared_ptr<QList<QUrl>> links = std::make_shared<QList<QUrl>>();
 };
 
 } // namespace
@@ -226,4 +240,27 @@ TEST_F(AskAiScreenTest, ReferencesOutsideTheSourcesOpenNothing)
     EXPECT_TRUE(opened.isEmpty());
     screen->openAnswerReference(SourceRef{"", 0, std::chrono::milliseconds(5000), {}});
     EXPECT_EQ(opened, QList<StudySource>{kLecture});
+}
+
+TEST_F(AskAiScreenTest, AReportedAnswerCarriesItsQuestion)
+{
+    start(kLecture);
+    await(AskAiScreen::sendAskQuestion(screen, QStringLiteral("Why?")));
+    ASSERT_TRUE(spinUntil([&] { return screen->findChild<ThemedButton*>(QStringLiteral("askReport")); }));
+    screen->findChild<ThemedButton*>(QStringLiteral("askReport"))->click();
+    QPointer<ContentReportDialog> dialog;
+    ASSERT_TRUE(spinUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<ContentReportDialog*>(top); shown && shown->isVisible())
+                dialog = shown;
+        return dialog != nullptr;
+    }));
+    dialog->reasonButton(ReportReason::wrong)->click();
+    dialog->sendButton()->click();
+    // Without a server the report goes out as an e-mail.
+    ASSERT_TRUE(spinUntil([&] { return !links->isEmpty(); }));
+    const QString body = QUrlQuery(links->first()).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
+    EXPECT_TRUE(body.contains(QStringLiteral("Why?\n\nAnswer to Why?"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("answer"))) << body.toStdString();
+    ASSERT_TRUE(spinUntil([&] { return !dialog || !dialog->isVisible(); }));
 }
