@@ -5,6 +5,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/study/content_report_dialog.h"
+#include "app/study/read_aloud.h"
 #include "app/study/study_flashcards.h"
 #include "app/study/study_navigation.h"
 #include "app/study/study_output_views.h"
@@ -43,6 +44,9 @@ constexpr char32_t kAskGlyph = 0xE8AF;    // question_answer
 constexpr char32_t kOralGlyph = 0xE118;   // Lucide mic
 constexpr char32_t kCopyGlyph = 0xE14D;   // content_copy
 constexpr char32_t kMoreGlyph = 0xE5D4;   // more_vert
+
+// The material a read-aloud bar reads, so that another material gets a fresh bar.
+constexpr char kReadAloudKey[] = "materialId";
 
 void reportStudyError(ProviderContainer& scope, std::exception_ptr error, const QString& label)
 {
@@ -315,6 +319,8 @@ void StudyDocScreen::rebuildBody()
 {
     if (body_)
         delete body_.data();
+    if (bodyKind_ != Body::text)
+        delete findChild<ReadAloudBar*>(QString(), Qt::FindDirectChildrenOnly);
     if (!doc_) {
         auto* empty = new QWidget(this);
         body_ = empty;
@@ -364,7 +370,23 @@ void StudyDocScreen::rebuildBody()
         [this](ReviewAnswer answer) { applyReview(answer); });
     auto* text = new StudyTextView(*doc_, buildHeader(), openRef, footer, this);
     body_ = text;
+    // The read-aloud bar sits under the text and lives as long as the material is the same one,
+    // so that a write of the row (a review) does not stop the reading.
+    const QStringList chunks = readAloudChunks(appTextsOf(this), *doc_);
+    ReadAloudBar* readAloud = findChild<ReadAloudBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (readAloud && readAloud->property(kReadAloudKey).toString() != doc_->id) {
+        delete readAloud;
+        readAloud = nullptr;
+    }
+    if (readAloud) {
+        readAloud->setChunks(chunks);
+        column_->insertWidget(column_->indexOf(readAloud), text, 1);
+        return;
+    }
     column_->addWidget(text, 1);
+    readAloud = new ReadAloudBar(scope_, chunks, this);
+    readAloud->setProperty(kReadAloudKey, doc_->id);
+    column_->addWidget(readAloud);
 }
 
 void StudyDocScreen::retranslate()
