@@ -97,8 +97,9 @@ TEST(ReadAloudChunks, SummariesJoinPointsAndOtherKindsEndEveryPiece)
                 StudySection{{}, {}, {}, {}, {point("Then they rest.")}}}),
          {QStringLiteral("Cells grow. They divide"), QStringLiteral("Then they rest.")}},
         {"outline title without an end and points ending with a word and with !",
-         docOf(AiOutputKind::outline,
-               {StudySection{QStringLiteral(" Cell cycle "), {}, {}, {}, {point("Cells grow "), point("They divide!")}}}),
+         docOf(
+             AiOutputKind::outline,
+             {StudySection{QStringLiteral(" Cell cycle "), {}, {}, {}, {point("Cells grow "), point("They divide!")}}}),
          {QStringLiteral("Cell cycle. Cells grow. They divide!")}},
         {"untitled sections are numbered and every end mark is kept",
          docOf(AiOutputKind::outline,
@@ -265,11 +266,12 @@ TEST_F(ReadAloudOnDocScreenTest, TheBarReadsTheSheetAndOutlivesAWriteOfItsRow)
     StudyMaterial material;
     material.sections = {StudySection{{}, {}, {}, {}, {point("Cells divide.")}},
                          StudySection{{}, {}, {}, {}, {point("They rest.")}}};
-    const StudyDoc doc = await(store.saveStudyDoc(material, GenerationEngine::cloud, AiOutputKind::summary, {},
-                                                  QStringLiteral("Cells")));
+    const StudyDoc doc = await(
+        store.saveStudyDoc(material, GenerationEngine::cloud, AiOutputKind::summary, {}, QStringLiteral("Cells")));
     window = std::make_unique<QWidget>();
     installAppTexts(window.get(), lookupAppTexts(u"en"));
-    screen = new StudyDocScreen(*scope, doc.id, [] {}, window.get());
+    screen = new StudyDocScreen(
+        *scope, doc.id, [] {}, window.get());
     window->resize(900, 800);
     screen->resize(900, 800);
     window->show();
