@@ -28,6 +28,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace brivane {
 
 namespace {
@@ -99,10 +101,11 @@ AllStudyMaterialsScreen::AllStudyMaterialsScreen(ProviderContainer& scope, std::
                    scope_.listen(
                        studyDocsProvider,
                        [this](const auto&, const AsyncValue<QList<StudyDoc>>& next) {
-                           // After a run of deletes the selection marks change on every card.
-                           const bool onlyRemoved = !rebuildOnNext_ && removeGoneCards(next);
-                           rebuildOnNext_ = false;
+                           const bool afterRun = std::exchange(marksStale_, false);
+                           const bool onlyRemoved = removeGoneCards(next);
                            docs_ = next;
+                           if (onlyRemoved && afterRun)
+                               refreshMarks();
                            if (onlyRemoved)
                                refreshBar();
                            else
@@ -220,6 +223,12 @@ bool AllStudyMaterialsScreen::removeGoneCards(const AsyncValue<QList<StudyDoc>>&
     return true;
 }
 
+void AllStudyMaterialsScreen::refreshMarks()
+{
+    for (StudyMaterialCard* card : cards())
+        card->setSelected(selection_ ? std::optional<bool>(selection_->contains(card->doc().id)) : std::nullopt);
+}
+
 void AllStudyMaterialsScreen::rebuild()
 {
     refreshBar();
@@ -333,8 +342,9 @@ QCoro::Task<> AllStudyMaterialsScreen::deleteSelectedStudyDocs(QPointer<AllStudy
     }
     screen->deleting_ = false;
     screen->selection_.reset();
-    // The list is built once, from the rows the announcement reads again.
-    screen->rebuildOnNext_ = true;
+    // The cards of the deleted rows go and the others lose their marks when the rows are read
+    // again after the announcement.
+    screen->marksStale_ = true;
     screen->refreshBar();
     store->announceStudyDocsDeleted();
 }

@@ -67,6 +67,7 @@ protected:
 
 private:
     void rebuild();
+    void refreshMarks();
     // Takes out the cards of materials that left the list, when nothing else changed.
     bool removeGoneCards(const AsyncValue<QList<StudyDoc>>& next);
     void refreshBar();
@@ -78,7 +79,7 @@ private:
     std::optional<QSet<QString>> selection_;
     AsyncValue<QList<StudyDoc>> docs_;
     bool deleting_ = false;
-    bool rebuildOnNext_ = false;
+    bool marksStale_ = false;
     PushedPageBar* pageBar_ = nullptr;
     SelectionBar* selectionBar_ = nullptr;
     QScrollArea* scroll_ = nullptr;

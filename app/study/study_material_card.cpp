@@ -203,6 +203,43 @@ StudyMaterialCard::StudyMaterialCard(StudyDoc doc, QDate today, std::optional<bo
         retranslate();
 }
 
+void StudyMaterialCard::setSelected(std::optional<bool> selected)
+{
+    if (selected == selected_)
+        return;
+    selected_ = selected;
+    auto* line = static_cast<QHBoxLayout*>(row_->layout());
+    if (selected_.value_or(false) && !check_) {
+        check_ = glyphLabel(kCheckGlyph, 20, row_);
+        check_->setObjectName(QStringLiteral("selectedCheck"));
+        check_->setFixedSize(40, 40);
+        check_->setAlignment(Qt::AlignCenter);
+        delete line->replaceWidget(tile_, check_);
+        delete tile_;
+        tile_ = nullptr;
+    } else if (!selected_.value_or(false) && !tile_) {
+        const StudyKindStyle style = studyKindStyle(doc_.kind);
+        tile_ = new TintIconTile(style.glyph, style.tint, 40, row_);
+        tile_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        delete line->replaceWidget(check_, tile_);
+        delete check_;
+        check_ = nullptr;
+    }
+    // The chevron and the gap before it close the row, outside selection mode only.
+    if (!selected_ && !chevron_) {
+        line->addSpacing(14);
+        chevron_ = glyphLabel(kChevronGlyph, 20, row_);
+        chevron_->setObjectName(QStringLiteral("chevron"));
+        line->addWidget(chevron_);
+    } else if (selected_ && chevron_) {
+        delete line->takeAt(line->count() - 1);
+        delete line->takeAt(line->count() - 1);
+        delete chevron_;
+        chevron_ = nullptr;
+    }
+    restyle();
+}
+
 int StudyMaterialCard::shownMetaIndex() const
 {
     return meta_ ? meta_->variantFor(meta_->width()) : -1;

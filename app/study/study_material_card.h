@@ -56,6 +56,8 @@ public:
 
     const StudyDoc& doc() const { return doc_; }
     std::optional<bool> selected() const { return selected_; }
+    // In place, so that leaving selection mode does not build a long list again.
+    void setSelected(std::optional<bool> selected);
     bool isWide() const { return wide_; }
     int dueCount() const { return due_; }
     QStringList metaCandidates() const { return candidates_; }

@@ -230,5 +230,8 @@ TEST_F(AllStudyMaterialsTest, ARunOfDeletesReadsTheListOnceAndClearsTheMarks)
     EXPECT_EQ(*reads, 1);
     EXPECT_EQ(screen->cards()[0]->doc().id, c);
     EXPECT_FALSE(screen->cards()[0]->selected().has_value());
+    EXPECT_EQ(screen->cards()[0]->checkTile(), nullptr);
+    EXPECT_NE(screen->cards()[0]->kindTile(), nullptr);
+    EXPECT_NE(screen->cards()[0]->chevron(), nullptr);
     EXPECT_FALSE(screen->selecting());
 }

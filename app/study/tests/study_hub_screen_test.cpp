@@ -218,6 +218,15 @@ TEST(StudyMaterialCard, WidthAndSelectionDecideChipTimeCheckAndChevron)
     EXPECT_EQ(unpicked->checkTile(), nullptr);
     EXPECT_NE(unpicked->kindTile(), nullptr);
     EXPECT_EQ(unpicked->chevron(), nullptr);
+    // Changed in place, each state looks as a card built in it.
+    picked->setSelected(std::nullopt);
+    EXPECT_EQ(picked->checkTile(), nullptr);
+    EXPECT_NE(picked->kindTile(), nullptr);
+    EXPECT_NE(picked->chevron(), nullptr);
+    picked->setSelected(true);
+    EXPECT_NE(picked->checkTile(), nullptr);
+    EXPECT_EQ(picked->kindTile(), nullptr);
+    EXPECT_EQ(picked->chevron(), nullptr);
 
     int taps = 0;
     int holds = 0;
