@@ -148,27 +148,32 @@ void pressWhenShown(const QString& name)
 
 double screenDelete()
 {
-    ProviderContainer scope({appDatabaseProvider.overrideWithValue(data().db)});
-    QWidget window;
-    installAppTexts(&window, lookupAppTexts(u"en"));
-    auto* screen = new AllStudyMaterialsScreen(
-        scope, std::nullopt, [] {}, {}, &window);
-    window.resize(900, 800);
-    screen->resize(900, 800);
-    window.show();
-    testing::spinUntil([&] { return screen->cards().size() == kRows; }, 60000);
-    QSet<QString> selected;
-    for (int i = 0; i < kRows; i += kRows / kDeleted)
-        selected.insert(docId(i));
-    screen->setSelection(selected);
-    QElapsedTimer clock;
-    clock.start();
-    pressWhenShown(QStringLiteral("deleteStudyDocsConfirm"));
-    testing::await(AllStudyMaterialsScreen::deleteSelectedStudyDocs(screen), 600000);
-    testing::spinUntil([&] { return screen->cards().size() == kRows - kDeleted; }, 600000);
-    const double elapsed = double(clock.nsecsElapsed());
-    if (screen->cards().size() != kRows - kDeleted)
-        std::printf("unexpected card count %lld\n", static_cast<long long>(screen->cards().size()));
+    double elapsed = 0;
+    {
+        ProviderContainer scope({appDatabaseProvider.overrideWithValue(data().db)});
+        QWidget window;
+        installAppTexts(&window, lookupAppTexts(u"en"));
+        auto* screen = new AllStudyMaterialsScreen(
+            scope, std::nullopt, [] {}, {}, &window);
+        window.resize(900, 800);
+        screen->resize(900, 800);
+        window.show();
+        testing::spinUntil([&] { return screen->cards().size() == kRows; }, 60000);
+        QSet<QString> selected;
+        for (int i = 0; i < kRows; i += kRows / kDeleted)
+            selected.insert(docId(i));
+        screen->setSelection(selected);
+        QElapsedTimer clock;
+        clock.start();
+        pressWhenShown(QStringLiteral("deleteStudyDocsConfirm"));
+        testing::await(AllStudyMaterialsScreen::deleteSelectedStudyDocs(screen), 600000);
+        testing::spinUntil([&] { return screen->cards().size() == kRows - kDeleted; }, 600000);
+        elapsed = double(clock.nsecsElapsed());
+        if (screen->cards().size() != kRows - kDeleted)
+            std::printf("unexpected card count %lld\n", static_cast<long long>(screen->cards().size()));
+    }
+    // Put back once the screen is gone: a screen still watching would build its list again
+    // for every row put back.
     data().restore();
     return elapsed;
 }
