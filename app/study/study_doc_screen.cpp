@@ -4,6 +4,7 @@
 #include "app/base/error_reporting.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/study/concept_map_editor.h"
 #include "app/study/content_report_dialog.h"
 #include "app/study/read_aloud.h"
 #include "app/study/study_flashcards.h"
@@ -302,10 +303,17 @@ void StudyDocScreen::showDoc(std::optional<StudyDoc> doc)
         kind = Body::quiz;
     else if (doc_->kind == AiOutputKind::flashcards && !doc_->content.cards.isEmpty())
         kind = Body::deck;
+    else if (doc_->content.map)
+        kind = Body::map;
     // A deck keeps its own copy while it is practised, and a quiz goes on with its run: the row
     // coming back must not restart them.
-    const bool keep = (kind == Body::deck || kind == Body::quiz) && kind == bodyKind_ && body_;
+    // A map being edited keeps its view: the saved map comes back into the same editor.
+    const bool keep = (kind == Body::deck || kind == Body::quiz || kind == Body::map) && kind == bodyKind_ && body_;
     bodyKind_ = kind;
+    if (keep && kind == Body::map) {
+        if (auto* editor = body_->findChild<ConceptMapEditor*>())
+            editor->setMap(*doc_->content.map);
+    }
     if (keep && kind == Body::quiz) {
         if (auto* quiz = body_->findChild<QuizView*>())
             quiz->setQuestions(doc_->content.questions, doc_->content.score);
@@ -365,6 +373,36 @@ void StudyDocScreen::rebuildBody()
         return;
     }
     delete scroll;
+    if (bodyKind_ == Body::map) {
+        auto* column = new QWidget(this);
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* header = new QWidget(column);
+        auto* headerLayout = new QVBoxLayout(header);
+        headerLayout->setContentsMargins(16, 0, 16, 8);
+        headerLayout->addWidget(buildHeader());
+        auto* hint = new QLabel(appTextsOf(this).studyMapHint(), header);
+        hint->setObjectName(QStringLiteral("conceptMapHint"));
+        hint->setWordWrap(true);
+        headerLayout->addWidget(hint);
+        layout->addWidget(header);
+        QPointer<StudyDocScreen> screen(this);
+        auto* editor = new ConceptMapEditor(
+            *doc_->content.map,
+            [screen](ConceptMap map) {
+                if (!screen || !screen->doc_)
+                    return;
+                StudyMaterial material = screen->doc_->content;
+                material.map = std::move(map);
+                screen->saveMaterial(std::move(material));
+            },
+            openRef, column);
+        layout->addWidget(editor, 1);
+        body_ = column;
+        column_->addWidget(column, 1);
+        return;
+    }
     auto* footer = new MaterialReviewCard(
         doc_->content.review, [this](ReviewAnswer answer) { return reviewDays(answer); },
         [this](ReviewAnswer answer) { applyReview(answer); });
@@ -404,6 +442,8 @@ void StudyDocScreen::retranslate()
     oral_->setToolTip(texts->studyOralStart());
     copy_->setToolTip(texts->studyCopyText());
     more_->setToolTip(texts->moreActions());
+    if (auto* hint = findChild<QLabel*>(QStringLiteral("conceptMapHint")))
+        hint->setText(texts->studyMapHint());
 }
 
 } // namespace brivane

@@ -45,7 +45,7 @@ QCoro::Task<> renameStudyDocFromDialog(QWidget* screen, ProviderContainer& scope
 class StudyDocScreen : public TranslatedScreen {
     Q_OBJECT
 public:
-    enum class Body { none, quiz, deck, text };
+    enum class Body { none, quiz, deck, map, text };
 
     StudyDocScreen(ProviderContainer& scope, QString docId, std::function<void()> leave, QWidget* parent = nullptr);
 
