@@ -49,9 +49,12 @@ constexpr double kBoxRadius = 18;
 constexpr double kSelectedScale = 1.08;
 
 // Desktop Linux has no haptic engine to ask; the call stays so a platform with one can click.
-void requestSelectionClick() {}
+void requestSelectionClick() { }
 
-QPointF nodeCentre(const ConceptNode& node) { return QPointF(node.x, node.y) + QPointF(2000, 2000); }
+QPointF nodeCentre(const ConceptNode& node)
+{
+    return QPointF(node.x, node.y) + QPointF(2000, 2000);
+}
 
 struct BoxLook {
     QColor fill, text, border;
@@ -82,8 +85,8 @@ QStringList boxLines(const QString& label, const QFont& font, double width)
             break;
         line.setLineWidth(width);
         if (lines.size() == 1) {
-            lines.append(QFontMetricsF(font).elidedText(label.mid(line.textStart()).simplified(), Qt::ElideRight,
-                                                        width));
+            lines.append(
+                QFontMetricsF(font).elidedText(label.mid(line.textStart()).simplified(), Qt::ElideRight, width));
             break;
         }
         lines.append(label.mid(line.textStart(), line.textLength()).trimmed());
@@ -344,9 +347,9 @@ QCoro::Task<> ConceptMapEditor::openConceptNodeActions(ConceptNode node)
         const std::optional<QString> label = co_await std::move(asking);
         if (!self || !label)
             co_return;
-        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::system_clock::now().time_since_epoch())
-                                .count();
+        const auto micros =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         auto parent = std::find_if(current_.nodes.cbegin(), current_.nodes.cend(),
                                    [&](const ConceptNode& each) { return each.id == node.id; });
         commitConceptMapEdit(addConceptChild(current_, parent != current_.nodes.cend() ? *parent : node, *label,
@@ -377,8 +380,7 @@ void ConceptMapEditor::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const QSize button = fit_->sizeHint();
-    fit_->setGeometry(width() - 16 - button.width(), height() - 16 - button.height(), button.width(),
-                      button.height());
+    fit_->setGeometry(width() - 16 - button.width(), height() - 16 - button.height(), button.width(), button.height());
     if (const AppLocalizations* texts = findAppTexts(this))
         fit_->setToolTip(texts->studyShowWholeMap());
     if (!fitted_) {
@@ -395,8 +397,8 @@ int ConceptMapEditor::nodeAt(QPointF viewPos) const
     // The last slot is drawn on top, so it takes the press.
     for (int i = current_.nodes.size() - 1; i >= 0; --i) {
         const QPointF centre = nodeCentre(current_.nodes[i]);
-        const QRectF slot(centre.x() - kConceptSlotWidth / 2, centre.y() - kConceptSlotHeight / 2,
-                          kConceptSlotWidth, kConceptSlotHeight);
+        const QRectF slot(centre.x() - kConceptSlotWidth / 2, centre.y() - kConceptSlotHeight / 2, kConceptSlotWidth,
+                          kConceptSlotHeight);
         if (slot.contains(canvas))
             return i;
     }
@@ -430,8 +432,8 @@ void ConceptMapEditor::wheelEvent(QWheelEvent* event)
 {
     const QInputDevice* device = event->device();
     if (device && device->type() == QInputDevice::DeviceType::TouchPad) {
-        const QPointF delta = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta())
-                                                            : QPointF(event->angleDelta()) / 8.0 * 2.0;
+        const QPointF delta =
+            !event->pixelDelta().isNull() ? QPointF(event->pixelDelta()) : QPointF(event->angleDelta()) / 8.0 * 2.0;
         offset_ += delta;
         clampOffset();
         update();

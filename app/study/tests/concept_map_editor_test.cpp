@@ -69,7 +69,8 @@ protected:
         spinUntil([this] { return editor->openSheet() && editor->openSheet()->isOpen(); });
         return editor->openSheet();
     }
-    template <typename T> T* sheetChild(const char* name)
+    template <typename T>
+    T* sheetChild(const char* name)
     {
         return editor->openSheet() ? editor->openSheet()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     }
@@ -195,8 +196,9 @@ TEST_F(ConceptMapEditorTest, TheSheetOpensSourcesAndDeletesAllButTheCentre)
     ASSERT_TRUE(spinUntil([this] { return !changes.isEmpty(); }));
     const ConceptMap& pruned = changes[0];
     EXPECT_EQ(pruned.nodes.size(), 3);
-    EXPECT_EQ(pruned.edges, (QList<ConceptEdge>{{QStringLiteral("root"), QStringLiteral("other"), false},
-                                                {QStringLiteral("root"), QStringLiteral("detail"), false}}));
+    EXPECT_EQ(pruned.edges,
+              (QList<ConceptEdge>{{QStringLiteral("root"), QStringLiteral("other"), false},
+                                  {QStringLiteral("root"), QStringLiteral("detail"), false}}));
     EXPECT_EQ(editor->current(), pruned);
 }
 

@@ -6,6 +6,8 @@
 #include "app/core/tests/database_fixture.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/study/concept_map_editor.h"
+#include "app/study/study_concept_map.h"
 #include "app/study/study_doc_screen.h"
 #include "app/study/study_flashcards.h"
 #include "app/ui/art/animation_clock.h"
@@ -234,4 +236,34 @@ TEST_F(StudyDocScreenTest, ConceptMapMaterialOffersTheReviewSheet)
         values.append(action->data().toString());
     EXPECT_EQ(values, (QStringList{QStringLiteral("rename"), QStringLiteral("delete")}));
     delete menu;
+}
+
+TEST_F(StudyDocScreenTest, ConceptMapOpensInTheEditorAndItsEditsAreStored)
+{
+    StudyMaterial material;
+    material.keywords = {QStringLiteral("cell")};
+    material.map = ConceptMap{{ConceptNode{QStringLiteral("n0"), QStringLiteral("Cell"), 0, 0, 0, {}},
+                               ConceptNode{QStringLiteral("n1"), QStringLiteral("Nucleus"), 230, 0, 1, {}}},
+                              {ConceptEdge{QStringLiteral("n0"), QStringLiteral("n1"), false}}};
+    const QString id = insert(AiOutputKind::conceptMap, material, GenerationEngine::onDevice);
+    open(id);
+    EXPECT_EQ(screen->bodyKind(), StudyDocScreen::Body::map);
+    auto* editor = screen->findChild<ConceptMapEditor*>();
+    ASSERT_TRUE(editor);
+    QPointer<ConceptMapEditor> same(editor);
+
+    editor->commitConceptMapEdit(deleteConceptNode(editor->current(), QStringLiteral("n1")));
+    ASSERT_TRUE(spinUntil([&] { return content()["map"]["nodes"].size() == 1; }));
+    EXPECT_EQ(content()["keywords"], Json::parse(R"(["cell"])"));
+    ASSERT_TRUE(spinUntil([&] { return screen->doc()->content.map->nodes.size() == 1; }));
+    EXPECT_TRUE(same) << "the saved map comes back into the editor on screen";
+    EXPECT_EQ(editor->current().nodes.size(), 1);
+
+    // A map without concepts falls back to the reading view.
+    StudyMaterial bare;
+    bare.keywords = {QStringLiteral("x")};
+    const QString other = insert(AiOutputKind::conceptMap, bare, GenerationEngine::onDevice);
+    delete screen.data();
+    open(other);
+    EXPECT_EQ(screen->bodyKind(), StudyDocScreen::Body::text);
 }
