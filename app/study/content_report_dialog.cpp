@@ -152,6 +152,75 @@ QCoro::Task<bool> showContentReportDialog(QWidget* screen, QString content, QStr
     co_return code == kDelivered;
 }
 
+SharedContentReportDialog::SharedContentReportDialog(QWidget* parent)
+    : CardDialog(parent)
+{
+    setObjectName(QStringLiteral("sharedContentReportDialog"));
+    const AppLocalizations& texts = appTextsOf(parent);
+    setTitle(texts.aiReportContent());
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    // "Spam" reads the same in every language the app speaks.
+    const std::pair<QString, QString> options[] = {{QStringLiteral("offensive"), texts.sharingReportOffensive()},
+                                                   {QStringLiteral("harassment"), texts.sharingReportBullying()},
+                                                   {QStringLiteral("spam"), QStringLiteral("Spam")},
+                                                   {QStringLiteral("other"), texts.sharingReportOther()}};
+    auto* group = new QButtonGroup(form);
+    for (const auto& [code, label] : options) {
+        auto* button = new QRadioButton(label, form);
+        button->setChecked(code == reason_);
+        group->addButton(button);
+        column->addWidget(button);
+        reasons_.append({code, button});
+        connect(button, &QRadioButton::toggled, this, [this, code](bool on) {
+            if (on)
+                reason_ = code;
+        });
+    }
+    auto* commentLabel = new QLabel(texts.sharingReportDetailsHint(), form);
+    column->addWidget(commentLabel);
+    comment_ = new QPlainTextEdit(form);
+    comment_->setTabChangesFocus(true);
+    comment_->setInputMethodHints(Qt::ImhNoAutoUppercase);
+    comment_->setFixedHeight(comment_->fontMetrics().lineSpacing() * 3 + 16);
+    connect(comment_, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = comment_->toPlainText();
+        if (text.size() > kCommentLimit) {
+            comment_->setPlainText(text.left(kCommentLimit));
+            comment_->moveCursor(QTextCursor::End);
+        }
+    });
+    commentLabel->setBuddy(comment_);
+    column->addWidget(comment_);
+    setContent(form, 420);
+    const ToolkitLabels toolkit = toolkitLabelsFor(QLocale(texts.localeName()));
+    addAction(toolkit.cancel, ThemedButton::Kind::text, QDialog::Rejected);
+    send_ = addAction(texts.studyOralSend(), ThemedButton::Kind::filled, [this] {
+        answer_ = std::make_pair(reason_, comment_->toPlainText().trimmed());
+        done(QDialog::Accepted);
+    });
+}
+
+QRadioButton* SharedContentReportDialog::reasonButton(const QString& code) const
+{
+    for (const auto& [each, button] : reasons_)
+        if (each == code)
+            return button;
+    return nullptr;
+}
+
+QCoro::Task<std::optional<std::pair<QString, QString>>> askSharedContentReport(QWidget* context)
+{
+    auto* dialog = new SharedContentReportDialog(context ? context->window() : nullptr);
+    auto answer = std::make_shared<std::optional<std::pair<QString, QString>>>();
+    // Read before awaitDialog's own handler deletes the dialog.
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int) { *answer = dialog->answer(); });
+    co_await awaitDialog(dialog);
+    co_return *answer;
+}
+
 } // namespace brivane
 
 namespace brivane {

@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <utility>
 
 class QButtonGroup;
 class QLabel;
@@ -56,6 +57,29 @@ private:
     ThemedButton* cancel_ = nullptr;
     ThemedButton* send_ = nullptr;
 };
+
+// The report of shared content: a reason code ("offensive", "harassment", "spam", "other") and a
+// comment handed back for the sharing code to send; nothing is sent from here.
+class SharedContentReportDialog : public CardDialog {
+    Q_OBJECT
+public:
+    explicit SharedContentReportDialog(QWidget* parent);
+
+    QRadioButton* reasonButton(const QString& code) const;
+    QPlainTextEdit* commentField() const { return comment_; }
+    ThemedButton* sendButton() const { return send_; }
+    // The code and the trimmed comment; none when cancelled or dismissed.
+    const std::optional<std::pair<QString, QString>>& answer() const { return answer_; }
+
+private:
+    QString reason_ = QStringLiteral("offensive");
+    QList<QPair<QString, QRadioButton*>> reasons_;
+    QPlainTextEdit* comment_ = nullptr;
+    ThemedButton* send_ = nullptr;
+    std::optional<std::pair<QString, QString>> answer_;
+};
+
+QCoro::Task<std::optional<std::pair<QString, QString>>> askSharedContentReport(QWidget* context);
 
 // The dialog as the report flow takes it: true when a report went out, false otherwise.
 QCoro::Task<bool> showContentReportDialog(QWidget* screen, QString content, QString about, ContentReportSend send,

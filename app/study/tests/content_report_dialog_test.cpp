@@ -98,3 +98,32 @@ TEST_F(ContentReportDialogTest, AnUnexpectedSendErrorIsToldAndReported)
 }
 
 } // namespace
+
+TEST_F(ContentReportDialogTest, SharedContentReportHandsBackTheCodeAndTrimmedComment)
+{
+    struct Case {
+        const char* reason; // none: left as it opened
+        QString comment;
+        std::pair<QString, QString> answer;
+    };
+    const Case cases[] = {
+        {nullptr, QString(), {QStringLiteral("offensive"), QString()}},
+        {nullptr, QStringLiteral("    "), {QStringLiteral("offensive"), QString()}},
+        {"spam", QStringLiteral("  ads everywhere \n"), {QStringLiteral("spam"), QStringLiteral("ads everywhere")}},
+        {"harassment", QString(), {QStringLiteral("harassment"), QString()}},
+    };
+    for (const Case& c : cases) {
+        SharedContentReportDialog dialog(&window);
+        if (c.reason)
+            dialog.reasonButton(QString::fromLatin1(c.reason))->click();
+        dialog.commentField()->setPlainText(c.comment);
+        dialog.sendButton()->click();
+        EXPECT_EQ(dialog.answer(), c.answer) << c.comment.toStdString();
+    }
+    SharedContentReportDialog cancelled(&window);
+    EXPECT_EQ(cancelled.reasonButton(QStringLiteral("spam"))->text(), u"Spam");
+    cancelled.reject();
+    EXPECT_FALSE(cancelled.answer().has_value());
+    cancelled.commentField()->setPlainText(QString(600, u'x'));
+    EXPECT_EQ(cancelled.commentField()->toPlainText().size(), 500);
+}
