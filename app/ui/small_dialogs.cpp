@@ -82,14 +82,33 @@ NameInputDialog::NameInputDialog(const QString& title, const QString& initial, c
 {
 }
 
+NameInputDialog::NameInputDialog(const QString& title, const QString& initial, const QString& hint,
+                                 const QString& fieldLabel, QWidget* parent)
+    : NameInputDialog(title, initial, hint, 400, parent, fieldLabel)
+{
+}
+
 NameInputDialog::NameInputDialog(const QString& title, const QString& initial, const QString& hint, int contentWidth,
-                                 QWidget* parent)
+                                 QWidget* parent, const QString& fieldLabel)
     : CardDialog(parent)
     , field_(nameField(initial, hint))
 {
     setObjectName(QStringLiteral("nameInputDialog"));
     setTitle(title);
-    setContent(field_, contentWidth);
+    if (fieldLabel.isEmpty()) {
+        setContent(field_, contentWidth);
+    } else {
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        auto* label = new QLabel(fieldLabel, box);
+        label->setObjectName(QStringLiteral("nameFieldLabel"));
+        label->setBuddy(field_);
+        column->addWidget(label);
+        column->addWidget(field_);
+        setContent(box, contentWidth);
+    }
     const AppLocalizations* texts = parent ? findAppTexts(parent) : nullptr;
     addAction(cancelLabel(texts), ThemedButton::Kind::text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("dialogCancel"));
@@ -109,7 +128,7 @@ void NameInputDialog::showEvent(QShowEvent* event)
 
 QCoro::Task<std::optional<QString>> promptForName(QWidget* context, QString initial, QString title, QString hint)
 {
-    auto* dialog = new NameInputDialog(title, initial, hint, dialogParent(context));
+    auto* dialog = new NamePromptDialog(title, initial, hint, hint, dialogParent(context));
     auto answering = awaitAnswer<NameInputDialog, QString>(dialog, &readName);
     const std::optional<QString> answer = co_await std::move(answering);
     if (!answer)

@@ -30,6 +30,10 @@ class NameInputDialog : public CardDialog {
 public:
     // The hint is shown only when it is not empty.
     NameInputDialog(const QString& title, const QString& initial, const QString& hint, QWidget* parent);
+    // The same with a label above the field, so that the field keeps saying what it holds
+    // once text fills it.
+    NameInputDialog(const QString& title, const QString& initial, const QString& hint, const QString& fieldLabel,
+                    QWidget* parent);
 
     QLineEdit* field() const { return field_; }
     ThemedButton* saveButton() const { return save_; }
@@ -37,7 +41,7 @@ public:
 
 protected:
     NameInputDialog(const QString& title, const QString& initial, const QString& hint, int contentWidth,
-                    QWidget* parent);
+                    QWidget* parent, const QString& fieldLabel = QString());
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -46,7 +50,10 @@ private:
     std::optional<QString> answer_;
 };
 
-// The trimmed text, or nothing when cancelled or blank.
+// The prompt that asks for one line of text under a title, its field labelled when a label is given.
+using NamePromptDialog = NameInputDialog;
+
+// The trimmed text, or nothing when cancelled or blank; `hint` also labels the field.
 QCoro::Task<std::optional<QString>> promptForName(QWidget* context, QString initial, QString title,
                                                   QString hint = QString());
 

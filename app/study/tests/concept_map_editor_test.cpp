@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointingDevice>
@@ -78,6 +79,9 @@ protected:
     {
         ASSERT_TRUE(spinUntil([] { return openNamePrompt() != nullptr; }));
         NameInputDialog* dialog = openNamePrompt();
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("nameFieldLabel"));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), u"Concept name");
         dialog->field()->setText(text);
         dialog->saveButton()->click();
     }
