@@ -17,11 +17,13 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QInputDevice>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextLayout>
@@ -95,12 +97,30 @@ QStringList boxLines(const QString& label, const QFont& font, double width)
     return lines;
 }
 
-QPushButton* sheetRow(char32_t glyph, const QString& text, QWidget* parent)
+// A row of the sheet: a flat button, its icon drawn from the icon font so the label keeps the
+// text face (the icon font would turn words into ligature icons).
+QPushButton* sheetRow(char32_t glyph, const QString& text, const QColor& colour, QWidget* parent)
 {
-    auto* row = new QPushButton(glyph ? glyphText(glyph) + QStringLiteral("  ") + text : text, parent);
+    auto* row = new QPushButton(text, parent);
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(QStringLiteral("text-align: left; padding: 10px 8px;"));
+    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 8px; border: none; "
+                                      "background: transparent; color: %1; }")
+                           .arg(colour.name()));
+    if (glyph) {
+        QPixmap icon(48, 48);
+        icon.fill(Qt::transparent);
+        QPainter painter(&icon);
+        QFont font(fonts::materialIcons);
+        font.setPixelSize(40);
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(icon.rect(), Qt::AlignCenter, glyphText(glyph));
+        painter.end();
+        icon.setDevicePixelRatio(2);
+        row->setIcon(QIcon(icon));
+        row->setIconSize(QSize(24, 24));
+    }
     return row;
 }
 
@@ -208,7 +228,7 @@ ConceptNodeSheet::ConceptNodeSheet(const ConceptNode& node, bool deletable,
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(new SourceRefChip(ref, row));
-        auto* open = sheetRow(0, ref.t, row);
+        auto* open = sheetRow(0, ref.t, theme.scheme.onSurface, row);
         open->setObjectName(QStringLiteral("conceptSheetRef"));
         line->addWidget(open, 1);
         connect(open, &QPushButton::clicked, this, [openRef, ref] { openRef(ref); });
@@ -218,11 +238,8 @@ ConceptNodeSheet::ConceptNodeSheet(const ConceptNode& node, bool deletable,
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);
     const auto action = [&](char32_t glyph, const QString& text, ConceptNodeAction value, const char* name) {
-        QPushButton* row = sheetRow(glyph, text, column);
+        QPushButton* row = sheetRow(glyph, text, theme.scheme.onSurface, column);
         row->setObjectName(QString::fromLatin1(name));
-        QFont font = row->font();
-        font.setFamilies({fonts::materialIcons, font.family()});
-        row->setFont(font);
         connect(row, &QPushButton::clicked, this, [choose, value] { choose(value); });
         layout->addWidget(row);
     };
