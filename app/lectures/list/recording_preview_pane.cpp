@@ -6,13 +6,14 @@
 #include "app/lectures/detail/recording_detail_screen.h"
 #include "app/lectures/detail/transcript_pane.h"
 #include "app/lectures/player/lecture_playback.h"
+#include "app/lectures/player/lecture_player_panel.h"
+#include "app/lectures/player/player_controls.h"
 #include "app/lectures/recorder_flows.h"
 #include "app/lectures/recording_file_store.h"
 #include "app/lectures/recording_hooks.h"
 #include "app/lectures/recordings_repository.h"
 #include "app/library/subject_icons.h"
 #include "app/ui/art/animated_marks.h"
-#include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"
@@ -227,17 +228,11 @@ RecordingPreviewPane::RecordingPreviewPane(ProviderContainer& scope, QString rec
     failedRow->addWidget(failedText_, 1);
     column->addWidget(failedTile_);
 
-    player_ = new QWidget;
-    auto* playerRow = new QHBoxLayout(player_);
-    playerRow->setContentsMargins(0, 0, 0, 0);
-    playerRow->setSpacing(8);
-    card_ = new RecordingPlayerCard(*controller_);
-    playerRow->addWidget(card_, 1);
-    open_ = appBarButton(glyphText(0xE0B5), QString());
+    open_ = new PanelRoundButton;
     open_->setObjectName(QStringLiteral("previewOpen"));
     connect(open_, &QToolButton::clicked, this, [this] { runDetached(openFull()); });
-    playerRow->addWidget(open_, 0, Qt::AlignTop);
-    column->addWidget(player_);
+    panel_ = new LecturePlayerPanel(*controller_, recordingId_, open_);
+    column->addWidget(panel_);
     column->addSpacing(18);
 
     tabs_ = new PaneTabStrip({QString(), QString()}, 0, [this](int index) { showTab(index); });
@@ -357,7 +352,7 @@ void RecordingPreviewPane::rebuild()
 
     liveTile_->setVisible(inProgress);
     failedTile_->setVisible(!inProgress && audioFailed_);
-    player_->setVisible(!inProgress && !audioFailed_);
+    panel_->setVisible(!inProgress && !audioFailed_);
     liveText_->setText(texts->lectureRecordingInProgress());
     styleLabel(liveText_, theme.text.bodyLarge, theme.scheme.onSurface);
     failedText_->setText(texts->lectureAudioUnavailable());

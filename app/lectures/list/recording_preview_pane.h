@@ -22,7 +22,8 @@ class QVBoxLayout;
 namespace brivane {
 
 class LecturePlaybackController;
-class RecordingPlayerCard;
+class LecturePlayerPanel;
+class PanelRoundButton;
 class TranscriptPane;
 
 // A row of equally wide tabs over a line; the chosen one is filled and underlined.
@@ -60,7 +61,8 @@ public:
     TranscriptPane* transcriptPane() const { return transcript_; }
     QWidget* liveTile() const { return liveTile_; }
     QWidget* failedTile() const { return failedTile_; }
-    RecordingPlayerCard* playerCard() const { return card_; }
+    LecturePlayerPanel* playerPanel() const { return panel_; }
+    PanelRoundButton* openButton() const { return open_; }
     QLabel* detailsLabel() const { return details_; }
     QLabel* studyHint() const { return studyHint_; }
     // The player's open button: pauses, then the recording's own screen.
@@ -95,8 +97,7 @@ private:
     QLabel* details_ = nullptr;
     QWidget* liveTile_ = nullptr;
     QWidget* failedTile_ = nullptr;
-    QWidget* player_ = nullptr;
-    RecordingPlayerCard* card_ = nullptr;
+    LecturePlayerPanel* panel_ = nullptr;
     PaneTabStrip* tabs_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     TranscriptPane* transcript_ = nullptr;
@@ -106,7 +107,7 @@ private:
     QLabel* studyHint_ = nullptr;
     QLabel* liveText_ = nullptr;
     QLabel* failedText_ = nullptr;
-    QToolButton* open_ = nullptr;
+    PanelRoundButton* open_ = nullptr;
     QHBoxLayout* headerRow_ = nullptr;
 };
 

@@ -1,3 +1,4 @@
+#include "app/base/navigator.h"
 #include "app/core/tests/database_fixture.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
@@ -5,6 +6,8 @@
 #include "app/lectures/list/recording_preview_pane.h"
 #include "app/lectures/list/recordings_list.h"
 #include "app/lectures/player/lecture_playback.h"
+#include "app/lectures/player/lecture_player_panel.h"
+#include "app/lectures/player/player_controls.h"
 #include "app/lectures/recording_file_store.h"
 #include "app/lectures/recordings_repository.h"
 #include "app/ui/components/screen_header.h"
@@ -135,7 +138,14 @@ protected:
         files = std::make_shared<RecordingFileStore>([base] { return base; });
         repository = std::make_shared<RecordingsRepository>(db, RecordingsRepository::IdGenerator(),
                                                             [] { return QDateTime(QDate(2026, 5, 4), QTime(10, 0)); });
+        RouterConfig routes;
+        const auto page = [](const RouteState&) -> QWidget* { return new QWidget; };
+        routes.routes = {Route{QStringLiteral("/recorder"), page}, Route{QStringLiteral("/recording/:id"), page},
+                         Route{QStringLiteral("/search"), page}};
+        routes.initialLocation = QStringLiteral("/recorder");
+        router = std::make_shared<Router>(std::move(routes));
         scope = std::make_unique<ProviderContainer>(std::vector<Override>{
+            navigatorProvider.overrideWithValue(router),
             appDatabaseProvider.overrideWithValue(db),
             recordingsRepositoryProvider.overrideWithValue(repository),
             recordingFileStoreProvider.overrideWithValue(files),
@@ -153,6 +163,7 @@ protected:
         delete screen;
         drainEvents();
         scope.reset();
+        router.reset();
         DatabaseTest::TearDown();
     }
 
@@ -210,6 +221,7 @@ protected:
     std::vector<LectureSubject> subjects;
     std::shared_ptr<RecordingFileStore> files;
     std::shared_ptr<RecordingsRepository> repository;
+    std::shared_ptr<Router> router;
     std::unique_ptr<ProviderContainer> scope;
     QWidget window;
     QPointer<LecturesScreen> screen;
@@ -251,7 +263,6 @@ TEST_F(LecturesScreenTest, MediumFrom640ShowsTheFullHeaderAndWideFrom900ThePrevi
     EXPECT_EQ(screen->header()->findChild<QWidget*>(QStringLiteral("lecturesSettings")), nullptr);
     EXPECT_EQ(qobject_cast<ThemedButton*>(screen->header()->findChild<QWidget*>(QStringLiteral("lecturesRecord"))),
               nullptr);
-
     screen->resize(640, 800);
     drainEvents();
     EXPECT_EQ(screen->layoutForm(), LecturesLayout::medium);
@@ -410,6 +421,30 @@ TEST_F(LecturesScreenTest, ThePreviewShowsTheSumOfTheSegmentsAndTheStudyHintWith
     QTest::mouseClick(pane->tabStrip()->tabs()[1], Qt::LeftButton);
     EXPECT_EQ(pane->tab(), 1);
     EXPECT_TRUE(pane->studyHint()->isVisibleTo(pane));
+}
+
+TEST_F(LecturesScreenTest, ThePreviewPlayerEndsWithTheOpenButtonWhichPausesThenOpensTheRecording)
+{
+    save(QStringLiteral("r1"), QStringLiteral("Cells"));
+    open(1000);
+    RecordingPreviewPane* pane = screen->previewPane();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return pane->loadCount() == 1; }));
+    LecturePlayerPanel* panel = pane->playerPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisibleTo(pane));
+    PanelRoundButton* open = pane->openButton();
+    ASSERT_NE(open, nullptr);
+    // The button is the panel's trailing control, after forward 10 s.
+    EXPECT_EQ(open->parentWidget(), panel);
+    EXPECT_GT(open->mapTo(panel, QPoint()).x(), panel->forwardButton()->mapTo(panel, QPoint()).x());
+    EXPECT_EQ(open->toolTip(), english().lectureOpen());
+
+    QTest::mouseClick(panel->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return pane->controller().playing(); }));
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return router->location() == u"/recording/r1"; }));
+    EXPECT_TRUE(spinUntil([&] { return !pane->controller().playing(); }));
 }
 
 } // namespace
