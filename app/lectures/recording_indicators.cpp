@@ -14,6 +14,7 @@
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/providers/provider_subscription.h"
+#include "platform/widgets/flow_layout.h"
 #include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/themed_button.h"
 #include "platform/widgets/toolkit_labels.h"
@@ -177,8 +178,9 @@ LiveRecordingScreen::LiveRecordingScreen(ProviderContainer& scope, QWidget* pare
     marks_->setAlignment(Qt::AlignCenter);
     column->addWidget(marks_);
     column->addSpacing(32);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(16);
+    // The buttons keep their whole labels: on a narrow window they wrap onto centred rows.
+    auto* buttons = new FlowLayout(nullptr, 16, 16);
+    buttons->setCentred(true);
     mark_ = new ThemedButton(QString(), ThemedButton::Kind::outlined);
     mark_->setObjectName(QStringLiteral("liveMark"));
     mark_->setIconGlyph(glyphText(0xe23d)); // bookmark-plus
@@ -187,11 +189,9 @@ LiveRecordingScreen::LiveRecordingScreen(ProviderContainer& scope, QWidget* pare
     stop_ = new ThemedButton(QString(), ThemedButton::Kind::filled);
     stop_->setObjectName(QStringLiteral("liveStop"));
     stop_->setIconGlyph(glyphText(0xe167)); // square
-    buttons->addStretch();
     buttons->addWidget(mark_);
     buttons->addWidget(pause_);
     buttons->addWidget(stop_);
-    buttons->addStretch();
     column->addLayout(buttons);
     openNotebook_ = new ThemedButton(QString(), ThemedButton::Kind::text);
     openNotebook_->setObjectName(QStringLiteral("liveOpenNotebook"));

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <algorithm>
+#include <utility>
+
 namespace brivane {
 
 FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
@@ -64,26 +67,43 @@ void FlowLayout::setGeometry(const QRect& rect)
     arrange(rect, true);
 }
 
+void FlowLayout::setCentred(bool centred)
+{
+    centred_ = centred;
+    invalidate();
+}
+
 int FlowLayout::arrange(const QRect& rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;
+    QList<std::pair<QLayoutItem*, QRect>> row; // the current row, placed once it is complete
+    const auto placeRow = [&] {
+        const int shift = centred_ && !row.isEmpty() ? std::max(0, (area.right() - row.last().second.right()) / 2) : 0;
+        for (const auto& [item, box] : row)
+            item->setGeometry(box.translated(shift, 0));
+        row.clear();
+    };
     for (QLayoutItem* item : items_) {
         if (item->widget() && item->widget()->isHidden())
             continue;
         const QSize hint = item->sizeHint();
         if (x > area.x() && x + hint.width() > area.right() + 1) {
+            if (apply)
+                placeRow();
             x = area.x();
             y += rowHeight + vertical_;
             rowHeight = 0;
         }
         if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
+            row.append({item, QRect(QPoint(x, y), hint)});
         x += hint.width() + horizontal_;
         rowHeight = std::max(rowHeight, hint.height());
     }
+    if (apply)
+        placeRow();
     return y + rowHeight - rect.y() + contentsMargins().bottom();
 }
 

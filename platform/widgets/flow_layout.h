@@ -1,7 +1,8 @@
 #pragma once
 
 // A layout that places its items in rows from left to right and starts a new row when the
-// width runs out (wrapping rows of chips or swatches).
+// width runs out (wrapping rows of chips or swatches). Rows start at the left, or sit in the
+// middle of the width when centred.
 
 #include <QLayout>
 #include <QList>
@@ -23,6 +24,7 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override;
     void setGeometry(const QRect& rect) override;
+    void setCentred(bool centred);
 
 private:
     int arrange(const QRect& rect, bool apply) const;
@@ -30,6 +32,7 @@ private:
     QList<QLayoutItem*> items_;
     int horizontal_;
     int vertical_;
+    bool centred_ = false;
 };
 
 } // namespace brivane

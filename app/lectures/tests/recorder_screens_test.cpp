@@ -222,6 +222,39 @@ TEST_F(RecorderScreensTest, LiveScreenAndStatusBarFollowTheRecorder)
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM recordings")).toText(), QStringLiteral("saved"));
 }
 
+TEST_F(RecorderScreensTest, LiveButtonsWrapWholeAndCentredOnANarrowWindow)
+{
+    installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("it"))));
+    window.resize(400, 800);
+    LiveRecordingScreen live(*scope, &window);
+    live.resize(400, 800);
+    live.show();
+    auto recorder = scope->readNotifier(recorderServiceProvider);
+    ASSERT_EQ(await(recorder->start(std::nullopt, QStringLiteral("Cells"), QString())), RecorderStartResult::started);
+    input->send(adtsFrames(20));
+    drainEvents();
+
+    QList<QRect> boxes;
+    for (const char* name : {"liveMark", "livePause", "liveStop"}) {
+        auto* button = live.findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisibleTo(&live)) << name;
+        // As wide as the whole label asks for: nothing is cut off.
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+        const QRect box(button->mapTo(&live, QPoint()), button->size());
+        EXPECT_GE(box.left(), 24) << name;
+        EXPECT_LE(box.right(), 400 - 24) << name;
+        boxes.append(box);
+    }
+    for (int i = 0; i < boxes.size(); ++i)
+        for (int j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+    // They no longer fit on one row; each row sits in the middle of the page.
+    EXPECT_GT(boxes.last().top(), boxes.first().top());
+    const QRect last = boxes.last();
+    EXPECT_LE(std::abs((last.left() - 24) - (400 - 24 - 1 - last.right())), 2);
+}
+
 TEST_F(RecorderScreensTest, MissingAudioToolsOpenTheToolsDialogAndStartNothing)
 {
     class NoSoundServer final : public AudioInput {
