@@ -430,8 +430,12 @@ void LecturesScreen::rebuildHeader()
     if (!recording) {
         QAbstractButton* record = nullptr;
         if (layout_ == LecturesLayout::compact) {
-            auto* button = new HeaderIconButton(texts.lectureRecord());
-            button->setGlyph(kRecordGlyph);
+            // A round filled button: the screen's main action even without room for its label.
+            auto* button = new PillButton(QString());
+            button->setLeadingIcon(kRecordGlyph);
+            button->setHeight(40);
+            button->setToolTip(texts.lectureRecord());
+            button->setAccessibleName(texts.lectureRecord());
             record = button;
         } else {
             auto* button = new ThemedButton(texts.lectureRecord(), ThemedButton::Kind::filled);

@@ -10,6 +10,7 @@
 #include "app/lectures/player/player_controls.h"
 #include "app/lectures/recording_file_store.h"
 #include "app/lectures/recordings_repository.h"
+#include "app/ui/components/controls.h"
 #include "app/ui/components/screen_header.h"
 #include "app/ui/components/selection_bar.h"
 #include "app/ui/theme/app_theme.h"
@@ -263,6 +264,14 @@ TEST_F(LecturesScreenTest, MediumFrom640ShowsTheFullHeaderAndWideFrom900ThePrevi
     EXPECT_EQ(screen->header()->findChild<QWidget*>(QStringLiteral("lecturesSettings")), nullptr);
     EXPECT_EQ(qobject_cast<ThemedButton*>(screen->header()->findChild<QWidget*>(QStringLiteral("lecturesRecord"))),
               nullptr);
+    // Compact: a round filled button with the record icon, its text only as the tooltip.
+    auto* compactRecord =
+        qobject_cast<PillButton*>(screen->header()->findChild<QWidget*>(QStringLiteral("lecturesRecord")));
+    ASSERT_NE(compactRecord, nullptr);
+    EXPECT_TRUE(compactRecord->text().isEmpty());
+    EXPECT_EQ(compactRecord->toolTip(), english().lectureRecord());
+    EXPECT_EQ(compactRecord->width(), compactRecord->height());
+
     screen->resize(640, 800);
     drainEvents();
     EXPECT_EQ(screen->layoutForm(), LecturesLayout::medium);
