@@ -26,10 +26,9 @@ PlannerAiOverGeneration::generateTimetable(TimetableAiRequest request,
     };
     std::shared_ptr<AiGenerationService> service = service_;
     try {
-        auto generating =
-            generateStructuredJson<TimetableReadResult>(service, std::move(request.contents), std::move(accept),
-                                                        std::move(request.schema), std::move(request.systemInstruction),
-                                                        options);
+        auto generating = generateStructuredJson<TimetableReadResult>(service, std::move(request.contents),
+                                                                      std::move(accept), std::move(request.schema),
+                                                                      std::move(request.systemInstruction), options);
         co_return co_await generating;
     } catch (const CloudAiException& error) {
         throw PlannerAiException(cloudAiFailureName(error.failure()), error.message());

@@ -79,8 +79,8 @@ QByteArray heifOf(int w, int h)
 TEST(TimetableFilesTest, PdfsPassUnchangedAndPicturesBecomeBoundedJpegs)
 {
     const QByteArray pdf("%PDF-1.7\n%binary");
-    const TimetableFile keptPdf = await(normalizeTimetableImage(
-        TimetableFile{pdf, QStringLiteral("application/pdf"), QStringLiteral("Orario.pdf")}));
+    const TimetableFile keptPdf = await(
+        normalizeTimetableImage(TimetableFile{pdf, QStringLiteral("application/pdf"), QStringLiteral("Orario.pdf")}));
     EXPECT_EQ(keptPdf.bytes, pdf);
     EXPECT_EQ(keptPdf.mimeType, QStringLiteral("application/pdf"));
     EXPECT_EQ(keptPdf.name, QStringLiteral("Orario.pdf"));
@@ -108,8 +108,8 @@ TEST(TimetableFilesTest, PdfsPassUnchangedAndPicturesBecomeBoundedJpegs)
         EXPECT_EQ(jpegSize(prepared.bytes), c.size) << c.name;
     }
 
-    const TimetableFile unnamed =
-        await(normalizeTimetableImage(TimetableFile{encoded(solid(10, 10), "PNG"), QStringLiteral("image/png"), QStringLiteral("scan")}));
+    const TimetableFile unnamed = await(normalizeTimetableImage(
+        TimetableFile{encoded(solid(10, 10), "PNG"), QStringLiteral("image/png"), QStringLiteral("scan")}));
     EXPECT_EQ(unnamed.name, QStringLiteral("scan.jpg"));
 }
 
@@ -124,7 +124,7 @@ TEST(TimetableFilesTest, UndecodablePicturesAreRefusedAndOtherFilesPassToTheRead
     const QByteArray brokenHeif = QByteArray("\0\0\0\x18"
                                              "ftypheic",
                                              12) +
-                                  QByteArray(40, 'x');
+        QByteArray(40, 'x');
     const Case cases[] = {
         {"broken png", QByteArray("\x89PNG\r\n\x1a\nbroken"), "image/png", "image"},
         {"text as a photo", QByteArray("hello"), "image/jpeg", "image"},
@@ -132,7 +132,8 @@ TEST(TimetableFilesTest, UndecodablePicturesAreRefusedAndOtherFilesPassToTheRead
     };
     for (const Case& c : cases) {
         try {
-            await(normalizeTimetableImage(TimetableFile{c.bytes, QString::fromLatin1(c.mime), QStringLiteral("t.bin")}));
+            await(
+                normalizeTimetableImage(TimetableFile{c.bytes, QString::fromLatin1(c.mime), QStringLiteral("t.bin")}));
             ADD_FAILURE() << c.name << " was accepted";
         } catch (const TimetableReadException& e) {
             EXPECT_EQ(e.failure(), TimetableReadFailure::unsupportedFile) << c.name;
@@ -140,8 +141,8 @@ TEST(TimetableFilesTest, UndecodablePicturesAreRefusedAndOtherFilesPassToTheRead
         }
     }
 
-    const TimetableFile other = await(
-        normalizeTimetableImage(TimetableFile{QByteArray("plain"), QStringLiteral("application/msword"), QStringLiteral("t.doc")}));
+    const TimetableFile other = await(normalizeTimetableImage(
+        TimetableFile{QByteArray("plain"), QStringLiteral("application/msword"), QStringLiteral("t.doc")}));
     EXPECT_EQ(other.bytes, QByteArray("plain"));
     EXPECT_EQ(other.mimeType, QStringLiteral("application/msword"));
     EXPECT_EQ(other.name, QStringLiteral("t.doc"));

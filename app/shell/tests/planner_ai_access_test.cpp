@@ -25,8 +25,10 @@ HttpResponse reply(int status, const Json& body)
 
 HttpResponse textReply(const std::string& text)
 {
-    return reply(200, Json{{"candidates", Json::array({Json{{"content", Json{{"parts", Json::array({Json{{"text", text}}})}}},
-                                                            {"finishReason", "STOP"}}})}});
+    return reply(200,
+                 Json{{"candidates",
+                       Json::array({Json{{"content", Json{{"parts", Json::array({Json{{"text", text}}})}}},
+                                         {"finishReason", "STOP"}}})}});
 }
 
 HttpResponse apiError(int status, const char* errorStatus)
@@ -85,7 +87,8 @@ TEST(PlannerAiAccess, TheRequestCarriesTheFileInlineForTheTimetablePurpose)
     const Json& parts = request["contents"][0]["parts"];
     EXPECT_EQ(parts[0]["inlineData"]["mimeType"], "image/jpeg");
     EXPECT_EQ(parts[0]["inlineData"]["data"], kPhoto.bytes.toBase64().toStdString());
-    EXPECT_EQ(parts[1]["text"], buildTimetableUserPrompt(QStringLiteral("Chimica"), QStringLiteral("it")).toStdString());
+    EXPECT_EQ(parts[1]["text"],
+              buildTimetableUserPrompt(QStringLiteral("Chimica"), QStringLiteral("it")).toStdString());
 }
 
 TEST(PlannerAiAccess, RepliesAndFailuresReachTheReader)
@@ -103,8 +106,10 @@ TEST(PlannerAiAccess, RepliesAndFailuresReachTheReader)
         {"paused is busy", {apiError(503, "AI_OFF")}, TimetableReadFailure::busy, "L"},
         {"unauthorised", {apiError(401, "UNAUTHENTICATED")}, TimetableReadFailure::notConfigured, "L"},
         {"quota", {apiError(429, "RESOURCE_EXHAUSTED")}, TimetableReadFailure::quota, "Ls"},
-        {"blocked", {reply(200, Json{{"promptFeedback", Json{{"blockReason", "OTHER"}}}})},
-         TimetableReadFailure::blocked, "L"},
+        {"blocked",
+         {reply(200, Json{{"promptFeedback", Json{{"blockReason", "OTHER"}}}})},
+         TimetableReadFailure::blocked,
+         "L"},
         {"busy everywhere", {apiError(500, "INTERNAL")}, TimetableReadFailure::busy, "LLss"},
     };
     for (const auto& c : cases) {
