@@ -29,13 +29,15 @@ TEST(TextToSpeech, AStopEndsTheUtteranceBeingWaitedFor)
     auto engine = std::make_shared<QtTextToSpeechEngine>();
     EngineSpeechService service(engine);
     bool done = false;
-    auto speaking = [&]() -> QCoro::Task<> {
+    // The coroutine keeps using the lambda's captures, so the lambda must outlive it.
+    const auto body = [&]() -> QCoro::Task<> {
         auto talking = service.speak(QStringLiteral("This is a much longer sentence that takes a few seconds to say "
                                                     "aloud, long enough to be stopped in the middle."),
                                      QStringLiteral("en"));
         co_await std::move(talking);
         done = true;
-    }();
+    };
+    auto speaking = body();
     service.stop();
     ASSERT_TRUE(brivane::testing::spinUntil([&] { return done; }));
     await(std::move(speaking));

@@ -162,6 +162,9 @@ protected:
     void TearDown() override
     {
         delete screen;
+        // A push waits for its page to be popped; going back to the start ends the waits, so no
+        // coroutine outlives the router.
+        router->go(QStringLiteral("/recorder"));
         drainEvents();
         scope.reset();
         router.reset();

@@ -181,7 +181,8 @@ TEST_F(StudyDocScreenTest, DeckOfFiveDueCardsAnsweredEasyIsStoredCardByCard)
     }
     EXPECT_EQ(session->position(), 5);
     EXPECT_EQ(session->startOverButton()->text(), QStringLiteral("Review all"));
-    for (const Json& card : content()["cards"]) {
+    const Json stored = content();
+    for (const Json& card : stored["cards"]) {
         EXPECT_EQ(card["x"], 1);
         EXPECT_EQ(card["d"], "2026-03-11");
     }
