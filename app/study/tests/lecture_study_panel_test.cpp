@@ -80,4 +80,7 @@ TEST(LectureStudyPanel, ShowsTheEmptyTextOrTheCardsAndItsButtonOpensASummaryOfTh
     ASSERT_EQ(panel->cards().size(), 1);
     panel->cards()[0]->click();
     ASSERT_TRUE(spinUntil([&] { return router->location() == u"/study/only"; }));
+    // Ends the push's wait for its page, so no coroutine outlives the router.
+    router->go(QStringLiteral("/recording/rec-1"));
+    drainEvents();
 }

@@ -47,7 +47,13 @@ protected:
     void TearDown() override
     {
         window.reset();
+        // A push waits for its page to be popped; going back to the hub ends the waits, so no
+        // coroutine outlives the router.
+        if (router)
+            router->go(QStringLiteral("/ai"));
+        drainEvents();
         scope.reset();
+        router.reset();
     }
 
     void start(QList<StudyDoc> docs, QList<PendingStudyJob> jobs = {}, int width = 1000)
