@@ -58,6 +58,10 @@ protected:
 
     void start(QList<StudyDoc> docs, QList<PendingStudyJob> jobs = {}, int width = 1000)
     {
+        // A second start replaces the router: end the first one's waiting pushes.
+        if (router)
+            router->go(QStringLiteral("/ai"));
+        drainEvents();
         RouterConfig config;
         const auto page = [](const RouteState&) -> QWidget* { return new QWidget; };
         config.routes = {Route{QStringLiteral("/ai"), page, {Route{QStringLiteral("all"), page}}},
