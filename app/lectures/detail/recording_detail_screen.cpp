@@ -130,16 +130,7 @@ RecordingPlayerCard::RecordingPlayerCard(LecturePlaybackController& controller, 
     }
     column->addLayout(controls);
 
-    connect(speed_, &QPushButton::clicked, this, [this] { runDetached(controller_.cycleSpeed()); });
-    connect(back_, &QToolButton::clicked, this, [this] { runDetached(controller_.skip(-kSkipStep)); });
-    connect(forward_, &QToolButton::clicked, this, [this] { runDetached(controller_.skip(kSkipStep)); });
-    connect(play_, &QToolButton::clicked, this, [this] { runDetached(controller_.togglePlay()); });
-    connect(slider_, &QSlider::sliderMoved, this, [this](int value) { controller_.setDrag(value); });
-    connect(slider_, &QSlider::sliderReleased, this, [this] {
-        const int value = slider_->value();
-        controller_.setDrag(std::nullopt);
-        runDetached(controller_.seek(milliseconds(value)));
-    });
+    connectPlaybackControls(this, controller_, speed_, back_, play_, forward_, slider_);
     connect(&controller_, &LecturePlaybackController::positionChanged, this, &RecordingPlayerCard::refresh);
     connect(&controller_, &LecturePlaybackController::dragChanged, this, &RecordingPlayerCard::refresh);
     connect(&controller_, &LecturePlaybackController::playingChanged, this, &RecordingPlayerCard::refresh);

@@ -1,5 +1,9 @@
 #include "app/lectures/player/lecture_playback.h"
 
+#include "platform/async/task_chain.h"
+
+#include <QAbstractButton>
+#include <QSlider>
 #include <QStringList>
 
 #include <algorithm>
@@ -124,6 +128,23 @@ QCoro::Task<> LecturePlaybackController::dispose()
     playingFlags_.cancel();
     auto step7 = player_->dispose();
     co_await step7;
+}
+
+void connectPlaybackControls(QObject* context, LecturePlaybackController& controller, QAbstractButton* speed,
+                             QAbstractButton* back, QAbstractButton* play, QAbstractButton* forward, QSlider* slider)
+{
+    using std::chrono::milliseconds;
+    LecturePlaybackController* c = &controller;
+    QObject::connect(speed, &QAbstractButton::clicked, context, [c] { runDetached(c->cycleSpeed()); });
+    QObject::connect(back, &QAbstractButton::clicked, context, [c] { runDetached(c->skip(-kSkipStep)); });
+    QObject::connect(forward, &QAbstractButton::clicked, context, [c] { runDetached(c->skip(kSkipStep)); });
+    QObject::connect(play, &QAbstractButton::clicked, context, [c] { runDetached(c->togglePlay()); });
+    QObject::connect(slider, &QSlider::sliderMoved, context, [c](int value) { c->setDrag(value); });
+    QObject::connect(slider, &QSlider::sliderReleased, context, [c, slider] {
+        const int value = slider->value();
+        c->setDrag(std::nullopt);
+        runDetached(c->seek(milliseconds(value)));
+    });
 }
 
 } // namespace brivane

@@ -9,6 +9,9 @@
 
 #include <QObject>
 
+class QAbstractButton;
+class QSlider;
+
 #include <optional>
 
 namespace brivane {
@@ -73,5 +76,10 @@ private:
     std::optional<int> drag_;
     bool disposed_ = false;
 };
+
+// Ties a player view's controls to its controller: the speed cycle, 10-second skips, play and
+// pause, and the slider's drag ending in a seek. `context` owns the connections.
+void connectPlaybackControls(QObject* context, LecturePlaybackController& controller, QAbstractButton* speed,
+                             QAbstractButton* back, QAbstractButton* play, QAbstractButton* forward, QSlider* slider);
 
 } // namespace brivane

@@ -98,16 +98,7 @@ LecturePlayerPanel::LecturePlayerPanel(LecturePlaybackController& controller, co
     }
     column->addLayout(controls);
 
-    connect(speed_, &QToolButton::clicked, this, [this] { runDetached(controller_.cycleSpeed()); });
-    connect(back_, &QToolButton::clicked, this, [this] { runDetached(controller_.skip(-kSkipStep)); });
-    connect(forward_, &QToolButton::clicked, this, [this] { runDetached(controller_.skip(kSkipStep)); });
-    connect(play_, &QToolButton::clicked, this, [this] { runDetached(controller_.togglePlay()); });
-    connect(slider_, &QSlider::sliderMoved, this, [this](int value) { controller_.setDrag(value); });
-    connect(slider_, &QSlider::sliderReleased, this, [this] {
-        const int value = slider_->value();
-        controller_.setDrag(std::nullopt);
-        runDetached(controller_.seek(milliseconds(value)));
-    });
+    connectPlaybackControls(this, controller_, speed_, back_, play_, forward_, slider_);
     for (auto signal : {&LecturePlaybackController::positionChanged, &LecturePlaybackController::playingChanged,
                         &LecturePlaybackController::speedChanged, &LecturePlaybackController::dragChanged})
         connect(&controller_, signal, this, &LecturePlayerPanel::refresh);
