@@ -54,6 +54,8 @@ public:
     TimetableLessonBlock(ProviderContainer& scope, TimetableSlot slot, QColor color, bool hasSubject,
                          QWidget* parent = nullptr);
     const TimetableSlot& slot() const { return slot_; }
+    QColor color() const { return color_; }
+    bool hasSubject() const { return hasSubject_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

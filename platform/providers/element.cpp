@@ -140,13 +140,17 @@ void ElementBase::endBuild()
     scheduler().leaveBuild();
 }
 
-void ElementBase::propagateChange()
+void ElementBase::markDependentsDirty()
 {
-    const auto dependents = dependents_;
-    for (ElementBase* d : dependents) {
+    for (ElementBase* d : dependents_) {
         d->dirty_ = true;
         scheduler().addPending(*d);
     }
+}
+
+void ElementBase::propagateChange()
+{
+    markDependentsDirty();
     scheduler().flush();
 }
 

@@ -58,6 +58,9 @@ protected:
     const std::shared_ptr<const ProviderBase>& keepSource() const { return keepSource_; }
     // Re-runs (synchronously) what watches this value.
     void propagateChange();
+    // Marks what watches this value stale without running it yet, so that a listener told of
+    // the change reads a dependent's new value, not the one from before the change.
+    void markDependentsDirty();
 
     std::vector<std::shared_ptr<ListenerBase>> listeners_;
     bool building_ = false;

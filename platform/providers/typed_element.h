@@ -115,6 +115,7 @@ private:
         if (!error_ && !previousError && previous && same(*previous, *value_))
             return;
         if (value_) {
+            markDependentsDirty();
             const T next = *value_; // a listener may change the value again
             const auto listeners = listeners_;
             for (const auto& l : listeners) {

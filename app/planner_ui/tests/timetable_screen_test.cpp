@@ -2,6 +2,7 @@
 // the time texts, the list below 600 px and the grid from 600, the overlap layout of a day
 // column, and the add cells that open the event editor at their weekday and hour.
 
+#include "app/planner/timetable_saving.h"
 #include "app/planner_ui/event_editor.h"
 #include "app/planner_ui/timetable_screen.h"
 
@@ -25,6 +26,7 @@ namespace brivane {
 namespace {
 
 using testing::await;
+using testing::drainEvents;
 using testing::spinUntil;
 
 QDateTime at(int y, int mo, int d, int h = 0, int mi = 0)
@@ -200,6 +202,27 @@ TEST_F(TimetableScreenTest, OverlappingLessonsShareTheirColumnAndShortOnesGetHal
     EXPECT_EQ(blocks[0]->height(), 118);
     ASSERT_EQ(thursday->blocks().size(), 1);
     EXPECT_EQ(thursday->blocks()[0]->height(), 28);
+}
+
+TEST_F(TimetableScreenTest, AnImportedTimetableShowsItsNewSubjectsColoursAtOnce)
+{
+    // The lessons and their new subject arrive in one write; the grid must not paint the lessons
+    // before it knows their subject.
+    show(1000);
+    ASSERT_TRUE(spinUntil([&] { return screen->shownForm() == QLatin1String("empty"); }));
+    await(saveImportedTimetable(*repository, at(2025, 3, 3), {{3, 540, 660, QStringLiteral("Chimica")}}, {}, {},
+                                {{QStringLiteral("Chimica"), std::nullopt}}, std::nullopt, {0xFF2E7D32}));
+    ASSERT_TRUE(spinUntil([&] {
+        if (screen->shownForm() != QLatin1String("grid"))
+            return false;
+        const auto blocks = screen->content()->findChildren<TimetableLessonBlock*>();
+        return blocks.size() == 1 && container->read(subjectsProvider).valueOr({}).size() == 1;
+    }));
+    drainEvents();
+    const auto blocks = screen->content()->findChildren<TimetableLessonBlock*>();
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_TRUE(blocks[0]->hasSubject());
+    EXPECT_EQ(blocks[0]->color(), QColor::fromRgba(0xFF2E7D32));
 }
 
 TEST_F(TimetableScreenTest, AnHourCellOpensTheEditorForAWeeklyLectureThere)

@@ -222,6 +222,24 @@ TEST(ProviderContainer, ListenReportsPreviousAndNextWithOrWithoutTheFirstCall)
     }
 }
 
+TEST(ProviderContainer, AListenerReadsItsDependentsAlreadyChanged)
+{
+    // A screen that listens to a list and reads a lookup built from it must not see the lookup of
+    // the list before the change.
+    const Provider<int> doubled{[](Ref& ref) { return ref.watch(counterProvider) * 2; }};
+    for (bool watched : {false, true}) {
+        ProviderContainer container;
+        auto keep = watched ? container.listen(doubled, [](const auto&, const int&) {}) : ProviderSubscription();
+        EXPECT_EQ(container.read(doubled), 0);
+        std::vector<int> seen;
+        auto sub = container.listen(counterProvider,
+                                    [&](const auto&, const int&) { seen.push_back(container.read(doubled)); });
+        container.readNotifier(counterProvider)->set(3);
+        EXPECT_EQ(seen, (std::vector<int>{6})) << "doubled watched elsewhere " << watched;
+        EXPECT_EQ(container.read(doubled), 6);
+    }
+}
+
 TEST(ProviderContainer, ValuesWithoutEqualityAlwaysNotify)
 {
     struct NoEq {
