@@ -4,6 +4,8 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/study/study_concept_map.h"
 #include "app/study/study_output_views.h"
+#include "app/ui/art/animation_clock.h"
+#include "app/ui/art/easing.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_fonts.h"
@@ -49,6 +51,7 @@ constexpr double kBoxMinWidth = 72;
 constexpr double kBoxMaxWidth = 176;
 constexpr double kBoxRadius = 18;
 constexpr double kSelectedScale = 1.08;
+constexpr int kRaiseMs = 120;
 
 // Desktop Linux has no haptic engine to ask; the call stays so a platform with one can click.
 void requestSelectionClick() { }
@@ -158,7 +161,7 @@ void paintConceptEdges(QPainter& painter, const ConceptMap& map, QPointF origin,
 }
 
 void paintConceptNodeBox(QPainter& painter, const QWidget* context, const ConceptNode& node, QPointF centre,
-                         bool selected)
+                         double raised)
 {
     const AppTheme& theme = appThemeOrLight(context);
     const BoxLook look = boxLook(theme, node.level);
@@ -171,12 +174,14 @@ void paintConceptNodeBox(QPainter& painter, const QWidget* context, const Concep
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(centre);
-    if (selected)
-        painter.scale(kSelectedScale, kSelectedScale);
+    const double scale = 1 + (kSelectedScale - 1) * raised;
+    painter.scale(scale, scale);
     const QRectF box(-width / 2, -height / 2, width, height);
-    if (selected)
-        for (const BoxShadow& shadow : cardShadows(&theme))
+    if (raised > 0)
+        for (BoxShadow shadow : cardShadows(&theme)) {
+            shadow.color.setAlphaF(float(shadow.color.alphaF() * std::min(1.0, raised)));
             paintSoftShadow(painter, box, kBoxRadius, shadow.color, shadow.offset, shadow.blur);
+        }
     painter.setPen(QPen(look.border, look.borderWidth));
     painter.setBrush(look.fill);
     painter.drawRoundedRect(box, kBoxRadius, kBoxRadius);
@@ -268,6 +273,16 @@ ConceptMapEditor::ConceptMapEditor(ConceptMap map, std::function<void(ConceptMap
     longPress_.setSingleShot(true);
     longPress_.setInterval(kLongPressMs);
     connect(&longPress_, &QTimer::timeout, this, [this] { beginDrag(); });
+    raise_.setDuration(kRaiseMs);
+    raise_.setEasingCurve(kEaseOutCubic.easingCurve());
+    connect(&raise_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        raised_ = value.toDouble();
+        update();
+    });
+    connect(&raise_, &QVariantAnimation::finished, this, [this] {
+        if (!selected_)
+            raisedNode_.reset();
+    });
     fit_ = appBarButton(glyphText(kFitGlyph), QString(), this);
     fit_->setObjectName(QStringLiteral("conceptMapFit"));
     fit_->setAutoRaise(false);
@@ -390,7 +405,7 @@ void ConceptMapEditor::paintEvent(QPaintEvent*)
     cross.setAlphaF(0.7);
     paintConceptEdges(painter, current_, QPointF(2000, 2000), theme.scheme.outline, cross);
     for (const ConceptNode& node : current_.nodes)
-        paintConceptNodeBox(painter, this, node, nodeCentre(node), selected_ && *selected_ == node.id);
+        paintConceptNodeBox(painter, this, node, nodeCentre(node), raisedAmount(node.id));
 }
 
 void ConceptMapEditor::resizeEvent(QResizeEvent* event)
@@ -471,9 +486,27 @@ void ConceptMapEditor::beginDrag()
     if (node == current_.nodes.cend())
         return;
     requestSelectionClick();
-    selected_ = node->id;
+    select(node->id);
     dragOrigin_ = QPointF(node->x, node->y);
-    update();
+}
+
+void ConceptMapEditor::select(std::optional<QString> nodeId)
+{
+    raise_.stop();
+    selected_ = nodeId;
+    if (nodeId && raisedNode_ != nodeId) {
+        raisedNode_ = nodeId;
+        raised_ = 0;
+    }
+    const double target = nodeId ? 1 : 0;
+    if (animationsDisabled() || !raisedNode_) {
+        raised_ = target;
+        update();
+        return;
+    }
+    raise_.setStartValue(raised_);
+    raise_.setEndValue(target);
+    raise_.start();
 }
 
 void ConceptMapEditor::mousePressEvent(QMouseEvent* event)
@@ -519,8 +552,7 @@ void ConceptMapEditor::mouseReleaseEvent(QMouseEvent* event)
     pressing_ = false;
     longPress_.stop();
     if (selected_) {
-        selected_.reset();
-        update();
+        select(std::nullopt);
         if (onChanged_)
             onChanged_(current_);
         return;

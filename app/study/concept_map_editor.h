@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -25,9 +26,10 @@ namespace brivane {
 void paintConceptEdges(QPainter& painter, const ConceptMap& map, QPointF origin, const QColor& edgeColour,
                        const QColor& crossColour);
 
-// One concept's box, centred in its slot; a selected box is raised and a little larger.
+// One concept's box, centred in its slot. `raised` runs from 0 (at rest) to 1 (selected: casting
+// the card shadow and a little larger), so the change can be animated.
 void paintConceptNodeBox(QPainter& painter, const QWidget* context, const ConceptNode& node, QPointF centre,
-                         bool selected);
+                         double raised);
 
 enum class ConceptNodeAction { rename, addChild, remove };
 
@@ -55,6 +57,8 @@ public:
     QPointF toCanvas(QPointF view) const { return (view - offset_) / scale_; }
     QToolButton* fitButton() const { return fit_; }
     QTimer* longPressTimer() { return &longPress_; }
+    // How far the concept's box is raised, 0 to 1; it moves there over 120 ms on a selection.
+    double raisedAmount(const QString& nodeId) const { return raisedNode_ == nodeId ? raised_ : 0; }
 
     void fitConceptMap();
     void commitConceptMapEdit(ConceptMap map);
@@ -79,6 +83,8 @@ private:
     void zoomAround(QPointF viewPos, double factor);
     void clampOffset();
     void beginDrag();
+    // Selects the concept, or none, and animates its box up or back down.
+    void select(std::optional<QString> nodeId);
     QCoro::Task<std::optional<QString>> promptConceptLabel(QString initial);
 
     ConceptMap current_;
@@ -89,6 +95,10 @@ private:
     QPointF offset_;
     bool fitted_ = false;
     std::optional<QString> selected_;
+    // The box being raised or lowered; it stays named while it goes back down after a release.
+    std::optional<QString> raisedNode_;
+    double raised_ = 0;
+    QVariantAnimation raise_;
     QPointF dragOrigin_;
     // The press in progress: where it began, on which concept, and whether it pans the view.
     QPointF pressPos_;

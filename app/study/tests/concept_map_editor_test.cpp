@@ -107,6 +107,30 @@ TEST_F(ConceptMapEditorTest, FirstLayoutFitsTheMapAndTheViewShowsItsMiddle)
     EXPECT_NEAR(middle.y(), 300, 1e-6);
 }
 
+TEST_F(ConceptMapEditorTest, ASelectedConceptRisesOver120MsAndSettlesBackAfterTheRelease)
+{
+    ManualAnimationClock clock;
+    const QPoint start = viewOf(1);
+    QTest::mousePress(editor, Qt::LeftButton, {}, start);
+    ASSERT_TRUE(fireTimer(*editor->longPressTimer()));
+    const QString topic = QStringLiteral("topic");
+    EXPECT_EQ(editor->raisedAmount(topic), 0) << "the box does not jump to its raised size";
+    clock.advanceBy(60);
+    const double halfway = editor->raisedAmount(topic);
+    EXPECT_GT(halfway, 0);
+    EXPECT_LT(halfway, 1);
+    clock.advanceBy(80);
+    EXPECT_EQ(editor->raisedAmount(topic), 1);
+    EXPECT_EQ(editor->raisedAmount(QStringLiteral("root")), 0);
+    QTest::mouseRelease(editor, Qt::LeftButton, {}, start);
+    EXPECT_EQ(editor->raisedAmount(topic), 1) << "it goes back down, not at once";
+    clock.advanceBy(60);
+    EXPECT_GT(editor->raisedAmount(topic), 0);
+    EXPECT_LT(editor->raisedAmount(topic), 1);
+    clock.advanceBy(80);
+    EXPECT_EQ(editor->raisedAmount(topic), 0);
+}
+
 TEST_F(ConceptMapEditorTest, LongPressThenDragMovesTheConceptAndHandsTheMapOverAtTheEnd)
 {
     const QPoint start = viewOf(1);
