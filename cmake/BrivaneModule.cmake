@@ -84,13 +84,16 @@ function(brivane_bind_tables_locally target)
 endfunction()
 
 # What every module of App compiles against: the project root for "app/..." and "platform/..."
-# includes, the platform layer, Qt, QCoro and JSON, and the compiled-in build settings.
+# includes, the platform layer, Qt, QCoro and JSON.
 add_library(brivane_app_common INTERFACE)
 target_include_directories(brivane_app_common INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(brivane_app_common INTERFACE
   Platform Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network
   nlohmann_json::nlohmann_json)
-target_compile_definitions(brivane_app_common INTERFACE
+
+# The compiled-in build settings. Only the few sources that read them get them, so that a build
+# for another server or version recompiles those files, not the whole app.
+set(BRIVANE_BUILD_SETTINGS
   BRIVANE_SERVER_BASE_URL="${BRIVANE_SERVER_BASE_URL}"
   BRIVANE_UPDATE_BASE_URL="${BRIVANE_UPDATE_BASE_URL}"
   BRIVANE_CRASH_REPORT_ENDPOINT="${BRIVANE_CRASH_REPORT_ENDPOINT}"
@@ -99,6 +102,12 @@ target_compile_definitions(brivane_app_common INTERFACE
   BRIVANE_WEBSITE_HOST="${BRIVANE_WEBSITE_HOST}"
   BRIVANE_SUPPORT_EMAIL="${BRIVANE_SUPPORT_EMAIL}"
   BRIVANE_VERSION="${PROJECT_VERSION}")
+
+# brivane_build_settings(<target> <sources...>): the sources of <target> that read a build setting.
+function(brivane_build_settings target)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES
+    COMPILE_DEFINITIONS "${BRIVANE_BUILD_SETTINGS}")
+endfunction()
 
 # brivane_module(NAME <module> [HEADERS_ONLY] [SOURCES <files...>] [DEPS <modules...>])
 # One folder app/<module> as the target app_<module>, linked into App. DEPS name the modules
