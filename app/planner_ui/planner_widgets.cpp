@@ -315,11 +315,16 @@ QLabel* plannerLabel(const QString& text, const QFont& font, QColor color, QWidg
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
+    setPlannerLabelColor(label, color);
+    return label;
+}
+
+void setPlannerLabelColor(QLabel* label, QColor color)
+{
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
-    return label;
 }
 
 QWidget* plannerIconButton(char32_t glyph, const QString& tooltip, std::function<void()> onPressed, QWidget* parent,
@@ -550,11 +555,14 @@ PickerField::PickerField(const QString& label, const QString& value, std::functi
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 6, 6, 6);
     row->setSpacing(12);
-    if (icon)
-        row->addWidget(plannerLabel(glyphText(icon), iconFont(20), palette.secondaryText));
+    if (icon) {
+        icon_ = plannerLabel(glyphText(icon), iconFont(20), palette.secondaryText);
+        row->addWidget(icon_);
+    }
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(plannerLabel(label, smallTextStyle(palette).font(), palette.secondaryText));
+    label_ = plannerLabel(label, smallTextStyle(palette).font(), palette.secondaryText);
+    column->addWidget(label_);
     value_ = plannerLabel(value, bodyTextStyle(palette).font(), palette.title);
     value_->setObjectName(QStringLiteral("pickerValue"));
     column->addWidget(value_);
@@ -581,6 +589,21 @@ void PickerField::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         tap();
+}
+
+void PickerField::showEvent(QShowEvent* event)
+{
+    restyle();
+    QWidget::showEvent(event);
+}
+
+void PickerField::restyle()
+{
+    const AppPalette& palette = appPaletteOf(this);
+    if (icon_)
+        setPlannerLabelColor(icon_, palette.secondaryText);
+    setPlannerLabelColor(label_, palette.secondaryText);
+    setPlannerLabelColor(value_, palette.title);
 }
 
 void PickerField::paintEvent(QPaintEvent*)

@@ -203,9 +203,16 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* value_;
+    // The texts take the palette of the window the field is shown in; it may be made before it
+    // has one.
+    void restyle();
+
+    QLabel* icon_ = nullptr;
+    QLabel* label_ = nullptr;
+    QLabel* value_ = nullptr;
     QWidget* clear_ = nullptr;
     std::function<void()> onTap_;
 };
@@ -235,6 +242,7 @@ private:
 
 // A plain label in a style, the editors' and rows' text.
 QLabel* plannerLabel(const QString& text, const QFont& font, QColor color, QWidget* parent = nullptr);
+void setPlannerLabelColor(QLabel* label, QColor color);
 // A borderless icon button (Lucide glyph) with a tooltip.
 QWidget* plannerIconButton(char32_t glyph, const QString& tooltip, std::function<void()> onPressed,
                            QWidget* parent = nullptr, int size = 32);

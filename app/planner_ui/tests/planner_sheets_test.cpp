@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 namespace brivane {
 namespace {
@@ -119,6 +120,23 @@ protected:
     std::vector<QCoro::Task<>> pending;
     QWidget window;
 };
+
+TEST(PickerFieldTest, AFieldMadeOutsideTheWindowTakesItsThemeWhenShown)
+{
+    // Pages build their fields before placing them; on a dark window the value must not keep the
+    // light theme's dark text.
+    QWidget window;
+    installAppTexts(&window, lookupAppTexts(u"en"));
+    installAppTheme(&window, darkAppTheme());
+    auto* field = new PickerField(QStringLiteral("From"), QStringLiteral("Mon 3 Mar"), [] {});
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(field);
+    window.show();
+    auto* value = field->findChild<QLabel*>(QStringLiteral("pickerValue"));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->palette().color(QPalette::WindowText), appPaletteOf(&window).title);
+    EXPECT_NE(appPaletteOf(&window).title, appPaletteOf(static_cast<const QWidget*>(nullptr)).title);
+}
 
 TEST_F(PlannerSheetsTest, EmptyTitleTakesTheSubjectsNameAndAnEndBeforeTheStartIsMovedUp)
 {
