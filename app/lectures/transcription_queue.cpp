@@ -134,8 +134,14 @@ void TranscriptionQueue::update(const std::function<void(TranscriptionState&)>& 
 {
     if (!alive_)
         return;
+    const TranscriptionState before = current_;
     change(current_);
     setState(current_);
+    if (current_ == before || progressWatchers_.empty())
+        return;
+    const auto watchers = progressWatchers_;
+    for (const auto& watcher : watchers)
+        (*watcher)(current_.downloadProgress);
 }
 
 void TranscriptionQueue::report(std::exception_ptr error, const std::optional<QString>& label) const
@@ -232,7 +238,8 @@ QCoro::Task<> TranscriptionQueue::runTranscriptionQueue()
                     stopped = true;
                     break;
                 }
-                auto job = jobChain_.add([self, segment, key] { return self->transcribeSegment(segment, key); });
+                auto job =
+                    runExclusiveTranscription([self, segment, key] { return self->transcribeSegment(segment, key); });
                 co_await std::move(job);
             }
             if (stopped)
@@ -449,10 +456,20 @@ QCoro::Task<> TranscriptionQueue::requestSpeechModelDownload()
     co_await downloadSpeechModel();
 }
 
-QCoro::Task<> TranscriptionQueue::runSpeechModelDownload()
+QCoro::Task<> TranscriptionQueue::runSpeechModelDownload(std::function<void(double)> onProgress)
 {
     // Held for the whole download, so the queue outlives a caller that lets go of it.
     std::shared_ptr<TranscriptionQueue> self = shared_from_this();
+    std::shared_ptr<std::function<void(double)>> watcher;
+    if (onProgress) {
+        watcher = std::make_shared<std::function<void(double)>>(std::move(onProgress));
+        progressWatchers_.push_back(watcher);
+    }
+    struct Unwatch {
+        TranscriptionQueue* queue;
+        std::shared_ptr<std::function<void(double)>> watcher;
+        ~Unwatch() { std::erase(queue->progressWatchers_, watcher); }
+    } unwatch{this, watcher};
     co_await downloadSpeechModel();
     if (!alive_ || current_.modelState != SpeechModelState::ready)
         throw std::runtime_error("speech model download failed");

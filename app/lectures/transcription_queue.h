@@ -132,8 +132,20 @@ public:
 
     QCoro::Task<> downloadSpeechModel();
     QCoro::Task<> requestSpeechModelDownload();
-    // For work that needs the model now: fails unless a model is ready afterwards.
-    QCoro::Task<> runSpeechModelDownload();
+    // For work that needs the model now: fails with "speech model download failed" unless a
+    // model is ready afterwards. onProgress hears the download progress on every change of the
+    // state while it runs.
+    QCoro::Task<> runSpeechModelDownload(std::function<void(double)> onProgress = {});
+
+    // Runs `task` after the exclusive task before it has ended, whatever its outcome, and holds
+    // the next one until it ends; answers the task's result or failure. Every recognition on the
+    // device goes through here, so a lecture's segment and a spoken answer never recognise at
+    // the same time.
+    template <class Task>
+    auto runExclusiveTranscription(Task task) -> decltype(task())
+    {
+        return jobChain_.add(std::move(task));
+    }
     QCoro::Task<> refreshSpeechModelState();
     QCoro::Task<> setLightSpeechModel(bool on);
     QCoro::Task<> deleteSpeechModelFiles();
@@ -163,6 +175,8 @@ private:
     bool cleanupPending_ = false;
     bool recording_ = false;
     std::optional<bool> wifi_;
+    // Those waiting on a download's progress; called after each change of the state.
+    std::vector<std::shared_ptr<std::function<void(double)>>> progressWatchers_;
     int cloudFailures_ = 0;
     QSet<QString> failedKeys_;
     TaskChain jobChain_;

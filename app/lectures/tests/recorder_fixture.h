@@ -33,7 +33,8 @@ public:
     }
     QCoro::Task<> stop() override
     {
-        if (chunks)
+        ++stops;
+        if (chunks && stopEndsStream)
             chunks->close();
         co_return;
     }
@@ -41,7 +42,10 @@ public:
 
     bool permitted = true;
     bool paused = false;
+    // Off: the byte stream goes on after stop, as a capture that lags behind does.
+    bool stopEndsStream = true;
     int streams = 0;
+    int stops = 0;
     std::unique_ptr<StreamController<QByteArray>> chunks;
     StreamController<double> levels;
 };
