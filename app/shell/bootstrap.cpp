@@ -4,6 +4,7 @@
 #include "app/focus/alarm_status.h"
 #include "app/focus/focus_lock.h"
 #include "app/shell/app_scope.h"
+#include "app/shell/oral_answer_adapter.h"
 #include "app/shell/planner_ai_access.h"
 
 #include "app/account/account_screen.h"
@@ -187,6 +188,10 @@ const std::vector<Override>& baseProviderOverrides()
             if (!ref.watch(aiClientProvider))
                 return nullptr;
             return std::make_shared<PlannerAiOverGeneration>(ref.watch(aiGenerationServiceProvider));
+        }),
+        // The oral exam takes spoken answers through the lectures' microphone and recognizer.
+        oralAnswerRecorderProvider.overrideWith([](Ref& ref) -> std::shared_ptr<OralAnswerRecorder> {
+            return std::make_shared<OralAnswerAdapter>(ref.watch(spokenAnswerServiceProvider));
         }),
         // Lectures go online through the AI service when the app has one.
         cloudTranscriberProvider.overrideWith([](Ref& ref) { return cloudTranscriberOverAi(ref); }),

@@ -6,6 +6,7 @@
 #include "app/settings/device_auth.h"
 #include "app/settings/full_screen.h"
 #include "app/settings/preference_store_provider.h"
+#include "app/study/oral_answer_recorder.h"
 #include "platform/channels/method_channel.h"
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/local_authenticator.h"
@@ -280,6 +281,15 @@ TEST(Bootstrap, TheLibraryForgetsADeletedNotebooksViewInTheEditorsStore)
     brivane::testing::await(forgetNotebookViewState(scope->container(), QStringLiteral("nb")));
     EXPECT_FALSE(fake.backend->values.contains(QStringLiteral("notebook.view.nb")));
     EXPECT_TRUE(fake.backend->values.contains(QStringLiteral("notebook.view.other")));
+}
+
+TEST(Bootstrap, TheOralExamTakesSpokenAnswersThroughTheLecturesService)
+{
+    FakeStore fake;
+    auto scope = boot(fake);
+    const std::shared_ptr<OralAnswerRecorder> recorder = scope->container().read(oralAnswerRecorderProvider);
+    ASSERT_TRUE(recorder);
+    EXPECT_EQ(brivane::testing::await(recorder->transcribeOralAnswer()), QString());
 }
 
 TEST(Bootstrap, TheWindowReportsFullScreenAndTheHolderStoresIt)
