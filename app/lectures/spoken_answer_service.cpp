@@ -138,8 +138,8 @@ QCoro::Task<bool> SpokenAnswerService::startRecording()
     }
     const QString folder = ref_.read(temporaryDirectoryProvider)();
     removeLeftovers(folder);
-    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    const auto now =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
     const QString path = QDir(folder).filePath(QStringLiteral("answer-%1.aac").arg(now.count()));
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -498,7 +498,9 @@ void RecordingDetailScreen::rebuild()
 
 void RecordingDetailScreen::loadPlayer()
 {
-    if (segments_.empty() || playbackLoadKey(segments_) == loadedKey_)
+    // Once, with the first segment rows that are not empty: a later change of the rows keeps
+    // what plays.
+    if (segments_.empty() || !loadedKey_.isEmpty())
         return;
     loadedKey_ = playbackLoadKey(segments_);
     runDetached(runLoad(segments_));

@@ -58,12 +58,12 @@ QCoro::Task<bool> LecturePlaybackController::load(std::vector<RecordingSegment> 
         co_return false;
     key_ = key;
     total_ = microseconds(0);
-    std::vector<PlaybackSegment> playable;
+    std::vector<PlayerSegment> playable;
     for (const RecordingSegment& segment : segments) {
         total_ += segment.duration;
         playable.push_back({segment.duration, resolve(segment.path)});
     }
-    auto step1 = player_->load(std::move(playable));
+    auto step1 = player_->loadRecordingSegments(std::move(playable));
     co_await step1;
     co_return true;
 }

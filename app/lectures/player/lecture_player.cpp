@@ -44,10 +44,10 @@ SilentLecturePlayer::SilentLecturePlayer()
 
 SilentLecturePlayer::~SilentLecturePlayer() = default;
 
-QCoro::Task<> SilentLecturePlayer::load(std::vector<PlaybackSegment> segments)
+QCoro::Task<> SilentLecturePlayer::loadRecordingSegments(std::vector<PlayerSegment> segments)
 {
     loaded_.clear();
-    for (PlaybackSegment& segment : segments)
+    for (PlayerSegment& segment : segments)
         loaded_.push_back(std::move(segment));
     co_return;
 }
@@ -137,7 +137,7 @@ AudioLecturePlayer::~AudioLecturePlayer()
         state_->player->setEvents({});
 }
 
-QCoro::Task<> AudioLecturePlayer::load(std::vector<PlaybackSegment> segments)
+QCoro::Task<> AudioLecturePlayer::loadRecordingSegments(std::vector<PlayerSegment> segments)
 {
     auto state = state_;
     if (!state->player)
@@ -145,15 +145,23 @@ QCoro::Task<> AudioLecturePlayer::load(std::vector<PlaybackSegment> segments)
     // The spoken-word audio session has no counterpart on this desktop: nothing to set up.
     QStringList files;
     state->durations.clear();
-    for (const PlaybackSegment& segment : segments) {
+    for (const PlayerSegment& segment : segments) {
         files.append(segment.path);
         state->durations.push_back(segment.duration);
     }
     if (const QString why = state->player->setPlaylist(files); !why.isEmpty()) {
+        // The platform keeps its old playlist on a refusal: empty both, or seeks counted with
+        // no durations would land in the previous recording.
         state->durations.clear();
+        state->player->setPlaylist({});
         throw std::runtime_error(why.toStdString());
     }
     co_return;
+}
+
+const std::vector<microseconds>& AudioLecturePlayer::segmentDurations() const
+{
+    return state_->durations;
 }
 
 QCoro::Task<> AudioLecturePlayer::play()

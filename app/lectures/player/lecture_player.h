@@ -20,7 +20,7 @@ namespace brivane {
 
 class AudioPlayer;
 
-struct PlaybackSegment {
+struct PlayerSegment {
     std::chrono::microseconds duration{0};
     QString path; // absolute
 };
@@ -28,8 +28,11 @@ struct PlaybackSegment {
 class LecturePlayer {
 public:
     virtual ~LecturePlayer() = default;
-    // Segments in recording order. Throws when a file cannot be played.
-    virtual QCoro::Task<> load(std::vector<PlaybackSegment> segments) = 0;
+    // A recording's segments in playing order become the whole playlist and the durations that
+    // seeks and positions count with, replacing what was loaded before; playback does not start.
+    // Throws when a file cannot be played, and then nothing stays loaded: no durations of the new
+    // recording beside the playlist of an old one.
+    virtual QCoro::Task<> loadRecordingSegments(std::vector<PlayerSegment> segments) = 0;
     // Starts playback and returns without waiting for it to end.
     virtual QCoro::Task<> play() = 0;
     virtual QCoro::Task<> pause() = 0;
@@ -48,7 +51,7 @@ public:
     SilentLecturePlayer();
     ~SilentLecturePlayer() override;
 
-    QCoro::Task<> load(std::vector<PlaybackSegment> segments) override;
+    QCoro::Task<> loadRecordingSegments(std::vector<PlayerSegment> segments) override;
     QCoro::Task<> play() override;
     QCoro::Task<> pause() override;
     QCoro::Task<> seek(std::chrono::microseconds target) override;
@@ -57,12 +60,12 @@ public:
     Stream<bool> playingStream() override;
     QCoro::Task<> dispose() override;
 
-    const std::vector<PlaybackSegment>& loaded() const { return loaded_; }
+    const std::vector<PlayerSegment>& loaded() const { return loaded_; }
 
 private:
     struct Streams;
     std::shared_ptr<Streams> streams_;
-    std::vector<PlaybackSegment> loaded_;
+    std::vector<PlayerSegment> loaded_;
 };
 
 // Where target `t` of recording time lies: the first segment that ends after it (else the
@@ -79,7 +82,7 @@ public:
     explicit AudioLecturePlayer(std::unique_ptr<AudioPlayer> player);
     ~AudioLecturePlayer() override;
 
-    QCoro::Task<> load(std::vector<PlaybackSegment> segments) override;
+    QCoro::Task<> loadRecordingSegments(std::vector<PlayerSegment> segments) override;
     QCoro::Task<> play() override;
     QCoro::Task<> pause() override;
     QCoro::Task<> seek(std::chrono::microseconds target) override;
@@ -87,6 +90,9 @@ public:
     Stream<std::chrono::microseconds> positionStream() override;
     Stream<bool> playingStream() override;
     QCoro::Task<> dispose() override;
+
+    // The durations seeks and positions count with, one per loaded segment.
+    const std::vector<std::chrono::microseconds>& segmentDurations() const;
 
 private:
     struct State;

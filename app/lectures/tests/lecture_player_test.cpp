@@ -15,10 +15,11 @@ namespace {
 class RecordingAudioPlayer final : public AudioPlayer {
 public:
     void setEvents(AudioPlayerEvents value) override { events = std::move(value); }
+    // Like the host's: a refused list leaves the playlist as it was.
     QString setPlaylist(const QStringList& value) override
     {
-        if (!refuse.isEmpty())
-            return refuse;
+        if (!refuse.isEmpty() && value.contains(refuse))
+            return QStringLiteral("no audio in ") + refuse;
         files = value;
         return {};
     }
@@ -43,12 +44,12 @@ public:
     bool isCompleted = false;
 };
 
-std::vector<PlaybackSegment> lecture(std::initializer_list<int> seconds)
+std::vector<PlayerSegment> lecture(std::initializer_list<int> seconds, const QString& id = QStringLiteral("r1"))
 {
-    std::vector<PlaybackSegment> segments;
+    std::vector<PlayerSegment> segments;
     int index = 0;
     for (int length : seconds)
-        segments.push_back({std::chrono::seconds(length), QStringLiteral("/data/%1.aac").arg(index++)});
+        segments.push_back({std::chrono::seconds(length), QStringLiteral("/data/%1/%2.aac").arg(id).arg(index++)});
     return segments;
 }
 
@@ -83,7 +84,7 @@ TEST(LecturePlayer, AudioPlayerReportsRecordingTimeAndStartsOverAfterTheEnd)
     auto p = player.positionStream().listen([&](const microseconds& at) { positions.push_back(at); });
     auto q = player.playingStream().listen([&](const bool& now) { playing.push_back(now); });
 
-    await(player.load(lecture({300, 300, 120})));
+    await(player.loadRecordingSegments(lecture({300, 300, 120})));
     EXPECT_EQ(platform->files.size(), 3);
     platform->events.onPosition(2, 30s);
     platform->events.onPosition(-1, 4s); // no item yet counts as the first
@@ -103,14 +104,49 @@ TEST(LecturePlayer, AudioPlayerReportsRecordingTimeAndStartsOverAfterTheEnd)
     await(player.dispose());
 }
 
-TEST(LecturePlayer, AudioPlayerLoadFailsOnAFileThePlatformRefuses)
+TEST(LecturePlayer, ALoadReplacesTheDurationsAndThePlaylistTogether)
 {
     auto owned = std::make_unique<RecordingAudioPlayer>();
-    owned->refuse = QStringLiteral("no audio in /data/1.aac");
+    RecordingAudioPlayer* platform = owned.get();
     AudioLecturePlayer player(std::move(owned));
-    EXPECT_THROW(await(player.load(lecture({10, 10}))), std::runtime_error);
+
+    await(player.loadRecordingSegments(lecture({300, 300, 42})));
+    EXPECT_EQ(player.segmentDurations(), (std::vector<microseconds>{300s, 300s, 42s}));
+    EXPECT_EQ(platform->files,
+              (QStringList{QStringLiteral("/data/r1/0.aac"), QStringLiteral("/data/r1/1.aac"),
+                           QStringLiteral("/data/r1/2.aac")}));
+    EXPECT_TRUE(platform->calls.isEmpty()); // loading does not play
+
+    await(player.loadRecordingSegments(lecture({7, 8}, QStringLiteral("r2"))));
+    EXPECT_EQ(player.segmentDurations(), (std::vector<microseconds>{7s, 8s}));
+    EXPECT_EQ(platform->files, (QStringList{QStringLiteral("/data/r2/0.aac"), QStringLiteral("/data/r2/1.aac")}));
+
+    await(player.loadRecordingSegments({}));
+    EXPECT_TRUE(player.segmentDurations().empty());
+    EXPECT_TRUE(platform->files.isEmpty());
+}
+
+TEST(LecturePlayer, AFailingLoadLeavesNeitherDurationsNorAPlaylist)
+{
+    auto owned = std::make_unique<RecordingAudioPlayer>();
+    RecordingAudioPlayer* platform = owned.get();
+    AudioLecturePlayer player(std::move(owned));
+    await(player.loadRecordingSegments(lecture({300, 300, 42})));
+
+    platform->refuse = QStringLiteral("/data/r2/1.aac");
+    try {
+        await(player.loadRecordingSegments(lecture({10, 10}, QStringLiteral("r2"))));
+        ADD_FAILURE() << "the load did not fail";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "no audio in /data/r2/1.aac");
+    }
+    EXPECT_TRUE(player.segmentDurations().empty());
+    EXPECT_TRUE(platform->files.isEmpty()); // no seek can land in the first recording
+    await(player.seek(450s));
+    EXPECT_EQ(platform->calls, QStringList{QStringLiteral("seek 0 0")});
+
     AudioLecturePlayer without(nullptr);
-    EXPECT_THROW(await(without.load(lecture({10}))), std::runtime_error);
+    EXPECT_THROW(await(without.loadRecordingSegments(lecture({10}))), std::runtime_error);
     EXPECT_NO_THROW(await(without.play()));
 }
 
@@ -131,8 +167,8 @@ TEST(LecturePlayer, SilentPlayerEchoesOnALaterTurnAndOnlyToPresentListeners)
     EXPECT_EQ(positions, (std::vector<microseconds>{99999s}));
     EXPECT_EQ(playing, (std::vector<bool>{true, false}));
 
-    await(player.load(lecture({3, 4})));
-    await(player.load(lecture({7})));
+    await(player.loadRecordingSegments(lecture({3, 4})));
+    await(player.loadRecordingSegments(lecture({7})));
     ASSERT_EQ(player.loaded().size(), 1u);
     EXPECT_EQ(player.loaded()[0].duration, 7s);
     drainEvents();

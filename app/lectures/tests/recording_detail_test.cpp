@@ -1,3 +1,4 @@
+#include "app/base/error_reporting.h"
 #include "app/core/tests/database_fixture.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
@@ -5,6 +6,7 @@
 #include "app/lectures/detail/recording_export.h"
 #include "app/lectures/detail/transcript_pane.h"
 #include "app/lectures/player/lecture_playback.h"
+#include "app/lectures/player/lecture_player.h"
 #include "app/lectures/player/replay_audio_bar.h"
 #include "app/lectures/recording_file_store.h"
 #include "app/lectures/recordings_repository.h"
@@ -177,6 +179,73 @@ TEST_F(RecordingDetailTest, StartsAtTheGivenTimeClampedAndStopped)
     settleDatabase();
     drainEvents();
     EXPECT_EQ(screen->loadCount(), 1);
+}
+
+// A player whose loads all fail, as one over a segment file the platform cannot read.
+class RefusingPlayer final : public LecturePlayer {
+public:
+    explicit RefusingPlayer(int* loads)
+        : loads_(loads)
+    {
+    }
+    QCoro::Task<> loadRecordingSegments(std::vector<PlayerSegment>) override
+    {
+        ++*loads_;
+        throw std::runtime_error("no audio in 0.aac");
+        co_return;
+    }
+    QCoro::Task<> play() override { co_return; }
+    QCoro::Task<> pause() override { co_return; }
+    QCoro::Task<> seek(microseconds) override { co_return; }
+    QCoro::Task<> setSpeed(double) override { co_return; }
+    Stream<microseconds> positionStream() override { return positions_.stream(); }
+    Stream<bool> playingStream() override { return playing_.stream(); }
+    QCoro::Task<> dispose() override { co_return; }
+
+private:
+    int* loads_;
+    StreamController<microseconds> positions_;
+    StreamController<bool> playing_;
+};
+
+class CountingReporter final : public ErrorReporter {
+public:
+    void reportError(std::exception_ptr error, const QString&, const std::optional<QString>&) const override
+    {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            messages->append(QString::fromUtf8(e.what()));
+        }
+    }
+    std::shared_ptr<QStringList> messages = std::make_shared<QStringList>();
+};
+
+TEST_F(RecordingDetailTest, TheFirstSegmentsLoadOnceAndAFailedLoadIsReported)
+{
+    int loads = 0;
+    auto reporter = std::make_shared<CountingReporter>();
+    scope.reset();
+    const QString base = folder.path();
+    scope = std::make_unique<ProviderContainer>(std::vector<Override>{
+        appDatabaseProvider.overrideWithValue(db),
+        recordingFileStoreProvider.overrideWithValue(files),
+        temporaryDirectoryProvider.overrideWithValue(TemporaryDirectory([base] { return base + "/tmp"; })),
+        lecturePlayerFactoryProvider.overrideWithValue(LecturePlayerFactory(
+            [&loads]() -> std::unique_ptr<LecturePlayer> { return std::make_unique<RefusingPlayer>(&loads); })),
+        errorReporterProvider.overrideWithValue(std::shared_ptr<const ErrorReporter>(reporter)),
+    });
+    saveRecording(QStringLiteral("Cells"), {60, 30});
+    open();
+    ASSERT_TRUE(spinUntil([&] { return screen->audioUnavailable(); }));
+    EXPECT_EQ(*reporter->messages, QStringList{QStringLiteral("no audio in 0.aac")});
+
+    // Rows that change later are not loaded again.
+    await(scope->read(recordingsRepositoryProvider)->setSegmentDuration(QStringLiteral("r1"), 1, 31s));
+    settleDatabase();
+    drainEvents();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(reporter->messages->size(), 1);
 }
 
 TEST_F(RecordingDetailTest, TranscriptTapsSeekThereAndPlay)

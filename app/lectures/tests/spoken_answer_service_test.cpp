@@ -78,7 +78,8 @@ TEST_F(SpokenAnswerTest, TranscribesTheRecordingOnTheDeviceAndLeavesNoFileBehind
     ASSERT_EQ(files.size(), 2) << files.join(u',').toStdString();
     EXPECT_TRUE(files.contains(QStringLiteral("answer-folder")));
     const QString answer = files[0] == QStringLiteral("answer-folder") ? files[1] : files[0];
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^answer-\\d{16}\\.aac$")).match(answer).hasMatch()) << answer.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^answer-\\d{16}\\.aac$")).match(answer).hasMatch())
+        << answer.toStdString();
 
     input->send("ab");
     input->send("cd");

@@ -21,7 +21,6 @@ namespace brivane::testing {
 
 using namespace std::chrono;
 
-
 // The inert store with a model on disk or not, and a download that succeeds or fails.
 class TestModelStore final : public InertSpeechModelStore {
 public:
