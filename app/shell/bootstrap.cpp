@@ -222,13 +222,13 @@ const std::vector<Override>& baseProviderOverrides()
             });
         }),
         // Lectures are grouped by the planner's subjects, in the planner's order.
-        lectureSubjectsProvider.overrideWith([](Ref& ref) {
+        subjectLabelsProvider.overrideWith([](Ref& ref) {
             return ref.watch(plannerRepositoryProvider)->watchSubjects().map([](const std::vector<Subject>& subjects) {
-                std::vector<LectureSubject> lectureSubjects;
-                lectureSubjects.reserve(subjects.size());
+                std::vector<SubjectLabel> labels;
+                labels.reserve(subjects.size());
                 for (const Subject& subject : subjects)
-                    lectureSubjects.push_back({subject.name, subject.colorArgb});
-                return lectureSubjects;
+                    labels.push_back({subject.name, subject.colorArgb});
+                return labels;
             });
         }),
         // Lectures: the notebooks to record for, and the ways from a lecture to the other features.

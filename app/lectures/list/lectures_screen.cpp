@@ -3,6 +3,7 @@
 #include "app/base/error_reporting.h"
 #include "app/base/external_pages.h"
 #include "app/base/navigator.h"
+#include "app/base/text_helpers.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/lectures/list/recording_preview_pane.h"
 #include "app/lectures/lock/recordings_lock.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,36 +58,41 @@ LecturesLayout lecturesLayoutForWidth(int width)
 }
 
 LecturesView deriveLecturesView(const std::vector<Recording>& recordings, const std::optional<QString>& activeId,
-                                const std::vector<LectureSubject>& subjects, const std::optional<QString>& filter,
+                                const std::vector<SubjectLabel>& subjects, const std::optional<QString>& filter,
                                 const std::optional<QStringList>& selection)
 {
     LecturesView view;
+    // The recording being recorded is neither listed nor counted for the chips.
+    view.items.reserve(recordings.size());
     for (const Recording& recording : recordings)
         if (!activeId || recording.id != *activeId)
             view.items.push_back(recording);
-    for (const Recording& item : view.items)
-        if (auto subject = matchNamedItemInText(item.title, subjects))
-            view.subjectOf.insert(item.id, *subject);
-    for (const LectureSubject& subject : subjects) {
-        bool used = false;
-        for (const LectureSubject& matched : view.subjectOf)
-            used = used || matched.name == subject.name;
-        bool listed = false;
-        for (const LectureSubject& chip : view.chipSubjects)
-            listed = listed || chip.name == subject.name;
-        if (used && !listed)
-            view.chipSubjects.push_back(subject);
-    }
-    // A filter whose subject has no recordings left is ignored, not forgotten.
-    if (filter)
-        for (const LectureSubject& chip : view.chipSubjects)
-            if (chip.name == *filter)
-                view.effectiveFilter = filter;
+    // Every name and title folded once: the step runs on each rebuild of the list.
+    const FoldedSubjectNames names(subjects);
+    std::vector<int> subjectIndex;
+    subjectIndex.reserve(view.items.size());
+    QSet<QString> usedNames;
     for (const Recording& item : view.items) {
-        const auto subject = view.subjectOf.constFind(item.id);
-        const bool matches = subject != view.subjectOf.constEnd() && subject->name == view.effectiveFilter;
-        if (!view.effectiveFilter || matches)
-            view.visibleItems.push_back(item);
+        const int index = names.matchFolded(foldDiacritics(item.title));
+        subjectIndex.push_back(index);
+        if (index >= 0) {
+            view.subjectOf.insert(item.id, subjects[size_t(index)]);
+            usedNames.insert(subjects[size_t(index)].name);
+        }
+    }
+    QSet<QString> listed;
+    for (const SubjectLabel& subject : subjects)
+        if (usedNames.contains(subject.name) && !listed.contains(subject.name)) {
+            listed.insert(subject.name);
+            view.chipSubjects.push_back(subject);
+        }
+    // A filter whose subject has no recordings left is ignored, not forgotten.
+    if (filter && listed.contains(*filter))
+        view.effectiveFilter = filter;
+    for (size_t i = 0; i < view.items.size(); ++i) {
+        const int index = subjectIndex[i];
+        if (!view.effectiveFilter || (index >= 0 && subjects[size_t(index)].name == *view.effectiveFilter))
+            view.visibleItems.push_back(view.items[i]);
     }
     view.allSelected =
         !view.visibleItems.empty() && selection && qsizetype(selection->size()) >= qsizetype(view.visibleItems.size());
@@ -158,8 +165,8 @@ LecturesScreen::LecturesScreen(ProviderContainer& scope, ImportAction onImport, 
                        true));
     keepWhileAlive(this,
                    scope_.listen(
-                       lectureSubjectsProvider,
-                       [this](const auto&, const AsyncValue<std::vector<LectureSubject>>& next) {
+                       subjectLabelsProvider,
+                       [this](const auto&, const AsyncValue<std::vector<SubjectLabel>>& next) {
                            subjects_ = next.valueOr({});
                            rebuild();
                        },
@@ -455,7 +462,7 @@ void LecturesScreen::rebuildChips()
     const AppLocalizations* texts = findAppTexts(this);
     QString key = texts ? texts->localeName() : QString();
     key += QLatin1Char('|') + view_.effectiveFilter.value_or(QString());
-    for (const LectureSubject& subject : view_.chipSubjects)
+    for (const SubjectLabel& subject : view_.chipSubjects)
         key += QLatin1Char('|') + subject.name;
     chipsHost_->setVisible(!view_.chipSubjects.empty());
     if (key == chipsKey_)
@@ -488,7 +495,7 @@ void LecturesScreen::rebuildChips()
         layout->addWidget(chip);
     };
     addChip(texts->lectureAllSubjects(), !view_.effectiveFilter, std::nullopt);
-    for (const LectureSubject& subject : view_.chipSubjects)
+    for (const SubjectLabel& subject : view_.chipSubjects)
         addChip(subjectChipLabel(subject.name), view_.effectiveFilter == subject.name, subject.name);
     layout->addStretch(1);
     setSeeThroughScrollContent(scroll, row);

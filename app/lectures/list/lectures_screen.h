@@ -30,15 +30,15 @@ LecturesLayout lecturesLayoutForWidth(int width);
 // What one build of the screen shows, from the list, the subjects, the filter and the selection.
 struct LecturesView {
     std::vector<Recording> items; // without the one that records now
-    QHash<QString, LectureSubject> subjectOf;
-    std::vector<LectureSubject> chipSubjects;
+    QHash<QString, SubjectLabel> subjectOf;
+    std::vector<SubjectLabel> chipSubjects;
     std::optional<QString> effectiveFilter;
     std::vector<Recording> visibleItems;
     bool allSelected = false;
 };
 
 LecturesView deriveLecturesView(const std::vector<Recording>& recordings, const std::optional<QString>& activeId,
-                                const std::vector<LectureSubject>& subjects, const std::optional<QString>& filter,
+                                const std::vector<SubjectLabel>& subjects, const std::optional<QString>& filter,
                                 const std::optional<QStringList>& selection);
 
 class LecturesScreen : public QWidget {
@@ -94,7 +94,7 @@ private:
     std::optional<QString> subjectFilter_;
     std::optional<QString> shownActiveId_;
     AsyncValue<std::vector<Recording>> recordings_;
-    std::vector<LectureSubject> subjects_;
+    std::vector<SubjectLabel> subjects_;
     LecturesView view_;
     QString chipsKey_;
 

@@ -305,8 +305,8 @@ RecordingPreviewPane::RecordingPreviewPane(ProviderContainer& scope, QString rec
                        true));
     keepWhileAlive(this,
                    scope_.listen(
-                       lectureSubjectsProvider,
-                       [this](const auto&, const AsyncValue<std::vector<LectureSubject>>& next) {
+                       subjectLabelsProvider,
+                       [this](const auto&, const AsyncValue<std::vector<SubjectLabel>>& next) {
                            subjects_ = next.valueOr({});
                            rebuild();
                        },
@@ -330,7 +330,7 @@ void RecordingPreviewPane::rebuild()
     if (!inProgress)
         loadSegments();
     const AppTheme& theme = appThemeOrLight(this);
-    const std::optional<LectureSubject> subject = matchNamedItemInText(recording_->title, subjects_);
+    const std::optional<SubjectLabel> subject = matchNamedItemInText(recording_->title, subjects_);
     microseconds length{0};
     for (const RecordingSegment& segment : segments_)
         length += segment.duration;

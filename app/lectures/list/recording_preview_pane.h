@@ -89,7 +89,7 @@ private:
     std::optional<Recording> recording_;
     std::vector<RecordingSegment> segments_;
     std::vector<TranscriptSegment> transcriptPieces_;
-    std::vector<LectureSubject> subjects_;
+    std::vector<SubjectLabel> subjects_;
     QString loadedKey_;
     QWidget* body_ = nullptr;
     QWidget* tile_ = nullptr;

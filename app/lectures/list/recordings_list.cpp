@@ -35,18 +35,32 @@ namespace brivane {
 
 using std::chrono::microseconds;
 
-std::optional<LectureSubject> matchNamedItemInText(const QString& text, const std::vector<LectureSubject>& subjects)
+FoldedSubjectNames::FoldedSubjectNames(const std::vector<SubjectLabel>& subjects)
 {
-    const QString folded = foldDiacritics(text);
-    const LectureSubject* best = nullptr;
-    for (const LectureSubject& subject : subjects) {
-        const QString name = foldDiacritics(subject.name);
-        if (name.isEmpty() || !folded.contains(name))
-            continue;
-        if (!best || subject.name.size() > best->name.size())
-            best = &subject;
+    folded_.reserve(subjects.size());
+    lengths_.reserve(subjects.size());
+    for (const SubjectLabel& subject : subjects) {
+        folded_.push_back(foldDiacritics(subject.name));
+        lengths_.push_back(subject.name.size());
     }
-    return best ? std::optional<LectureSubject>(*best) : std::nullopt;
+}
+
+int FoldedSubjectNames::matchFolded(const QString& foldedText) const
+{
+    int best = -1;
+    for (size_t i = 0; i < folded_.size(); ++i) {
+        if (folded_[i].isEmpty() || (best >= 0 && lengths_[i] <= lengths_[size_t(best)]))
+            continue;
+        if (foldedText.contains(folded_[i]))
+            best = int(i);
+    }
+    return best;
+}
+
+std::optional<SubjectLabel> matchNamedItemInText(const QString& text, const std::vector<SubjectLabel>& subjects)
+{
+    const int index = FoldedSubjectNames(subjects).matchFolded(foldDiacritics(text));
+    return index < 0 ? std::nullopt : std::optional<SubjectLabel>(subjects[size_t(index)]);
 }
 
 QString formatMinutesText(const AppLocalizations& texts, microseconds duration)
@@ -188,7 +202,7 @@ void FittingCandidatesLine::paintEvent(QPaintEvent*)
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, candidates_[index]);
 }
 
-RecordingListRow::RecordingListRow(const Recording& recording, std::optional<LectureSubject> subject, bool highlighted,
+RecordingListRow::RecordingListRow(const Recording& recording, std::optional<SubjectLabel> subject, bool highlighted,
                                    std::optional<bool> ticked, Actions actions, QWidget* parent)
     : QFrame(parent)
     , recording_(recording)
@@ -493,7 +507,7 @@ void RecordingsList::setContent(RecordingsListContent content)
         }
         for (const Recording& recording : content.rows) {
             const QString id = recording.id;
-            std::optional<LectureSubject> subject;
+            std::optional<SubjectLabel> subject;
             if (auto found = content.subjectOf.constFind(id); found != content.subjectOf.constEnd())
                 subject = *found;
             const bool selecting = content.selection.has_value();

@@ -32,20 +32,34 @@ class HeaderIconButton;
 class ProviderContainer;
 class PulsingDot;
 
-// How a lecture sees a planner subject.
-struct LectureSubject {
+// A subject as the lecture list sees it: a recording belongs to the subject whose name occurs
+// in its title; nothing links the two in storage.
+struct SubjectLabel {
     QString name;
     quint32 colour = 0; // ARGB
-    bool operator==(const LectureSubject&) const = default;
+    bool operator==(const SubjectLabel&) const = default;
 };
 
-// The subjects lectures are matched to; none until start-up gives the planner's.
-inline const StreamProvider<std::vector<LectureSubject>> lectureSubjectsProvider{
-    [](Ref&) { return Stream<std::vector<LectureSubject>>::value({}); }, KeepAlive::no, "watchLectureSubjects"};
+// The subjects lectures are matched to; none until start-up gives the planner's, in its order.
+inline const StreamProvider<std::vector<SubjectLabel>> subjectLabelsProvider{
+    [](Ref&) { return Stream<std::vector<SubjectLabel>>::value({}); }, KeepAlive::no, "subjectLabels"};
 
-// The subject whose folded name occurs in the folded text; the longest name wins, the earlier
-// one on a tie.
-std::optional<LectureSubject> matchNamedItemInText(const QString& text, const std::vector<LectureSubject>& subjects);
+// The subject whose folded name (lower case, accents removed) occurs in the folded text; an
+// empty name never matches, the longer stored name wins, the earlier one on a tie.
+std::optional<SubjectLabel> matchNamedItemInText(const QString& text, const std::vector<SubjectLabel>& subjects);
+
+// The subjects' names folded once, for matching many titles against the same subjects.
+class FoldedSubjectNames {
+public:
+    explicit FoldedSubjectNames(const std::vector<SubjectLabel>& subjects);
+    // The index of the subject matchNamedItemInText would answer for a text already folded;
+    // -1 for none.
+    int matchFolded(const QString& foldedText) const;
+
+private:
+    std::vector<QString> folded_;
+    std::vector<qsizetype> lengths_; // of the names as stored
+};
 
 // The minutes text from one minute on, "m:ss" below.
 QString formatMinutesText(const AppLocalizations& texts, std::chrono::microseconds duration);
@@ -87,7 +101,7 @@ public:
         std::function<void()> onSelect;
         std::function<void()> onOpen; // the menu's open entry: always the detail screen
     };
-    RecordingListRow(const Recording& recording, std::optional<LectureSubject> subject, bool highlighted,
+    RecordingListRow(const Recording& recording, std::optional<SubjectLabel> subject, bool highlighted,
                      std::optional<bool> ticked, Actions actions, QWidget* parent = nullptr);
 
     const QString& recordingId() const { return recording_.id; }
@@ -110,7 +124,7 @@ private:
     void restyle();
 
     Recording recording_;
-    std::optional<LectureSubject> subject_;
+    std::optional<SubjectLabel> subject_;
     bool highlighted_ = false;
     std::optional<bool> ticked_;
     Actions actions_;
@@ -151,7 +165,7 @@ private:
 struct RecordingsListContent {
     std::optional<RecorderActive> active;
     std::vector<Recording> rows;
-    QHash<QString, LectureSubject> subjectOf; // absent: no subject
+    QHash<QString, SubjectLabel> subjectOf; // absent: no subject
     std::optional<QSet<QString>> selection;
     std::optional<QString> highlightedId;
     QMargins padding{16, 12, 16, 32};

@@ -63,14 +63,24 @@ TEST(LecturesValues, LongNamesOfSeveralWordsShowTheirFirstWordOnChips)
 
 TEST(LecturesValues, TheLongestFoldedSubjectNameInTheTitleWins)
 {
-    const std::vector<LectureSubject> subjects{{QStringLiteral("Storia"), 1},  {QStringLiteral("Storia dell'arte"), 2},
-                                               {QStringLiteral("Fisica"), 3},  {QStringLiteral("Filosofia"), 4},
-                                               {QStringLiteral("Chimica"), 5}, {QStringLiteral("chimica"), 6}};
+    const std::vector<SubjectLabel> subjects{{QStringLiteral("Storia"), 1},  {QStringLiteral("Storia dell'arte"), 2},
+                                             {QStringLiteral("Fisica"), 3},  {QStringLiteral("Filosofia"), 4},
+                                             {QStringLiteral("Chimica"), 5}, {QStringLiteral("chimica"), 6}};
     EXPECT_EQ(matchNamedItemInText(QStringLiteral("Lezione di STORIA DELL'ARTE 3"), subjects)->colour, 2u);
     EXPECT_EQ(matchNamedItemInText(QStringLiteral("Física quantistica"), subjects)->colour, 3u);
     EXPECT_EQ(matchNamedItemInText(QStringLiteral("chimica organica"), subjects)->colour, 5u); // the earlier on a tie
     EXPECT_FALSE(matchNamedItemInText(QStringLiteral("Matematica"), subjects));
     EXPECT_FALSE(matchNamedItemInText(QStringLiteral("Qualcosa"), {{QString(), 9}}));
+
+    // Folding works on both sides; equal lengths of different names keep the one listed first.
+    const std::vector<SubjectLabel> more{{QStringLiteral("Latino"), 1},
+                                         {QStringLiteral("Storia"), 2},
+                                         {QStringLiteral("Matemática"), 3},
+                                         {QString(), 4}};
+    EXPECT_EQ(matchNamedItemInText(QStringLiteral("Storia e latino"), more)->colour, 1u);
+    EXPECT_EQ(matchNamedItemInText(QStringLiteral("MATEMATICA 2"), more)->colour, 3u);
+    EXPECT_EQ(matchNamedItemInText(QStringLiteral("matemàtica"), more)->colour, 3u);
+    EXPECT_FALSE(matchNamedItemInText(QString(), more));
 }
 
 TEST(LecturesValues, MinutesFromOneMinuteAndTheClockBelow)
@@ -108,7 +118,7 @@ Recording recordingNamed(const char* id, const char* title)
 
 TEST(LecturesValues, TheViewDropsTheLiveOneAndIgnoresAFilterWithoutRecordings)
 {
-    const std::vector<LectureSubject> subjects{
+    const std::vector<SubjectLabel> subjects{
         {QStringLiteral("Fisica"), 1}, {QStringLiteral("Chimica"), 2}, {QStringLiteral("Storia"), 3}};
     const std::vector<Recording> recordings{recordingNamed("r3", "Storia 2"), recordingNamed("r2", "Fisica 1"),
                                             recordingNamed("r1", "Storia 1"), recordingNamed("r0", "Altro")};
@@ -128,6 +138,25 @@ TEST(LecturesValues, TheViewDropsTheLiveOneAndIgnoresAFilterWithoutRecordings)
         deriveLecturesView(recordings, std::nullopt, subjects, QStringLiteral("Chimica"), std::nullopt);
     EXPECT_FALSE(chimica.effectiveFilter);
     EXPECT_EQ(chimica.visibleItems.size(), 4u);
+
+    // The only Chimica recording is the one being recorded: no chip, and its filter is not in
+    // force until another Chimica recording is listed.
+    std::vector<Recording> live = recordings;
+    live.push_back(recordingNamed("r9", "Chimica live"));
+    const LecturesView recording =
+        deriveLecturesView(live, QStringLiteral("r9"), subjects, QStringLiteral("Chimica"), std::nullopt);
+    EXPECT_EQ(recording.items.size(), 4u);
+    EXPECT_FALSE(recording.subjectOf.contains(QStringLiteral("r9")));
+    ASSERT_EQ(recording.chipSubjects.size(), 2u);
+    EXPECT_NE(recording.chipSubjects[0].name, QStringLiteral("Chimica"));
+    EXPECT_NE(recording.chipSubjects[1].name, QStringLiteral("Chimica"));
+    EXPECT_FALSE(recording.effectiveFilter);
+    const LecturesView saved =
+        deriveLecturesView(live, std::nullopt, subjects, QStringLiteral("Chimica"), QStringList{QStringLiteral("r9")});
+    EXPECT_EQ(saved.effectiveFilter, QStringLiteral("Chimica"));
+    ASSERT_EQ(saved.visibleItems.size(), 1u);
+    EXPECT_EQ(saved.visibleItems[0].id, QStringLiteral("r9"));
+    EXPECT_TRUE(saved.allSelected);
 }
 
 class LecturesScreenTest : public DatabaseTest {
@@ -150,8 +179,8 @@ protected:
             appDatabaseProvider.overrideWithValue(db),
             recordingsRepositoryProvider.overrideWithValue(repository),
             recordingFileStoreProvider.overrideWithValue(files),
-            lectureSubjectsProvider.overrideWith(
-                [this](Ref&) { return Stream<std::vector<LectureSubject>>::value(subjects); }),
+            subjectLabelsProvider.overrideWith(
+                [this](Ref&) { return Stream<std::vector<SubjectLabel>>::value(subjects); }),
         });
         installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
         installAppTheme(&window, lightAppTheme());
@@ -222,7 +251,7 @@ protected:
         drainEvents();
     }
 
-    std::vector<LectureSubject> subjects;
+    std::vector<SubjectLabel> subjects;
     std::shared_ptr<RecordingFileStore> files;
     std::shared_ptr<RecordingsRepository> repository;
     std::shared_ptr<Router> router;
