@@ -330,6 +330,35 @@ TEST(AccountProviders, WithoutAServerEveryOperationIsUnavailable)
     EXPECT_EQ(await(client->currentSessionId()), std::nullopt);
 }
 
+TEST(AccountProviders, WithoutAServerNoSignInOrResetSucceedsWhateverItIsGiven)
+{
+    DisabledAccountClient client;
+    const SignInResult unavailable = SignInResult::failedWith(AccountFailure::unavailable);
+    const struct {
+        QString email;
+        QString code;
+        QString password;
+        std::optional<QString> replacing;
+    } cases[] = {
+        {QStringLiteral("ada@example.org"), QStringLiteral("123456"), QStringLiteral("correct horse"), std::nullopt},
+        {QStringLiteral("  ada@example.org "), QStringLiteral("000000"), QStringLiteral("x"), QStringLiteral("dev-1")},
+        {QString(), QString(), QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        const std::string row = c.email.toStdString();
+        EXPECT_EQ(await(client.verifyEmailCode(c.email, c.code, c.password, c.replacing)), unavailable) << row;
+        EXPECT_EQ(await(client.signInWithEmail(c.email, c.password, c.replacing)), unavailable) << row;
+        EXPECT_EQ(await(client.signInWithGoogle(GoogleAuthCode{c.code, c.password, c.email}, c.replacing)), unavailable)
+            << row;
+        EXPECT_EQ(await(client.resetPassword(c.email, c.code, c.password)), AccountFailure::unavailable) << row;
+    }
+    // Nobody got signed in along the way.
+    QList<AccountState> states;
+    auto sub = client.watchAccountState().listen([&](const AccountState& s) { states.append(s); });
+    EXPECT_EQ(states, QList<AccountState>{AccountState::signedOut()});
+    EXPECT_EQ(await(client.currentSessionId()), std::nullopt);
+}
+
 TEST(AccountProviders, AServerAddressGivesTheRealClientWithTheInstallToken)
 {
     QTemporaryDir dir;
