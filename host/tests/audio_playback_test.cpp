@@ -231,7 +231,7 @@ protected:
     struct Shared {
         QTemporaryDir folder;
         NullSinkServer sound;
-        std::vector<PlaybackSegment> segments;
+        std::vector<PlayerSegment> segments;
         microseconds total{0};
         std::string skip;
     };
@@ -258,18 +258,18 @@ protected:
         return run;
     }
 
-    std::vector<PlaybackSegment> segments;
+    std::vector<PlayerSegment> segments;
     microseconds total{0};
 };
 
 // Each position is not below the previous one, and some lie in every segment.
-void expectRisingAcrossSegments(const PlayedRun& run, const std::vector<PlaybackSegment>& segments)
+void expectRisingAcrossSegments(const PlayedRun& run, const std::vector<PlayerSegment>& segments)
 {
     ASSERT_FALSE(run.positions.empty());
     for (size_t i = 1; i < run.positions.size(); ++i)
         EXPECT_GE(run.positions[i], run.positions[i - 1]) << "at event " << i;
     microseconds start{0};
-    for (const PlaybackSegment& segment : segments) {
+    for (const PlayerSegment& segment : segments) {
         const microseconds end = start + segment.duration;
         EXPECT_TRUE(std::any_of(run.positions.begin(), run.positions.end(),
                                 [&](microseconds at) { return at > start && at < end; }))
@@ -282,7 +282,7 @@ TEST_F(AudioPlaybackTest, PlaysThreeSegmentsAsOneTimelineAtEachSpeedAndAgainAfte
 {
     ASSERT_NEAR(double(total.count()) / 1e6, 9.0, 0.1);
     AudioLecturePlayer player(LazyAudioPlayerPlugin().newPlayer());
-    await(player.load(segments));
+    await(player.loadRecordingSegments(segments));
 
     const PlayedRun normal = playThrough(player);
     EXPECT_NEAR(double(normal.wallMs) / 1000.0, double(total.count()) / 1e6, 0.3);
@@ -303,7 +303,7 @@ TEST_F(AudioPlaybackTest, PlaysThreeSegmentsAsOneTimelineAtEachSpeedAndAgainAfte
 TEST_F(AudioPlaybackTest, SeeksIntoTheSegmentThatHoldsTheTarget)
 {
     AudioLecturePlayer player(LazyAudioPlayerPlugin().newPlayer());
-    await(player.load(segments));
+    await(player.loadRecordingSegments(segments));
     std::vector<microseconds> positions;
     auto listening = player.positionStream().listen([&](const microseconds& at) { positions.push_back(at); });
     const microseconds target = segments[0].duration + segments[1].duration + microseconds(1000000);
@@ -324,9 +324,9 @@ TEST_F(AudioPlaybackTest, RefusesAFileWithoutAudio)
     broken.write("not audio at all");
     broken.close();
     AudioLecturePlayer player(LazyAudioPlayerPlugin().newPlayer());
-    std::vector<PlaybackSegment> withBroken = segments;
+    std::vector<PlayerSegment> withBroken = segments;
     withBroken.push_back({microseconds(1000000), broken.fileName()});
-    EXPECT_THROW(await(player.load(withBroken)), std::runtime_error);
+    EXPECT_THROW(await(player.loadRecordingSegments(withBroken)), std::runtime_error);
     await(player.dispose());
 }
 
