@@ -12,6 +12,7 @@
 #include "app/settings/preference_store_provider.h"
 #include "platform/async/task_chain.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTimer>
@@ -56,6 +57,24 @@ const Provider<bool> cloudTranscriptionLanguageSupported{
 const StreamProvider<std::vector<PendingSegment>> pendingSegmentsProvider{
     [](Ref& ref) { return ref.watch(recordingsRepositoryProvider)->watchUntranscribedSegments(); }, KeepAlive::no,
     "pendingSegments"};
+
+// Waits until the download that runs now has ended, or the queue went away.
+struct DownloadEnd {
+    TranscriptionQueue* queue;
+    bool await_ready() const noexcept
+    {
+        return !queue->alive_ || queue->current_.modelState != SpeechModelState::downloading;
+    }
+    void await_suspend(std::coroutine_handle<> handle) { queue->downloadWaiters_.push_back(handle); }
+    void await_resume() const noexcept { }
+};
+
+void TranscriptionQueue::wakeDownloadWaiters()
+{
+    for (std::coroutine_handle<> handle : std::exchange(downloadWaiters_, {}))
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
 
 TranscriptionState TranscriptionQueue::build(Ref& ref)
 {
@@ -128,6 +147,7 @@ void TranscriptionQueue::dispose()
     // it as an interruption. The store answers at once, so this completes here.
     runDetached(removePreference(QString::fromLatin1(kTranscriptionWorkingKey)),
                 [this](std::exception_ptr error) { report(error); });
+    wakeDownloadWaiters();
 }
 
 void TranscriptionQueue::update(const std::function<void(TranscriptionState&)>& change)
@@ -445,6 +465,7 @@ QCoro::Task<> TranscriptionQueue::downloadSpeechModel()
             }
         });
     }
+    wakeDownloadWaiters();
 }
 
 QCoro::Task<> TranscriptionQueue::requestSpeechModelDownload()
@@ -470,7 +491,13 @@ QCoro::Task<> TranscriptionQueue::runSpeechModelDownload(std::function<void(doub
         std::shared_ptr<std::function<void(double)>> watcher;
         ~Unwatch() { std::erase(queue->progressWatchers_, watcher); }
     } unwatch{this, watcher};
-    co_await downloadSpeechModel();
+    if (alive_ && current_.modelState == SpeechModelState::downloading) {
+        // A download runs already (the lectures' own): this one ends with it.
+        DownloadEnd end{this};
+        co_await end;
+    } else {
+        co_await downloadSpeechModel();
+    }
     if (!alive_ || current_.modelState != SpeechModelState::ready)
         throw std::runtime_error("speech model download failed");
 }

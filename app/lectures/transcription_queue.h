@@ -27,6 +27,7 @@
 #include <QString>
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -133,8 +134,8 @@ public:
     QCoro::Task<> downloadSpeechModel();
     QCoro::Task<> requestSpeechModelDownload();
     // For work that needs the model now: fails with "speech model download failed" unless a
-    // model is ready afterwards. onProgress hears the download progress on every change of the
-    // state while it runs.
+    // model is ready afterwards. A download that runs already is joined rather than refused.
+    // onProgress hears the download progress on every change of the state while it runs.
     QCoro::Task<> runSpeechModelDownload(std::function<void(double)> onProgress = {});
 
     // Runs `task` after the exclusive task before it has ended, whatever its outcome, and holds
@@ -166,6 +167,8 @@ private:
     QCoro::Task<> writePreference(QString key, QString value);
     QCoro::Task<> removePreference(QString key);
     void dispose();
+    void wakeDownloadWaiters();
+    friend struct DownloadEnd;
 
     TranscriptionState current_;
     bool alive_ = true;
@@ -177,6 +180,8 @@ private:
     std::optional<bool> wifi_;
     // Those waiting on a download's progress; called after each change of the state.
     std::vector<std::shared_ptr<std::function<void(double)>>> progressWatchers_;
+    // Those waiting for the running download to end, resumed on a later turn when it does.
+    std::vector<std::coroutine_handle<>> downloadWaiters_;
     int cloudFailures_ = 0;
     QSet<QString> failedKeys_;
     TaskChain jobChain_;

@@ -227,6 +227,33 @@ TEST_F(SpokenAnswerTest, ADownloadThatEndsWithoutAModelFails)
     EXPECT_EQ(service->modelDownloadSize(), store->selectedSpeechModelSize());
 }
 
+TEST_F(SpokenAnswerTest, AnAnswerDownloadJoinsTheOneTheLecturesStarted)
+{
+    store->present = false;
+    store->hold = true;
+    startService();
+    runDetached(queue->downloadSpeechModel());
+    ASSERT_EQ(queue->current().modelState, SpeechModelState::downloading);
+    EXPECT_EQ(await(service->readiness()), SpokenAnswerReadiness::needsModel);
+
+    std::vector<double> progress;
+    bool done = false;
+    runDetached([](std::shared_ptr<SpokenAnswerService> s, std::vector<double>* seen, bool* ended) -> QCoro::Task<> {
+        auto downloading = s->downloadModel([seen](double value) { seen->push_back(value); });
+        co_await std::move(downloading);
+        *ended = true;
+    }(service, &progress, &done));
+    drainEvents(5);
+    EXPECT_FALSE(done);
+
+    store->release->trigger();
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_EQ(store->downloads, 1);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_EQ(await(service->readiness()), SpokenAnswerReadiness::ready);
+}
+
 // Readiness from the recorder, the queue's model state and the store, first match winning.
 TEST(SpokenAnswerReadiness, BusyWhileALectureRecordsThenTheModelStateThenTheStore)
 {

@@ -32,6 +32,10 @@ public:
     QCoro::Task<> downloadActiveModel(std::function<void(double)> progress) override
     {
         ++downloads;
+        if (hold) {
+            auto waiting = qCoro(release.get(), &QAction::triggered);
+            co_await std::move(waiting);
+        }
         if (!downloadSucceeds)
             throw SpeechModelDownloadError(QStringLiteral("no hub"));
         progress(1.0);
@@ -48,6 +52,8 @@ public:
 
     bool present = true;
     bool checkFails = false;
+    bool hold = false; // until release is triggered
+    std::unique_ptr<QAction> release = std::make_unique<QAction>();
     bool downloadSucceeds = true;
     int downloads = 0;
     std::optional<SpeechModelPaths> paths;
