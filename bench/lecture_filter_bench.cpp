@@ -69,9 +69,27 @@ const std::vector<Recording>& recordings()
     return list;
 }
 
-void BM_PrepareLectureList(benchmark::State& state)
+// The floor: each title and name folded once, every pair tested with QString::contains.
+int foldAndContainsEveryPair()
 {
-    auto& times = iterationTimes()["prepare"];
+    std::vector<QString> names;
+    names.reserve(subjects().size());
+    for (const SubjectLabel& subject : subjects())
+        names.push_back(foldDiacritics(subject.name));
+    int matches = 0;
+    for (const Recording& recording : recordings()) {
+        const QString title = foldDiacritics(recording.title);
+        for (const QString& name : names)
+            matches += title.contains(name) ? 1 : 0;
+    }
+    return matches;
+}
+
+// Both in turn within each iteration, so that a change of the machine's pace weighs on both.
+void BM_PrepareAndFloorInTurn(benchmark::State& state)
+{
+    auto& prepared = iterationTimes()["prepare"];
+    auto& floor = iterationTimes()["floor"];
     const std::optional<QString> live = recordings()[3].id;
     const std::optional<QString> filter = subjects()[7].name;
     const std::optional<QStringList> selection = QStringList{recordings()[1].id, recordings()[2].id};
@@ -80,30 +98,14 @@ void BM_PrepareLectureList(benchmark::State& state)
         clock.start();
         LecturesView view = deriveLecturesView(recordings(), live, subjects(), filter, selection);
         benchmark::DoNotOptimize(view);
-        times.push_back(double(clock.nsecsElapsed()));
-        if (view.items.size() != size_t(kRecordings - 1) || view.chipSubjects.empty())
+        prepared.push_back(double(clock.nsecsElapsed()));
+        if (view.items.size() != size_t(kRecordings - 1) || view.chipSubjects.empty() || !view.effectiveFilter)
             state.SkipWithError("wrong preparation");
-    }
-}
 
-void BM_FoldAndContainsEveryPair(benchmark::State& state)
-{
-    auto& times = iterationTimes()["floor"];
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        std::vector<QString> names;
-        names.reserve(subjects().size());
-        for (const SubjectLabel& subject : subjects())
-            names.push_back(foldDiacritics(subject.name));
-        int matches = 0;
-        for (const Recording& recording : recordings()) {
-            const QString title = foldDiacritics(recording.title);
-            for (const QString& name : names)
-                matches += title.contains(name) ? 1 : 0;
-        }
+        clock.restart();
+        const int matches = foldAndContainsEveryPair();
         benchmark::DoNotOptimize(matches);
-        times.push_back(double(clock.nsecsElapsed()));
+        floor.push_back(double(clock.nsecsElapsed()));
         if (matches == 0)
             state.SkipWithError("nothing matched");
     }
@@ -115,7 +117,7 @@ void BM_PrepareOverFloor(benchmark::State& state)
     for (auto _ : state) { }
     auto& times = iterationTimes();
     if (times["prepare"].empty() || times["floor"].empty()) {
-        state.SkipWithError("run both lecture-list benchmarks first");
+        state.SkipWithError("run the timed lecture-list benchmark first");
         return;
     }
     const double prepare = median(times["prepare"]);
@@ -130,6 +132,5 @@ void BM_PrepareOverFloor(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PrepareLectureList)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(BM_FoldAndContainsEveryPair)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_PrepareAndFloorInTurn)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_PrepareOverFloor)->Iterations(1);

@@ -71,27 +71,32 @@ LecturesView deriveLecturesView(const std::vector<Recording>& recordings, const 
     const FoldedSubjectNames names(subjects);
     std::vector<int> subjectIndex;
     subjectIndex.reserve(view.items.size());
-    QSet<QString> usedNames;
+    // Equal names match alike and the earlier one wins a tie, so a subject is used exactly when
+    // its name is the subject of a recording and it is the first of that name.
+    std::vector<char> used(subjects.size(), 0);
+    view.subjectOf.reserve(qsizetype(view.items.size()));
     for (const Recording& item : view.items) {
         const int index = names.matchFolded(foldDiacritics(item.title));
         subjectIndex.push_back(index);
         if (index >= 0) {
             view.subjectOf.insert(item.id, subjects[size_t(index)]);
-            usedNames.insert(subjects[size_t(index)].name);
+            used[size_t(index)] = 1;
         }
     }
-    QSet<QString> listed;
-    for (const SubjectLabel& subject : subjects)
-        if (usedNames.contains(subject.name) && !listed.contains(subject.name)) {
-            listed.insert(subject.name);
-            view.chipSubjects.push_back(subject);
-        }
+    for (size_t i = 0; i < subjects.size(); ++i)
+        if (used[i])
+            view.chipSubjects.push_back(subjects[i]);
     // A filter whose subject has no recordings left is ignored, not forgotten.
-    if (filter && listed.contains(*filter))
-        view.effectiveFilter = filter;
+    std::vector<char> filtered(subjects.size(), 0);
+    if (filter)
+        for (size_t i = 0; i < subjects.size(); ++i)
+            if (used[i] && subjects[i].name == *filter) {
+                view.effectiveFilter = filter;
+                filtered[i] = 1;
+            }
     for (size_t i = 0; i < view.items.size(); ++i) {
         const int index = subjectIndex[i];
-        if (!view.effectiveFilter || (index >= 0 && subjects[size_t(index)].name == *view.effectiveFilter))
+        if (!view.effectiveFilter || (index >= 0 && filtered[size_t(index)]))
             view.visibleItems.push_back(view.items[i]);
     }
     view.allSelected =
