@@ -16,6 +16,7 @@
 #include "app/planner_ui/quick_notes.h"
 #include "app/planner_ui/task_editor.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/controls.h"
 #include "app/ui/components/surfaces.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -377,12 +378,9 @@ QWidget* openTasksCard(ProviderContainer* scope, QWidget* context, const DaySnap
         column->addWidget(row);
     }
     column->addSpacing(8);
-    auto* all = new QPushButton(texts.homeSeeAllTasks());
+    auto* all = new LinkText(texts.homeSeeAllTasks());
     all->setObjectName(QStringLiteral("seeAllTasks"));
-    all->setFlat(true);
-    all->setCursor(Qt::PointingHandCursor);
-    all->setStyleSheet(QStringLiteral("color: %1; text-align: left; padding: 0;").arg(palette.accent.name()));
-    QObject::connect(all, &QPushButton::clicked, all, [scope] {
+    QObject::connect(all, &QAbstractButton::clicked, all, [scope] {
         if (std::shared_ptr<Router> router = scope->read(navigatorProvider))
             pushDetached(router, QStringLiteral("/planner/tasks"));
     });
