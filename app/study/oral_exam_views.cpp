@@ -1,0 +1,872 @@
+#include "app/study/oral_exam_views.h"
+
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/app_texts_lookup.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/study/ask_ai_screen.h"
+#include "app/study/study_output_views.h"
+#include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_tiles.h"
+#include "app/ui/components/label_style.h"
+#include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/text_styles.h"
+#include "platform/widgets/chips.h"
+#include "platform/widgets/flow_layout.h"
+#include "platform/widgets/themed_button.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace brivane {
+
+namespace {
+
+constexpr char32_t kSourcesGlyph = 0xE05F; // book-open
+constexpr char32_t kDeepGlyph = 0xE3C6;
+constexpr char32_t kBriefGlyph = 0xE1D0;
+constexpr char32_t kMicGlyph = 0xE118;
+constexpr char32_t kCheckGlyph = 0xE226;
+constexpr char32_t kReviewGlyph = 0xE05F;
+constexpr char32_t kStopSendGlyph = 0xE06C;
+constexpr char32_t kTypeGlyph = 0xE284;
+constexpr char32_t kDownloadGlyph = 0xE0B2;
+constexpr char32_t kNewExamGlyph = 0xE148;
+constexpr char32_t kFlagGlyph = 0xE0D1;
+constexpr char32_t kSendGlyph = 0xE152;
+constexpr char32_t kSpeakerGlyph = 0xE1AC; // volume-2
+constexpr char32_t kMutedGlyph = 0xE1AE;   // volume-x
+constexpr char32_t kPlayGlyph = 0xE13C;
+constexpr char32_t kPageGlyph = 0xE0CC;
+constexpr int kBubbleRadius = 18;
+constexpr int kAnswerLines = 5;
+constexpr int kBigButtonHeight = 52;
+
+// The catalogue of the widget's scope; English for a widget built outside every scope.
+const AppLocalizations& textsOf(const QWidget* widget)
+{
+    if (const AppLocalizations* texts = findAppTexts(widget))
+        return *texts;
+    static const std::unique_ptr<AppLocalizations> english = lookupAppTexts(u"en");
+    return *english;
+}
+
+QLabel* wrapped(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* glyphLabel(char32_t glyph, double pixels, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(glyphText(glyph), parent);
+    label->setFont(components::iconFont(pixels));
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, color);
+    label->setPalette(colours);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QToolButton* glyphButton(char32_t glyph, const QString& tip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(glyphText(glyph));
+    button->setFont(components::iconFont(20));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    button->setFixedSize(40, 40);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+char32_t styleGlyph(OralExamStyle style)
+{
+    switch (style) {
+    case OralExamStyle::sources:
+        return kSourcesGlyph;
+    case OralExamStyle::deep:
+        return kDeepGlyph;
+    case OralExamStyle::brief:
+        return kBriefGlyph;
+    }
+    return kSourcesGlyph;
+}
+
+QString styleLabelText(const AppLocalizations& texts, OralExamStyle style)
+{
+    switch (style) {
+    case OralExamStyle::sources:
+        return texts.studyOralStyleMaterialOnly();
+    case OralExamStyle::deep:
+        return texts.studyOralStyleInDepth();
+    case OralExamStyle::brief:
+        return texts.studyOralStyleConcise();
+    }
+    return {};
+}
+
+QString styleDescription(const AppLocalizations& texts, OralExamStyle style)
+{
+    switch (style) {
+    case OralExamStyle::sources:
+        return texts.studyOralStyleMaterialOnlyHint();
+    case OralExamStyle::deep:
+        return texts.studyOralStyleInDepthHint();
+    case OralExamStyle::brief:
+        return texts.studyOralStyleConciseHint();
+    }
+    return {};
+}
+
+// Out of the tree at once, so nothing finds it any more; deleted once its events are done.
+void discard(QWidget* widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            discard(widget);
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+AppTint oralVerdictTint(OralVerdict verdict)
+{
+    switch (verdict) {
+    case OralVerdict::good:
+        return AppTint::mint;
+    case OralVerdict::partial:
+        return AppTint::peach;
+    case OralVerdict::wrong:
+        return AppTint::rose;
+    case OralVerdict::skipped:
+        return AppTint::lavender;
+    }
+    return AppTint::lavender;
+}
+
+QString oralVerdictLabel(const AppLocalizations& texts, OralVerdict verdict)
+{
+    switch (verdict) {
+    case OralVerdict::good:
+        return texts.studyOralVerdictRight();
+    case OralVerdict::partial:
+        return texts.studyOralVerdictAlmost();
+    case OralVerdict::wrong:
+        return texts.studyOralVerdictNeedsReview();
+    case OralVerdict::skipped:
+        return texts.studyOralVerdictNotAnswered();
+    }
+    return {};
+}
+
+AppTint oralScoreTint(int score)
+{
+    if (score < 6)
+        return AppTint::peach;
+    if (score < 8)
+        return AppTint::sky;
+    return AppTint::mint;
+}
+
+QString oralModelSizeText(qint64 bytes)
+{
+    return QString::number(std::llround(static_cast<double>(bytes) / 1'000'000.0)) + QStringLiteral(" MB");
+}
+
+int oralDownloadPercent(double progress)
+{
+    return static_cast<int>(std::floor(std::clamp(progress, 0.0, 1.0) * 100.0));
+}
+
+OralIntroCard::OralIntroCard(QWidget* parent)
+    : SurfaceCard(nullptr, parent)
+{
+    setObjectName(QStringLiteral("oralIntroCard"));
+    setShadow(true);
+    setPadding(16);
+    const AppLocalizations& texts = textsOf(parent);
+    const AppPalette& palette = appPaletteOf(parent ? parent : this);
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    auto* tile = new TintIconTile(kMicGlyph, AppTint::orchid, 40, content);
+    tile->setFixedSize(40, 40);
+    row->addWidget(tile, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(8);
+    auto* title = wrapped(texts.studyOralTagline(), content);
+    styleLabel(title, labelTextStyle(palette), palette.title);
+    auto* body = wrapped(texts.studyOralIntro(), content);
+    styleLabel(body, smallTextStyle(palette), palette.secondaryText);
+    column->addWidget(title);
+    column->addWidget(body);
+    row->addLayout(column, 1);
+    setContent(content);
+}
+
+OralStyleCard::OralStyleCard(OralExamStyle style, bool selected, std::function<void()> onTap, QWidget* parent)
+    : QFrame(parent)
+    , style_(style)
+    , selected_(selected)
+    , onTap_(std::move(onTap))
+{
+    setObjectName(QStringLiteral("oralStyle-") + enumName(oralExamStyleNames, style));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    const AppLocalizations& texts = textsOf(parent);
+    const AppPalette& palette = appPaletteOf(parent ? parent : this);
+    setAccessibleName(styleLabelText(texts, style));
+    setAccessibleDescription(styleDescription(texts, style));
+    setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: %3px solid %4; border-radius: 14px; }")
+                      .arg(objectName(), palette.cardSurface.name())
+                      .arg(selected ? 2 : 1)
+                      .arg(selected ? palette.primary.name() : palette.line.name()));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(selected ? 15 : 16, 12, 16, 12);
+    row->setSpacing(14);
+    row->addWidget(glyphLabel(styleGlyph(style), 22, palette.secondaryText, this));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto* title = wrapped(styleLabelText(texts, style), this);
+    styleLabel(title, labelTextStyle(palette), palette.title);
+    auto* subtitle = wrapped(styleDescription(texts, style), this);
+    styleLabel(subtitle, smallTextStyle(palette), palette.secondaryText);
+    column->addWidget(title);
+    column->addWidget(subtitle);
+    row->addLayout(column, 1);
+    if (selected) {
+        auto* check = glyphLabel(kCheckGlyph, 20, palette.primary, this);
+        check->setObjectName(QStringLiteral("oralStyleCheck"));
+        row->addWidget(check);
+    }
+}
+
+void OralStyleCard::tap()
+{
+    if (onTap_)
+        onTap_();
+}
+
+void OralStyleCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        event->accept();
+        tap();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void OralStyleCard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        tap();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+OralExaminerBubble::OralExaminerBubble(const OralExaminerReply& reply, int number, int questions,
+                                       std::function<void(const SourceRef&)> openRef, std::function<void()> report,
+                                       std::function<void()> readAloud, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("oralExaminerBubble"));
+    const AppLocalizations& texts = textsOf(parent);
+    const AppPalette& palette = appPaletteOf(parent ? parent : this);
+    const AppTheme& theme = appThemeOrLight(parent ? parent : this);
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 0, 32, 16);
+    auto* bubble = new QFrame(this);
+    bubble->setObjectName(QStringLiteral("oralExaminerFrame"));
+    bubble->setStyleSheet(
+        QStringLiteral("QFrame#oralExaminerFrame { background: %1; border: 1px solid %2; border-radius: %3px; }")
+            .arg(palette.cardSurface.name(), palette.line.name())
+            .arg(kBubbleRadius));
+    line->addWidget(bubble, 1);
+    auto* column = new QVBoxLayout(bubble);
+    column->setContentsMargins(16, 12, 16, 8);
+    column->setSpacing(0);
+
+    if (!reply.feedback.isEmpty()) {
+        if (reply.verdict) {
+            const TintSwatch& tint = palette.tint(oralVerdictTint(*reply.verdict));
+            verdict_ = new QLabel(oralVerdictLabel(texts, *reply.verdict), bubble);
+            verdict_->setObjectName(QStringLiteral("oralVerdict"));
+            styleLabel(verdict_, theme.text.labelMedium, tint.chipText);
+            verdict_->setStyleSheet(verdict_->styleSheet() +
+                                    QStringLiteral(" QLabel { background: %1; color: %2; border-radius: 8px;"
+                                                   " padding: 3px 10px; }")
+                                        .arg(tint.chip.name(), tint.chipText.name()));
+            column->addWidget(verdict_, 0, Qt::AlignLeft);
+            column->addSpacing(8);
+        }
+        auto* feedback = wrapped(reply.feedback, bubble);
+        feedback->setObjectName(QStringLiteral("oralFeedback"));
+        feedback->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        styleLabel(feedback, theme.text.bodyLarge, palette.title);
+        column->addWidget(feedback);
+        QList<std::pair<SourceRef, QString>> chips;
+        for (const SourceRef& ref : reply.refs)
+            if (const std::optional<QString> label = askReferenceLabel(texts, ref))
+                chips.append({ref, *label});
+        if (!chips.isEmpty()) {
+            auto* refs = new QWidget(bubble);
+            auto* flow = new FlowLayout(refs, 8, 4);
+            flow->setContentsMargins(0, 8, 0, 0);
+            for (const auto& [ref, label] : chips) {
+                auto* chip = new ChipButton(label, refs);
+                chip->setObjectName(QStringLiteral("oralReference"));
+                chip->setIconGlyph(glyphText(ref.at ? kPlayGlyph : kPageGlyph));
+                chip->setToolTip(ref.t);
+                chip->setCheckable(false);
+                connect(chip, &QAbstractButton::clicked, this, [openRef, ref = ref] {
+                    if (openRef)
+                        openRef(ref);
+                });
+                flow->addWidget(chip);
+                refs_.append(chip);
+            }
+            column->addWidget(refs);
+        }
+        if (!reply.question.isEmpty()) {
+            divider_ = new QFrame(bubble);
+            divider_->setObjectName(QStringLiteral("oralDivider"));
+            divider_->setFixedHeight(1);
+            divider_->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(palette.line.name()));
+            column->addSpacing(12);
+            column->addWidget(divider_);
+            column->addSpacing(12);
+        }
+    }
+    if (!reply.question.isEmpty()) {
+        heading_ = wrapped(texts.studyOralQuestionOf(number, questions), bubble);
+        heading_->setObjectName(QStringLiteral("oralQuestionHeading"));
+        styleLabel(heading_, smallTextStyle(palette), palette.secondaryText);
+        column->addWidget(heading_);
+        column->addSpacing(4);
+        auto* question = wrapped(reply.question, bubble);
+        question->setObjectName(QStringLiteral("oralQuestion"));
+        question->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        styleLabel(question, theme.text.titleMedium, palette.title);
+        column->addWidget(question);
+    }
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 4, 0, 0);
+    actions->addStretch(1);
+    if (readAloud) {
+        listen_ = new ThemedButton(texts.studyOralListenAgain(), ThemedButton::Kind::text, bubble);
+        listen_->setObjectName(QStringLiteral("oralListen"));
+        listen_->setIconGlyph(glyphText(kSpeakerGlyph));
+        connect(listen_, &QAbstractButton::clicked, this, [readAloud] { readAloud(); });
+        actions->addWidget(listen_);
+    }
+    report_ = glyphButton(kFlagGlyph, texts.aiReportAnswer(), bubble);
+    report_->setObjectName(QStringLiteral("oralReport"));
+    connect(report_, &QToolButton::clicked, this, [report] {
+        if (report)
+            report();
+    });
+    actions->addWidget(report_);
+    column->addLayout(actions);
+}
+
+OralAnswerBubble::OralAnswerBubble(const QString& answer, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("oralAnswerBubble"));
+    const AppLocalizations& texts = textsOf(parent);
+    const AppPalette& palette = appPaletteOf(parent ? parent : this);
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(32, 0, 0, 16);
+    line->addStretch(1);
+    const bool blank = answer.trimmed().isEmpty();
+    label_ = wrapped(blank ? texts.studyOralNoAnswer() : answer, this);
+    label_->setObjectName(QStringLiteral("oralAnswerText"));
+    label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    styleLabel(label_, bodyTextStyle(palette), palette.onSoft);
+    if (blank) {
+        QFont font = label_->font();
+        font.setItalic(true);
+        label_->setFont(font);
+    }
+    label_->setStyleSheet(label_->styleSheet() +
+                          QStringLiteral(" QLabel { background: %1; color: %2; border-radius: %3px;"
+                                         " padding: 10px 14px; }")
+                              .arg(palette.secondarySoft.name(), palette.onSoft.name())
+                              .arg(kBubbleRadius));
+    line->addWidget(label_);
+}
+
+OralWaitingRow::OralWaitingRow(const QString& text, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("oralWaitingRow"));
+    const AppPalette& palette = appPaletteOf(parent ? parent : this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 16);
+    row->setSpacing(16);
+    row->addWidget(new StudyBusyRing(18, this));
+    label_ = wrapped(text, this);
+    styleLabel(label_, smallTextStyle(palette), palette.secondaryText);
+    row->addWidget(label_, 1);
+}
+
+OralReportCard::OralReportCard(const OralExamReport& report, std::function<void()> onReport,
+                               std::function<void()> onRestart, std::function<void()> onClose, QWidget* parent)
+    : SurfaceCard(nullptr, parent)
+{
+    setObjectName(QStringLiteral("oralReportCard"));
+    setShadow(true);
+    setPadding(18);
+    const AppLocalizations& texts = textsOf(parent);
+    const AppPalette& palette = appPaletteOf(parent ? parent : this);
+    const AppTheme& theme = appThemeOrLight(parent ? parent : this);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* top = new QHBoxLayout;
+    auto* title = wrapped(texts.studyOralHowItWent(), content);
+    styleLabel(title, serifTitleStyle(palette, 20), palette.title);
+    top->addWidget(title, 1);
+    auto* flag = glyphButton(kFlagGlyph, texts.aiReportAnswer(), content);
+    flag->setObjectName(QStringLiteral("oralReportFlag"));
+    connect(flag, &QToolButton::clicked, this, [onReport] {
+        if (onReport)
+            onReport();
+    });
+    top->addWidget(flag);
+    column->addLayout(top);
+
+    const TintSwatch& tint = palette.tint(oralScoreTint(report.score));
+    auto* scoreRow = new QHBoxLayout;
+    scoreRow->setSpacing(14);
+    circle_ = new QLabel(QString::number(report.score), content);
+    circle_->setObjectName(QStringLiteral("oralScoreCircle"));
+    circle_->setFixedSize(72, 72);
+    circle_->setAlignment(Qt::AlignCenter);
+    styleLabel(circle_, theme.text.titleLarge.withSize(26).withWeight(QFont::Bold), tint.chipText);
+    circle_->setStyleSheet(circle_->styleSheet() +
+                           QStringLiteral(" QLabel { background: %1; color: %2; border-radius: 36px; }")
+                               .arg(tint.chip.name(), tint.chipText.name()));
+    scoreRow->addWidget(circle_);
+    auto* scoreColumn = new QVBoxLayout;
+    scoreColumn->setSpacing(2);
+    auto* caption = wrapped(texts.studyOralIndicativeGrade(), content);
+    styleLabel(caption, captionTextStyle(palette), palette.caption);
+    scoreText_ = new QLabel(QString::number(report.score) + QStringLiteral("/10"), content);
+    scoreText_->setObjectName(QStringLiteral("oralScoreText"));
+    styleLabel(scoreText_, theme.text.titleMedium, palette.title);
+    scoreColumn->addStretch(1);
+    scoreColumn->addWidget(caption);
+    scoreColumn->addWidget(scoreText_);
+    scoreColumn->addStretch(1);
+    scoreRow->addLayout(scoreColumn, 1);
+    column->addLayout(scoreRow);
+
+    auto* summary = wrapped(report.summary, content);
+    summary->setObjectName(QStringLiteral("oralReportSummary"));
+    summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    styleLabel(summary, bodyTextStyle(palette), palette.title);
+    column->addWidget(summary);
+
+    const auto section = [&](const QString& heading, const QStringList& items, char32_t glyph, const char* name) {
+        if (items.isEmpty())
+            return;
+        auto* box = new QWidget(content);
+        box->setObjectName(QString::fromLatin1(name));
+        auto* lines = new QVBoxLayout(box);
+        lines->setContentsMargins(0, 4, 0, 0);
+        lines->setSpacing(6);
+        auto* head = wrapped(heading, box);
+        styleLabel(head, labelTextStyle(palette), palette.title);
+        lines->addWidget(head);
+        for (const QString& item : items) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(10);
+            auto* icon = glyphLabel(glyph, 18, palette.accent, box);
+            icon->setFixedWidth(20);
+            row->addWidget(icon, 0, Qt::AlignTop);
+            auto* text = wrapped(item, box);
+            styleLabel(text, bodyTextStyle(palette), palette.title);
+            row->addWidget(text, 1);
+            lines->addLayout(row);
+        }
+        column->addWidget(box);
+    };
+    section(texts.studyOralStrengths(), report.strengths, kCheckGlyph, "oralStrengths");
+    section(texts.studyOralToReview(), report.review, kReviewGlyph, "oralReview");
+
+    auto* buttons = new QWidget(content);
+    auto* flow = new FlowLayout(buttons, 8, 8);
+    flow->setContentsMargins(0, 4, 0, 0);
+    close_ = new ThemedButton(texts.close(), ThemedButton::Kind::text, buttons);
+    close_->setObjectName(QStringLiteral("oralReportClose"));
+    connect(close_, &QAbstractButton::clicked, this, [onClose] {
+        if (onClose)
+            onClose();
+    });
+    restart_ = new ThemedButton(texts.studyOralStartOver(), ThemedButton::Kind::filled, buttons);
+    restart_->setObjectName(QStringLiteral("oralRestart"));
+    restart_->setIconGlyph(glyphText(kNewExamGlyph));
+    connect(restart_, &QAbstractButton::clicked, this, [onRestart] {
+        if (onRestart)
+            onRestart();
+    });
+    flow->addWidget(close_);
+    flow->addWidget(restart_);
+    auto* end = new QHBoxLayout;
+    end->addStretch(1);
+    end->addWidget(buttons);
+    column->addLayout(end);
+    setContent(content);
+}
+
+OralAnswerField::OralAnswerField(QWidget* parent)
+    : QPlainTextEdit(parent)
+{
+    setObjectName(QStringLiteral("oralAnswerField"));
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        enforceLimit();
+        fitHeight();
+    });
+    fitHeight();
+}
+
+qsizetype OralAnswerField::room() const
+{
+    const QTextCursor cursor = textCursor();
+    const qsizetype selected = cursor.selectionEnd() - cursor.selectionStart();
+    return kOralAnswerLimit - (document()->characterCount() - 1) + selected;
+}
+
+void OralAnswerField::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
+        event->accept();
+        if (onSubmit)
+            onSubmit();
+        return;
+    }
+    const QString text = enter ? QStringLiteral("\n") : event->text();
+    const bool inserts = !text.isEmpty() && (enter || text.at(0).isPrint());
+    if (inserts && text.size() > room()) {
+        event->accept();
+        return;
+    }
+    const bool sentenceStart = inserts && !enter && text.at(0).isLetter();
+    QPlainTextEdit::keyPressEvent(event);
+    if (sentenceStart)
+        capitaliseSentenceStart();
+}
+
+void OralAnswerField::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasText())
+        return;
+    const QString text = source->text().left(std::max<qsizetype>(0, room()));
+    if (!text.isEmpty())
+        insertPlainText(text);
+}
+
+void OralAnswerField::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (event->commitString().size() > room()) {
+        QInputMethodEvent trimmed(event->preeditString(), event->attributes());
+        trimmed.setCommitString(event->commitString().left(std::max<qsizetype>(0, room())));
+        QPlainTextEdit::inputMethodEvent(&trimmed);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+// A letter typed at the start of a sentence becomes a capital, as a phone keyboard does.
+void OralAnswerField::capitaliseSentenceStart()
+{
+    QTextCursor cursor = textCursor();
+    const int position = cursor.position();
+    const QString text = toPlainText();
+    if (position < 1 || position > text.size())
+        return;
+    const QChar typed = text.at(position - 1);
+    if (!typed.isLower())
+        return;
+    int before = position - 2;
+    while (before >= 0 && text.at(before) == QLatin1Char(' '))
+        --before;
+    const bool starts = before < 0 || text.at(before) == QLatin1Char('\n') ||
+                        (before < position - 2 && QStringLiteral(".!?").contains(text.at(before)));
+    if (!starts)
+        return;
+    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor);
+    cursor.insertText(typed.toUpper());
+}
+
+// Text set from outside (an answer put back) is cut to the limit as well.
+void OralAnswerField::enforceLimit()
+{
+    if (document()->characterCount() - 1 <= kOralAnswerLimit)
+        return;
+    const QSignalBlocker blocker(this);
+    setPlainText(toPlainText().left(kOralAnswerLimit));
+    moveCursor(QTextCursor::End);
+}
+
+void OralAnswerField::fitHeight()
+{
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    lines = std::clamp(lines, 1, kAnswerLines);
+    const int line = fontMetrics().lineSpacing();
+    const QMargins margins = contentsMargins();
+    setFixedHeight(lines * line + static_cast<int>(document()->documentMargin() * 2) + margins.top() +
+                   margins.bottom() + 2);
+}
+
+OralAnswerBar::OralAnswerBar(OralAnswerBarActions actions, QWidget* parent)
+    : QWidget(parent)
+    , actions_(std::move(actions))
+{
+    setObjectName(QStringLiteral("oralAnswerBar"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* separator = new QFrame(this);
+    separator->setFrameShape(QFrame::HLine);
+    outer->addWidget(separator);
+    auto* holder = new QWidget(this);
+    auto* centring = new QHBoxLayout(holder);
+    centring->setContentsMargins(16, 8, 16, 12);
+    band_ = new QWidget(holder);
+    band_->setMaximumWidth(760);
+    centring->addWidget(band_);
+    outer->addWidget(holder);
+    column_ = new QVBoxLayout(band_);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(8);
+
+    // The field outlives every rebuild: its text and focus are the student's.
+    fieldRow_ = new QWidget(band_);
+    auto* fieldLine = new QHBoxLayout(fieldRow_);
+    fieldLine->setContentsMargins(0, 0, 0, 0);
+    fieldLine->setSpacing(8);
+    field_ = new OralAnswerField(fieldRow_);
+    field_->onSubmit = [this] {
+        if (actions_.sendTyped)
+            actions_.sendTyped();
+    };
+    fieldLine->addWidget(field_, 1);
+    fieldRow_->hide();
+    rebuild();
+}
+
+void OralAnswerBar::setState(const OralAnswerBarState& state)
+{
+    state_ = state;
+    rebuild();
+}
+
+void OralAnswerBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        rebuild();
+}
+
+void OralAnswerBar::rebuild()
+{
+    // The field row stays; everything else is made again for the new state.
+    auto* fieldLine = static_cast<QHBoxLayout*>(fieldRow_->layout());
+    for (int i = fieldLine->count() - 1; i >= 0; --i) {
+        QLayoutItem* item = fieldLine->itemAt(i);
+        if (item->widget() == field_)
+            continue;
+        fieldLine->takeAt(i);
+        if (QWidget* widget = item->widget())
+            discard(widget);
+        delete item;
+    }
+    column_->removeWidget(fieldRow_);
+    clearLayout(column_);
+    stopReading_ = nullptr;
+    level_ = nullptr;
+    finish_ = nullptr;
+    voiceToggle_ = nullptr;
+    send_ = nullptr;
+    skip_ = nullptr;
+    voice_ = nullptr;
+    type_ = nullptr;
+    download_ = nullptr;
+    downloadBar_ = nullptr;
+    message_ = nullptr;
+    fieldRow_->hide();
+
+    const AppLocalizations& texts = textsOf(this);
+    const AppPalette& palette = appPaletteOf(this);
+    field_->setPlaceholderText(texts.studyOralYourAnswer());
+    const auto run = [](const std::function<void()>& action) {
+        return [action] {
+            if (action)
+                action();
+        };
+    };
+
+    if (state_.speaking) {
+        stopReading_ = new ThemedButton(texts.studyOralStopVoice(), ThemedButton::Kind::text, band_);
+        stopReading_->setObjectName(QStringLiteral("oralStopReading"));
+        stopReading_->setIconGlyph(glyphText(kMutedGlyph));
+        connect(stopReading_, &QAbstractButton::clicked, this, run(actions_.stopSpeaking));
+        column_->addWidget(stopReading_, 0, Qt::AlignHCenter);
+    }
+
+    if (state_.transcribing) {
+        column_->addWidget(new OralWaitingRow(texts.studyOralTranscribing(), band_));
+        return;
+    }
+    if (state_.listening) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(glyphLabel(kMicGlyph, 20, palette.accent, band_));
+        auto* listening = wrapped(texts.studyOralListening(), band_);
+        styleLabel(listening, labelTextStyle(palette), palette.title);
+        row->addWidget(listening, 1);
+        column_->addLayout(row);
+        level_ = new QProgressBar(band_);
+        level_->setObjectName(QStringLiteral("oralLevel"));
+        level_->setRange(0, 1000);
+        level_->setTextVisible(false);
+        level_->setFixedHeight(6);
+        level_->setValue(static_cast<int>(std::lround(std::clamp(state_.level, 0.02, 1.0) * 1000)));
+        column_->addWidget(level_);
+        finish_ = new ThemedButton(texts.studyOralDone(), ThemedButton::Kind::filled, band_);
+        finish_->setObjectName(QStringLiteral("oralFinishAnswer"));
+        finish_->setIconGlyph(glyphText(kStopSendGlyph));
+        finish_->setFixedHeight(kBigButtonHeight);
+        connect(finish_, &QAbstractButton::clicked, this, run(actions_.finishSpokenAnswer));
+        column_->addWidget(finish_);
+        return;
+    }
+    if (state_.typing || state_.readiness == VoiceAnswerReadiness::unavailable) {
+        if (state_.readiness != VoiceAnswerReadiness::unavailable) {
+            voiceToggle_ = glyphButton(kMicGlyph, texts.studyOralAnswer(), fieldRow_);
+            voiceToggle_->setObjectName(QStringLiteral("oralVoiceToggle"));
+            connect(voiceToggle_, &QToolButton::clicked, this, [this] {
+                if (actions_.setTyping)
+                    actions_.setTyping(false);
+            });
+            fieldLine->addWidget(voiceToggle_, 0, Qt::AlignBottom);
+        }
+        send_ = glyphButton(kSendGlyph, texts.studyOralSend(), fieldRow_);
+        send_->setObjectName(QStringLiteral("oralSend"));
+        send_->setAutoRaise(false);
+        send_->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none;"
+                                            " border-radius: 20px; }")
+                                 .arg(palette.primary.name(), palette.onPrimary.name()));
+        connect(send_, &QToolButton::clicked, this, run(actions_.sendTyped));
+        fieldLine->addWidget(send_, 0, Qt::AlignBottom);
+        column_->addWidget(fieldRow_);
+        fieldRow_->show();
+        return;
+    }
+    if (state_.readiness == VoiceAnswerReadiness::needsModel) {
+        message_ = wrapped(state_.downloadFailed
+                               ? texts.studyOralModelDownloadFailed()
+                               : texts.studyOralModelNeeded(oralModelSizeText(state_.downloadSize)),
+                           band_);
+        message_->setObjectName(QStringLiteral("oralModelMessage"));
+        styleLabel(message_, bodyTextStyle(palette), palette.title);
+        column_->addWidget(message_);
+        if (state_.downloadProgress) {
+            downloadBar_ = new QProgressBar(band_);
+            downloadBar_->setObjectName(QStringLiteral("oralDownloadProgress"));
+            downloadBar_->setRange(0, 1000);
+            downloadBar_->setTextVisible(false);
+            downloadBar_->setFixedHeight(6);
+            downloadBar_->setValue(static_cast<int>(std::lround(std::clamp(*state_.downloadProgress, 0.0, 1.0) * 1000)));
+            column_->addWidget(downloadBar_);
+            auto* percent = wrapped(texts.studyOralModelDownloading(oralDownloadPercent(*state_.downloadProgress)), band_);
+            percent->setObjectName(QStringLiteral("oralDownloadPercent"));
+            styleLabel(percent, smallTextStyle(palette), palette.secondaryText);
+            column_->addWidget(percent);
+            return;
+        }
+        auto* buttons = new QWidget(band_);
+        auto* flow = new FlowLayout(buttons, 8, 8);
+        flow->setContentsMargins(0, 0, 0, 0);
+        type_ = new ThemedButton(texts.studyOralWrite(), ThemedButton::Kind::text, buttons);
+        type_->setObjectName(QStringLiteral("oralType"));
+        type_->setIconGlyph(glyphText(kTypeGlyph));
+        connect(type_, &QAbstractButton::clicked, this, [this] {
+            if (actions_.setTyping)
+                actions_.setTyping(true);
+        });
+        download_ = new ThemedButton(texts.studyOralDownloadModel(), ThemedButton::Kind::filled, buttons);
+        download_->setObjectName(QStringLiteral("oralDownload"));
+        download_->setIconGlyph(glyphText(kDownloadGlyph));
+        connect(download_, &QAbstractButton::clicked, this, run(actions_.downloadModel));
+        flow->addWidget(type_);
+        flow->addWidget(download_);
+        auto* end = new QHBoxLayout;
+        end->addStretch(1);
+        end->addWidget(buttons);
+        column_->addLayout(end);
+        return;
+    }
+    // Ready, or busy: the microphone button itself says why it cannot record.
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    skip_ = new ThemedButton(texts.studyOralDontKnow(), ThemedButton::Kind::text, band_);
+    skip_->setObjectName(QStringLiteral("oralSkip"));
+    connect(skip_, &QAbstractButton::clicked, this, run(actions_.skip));
+    voice_ = new ThemedButton(texts.studyOralAnswer(), ThemedButton::Kind::filled, band_);
+    voice_->setObjectName(QStringLiteral("oralVoice"));
+    voice_->setIconGlyph(glyphText(kMicGlyph));
+    voice_->setFixedHeight(kBigButtonHeight);
+    connect(voice_, &QAbstractButton::clicked, this, run(actions_.startSpokenAnswer));
+    type_ = new ThemedButton(texts.studyOralWrite(), ThemedButton::Kind::text, band_);
+    type_->setObjectName(QStringLiteral("oralType"));
+    type_->setIconGlyph(glyphText(kTypeGlyph));
+    connect(type_, &QAbstractButton::clicked, this, [this] {
+        if (actions_.setTyping)
+            actions_.setTyping(true);
+    });
+    row->addWidget(skip_);
+    row->addWidget(voice_, 1);
+    row->addWidget(type_);
+    column_->addLayout(row);
+}
+
+} // namespace brivane

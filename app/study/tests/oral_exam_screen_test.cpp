@@ -1,0 +1,669 @@
+#include "app/ai/ai_generation.h"
+#include "app/ai/ai_providers.h"
+#include "app/ai/source_bundle.h"
+#include "app/ai/speech_service.h"
+#include "app/ai/study_run.h"
+#include "app/base/error_reporting.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/app_texts_lookup.h"
+#include "app/l10n/app_texts_scope.h"
+#include "app/settings/ai_switches.h"
+#include "app/settings/preference_store.h"
+#include "app/settings/preference_store_provider.h"
+#include "app/study/oral_answer_recorder.h"
+#include "app/study/oral_exam_screen.h"
+#include "app/study/oral_exam_views.h"
+#include "app/study/study_views.h"
+#include "app/ui/components/option_switch_row.h"
+#include "app/ui/theme/app_palette.h"
+#include "platform/async/task_chain.h"
+#include "platform/preferences/preferences_backend.h"
+#include "platform/providers/providers.h"
+#include "platform/testing/test_support.h"
+#include "platform/widgets/segmented_buttons.h"
+#include "platform/widgets/snack_bar_host.h"
+#include "platform/widgets/themed_button.h"
+
+#include <QAction>
+#include <QCoro/QCoroSignal>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace brivane;
+using namespace brivane::testing;
+
+namespace {
+
+const StudySource kLecture{QStringLiteral("rec-1"), AiSourceKind::transcript, QStringLiteral("Biology 3")};
+
+// Asks question after question and writes the report once the exam's questions are answered or
+// the student stopped; `failAt` makes that call (from 0) fail instead.
+class FakeExaminer final : public OralExaminer {
+public:
+    QCoro::Task<OralExaminerReply> nextExaminerTurn(bool finish, QList<OralTurn> turns, OralExamSettings settings,
+                                                    QList<StudySource> sources) override
+    {
+        calls.append(Call{finish, turns, settings, sources});
+        if (onCall)
+            onCall();
+        if (failAt == calls.size() - 1)
+            std::rethrow_exception(failure);
+        OralExaminerReply reply;
+        if (!turns.isEmpty())
+            reply.feedback = QStringLiteral("Feedback %1").arg(turns.size());
+        if (!turns.isEmpty())
+            reply.verdict = turns.last().answer.isEmpty() ? OralVerdict::skipped : OralVerdict::good;
+        if (finish || turns.size() >= settings.questions) {
+            if (finish)
+                reply.feedback.clear();
+            reply.report = OralExamReport{7, QStringLiteral("Solid work."), {QStringLiteral("Clear")}, {}};
+        } else {
+            reply.question = QStringLiteral("Question %1?").arg(turns.size() + 1);
+        }
+        co_return reply;
+    }
+    struct Call {
+        bool finish = false;
+        QList<OralTurn> turns;
+        OralExamSettings settings;
+        QList<StudySource> sources;
+    };
+    QList<Call> calls;
+    int failAt = -1;
+    std::exception_ptr failure = std::make_exception_ptr(CloudAiException(CloudAiFailure::offline, QStringLiteral("offline")));
+    std::function<void()> onCall;
+};
+
+// Speaks at once, or holds each utterance until stop() while `hold` is set.
+class FakeSpeech final : public SpeechService {
+public:
+    bool isAvailable() override { return true; }
+    QCoro::Task<> speak(QString text, QString) override
+    {
+        spoken.append(text);
+        if (!hold)
+            co_return;
+        auto gate = std::make_shared<QAction>();
+        gates.append(gate);
+        auto released = qCoro(gate.get(), &QAction::triggered);
+        co_await std::move(released);
+    }
+    void stop() override
+    {
+        ++stops;
+        for (const std::shared_ptr<QAction>& gate : std::exchange(gates, {}))
+            gate->trigger();
+    }
+    QStringList spoken;
+    int stops = 0;
+    bool hold = false;
+    QList<std::shared_ptr<QAction>> gates;
+};
+
+class FakeRecorder final : public OralAnswerRecorder {
+public:
+    QCoro::Task<VoiceAnswerReadiness> oralAnswerReadiness() override { co_return readiness; }
+    qint64 answerModelDownloadSize() override { return 160'600'000; }
+    QCoro::Task<> downloadAnswerSpeechModel(std::function<void(double)> onProgress) override
+    {
+        onProgress(0.999);
+        progressSeen = onProgressSeen ? onProgressSeen() : QString();
+        if (downloadFails)
+            throw std::runtime_error("network");
+        co_return;
+    }
+    QCoro::Task<bool> startOralAnswerRecording() override
+    {
+        ++starts;
+        co_return startResult;
+    }
+    Stream<double> answerLevels() override
+    {
+        return Stream<double>([this](StreamSink<double> sink) {
+            levelSink = sink;
+            return std::function<void()>([this] { ++levelTeardowns; });
+        });
+    }
+    QCoro::Task<QString> transcribeOralAnswer() override
+    {
+        ++transcribes;
+        if (onTranscribe)
+            onTranscribe();
+        co_return transcript;
+    }
+    QCoro::Task<> releaseOralAudio() override
+    {
+        ++releases;
+        co_return;
+    }
+    VoiceAnswerReadiness readiness = VoiceAnswerReadiness::ready;
+    bool startResult = true;
+    bool downloadFails = false;
+    QString transcript = QStringLiteral("Mitosis splits the cell");
+    std::optional<StreamSink<double>> levelSink;
+    std::function<QString()> onProgressSeen;
+    std::function<void()> onTranscribe;
+    QString progressSeen;
+    int starts = 0;
+    int transcribes = 0;
+    int releases = 0;
+    int levelTeardowns = 0;
+};
+
+class MemoryPreferences final : public PreferencesBackend {
+public:
+    std::optional<QString> read(const QString& key) override
+    {
+        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
+    }
+    void write(const QString& key, const QString& value) override { values.insert(key, value); }
+    void remove(const QString& key) override { values.remove(key); }
+    QMap<QString, QString> readAll() override { return values; }
+    QMap<QString, QString> values;
+};
+
+class OralExamScreenTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        speech->hold = false;
+        speech->stop();
+        window.reset();
+        drainEvents();
+        scope.reset();
+    }
+
+    void start(bool withRecorder = false)
+    {
+        std::vector<Override> overrides{
+            adultFlagProvider.overrideWithValue(true),
+            oralExaminerProvider.overrideWithValue(std::shared_ptr<OralExaminer>(examiner)),
+            speechServiceProvider.overrideWithValue(std::shared_ptr<SpeechService>(speech)),
+            oralAnswerRecorderProvider.overrideWithValue(
+                withRecorder ? std::shared_ptr<OralAnswerRecorder>(recorder) : std::shared_ptr<OralAnswerRecorder>()),
+            preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(preferences)),
+            transcriptSourceOptionsProvider.overrideWith([](Ref&) {
+                return Stream<QList<StudySourceOption>>::value({StudySourceOption{kLecture, {}, {}, {}}});
+            }),
+            pdfSourceOptionsProvider.overrideWith([](Ref&) { return Stream<QList<StudySourceOption>>::value({}); }),
+            noteSourceOptionsProvider.overrideWith([](Ref&) { return Stream<QList<StudySourceOption>>::value({}); }),
+        };
+        window.reset();
+        scope = std::make_unique<ProviderContainer>(std::move(overrides));
+        window = std::make_unique<QWidget>();
+        installAppTexts(window.get(), lookupAppTexts(u"en"));
+        host = new SnackBarHost(window.get());
+        screen = new OralExamScreen(
+            *scope, std::nullopt, [this] { ++leaves; },
+            [this](QWidget*) -> QCoro::Task<bool> {
+                ++notices;
+                co_return acceptNotice;
+            },
+            window.get());
+        window->resize(800, 900);
+        screen->resize(800, 900);
+        window->show();
+        drainEvents();
+    }
+
+    // Chooses the lecture and runs the first request.
+    void begin(int questions = 3)
+    {
+        screen->toggleOralSource(kLecture);
+        screen->setQuestions(questions);
+        await(OralExamScreen::startOralExam(screen));
+        drainEvents();
+    }
+
+    void typeAnswer(const QString& text)
+    {
+        screen->answerBar()->field()->setPlainText(text);
+        screen->sendTypedOralAnswer();
+        ASSERT_TRUE(spinUntil([&] { return screen->phase() != OralExamPhase::thinking; }));
+        drainEvents();
+    }
+
+    bool endExamShown() const { return !screen->endExamButton()->isHidden(); }
+
+    std::shared_ptr<FakeExaminer> examiner = std::make_shared<FakeExaminer>();
+    std::shared_ptr<FakeSpeech> speech = std::make_shared<FakeSpeech>();
+    std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
+    std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
+    std::unique_ptr<ProviderContainer> scope;
+    std::unique_ptr<QWidget> window;
+    SnackBarHost* host = nullptr;
+    QPointer<OralExamScreen> screen;
+    bool acceptNotice = true;
+    int notices = 0;
+    int leaves = 0;
+};
+
+} // namespace
+
+TEST(OralExamChoice, StoredSettingsAreReadLeniently)
+{
+    const OralExamChoice defaults;
+    struct Case {
+        const char* stored;
+        OralExamChoice expected;
+    };
+    const Case cases[] = {
+        {R"({"style":"deep","questions":7,"voice":"no"})", {OralExamStyle::deep, 5, true}},
+        {R"({"style":"brief","questions":10,"voice":false})", {OralExamStyle::brief, 10, false}},
+        {R"({"style":"loud","questions":3})", {OralExamStyle::sources, 3, true}},
+        {R"({"questions":"3","voice":0})", {OralExamStyle::sources, 5, true}},
+        {R"({"questions":3.0})", {OralExamStyle::sources, 5, true}},
+        {"not json", defaults},
+        {"[1,2]", defaults},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(oralChoiceFromStored(QString::fromLatin1(c.stored), defaults), c.expected) << c.stored;
+    // A bad text keeps what the student had, not the defaults.
+    const OralExamChoice chosen{OralExamStyle::brief, 10, false};
+    EXPECT_EQ(oralChoiceFromStored(QStringLiteral("{"), chosen), chosen);
+    EXPECT_EQ(oralChoiceText({OralExamStyle::sources, 3, true}),
+              QStringLiteral(R"({"style":"sources","questions":3,"voice":true})"));
+}
+
+TEST(OralExamViews, SizesPercentagesAndScoreTints)
+{
+    EXPECT_EQ(oralModelSizeText(160'600'000), QStringLiteral("161 MB"));
+    EXPECT_EQ(oralModelSizeText(160'400'000), QStringLiteral("160 MB"));
+    EXPECT_EQ(oralDownloadPercent(0.999), 99);
+    EXPECT_EQ(oralDownloadPercent(1.0), 100);
+    const std::pair<int, AppTint> tints[] = {{1, AppTint::peach}, {5, AppTint::peach}, {6, AppTint::sky},
+                                             {7, AppTint::sky},   {8, AppTint::mint},  {10, AppTint::mint}};
+    for (const auto& [score, tint] : tints)
+        EXPECT_EQ(oralScoreTint(score), tint) << score;
+
+    QWidget parent;
+    installAppTexts(&parent, lookupAppTexts(u"en"));
+    for (const auto& [score, tint] : {std::pair{5, AppTint::peach}, {6, AppTint::sky}, {8, AppTint::mint}}) {
+        OralReportCard card(OralExamReport{score, QStringLiteral("Summary"), {}, {}}, {}, {}, {}, &parent);
+        const TintSwatch& swatch = lightAppPalette().tint(tint);
+        EXPECT_TRUE(card.scoreCircle()->styleSheet().contains(swatch.chip.name())) << score;
+        EXPECT_EQ(card.scoreText()->text(), QString::number(score) + QStringLiteral("/10"));
+    }
+}
+
+TEST(OralExamViews, BubblesShowOnlyWhatTheReplyHas)
+{
+    QWidget parent;
+    installAppTexts(&parent, lookupAppTexts(u"en"));
+    OralExaminerReply first;
+    first.question = QStringLiteral("What is mitosis?");
+    OralExaminerBubble opening(first, 1, 5, {}, {}, [] {}, &parent);
+    EXPECT_EQ(opening.verdictChip(), nullptr);
+    EXPECT_EQ(opening.divider(), nullptr);
+    ASSERT_NE(opening.heading(), nullptr);
+    EXPECT_EQ(opening.heading()->text(), QStringLiteral("Question 1 of 5"));
+    EXPECT_NE(opening.listenButton(), nullptr);
+
+    OralExaminerReply last;
+    last.feedback = QStringLiteral("Close.");
+    last.verdict = OralVerdict::partial;
+    last.refs = {SourceRef{QStringLiteral("cell"), 0, std::chrono::milliseconds(65'000), {}},
+                 SourceRef{QStringLiteral("none"), 0, {}, {}}};
+    OralExaminerBubble closing(last, 5, 5, {}, {}, {}, &parent);
+    ASSERT_NE(closing.verdictChip(), nullptr);
+    EXPECT_EQ(closing.verdictChip()->text(), QStringLiteral("Almost"));
+    EXPECT_EQ(closing.divider(), nullptr);
+    EXPECT_EQ(closing.heading(), nullptr);
+    EXPECT_EQ(closing.listenButton(), nullptr);
+    EXPECT_EQ(closing.referenceChips().size(), 1);
+
+    OralAnswerBubble blank(QStringLiteral("   "), &parent);
+    EXPECT_EQ(blank.label()->text(), QStringLiteral("No answer"));
+    EXPECT_TRUE(blank.label()->font().italic());
+}
+
+TEST(OralExamViews, AnswerBarOffersTheModelAndItsProgress)
+{
+    QWidget parent;
+    installAppTexts(&parent, lookupAppTexts(u"en"));
+    OralAnswerBar bar({}, &parent);
+    OralAnswerBarState state;
+    state.readiness = VoiceAnswerReadiness::unavailable;
+    bar.setState(state);
+    EXPECT_TRUE(bar.field()->isVisibleTo(&parent));
+    EXPECT_EQ(bar.voiceToggle(), nullptr);
+
+    state.readiness = VoiceAnswerReadiness::needsModel;
+    state.downloadSize = 160'600'000;
+    bar.setState(state);
+    ASSERT_NE(bar.message(), nullptr);
+    EXPECT_TRUE(bar.message()->text().contains(QStringLiteral("161 MB"))) << bar.message()->text().toStdString();
+    EXPECT_NE(bar.downloadButton(), nullptr);
+    EXPECT_NE(bar.typeButton(), nullptr);
+    EXPECT_EQ(bar.voiceButton(), nullptr);
+
+    state.downloadProgress = 0.999;
+    bar.setState(state);
+    EXPECT_EQ(bar.downloadButton(), nullptr);
+    ASSERT_NE(bar.downloadBar(), nullptr);
+    const QLabel* percent = bar.findChild<QLabel*>(QStringLiteral("oralDownloadPercent"));
+    ASSERT_NE(percent, nullptr);
+    EXPECT_TRUE(percent->text().contains(QStringLiteral("99%"))) << percent->text().toStdString();
+
+    state.downloadProgress.reset();
+    state.downloadFailed = true;
+    bar.setState(state);
+    EXPECT_EQ(bar.message()->text(), QStringLiteral("Download failed. Try again with a stable connection."));
+
+    state = OralAnswerBarState{};
+    state.readiness = VoiceAnswerReadiness::ready;
+    bar.setState(state);
+    EXPECT_NE(bar.voiceButton(), nullptr);
+    EXPECT_NE(bar.skipButton(), nullptr);
+    EXPECT_NE(bar.typeButton(), nullptr);
+    EXPECT_FALSE(bar.field()->isVisibleTo(&parent));
+}
+
+TEST(OralExamViews, AnswerFieldSendsOnEnterAndStopsAtTheLimit)
+{
+    OralAnswerField field;
+    int sent = 0;
+    field.onSubmit = [&] { ++sent; };
+    field.show();
+    QTest::keyClicks(&field, QStringLiteral("One"));
+    QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(&field, QStringLiteral("two"));
+    EXPECT_EQ(field.toPlainText(), QStringLiteral("One\nTwo"));
+    EXPECT_EQ(sent, 0);
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(sent, 1);
+
+    const int oneLine = field.height();
+    field.setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng"));
+    EXPECT_GT(field.height(), oneLine);
+    const int fiveLines = field.height();
+    field.setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni"));
+    EXPECT_EQ(field.height(), fiveLines);
+
+    field.setPlainText(QString(kOralAnswerLimit, QLatin1Char('x')));
+    field.moveCursor(QTextCursor::End);
+    QTest::keyClick(&field, Qt::Key_Y);
+    EXPECT_EQ(field.toPlainText().size(), kOralAnswerLimit);
+    EXPECT_FALSE(field.toPlainText().endsWith(QLatin1Char('y')));
+    field.paste();
+    EXPECT_EQ(field.toPlainText().size(), kOralAnswerLimit);
+}
+
+TEST_F(OralExamScreenTest, ThreeQuestionsMakeFourRequestsAndEndInTheReport)
+{
+    start();
+    EXPECT_FALSE(screen->startButton()->isEnabled());
+    EXPECT_FALSE(screen->setupPage()->isHidden());
+    QList<bool> endShownWhileThinking;
+    examiner->onCall = [&] { endShownWhileThinking.append(endExamShown()); };
+
+    begin(3);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(screen->phase(), OralExamPhase::waiting);
+    EXPECT_TRUE(screen->typing());
+    EXPECT_FALSE(endExamShown()); // nothing answered yet
+    EXPECT_EQ(preferences->values.value(QStringLiteral("oral.settings")),
+              QStringLiteral(R"({"style":"sources","questions":3,"voice":true})"));
+    EXPECT_EQ(speech->spoken, QStringList{QStringLiteral("Question 1?")});
+
+    typeAnswer(QStringLiteral("First"));
+    EXPECT_TRUE(endExamShown());
+    typeAnswer(QStringLiteral("Second"));
+    typeAnswer(QStringLiteral("Third"));
+
+    ASSERT_EQ(examiner->calls.size(), 4);
+    EXPECT_EQ(examiner->calls[3].turns.size(), 3);
+    EXPECT_EQ(examiner->calls[3].turns[2].answer, QStringLiteral("Third"));
+    EXPECT_EQ(examiner->calls[0].sources, QList<StudySource>{kLecture});
+    EXPECT_EQ(examiner->calls[0].settings.questions, 3);
+    EXPECT_EQ(screen->phase(), OralExamPhase::report);
+    EXPECT_FALSE(endExamShown());
+    EXPECT_EQ(endShownWhileThinking, QList<bool>(4, false));
+    EXPECT_TRUE(screen->answerBar()->isHidden());
+    auto* card = screen->conversation()->findChild<OralReportCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->scoreText()->text(), QStringLiteral("7/10"));
+    EXPECT_EQ(speech->spoken.last(), QStringLiteral("Feedback 3\nSolid work."));
+    // Three answered turns, each an examiner bubble with an answer after it; the last reply,
+    // which carries the report, shows its feedback too.
+    EXPECT_EQ(screen->conversation()->findChildren<OralAnswerBubble*>().size(), 3);
+
+    card->restartButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return screen->phase() == OralExamPhase::setup; }));
+    EXPECT_TRUE(screen->turns().isEmpty());
+    EXPECT_EQ(screen->selectedSources(), QList<StudySource>{kLecture});
+    EXPECT_EQ(screen->choice().questions, 3);
+}
+
+TEST_F(OralExamScreenTest, EndingAfterOneAnswerMakesThreeRequestsWithAStoppedTurn)
+{
+    start();
+    begin(5);
+    typeAnswer(QStringLiteral("Only one"));
+    ASSERT_TRUE(endExamShown());
+    screen->endExamButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return screen->phase() == OralExamPhase::report; }));
+    ASSERT_EQ(examiner->calls.size(), 3);
+    EXPECT_TRUE(examiner->calls[2].finish);
+    ASSERT_EQ(examiner->calls[2].turns.size(), 2);
+    EXPECT_TRUE(examiner->calls[2].turns[1].stopped);
+    EXPECT_EQ(examiner->calls[2].turns[1].reply.question, QStringLiteral("Question 2?"));
+    drainEvents();
+    // The stopped question has its bubble but no answer; the empty final reply has none.
+    EXPECT_EQ(screen->conversation()->findChildren<OralExaminerBubble*>().size(), 2);
+    EXPECT_EQ(screen->conversation()->findChildren<OralAnswerBubble*>().size(), 1);
+}
+
+TEST_F(OralExamScreenTest, FailedTurnsAreUndone)
+{
+    start();
+    screen->setStyle(OralExamStyle::deep);
+    examiner->failAt = 0;
+    begin(10);
+    // The first request failed: back to setup, the choices as they were.
+    EXPECT_EQ(screen->phase(), OralExamPhase::setup);
+    EXPECT_EQ(screen->selectedSources(), QList<StudySource>{kLecture});
+    EXPECT_EQ(screen->choice().style, OralExamStyle::deep);
+    EXPECT_EQ(screen->choice().questions, 10);
+    EXPECT_EQ(host->currentMessage(), cloudAiFailureMessage(appTextsOf(screen), CloudAiFailure::offline));
+
+    examiner->failAt = 2;
+    await(OralExamScreen::startOralExam(screen));
+    ASSERT_EQ(screen->phase(), OralExamPhase::waiting);
+    screen->setOralTypingMode(false);
+    typeAnswer(QStringLiteral("abc"));
+    EXPECT_EQ(screen->phase(), OralExamPhase::waiting);
+    EXPECT_TRUE(screen->turns().isEmpty());
+    EXPECT_TRUE(screen->typing());
+    EXPECT_EQ(screen->answerBar()->field()->toPlainText(), QStringLiteral("abc"));
+
+    // A failing skip puts nothing back.
+    screen->answerBar()->field()->clear();
+    examiner->failAt = 3;
+    screen->skipOralQuestion();
+    ASSERT_TRUE(spinUntil([&] { return examiner->calls.size() == 4 && screen->phase() == OralExamPhase::waiting; }));
+    EXPECT_TRUE(screen->answerBar()->field()->toPlainText().isEmpty());
+    EXPECT_TRUE(screen->turns().isEmpty());
+}
+
+TEST_F(OralExamScreenTest, ADeclinedNoticeStartsNothing)
+{
+    start();
+    acceptNotice = false;
+    begin();
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(screen->phase(), OralExamPhase::setup);
+    EXPECT_TRUE(examiner->calls.isEmpty());
+    EXPECT_FALSE(preferences->values.contains(QStringLiteral("oral.settings")));
+}
+
+TEST_F(OralExamScreenTest, StoredSettingsAreShownOnTheSetupPage)
+{
+    preferences->values.insert(QStringLiteral("oral.settings"),
+                               QStringLiteral(R"({"style":"deep","questions":7,"voice":"no"})"));
+    start();
+    ASSERT_TRUE(spinUntil([&] { return screen->choice().style == OralExamStyle::deep; }));
+    EXPECT_EQ(screen->choice().questions, 5);
+    EXPECT_TRUE(screen->choice().voice);
+    EXPECT_EQ(screen->questionChoice()->currentIndex(), 1);
+    ASSERT_NE(screen->voiceSwitch(), nullptr);
+    EXPECT_TRUE(screen->voiceSwitch()->isOn());
+    const QList<OralStyleCard*> cards = screen->styleCards();
+    ASSERT_EQ(cards.size(), 3);
+    EXPECT_FALSE(cards[0]->isSelected());
+    EXPECT_TRUE(cards[1]->isSelected());
+    cards[2]->tap();
+    ASSERT_TRUE(spinUntil([&] { return screen->choice().style == OralExamStyle::brief; }));
+}
+
+TEST_F(OralExamScreenTest, ASpokenAnswerIsRecordedTranscribedAndSent)
+{
+    start(true);
+    begin(3);
+    ASSERT_EQ(screen->readiness(), VoiceAnswerReadiness::ready);
+    EXPECT_FALSE(screen->typing());
+    await(OralExamScreen::startSpokenAnswer(screen));
+    ASSERT_EQ(screen->phase(), OralExamPhase::listening);
+    EXPECT_FALSE(endExamShown()); // no answer yet
+    ASSERT_TRUE(recorder->levelSink);
+    recorder->levelSink->add(0.6);
+    EXPECT_DOUBLE_EQ(screen->level(), 0.6);
+    ASSERT_TRUE(screen->answerTimer()->isActive());
+    EXPECT_EQ(screen->answerTimer()->interval(), 180'000);
+
+    bool endShownWhileTranscribing = true;
+    recorder->onTranscribe = [&] { endShownWhileTranscribing = endExamShown(); };
+    // The 180 s are up: sent as if the student had pressed stop.
+    ASSERT_TRUE(fireTimer(*screen->answerTimer()));
+    ASSERT_TRUE(spinUntil([&] { return examiner->calls.size() == 2 && screen->phase() == OralExamPhase::waiting; }));
+    EXPECT_FALSE(endShownWhileTranscribing);
+    EXPECT_EQ(recorder->levelTeardowns, 1);
+    EXPECT_EQ(examiner->calls[1].turns.last().answer, QStringLiteral("Mitosis splits the cell"));
+
+    // Nothing understood: back to waiting with a note, nothing sent.
+    recorder->transcript = QStringLiteral("  ");
+    host->clear();
+    await(OralExamScreen::startSpokenAnswer(screen));
+    await(OralExamScreen::finishSpokenAnswer(screen));
+    EXPECT_EQ(screen->phase(), OralExamPhase::waiting);
+    EXPECT_EQ(examiner->calls.size(), 2);
+    EXPECT_EQ(host->currentMessage(), appTextsOf(screen).studyOralNothingHeard());
+
+    // Ending while listening drops the recording and sends a stopped turn.
+    await(OralExamScreen::startSpokenAnswer(screen));
+    ASSERT_EQ(screen->phase(), OralExamPhase::listening);
+    screen->stopOralExam();
+    ASSERT_TRUE(spinUntil([&] { return screen->phase() == OralExamPhase::report; }));
+    EXPECT_EQ(recorder->releases, 1);
+    EXPECT_FALSE(screen->answerTimer()->isActive());
+    EXPECT_TRUE(examiner->calls.last().turns.last().stopped);
+}
+
+TEST_F(OralExamScreenTest, MicrophoneRefusalsAndTheModelDownload)
+{
+    start(true);
+    begin(3);
+    recorder->readiness = VoiceAnswerReadiness::busy;
+    await(OralExamScreen::startSpokenAnswer(screen));
+    EXPECT_TRUE(screen->typing());
+    EXPECT_EQ(host->currentMessage(), appTextsOf(screen).studyOralMicBusy());
+    EXPECT_EQ(recorder->starts, 0);
+
+    screen->setOralTypingMode(false);
+    host->clear();
+    recorder->readiness = VoiceAnswerReadiness::ready;
+    recorder->startResult = false;
+    await(OralExamScreen::startSpokenAnswer(screen));
+    EXPECT_EQ(screen->phase(), OralExamPhase::waiting);
+    EXPECT_TRUE(screen->typing());
+    EXPECT_EQ(host->currentMessage(), appTextsOf(screen).studyOralNoMicPermission());
+
+    screen->setOralTypingMode(false);
+    recorder->readiness = VoiceAnswerReadiness::needsModel;
+    await(OralExamScreen::startSpokenAnswer(screen));
+    EXPECT_EQ(screen->readiness(), VoiceAnswerReadiness::needsModel);
+    recorder->downloadFails = true;
+    recorder->onProgressSeen = [&] {
+        const QLabel* percent = screen->answerBar()->findChild<QLabel*>(QStringLiteral("oralDownloadPercent"));
+        return percent ? percent->text() : QString();
+    };
+    await(OralExamScreen::downloadAnswerModel(screen));
+    EXPECT_TRUE(recorder->progressSeen.contains(QStringLiteral("99%")));
+    EXPECT_TRUE(screen->downloadFailed());
+    EXPECT_FALSE(screen->downloadProgress());
+    recorder->downloadFails = false;
+    await(OralExamScreen::downloadAnswerModel(screen));
+    EXPECT_FALSE(screen->downloadFailed());
+    EXPECT_EQ(screen->readiness(), VoiceAnswerReadiness::ready);
+}
+
+TEST_F(OralExamScreenTest, ComingBackFromMinimisedDropsTheRecording)
+{
+    start(true);
+    begin(3);
+    await(OralExamScreen::startSpokenAnswer(screen));
+    ASSERT_EQ(screen->phase(), OralExamPhase::listening);
+    // Losing focus, or a change between shown states, is no return.
+    screen->windowVisibilityChanged(QWindow::Maximized);
+    EXPECT_EQ(screen->phase(), OralExamPhase::listening);
+    screen->windowVisibilityChanged(QWindow::Minimized);
+    EXPECT_EQ(screen->phase(), OralExamPhase::listening);
+    screen->windowVisibilityChanged(QWindow::Windowed);
+    EXPECT_EQ(screen->phase(), OralExamPhase::waiting);
+    EXPECT_EQ(recorder->releases, 1);
+    EXPECT_EQ(recorder->levelTeardowns, 1);
+    EXPECT_FALSE(screen->answerTimer()->isActive());
+    EXPECT_EQ(recorder->transcribes, 0);
+}
+
+TEST_F(OralExamScreenTest, ClosingStopsTheVoiceAndTheMicrophone)
+{
+    start(true);
+    begin(3);
+    await(OralExamScreen::startSpokenAnswer(screen));
+    ASSERT_EQ(screen->phase(), OralExamPhase::listening);
+    delete screen.data();
+    EXPECT_EQ(recorder->releases, 1);
+    EXPECT_EQ(recorder->levelTeardowns, 1);
+
+    // Closed while the examiner's words are read out: the voice stops with the screen.
+    speech->hold = true;
+    start(true);
+    screen->toggleOralSource(kLecture);
+    runDetached(OralExamScreen::startOralExam(screen));
+    ASSERT_TRUE(spinUntil([&] { return screen->speaking(); }));
+    ASSERT_EQ(speech->gates.size(), 1);
+    const int stops = speech->stops;
+    delete screen.data();
+    EXPECT_EQ(speech->stops, stops + 1);
+    EXPECT_TRUE(speech->gates.isEmpty());
+}
+
+TEST_F(OralExamScreenTest, LeavingMidExamAsksFirst)
+{
+    start();
+    screen->requestBack();
+    EXPECT_EQ(leaves, 1); // setup leaves at once
+    begin(3);
+    ASSERT_TRUE(screen->examInProgress());
+    screen->requestBack();
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        dialog = window->findChild<QWidget*>(QStringLiteral("oralLeaveDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(leaves, 1);
+    auto* leave = dialog->findChild<ThemedButton*>(QStringLiteral("oralLeaveConfirm"));
+    ASSERT_NE(leave, nullptr);
+    leave->click();
+    ASSERT_TRUE(spinUntil([&] { return leaves == 2; }));
+    EXPECT_FALSE(screen->examInProgress());
+}
