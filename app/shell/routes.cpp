@@ -26,6 +26,7 @@
 #include "app/shell/section_scaffold.h"
 #include "app/study/all_study_materials.h"
 #include "app/study/ask_ai_screen.h"
+#include "app/study/oral_exam_screen.h"
 #include "app/study/study_doc_screen.h"
 #include "app/study/study_hub_screen.h"
 #include "app/study/study_navigation.h"
@@ -215,8 +216,13 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                               },
                               {},
                               PageIdentity::location});
-    routes.emplace_back(
-        pushedPlaceholder(scope, S("/study/oral"), [](const AppLocalizations& t) { return t.studyOralStart(); }));
+    routes.emplace_back(Route{S("/study/oral"),
+                              [scope](const RouteState& state) -> QWidget* {
+                                  return new OralExamScreen(*scope, state.queryParameter(u"doc"),
+                                                            [scope] { leavePushedPage(*scope); });
+                              },
+                              {},
+                              PageIdentity::location});
     routes.emplace_back(Route{S("/study/:docId"), [scope](const RouteState& state) -> QWidget* {
                                   return new StudyDocScreen(
                                       *scope, state.pathParameter(QStringLiteral("docId")).value_or(QString()),

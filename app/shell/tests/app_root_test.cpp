@@ -191,7 +191,7 @@ TEST(AppRoutes, EveryPushedPageCanBeLeftByButtonKeyOrMouse)
         QTest::keyClick(app.page(), Qt::Key(key), modifiers);
         drainEvents();
     };
-    for (const char* location : {"/settings/auto-backup", "/study/oral", "/sharing/n1/history"}) {
+    for (const char* location : {"/settings/auto-backup", "/settings/drive-backup", "/sharing/n1/history"}) {
         SCOPED_TRACE(location);
         PlaceholderPage* page = pushed(location);
         ASSERT_NE(page, nullptr);
