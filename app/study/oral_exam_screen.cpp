@@ -37,6 +37,7 @@
 #include "platform/widgets/themed_button.h"
 #include "platform/widgets/toolkit_labels.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -197,9 +198,8 @@ OralExamScreen::OralExamScreen(ProviderContainer& scope, std::optional<QString> 
     list->addWidget(questionsHeading_);
     questionChoice_ = new SegmentedButtons(SegmentedButtons::Mode::single, content);
     questionChoice_->setObjectName(QStringLiteral("oralQuestionCount"));
-    questionChoice_->setSegments({{QStringLiteral("3"), QString()},
-                                  {QStringLiteral("5"), QString()},
-                                  {QStringLiteral("10"), QString()}});
+    questionChoice_->setSegments(
+        {{QStringLiteral("3"), QString()}, {QStringLiteral("5"), QString()}, {QStringLiteral("10"), QString()}});
     connect(questionChoice_, &SegmentedButtons::currentChanged, this, [this](int index) {
         if (index >= 0 && index < static_cast<int>(kQuestionCounts.size()))
             setQuestions(kQuestionCounts[index]);
@@ -288,13 +288,14 @@ OralExamScreen::OralExamScreen(ProviderContainer& scope, std::optional<QString> 
     if (!docId_) {
         preselected_ = true;
     } else {
-        keepWhileAlive(this, scope_.listen(
-                                 studyDocProvider(*docId_),
-                                 [this](const auto&, const AsyncValue<std::optional<StudyDoc>>& next) {
-                                     if (next.hasValue())
-                                         applyPreselection(next.value());
-                                 },
-                                 true));
+        keepWhileAlive(this,
+                       scope_.listen(
+                           studyDocProvider(*docId_),
+                           [this](const auto&, const AsyncValue<std::optional<StudyDoc>>& next) {
+                               if (next.hasValue())
+                                   applyPreselection(next.value());
+                           },
+                           true));
     }
 
     voiceAvailable_ = speech_ && speech_->isAvailable();
@@ -506,8 +507,7 @@ void OralExamScreen::refresh()
     const bool setup = phase_ == OralExamPhase::setup;
     setupScroll_->setVisible(setup);
     chatScroll_->setVisible(!setup);
-    endExam_->setVisible(!turns_.isEmpty() &&
-                         (phase_ == OralExamPhase::waiting || phase_ == OralExamPhase::listening));
+    endExam_->setVisible(!turns_.isEmpty() && (phase_ == OralExamPhase::waiting || phase_ == OralExamPhase::listening));
     bool anyOption = false;
     for (SourceGroupCard* card : groups_) {
         card->setVisible(!card->options().isEmpty());
@@ -525,8 +525,8 @@ void OralExamScreen::refresh()
 
 void OralExamScreen::refreshAnswerBar()
 {
-    const bool shown = phase_ == OralExamPhase::waiting || phase_ == OralExamPhase::listening ||
-                       phase_ == OralExamPhase::transcribing;
+    const bool shown =
+        phase_ == OralExamPhase::waiting || phase_ == OralExamPhase::listening || phase_ == OralExamPhase::transcribing;
     answerBar_->setVisible(shown);
     if (!shown)
         return;
@@ -584,8 +584,8 @@ void OralExamScreen::rebuildConversation()
         listLayout_->addWidget(bubble);
     }
     if (phase_ == OralExamPhase::thinking)
-        listLayout_->addWidget(new OralWaitingRow(
-            reply_ ? texts->studyOralChecking() : texts->studyOralPreparingFirstQuestion(), list_));
+        listLayout_->addWidget(
+            new OralWaitingRow(reply_ ? texts->studyOralChecking() : texts->studyOralPreparingFirstQuestion(), list_));
     if (phase_ == OralExamPhase::report && reply_ && reply_->report) {
         const OralExaminerReply last = *reply_;
         listLayout_->addWidget(new OralReportCard(
@@ -616,6 +616,9 @@ void OralExamScreen::scrollChatToEnd()
     QTimer::singleShot(0, this, [self] {
         if (!self)
             return;
+        // The list just changed: its layout requests are still queued, and until they are
+        // done the scroll range ends above the new rows.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QScrollBar* scroll = self->chatScroll_->verticalScrollBar();
         self->scrollAnimation_->stop();
         self->scrollAnimation_->setStartValue(scroll->value());
@@ -696,8 +699,7 @@ QCoro::Task<> OralExamScreen::sendOralAnswer(QPointer<OralExamScreen> screen, st
         screen->scrollChatToEnd();
         if (screen->typing_ && screen->phase_ == OralExamPhase::waiting)
             screen->focusFieldSoon();
-        auto speaking =
-            speakOralTexts(screen, {reply.feedback, reply.report ? reply.report->summary : reply.question});
+        auto speaking = speakOralTexts(screen, {reply.feedback, reply.report ? reply.report->summary : reply.question});
         co_await std::move(speaking);
         co_return;
     } catch (const NoSourceTextException&) {

@@ -43,8 +43,8 @@ constexpr char32_t kDownloadGlyph = 0xE0B2;
 constexpr char32_t kNewExamGlyph = 0xE148;
 constexpr char32_t kFlagGlyph = 0xE0D1;
 constexpr char32_t kSendGlyph = 0xE152;
-constexpr char32_t kSpeakerGlyph = 0xE1AC; // volume-2
-constexpr char32_t kMutedGlyph = 0xE1AE;   // volume-x
+constexpr char32_t kSpeakerGlyph = 0xE1AB; // volume-2
+constexpr char32_t kMutedGlyph = 0xE1AC;   // volume-x
 constexpr char32_t kPlayGlyph = 0xE13C;
 constexpr char32_t kPageGlyph = 0xE0CC;
 constexpr int kBubbleRadius = 18;
@@ -207,6 +207,8 @@ OralIntroCard::OralIntroCard(QWidget* parent)
 {
     setObjectName(QStringLiteral("oralIntroCard"));
     setShadow(true);
+    // A button only grows by default; the card wraps its texts on a narrow window instead.
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     setPadding(16);
     const AppLocalizations& texts = textsOf(parent);
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
@@ -424,6 +426,17 @@ OralAnswerBubble::OralAnswerBubble(const QString& answer, QWidget* parent)
     line->addWidget(label_);
 }
 
+// A wrapping label asks for little width: it gets its one-line width, up to what the row has.
+void OralAnswerBubble::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    label_->ensurePolished();
+    const int oneLine = label_->fontMetrics().horizontalAdvance(label_->text()) + 36;
+    const int room = std::max(0, width() - 32);
+    if (label_->minimumWidth() != std::min(oneLine, room))
+        label_->setMinimumWidth(std::min(oneLine, room));
+}
+
 OralWaitingRow::OralWaitingRow(const QString& text, QWidget* parent)
     : QWidget(parent)
 {
@@ -444,6 +457,8 @@ OralReportCard::OralReportCard(const OralExamReport& report, std::function<void(
 {
     setObjectName(QStringLiteral("oralReportCard"));
     setShadow(true);
+    // A button only grows by default; the card wraps its texts on a narrow window instead.
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     setPadding(18);
     const AppLocalizations& texts = textsOf(parent);
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
@@ -627,7 +642,7 @@ void OralAnswerField::capitaliseSentenceStart()
     while (before >= 0 && text.at(before) == QLatin1Char(' '))
         --before;
     const bool starts = before < 0 || text.at(before) == QLatin1Char('\n') ||
-                        (before < position - 2 && QStringLiteral(".!?").contains(text.at(before)));
+        (before < position - 2 && QStringLiteral(".!?").contains(text.at(before)));
     if (!starts)
         return;
     cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor);
@@ -642,6 +657,19 @@ void OralAnswerField::enforceLimit()
     const QSignalBlocker blocker(this);
     setPlainText(toPlainText().left(kOralAnswerLimit));
     moveCursor(QTextCursor::End);
+}
+
+void OralAnswerField::showEvent(QShowEvent* event)
+{
+    QPlainTextEdit::showEvent(event);
+    fitHeight();
+}
+
+void OralAnswerField::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitHeight();
 }
 
 void OralAnswerField::fitHeight()
@@ -802,9 +830,8 @@ void OralAnswerBar::rebuild()
         return;
     }
     if (state_.readiness == VoiceAnswerReadiness::needsModel) {
-        message_ = wrapped(state_.downloadFailed
-                               ? texts.studyOralModelDownloadFailed()
-                               : texts.studyOralModelNeeded(oralModelSizeText(state_.downloadSize)),
+        message_ = wrapped(state_.downloadFailed ? texts.studyOralModelDownloadFailed()
+                                                 : texts.studyOralModelNeeded(oralModelSizeText(state_.downloadSize)),
                            band_);
         message_->setObjectName(QStringLiteral("oralModelMessage"));
         styleLabel(message_, bodyTextStyle(palette), palette.title);
@@ -815,9 +842,11 @@ void OralAnswerBar::rebuild()
             downloadBar_->setRange(0, 1000);
             downloadBar_->setTextVisible(false);
             downloadBar_->setFixedHeight(6);
-            downloadBar_->setValue(static_cast<int>(std::lround(std::clamp(*state_.downloadProgress, 0.0, 1.0) * 1000)));
+            downloadBar_->setValue(
+                static_cast<int>(std::lround(std::clamp(*state_.downloadProgress, 0.0, 1.0) * 1000)));
             column_->addWidget(downloadBar_);
-            auto* percent = wrapped(texts.studyOralModelDownloading(oralDownloadPercent(*state_.downloadProgress)), band_);
+            auto* percent =
+                wrapped(texts.studyOralModelDownloading(oralDownloadPercent(*state_.downloadProgress)), band_);
             percent->setObjectName(QStringLiteral("oralDownloadPercent"));
             styleLabel(percent, smallTextStyle(palette), palette.secondaryText);
             column_->addWidget(percent);

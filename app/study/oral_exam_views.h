@@ -92,6 +92,9 @@ public:
     explicit OralAnswerBubble(const QString& answer, QWidget* parent = nullptr);
     QLabel* label() const { return label_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QLabel* label_ = nullptr;
 };
@@ -135,6 +138,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     qsizetype room() const;

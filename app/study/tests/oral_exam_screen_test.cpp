@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QCoro/QCoroSignal>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -78,7 +79,8 @@ public:
     };
     QList<Call> calls;
     int failAt = -1;
-    std::exception_ptr failure = std::make_exception_ptr(CloudAiException(CloudAiFailure::offline, QStringLiteral("offline")));
+    std::exception_ptr failure =
+        std::make_exception_ptr(CloudAiException(CloudAiFailure::offline, QStringLiteral("offline")));
     std::function<void()> onCall;
 };
 
@@ -187,8 +189,8 @@ protected:
             adultFlagProvider.overrideWithValue(true),
             oralExaminerProvider.overrideWithValue(std::shared_ptr<OralExaminer>(examiner)),
             speechServiceProvider.overrideWithValue(std::shared_ptr<SpeechService>(speech)),
-            oralAnswerRecorderProvider.overrideWithValue(
-                withRecorder ? std::shared_ptr<OralAnswerRecorder>(recorder) : std::shared_ptr<OralAnswerRecorder>()),
+            oralAnswerRecorderProvider.overrideWithValue(withRecorder ? std::shared_ptr<OralAnswerRecorder>(recorder)
+                                                                      : std::shared_ptr<OralAnswerRecorder>()),
             preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(preferences)),
             transcriptSourceOptionsProvider.overrideWith([](Ref&) {
                 return Stream<QList<StudySourceOption>>::value({StudySourceOption{kLecture, {}, {}, {}}});
@@ -300,7 +302,8 @@ TEST(OralExamViews, BubblesShowOnlyWhatTheReplyHas)
     installAppTexts(&parent, lookupAppTexts(u"en"));
     OralExaminerReply first;
     first.question = QStringLiteral("What is mitosis?");
-    OralExaminerBubble opening(first, 1, 5, {}, {}, [] {}, &parent);
+    OralExaminerBubble opening(
+        first, 1, 5, {}, {}, [] {}, &parent);
     EXPECT_EQ(opening.verdictChip(), nullptr);
     EXPECT_EQ(opening.divider(), nullptr);
     ASSERT_NE(opening.heading(), nullptr);
@@ -666,4 +669,28 @@ TEST_F(OralExamScreenTest, LeavingMidExamAsksFirst)
     leave->click();
     ASSERT_TRUE(spinUntil([&] { return leaves == 2; }));
     EXPECT_FALSE(screen->examInProgress());
+}
+
+TEST(OralExamViews, CardsAndBubblesWrapOnANarrowWindow)
+{
+    QWidget parent;
+    installAppTexts(&parent, lookupAppTexts(u"it"));
+    const QString longText = QStringLiteral("Due cellule identiche con lo stesso numero di cromosomi della madre");
+    OralIntroCard intro(&parent);
+    OralReportCard report(OralExamReport{7, longText, {longText}, {longText}}, {}, {}, {}, &parent);
+    OralAnswerBubble answer(longText, &parent);
+    OralAnswerBubble shortAnswer(QStringLiteral("Quattro cellule"), &parent);
+    parent.resize(700, 300);
+    parent.show();
+    answer.resize(300, 80);
+    shortAnswer.resize(600, 80);
+    for (QWidget* widget : std::initializer_list<QWidget*>{&intro, &report, &answer}) {
+        QHBoxLayout row;
+        row.addWidget(widget);
+        EXPECT_LE(row.minimumSize().width(), 300) << widget->objectName().toStdString();
+        row.removeWidget(widget);
+    }
+    // With room, a short answer keeps to one line.
+    EXPECT_GE(shortAnswer.label()->minimumWidth(),
+              shortAnswer.label()->fontMetrics().horizontalAdvance(QStringLiteral("Quattro cellule")));
 }
