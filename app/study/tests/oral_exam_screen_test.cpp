@@ -186,7 +186,13 @@ protected:
     void start(bool withRecorder = false)
     {
         std::vector<Override> overrides{
-            adultFlagProvider.overrideWithValue(true),
+            adultFlagProvider.overrideWithValue(adult),
+            studyDocProvider.overrideWith([docSink = docSink](Ref&, const QString&) {
+                return Stream<std::optional<StudyDoc>>([docSink](StreamSink<std::optional<StudyDoc>> sink) {
+                    *docSink = sink;
+                    return std::function<void()>();
+                });
+            }),
             oralExaminerProvider.overrideWithValue(std::shared_ptr<OralExaminer>(examiner)),
             speechServiceProvider.overrideWithValue(std::shared_ptr<SpeechService>(speech)),
             oralAnswerRecorderProvider.overrideWithValue(withRecorder ? std::shared_ptr<OralAnswerRecorder>(recorder)
@@ -204,7 +210,7 @@ protected:
         installAppTexts(window.get(), lookupAppTexts(u"en"));
         host = new SnackBarHost(window.get());
         screen = new OralExamScreen(
-            *scope, std::nullopt, [this] { ++leaves; },
+            *scope, docId, [this] { ++leaves; },
             [this](QWidget*) -> QCoro::Task<bool> {
                 ++notices;
                 co_return acceptNotice;
@@ -244,6 +250,10 @@ protected:
     SnackBarHost* host = nullptr;
     QPointer<OralExamScreen> screen;
     bool acceptNotice = true;
+    bool adult = true;
+    std::optional<QString> docId;
+    std::shared_ptr<std::optional<StreamSink<std::optional<StudyDoc>>>> docSink =
+        std::make_shared<std::optional<StreamSink<std::optional<StudyDoc>>>>();
     int notices = 0;
     int leaves = 0;
 };
@@ -497,7 +507,7 @@ TEST_F(OralExamScreenTest, FailedTurnsAreUndone)
     EXPECT_TRUE(screen->turns().isEmpty());
 }
 
-TEST_F(OralExamScreenTest, ADeclinedNoticeStartsNothing)
+TEST_F(OralExamScreenTest, ADeclinedNoticeOrAMinorStartsNothing)
 {
     start();
     acceptNotice = false;
@@ -506,6 +516,57 @@ TEST_F(OralExamScreenTest, ADeclinedNoticeStartsNothing)
     EXPECT_EQ(screen->phase(), OralExamPhase::setup);
     EXPECT_TRUE(examiner->calls.isEmpty());
     EXPECT_FALSE(preferences->values.contains(QStringLiteral("oral.settings")));
+
+    adult = false;
+    acceptNotice = true;
+    start();
+    begin();
+    EXPECT_EQ(notices, 1); // not even asked
+    EXPECT_EQ(screen->phase(), OralExamPhase::setup);
+    EXPECT_TRUE(examiner->calls.isEmpty());
+}
+
+TEST_F(OralExamScreenTest, AMaterialsSourcesArePreselectedOnce)
+{
+    const StudySource pdf{QStringLiteral("nb-2"), AiSourceKind::pdf, QStringLiteral("Atlas")};
+    docId = QStringLiteral("doc-1");
+    start();
+    EXPECT_FALSE(screen->preselected());
+    EXPECT_FALSE(screen->startButton()->isEnabled());
+    ASSERT_TRUE(docSink->has_value());
+    (*docSink)->add(std::nullopt); // not loaded yet: nothing added, still watching
+    EXPECT_FALSE(screen->preselected());
+    StudyDoc doc;
+    doc.id = *docId;
+    doc.sources = {kLecture, pdf};
+    (*docSink)->add(doc);
+    EXPECT_TRUE(screen->preselected());
+    EXPECT_EQ(screen->selectedSources(), (QList<StudySource>{kLecture, pdf}));
+    EXPECT_TRUE(screen->startButton()->isEnabled());
+    // The student's later choice stands when the material is written again.
+    screen->toggleOralSource(kLecture);
+    (*docSink)->add(doc);
+    EXPECT_EQ(screen->selectedSources(), QList<StudySource>{pdf});
+}
+
+TEST_F(OralExamScreenTest, WithTheVoiceOffOnlyTheReplayButtonSpeaks)
+{
+    start();
+    screen->setVoice(false);
+    begin(3);
+    EXPECT_TRUE(speech->spoken.isEmpty());
+    typeAnswer(QStringLiteral("First"));
+    EXPECT_TRUE(speech->spoken.isEmpty());
+    // Only the newest bubble offers it.
+    QList<ThemedButton*> listens;
+    for (OralExaminerBubble* bubble : screen->conversation()->findChildren<OralExaminerBubble*>())
+        if (bubble->listenButton())
+            listens.append(bubble->listenButton());
+    ASSERT_EQ(listens.size(), 1);
+    EXPECT_EQ(listens[0]->parentWidget()->parentWidget()->objectName(), QStringLiteral("oralCurrentBubble"));
+    listens[0]->click();
+    ASSERT_TRUE(spinUntil([&] { return !speech->spoken.isEmpty(); }));
+    EXPECT_EQ(speech->spoken, QStringList{QStringLiteral("Question 2?")});
 }
 
 TEST_F(OralExamScreenTest, StoredSettingsAreShownOnTheSetupPage)
