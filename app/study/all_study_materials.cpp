@@ -128,13 +128,24 @@ QList<StudyMaterialCard*> AllStudyMaterialsScreen::cards() const
 void AllStudyMaterialsScreen::setSelection(std::optional<QSet<QString>> selection)
 {
     selection_ = std::move(selection);
-    rebuild();
+    showSelection();
 }
 
 void AllStudyMaterialsScreen::toggle(const QString& id)
 {
     selection_ = toggleStudySelection(selection_, id);
-    rebuild();
+    showSelection();
+}
+
+void AllStudyMaterialsScreen::showSelection()
+{
+    // A tap changes marks only: the cards of a long list stay, each showing its check or tile.
+    if (!cards().isEmpty() && cards().size() == shownDocs().size()) {
+        refreshMarks();
+        refreshBar();
+    } else {
+        rebuild();
+    }
 }
 
 void AllStudyMaterialsScreen::toggleAll()
@@ -145,13 +156,13 @@ void AllStudyMaterialsScreen::toggleAll()
         for (const StudyDoc& doc : docs)
             next.insert(doc.id);
     selection_ = next;
-    rebuild();
+    showSelection();
 }
 
 void AllStudyMaterialsScreen::leaveSelection()
 {
     selection_.reset();
-    rebuild();
+    showSelection();
 }
 
 void AllStudyMaterialsScreen::requestBack()

@@ -67,6 +67,7 @@ protected:
 
 private:
     void rebuild();
+    void showSelection();
     void refreshMarks();
     // Takes out the cards of materials that left the list, when nothing else changed.
     bool removeGoneCards(const AsyncValue<QList<StudyDoc>>& next);

@@ -124,8 +124,10 @@ TEST_F(AllStudyMaterialsTest, SelectFromTheLocationThenSelectAllTogglesAndBackEn
     ASSERT_NE(cardOf(first), nullptr);
     EXPECT_NE(cardOf(first)->checkTile(), nullptr);
     EXPECT_EQ(cardOf(second)->checkTile(), nullptr);
+    const QPointer<StudyMaterialCard> secondCard = cardOf(second);
 
     emit screen->selectionBar()->toggleAllRequested();
+    EXPECT_NE(cardOf(second)->checkTile(), nullptr);
     EXPECT_EQ(screen->selectionBar()->count(), 2);
     EXPECT_TRUE(screen->selectionBar()->allSelected());
     emit screen->selectionBar()->toggleAllRequested();
@@ -143,6 +145,9 @@ TEST_F(AllStudyMaterialsTest, SelectFromTheLocationThenSelectAllTogglesAndBackEn
 
     EXPECT_TRUE(router->requestBack());
     EXPECT_FALSE(screen->selecting());
+    EXPECT_EQ(cardOf(first)->checkTile(), nullptr);
+    // Marks change on the cards shown; a long list is not built again for every tap.
+    EXPECT_EQ(cardOf(second), secondCard.data());
     EXPECT_EQ(left, 0);
     EXPECT_TRUE(screen->pageBar()->isVisible());
     EXPECT_TRUE(router->requestBack());
