@@ -163,6 +163,8 @@ double screenDelete()
         for (int i = 0; i < kRows; i += kRows / kDeleted)
             selected.insert(docId(i));
         screen->setSelection(selected);
+        // The selection was made before the delete is pressed: its repaint is not the delete's.
+        testing::drainEvents();
         QElapsedTimer clock;
         clock.start();
         pressWhenShown(QStringLiteral("deleteStudyDocsConfirm"));
