@@ -15,6 +15,7 @@
 #include "app/ui/components/pushed_page_bar.h"
 #include "app/ui/components/screen_header.h"
 #include "app/ui/components/selection_bar.h"
+#include "app/ui/small_dialogs.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/await_dialog.h"
@@ -36,9 +37,6 @@ namespace {
 
 constexpr char32_t kEmptyGlyph = 0xE412;
 constexpr char32_t kErrorGlyph = 0xE077;
-constexpr int kDeleteAnswer = 1;
-constexpr int kCancelAnswer = 2;
-constexpr int kDialogBodyWidth = 420;
 
 } // namespace
 
@@ -309,21 +307,11 @@ QCoro::Task<> AllStudyMaterialsScreen::deleteSelectedStudyDocs(QPointer<AllStudy
         co_return;
 
     const AppLocalizations& texts = appTextsOf(screen);
-    auto* dialog = new CardDialog(screen->window());
-    dialog->setObjectName(QStringLiteral("deleteStudyDocsDialog"));
-    dialog->setTitle(texts.studyDeleteCardsTitle(static_cast<int>(ids.size())));
-    auto* body = new QLabel(texts.studyDeleteCardsBody());
-    body->setWordWrap(true);
-    body->setTextFormat(Qt::PlainText);
-    dialog->setContent(body, kDialogBodyWidth);
-    const ToolkitLabels labels = toolkitLabelsFor(QLocale(texts.localeName()));
-    dialog->addAction(labels.cancel, ThemedButton::Kind::text, kCancelAnswer)
-        ->setObjectName(QStringLiteral("deleteStudyDocsCancel"));
-    dialog->addAction(labels.remove, ThemedButton::Kind::filled, kDeleteAnswer)
-        ->setObjectName(QStringLiteral("deleteStudyDocsConfirm"));
-    auto asking = awaitDialog(dialog);
-    const int answer = co_await std::move(asking);
-    if (answer != kDeleteAnswer || !screen)
+    auto asking =
+        askQuestion(screen,
+                    {QStringLiteral("deleteStudyDocs"), texts.studyDeleteCardsTitle(static_cast<int>(ids.size())),
+                     texts.studyDeleteCardsBody(), toolkitLabelsFor(QLocale(texts.localeName())).remove});
+    if (!co_await std::move(asking) || !screen)
         co_return;
 
     screen->deleting_ = true;

@@ -26,6 +26,7 @@
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
 #include "app/ui/components/pushed_page_bar.h"
+#include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
@@ -59,9 +60,6 @@ constexpr int kContentMaxWidth = 760;
 constexpr int kScrollMs = 250;
 constexpr CubicEasing kChatEaseOut{0.0, 0.0, 0.58, 1.0};
 constexpr char32_t kMicGlyph = 0xE118;
-constexpr int kLeaveAnswer = 1;
-constexpr int kLeaveCancel = 2;
-constexpr int kLeaveBodyWidth = 420;
 constexpr std::array<int, 3> kQuestionCounts{3, 5, 10};
 constexpr std::array<OralExamStyle, 3> kStyles{OralExamStyle::sources, OralExamStyle::deep, OralExamStyle::brief};
 
@@ -994,20 +992,10 @@ QCoro::Task<bool> OralExamScreen::confirmLeaveOralExam(QPointer<OralExamScreen> 
     if (!screen)
         co_return false;
     const AppLocalizations& texts = appTextsOf(screen);
-    auto* dialog = new CardDialog(screen->window());
-    dialog->setObjectName(QStringLiteral("oralLeaveDialog"));
-    dialog->setTitle(texts.studyOralLeaveQuestion());
-    auto* body = new QLabel(texts.studyOralLeaveHint());
-    body->setWordWrap(true);
-    body->setTextFormat(Qt::PlainText);
-    dialog->setContent(body, kLeaveBodyWidth);
-    dialog->addAction(toolkitLabelsFor(QLocale(texts.localeName())).cancel, ThemedButton::Kind::text, kLeaveCancel)
-        ->setObjectName(QStringLiteral("oralLeaveCancel"));
-    dialog->addAction(texts.studyOralLeave(), ThemedButton::Kind::filled, kLeaveAnswer)
-        ->setObjectName(QStringLiteral("oralLeaveConfirm"));
-    auto asking = awaitDialog(dialog);
-    const int answer = co_await std::move(asking);
-    co_return answer == kLeaveAnswer;
+    auto asking = askQuestion(screen,
+                              {QStringLiteral("oralLeave"), texts.studyOralLeaveQuestion(), texts.studyOralLeaveHint(),
+                               texts.studyOralLeave()});
+    co_return co_await std::move(asking);
 }
 
 void OralExamScreen::requestBack()

@@ -22,6 +22,7 @@
 #include "app/ui/components/component_support.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
+#include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_palette.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
@@ -53,9 +54,6 @@ namespace {
 
 constexpr int kContentMaxWidth = 760;
 constexpr int kWidePicker = 560;
-constexpr int kQueueAnswer = 1;
-constexpr int kQueueCancel = 2;
-constexpr int kQueueBodyWidth = 420;
 
 QLabel* heading(QWidget* parent)
 {
@@ -667,20 +665,10 @@ QCoro::Task<> StudyScreen::offerQueuedStudyJob(QPointer<StudyScreen> screen)
     if (!screen)
         co_return;
     const AppLocalizations& texts = appTextsOf(screen);
-    auto* dialog = new CardDialog(screen->window());
-    dialog->setObjectName(QStringLiteral("queueStudyJobDialog"));
-    dialog->setTitle(texts.aiOfflineTitle());
-    auto* body = new QLabel(texts.aiQueueWhenOnlinePrompt());
-    body->setWordWrap(true);
-    body->setTextFormat(Qt::PlainText);
-    dialog->setContent(body, kQueueBodyWidth);
-    dialog->addAction(toolkitLabelsFor(QLocale(texts.localeName())).cancel, ThemedButton::Kind::text, kQueueCancel)
-        ->setObjectName(QStringLiteral("queueStudyJobCancel"));
-    dialog->addAction(texts.aiQueueWhenOnlineConfirm(), ThemedButton::Kind::filled, kQueueAnswer)
-        ->setObjectName(QStringLiteral("queueStudyJobConfirm"));
-    auto asking = awaitDialog(dialog);
-    const int answer = co_await std::move(asking);
-    if (answer != kQueueAnswer || !screen)
+    auto asking = askQuestion(screen,
+                              {QStringLiteral("queueStudyJob"), texts.aiOfflineTitle(), texts.aiQueueWhenOnlinePrompt(),
+                               texts.aiQueueWhenOnlineConfirm()});
+    if (!co_await std::move(asking) || !screen)
         co_return;
     ProviderContainer* scope = &screen->scope_;
     const StudyRequest request = screen->currentRequest();

@@ -126,6 +126,26 @@ void NameInputDialog::showEvent(QShowEvent* event)
     focusSoon(field_);
 }
 
+QCoro::Task<bool> askQuestion(QWidget* context, QuestionTexts question)
+{
+    constexpr int kConfirm = 1;
+    constexpr int kCancel = 2;
+    const QLocale locale(appTextsOf(context).localeName());
+    auto* dialog = new CardDialog(context->window());
+    dialog->setObjectName(question.name + QStringLiteral("Dialog"));
+    dialog->setTitle(question.title);
+    auto* body = new QLabel(question.body);
+    body->setWordWrap(true);
+    body->setTextFormat(Qt::PlainText);
+    dialog->setContent(body, 420);
+    dialog->addAction(toolkitLabelsFor(locale).cancel, ThemedButton::Kind::text, kCancel)
+        ->setObjectName(question.name + QStringLiteral("Cancel"));
+    dialog->addAction(question.confirm, ThemedButton::Kind::filled, kConfirm)
+        ->setObjectName(question.name + QStringLiteral("Confirm"));
+    auto asking = awaitDialog(dialog);
+    co_return co_await std::move(asking) == kConfirm;
+}
+
 QCoro::Task<std::optional<QString>> promptForName(QWidget* context, QString initial, QString title, QString hint)
 {
     auto* dialog = new NamePromptDialog(title, initial, hint, hint, dialogParent(context));

@@ -50,6 +50,17 @@ private:
     std::optional<QString> answer_;
 };
 
+// A yes-or-no question on a card: the title, a plain-text body, cancel and a filled confirm
+// button. The dialog and its buttons are named `name` + "Dialog", "Cancel" and "Confirm".
+struct QuestionTexts {
+    QString name;
+    QString title;
+    QString body;
+    QString confirm;
+};
+// True when confirmed; false when cancelled or closed otherwise.
+QCoro::Task<bool> askQuestion(QWidget* context, QuestionTexts question);
+
 // The prompt that asks for one line of text under a title, its field labelled when a label is given.
 using NamePromptDialog = NameInputDialog;
 
