@@ -46,7 +46,8 @@ SourceGroupCard::SourceGroupCard(IsSelected isSelected, Toggle toggle, ToggleGro
     , toggleGroup_(std::move(toggleGroup))
 {
     setObjectName(QStringLiteral("sourceGroupCard"));
-    setFrameShape(QFrame::StyledPanel);
+    // Drawn by the theme's card rule: its surface, line and rounded corners.
+    setProperty("card", true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(4);
