@@ -570,16 +570,10 @@ AccountScreen::AccountScreen(ProviderContainer& container, std::function<void()>
     bar_->addButton(refreshButton_);
     bar_->addButton(helpButton_);
 
-    auto* holder = new QWidget;
-    auto* centring = new QHBoxLayout(holder);
-    centring->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget(holder);
+    auto* content = setCentredScrollColumn(scroll_, kBodyMaxWidth);
     content->setObjectName(QStringLiteral("accountBody"));
-    content->setMaximumWidth(kBodyMaxWidth);
-    centring->addWidget(content);
     bodyBox_ = new QVBoxLayout(content);
     bodyBox_->setContentsMargins(0, 0, 0, 0);
-    setSeeThroughScrollContent(scroll_, holder);
 
     keepWhileAlive(this,
                    container_.listen(

@@ -68,17 +68,11 @@ LanguageScreen::LanguageScreen(ProviderContainer& container, std::function<void(
     bar_ = frame.bar;
     QScrollArea* scroll = frame.scroll;
 
-    auto* holder = new QWidget;
-    auto* centring = new QHBoxLayout(holder);
-    centring->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget(holder);
+    auto* content = setCentredScrollColumn(scroll, kListMaxWidth);
     content->setObjectName(QStringLiteral("languageList"));
-    content->setMaximumWidth(kListMaxWidth);
-    centring->addWidget(content);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(8, 0, 8, 24);
     list->setSpacing(0);
-    setSeeThroughScrollContent(scroll, holder);
 
     search_ = new SearchPill(SearchPill::Form::field, QString(), content);
     search_->setObjectName(QStringLiteral("language-search"));

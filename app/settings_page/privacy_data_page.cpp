@@ -129,17 +129,11 @@ void PrivacyDataPage::rebuild()
     const AppLocalizations& texts = appTextsOf(this);
     if (QWidget* old = scroll_->takeWidget())
         old->deleteLater();
-    auto* holder = new QWidget;
-    auto* centring = new QHBoxLayout(holder);
-    centring->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget(holder);
+    auto* content = setCentredScrollColumn(scroll_, kPageMaxWidth);
     content->setObjectName(QStringLiteral("privacyContent"));
-    content->setMaximumWidth(kPageMaxWidth);
-    centring->addWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
-    setSeeThroughScrollContent(scroll_, holder);
     const AppTheme& theme = appThemeOrLight(content);
     ProviderContainer* scope = &container_;
     QPointer<QWidget> page = this;

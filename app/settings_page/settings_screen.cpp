@@ -192,18 +192,12 @@ void SettingsScreen::rebuild()
     // The old list may hold the control whose action led here (the theme menu): it goes later.
     if (QWidget* old = scroll_->takeWidget())
         old->deleteLater();
-    auto* holder = new QWidget;
-    auto* centring = new QHBoxLayout(holder);
-    centring->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget(holder);
+    // Built inside the page's theme, so the rows take its colours from the start.
+    auto* content = setCentredScrollColumn(scroll_, kListMaxWidth);
     content->setObjectName(QStringLiteral("settingsList"));
-    content->setMaximumWidth(kListMaxWidth);
-    centring->addWidget(content);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(8, 0, 8, 24);
     list->setSpacing(0);
-    // Built inside the page's theme, so the rows take its colours from the start.
-    setSeeThroughScrollContent(scroll_, holder);
 
     const auto heading = [&](const QString& text) { list->addWidget(new SettingsSectionHeader(text, content)); };
     const auto tile = [&](const char* name, const QString& icon, const QString& title, const QString& subtitle,

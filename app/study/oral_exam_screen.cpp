@@ -153,16 +153,10 @@ OralExamScreen::OralExamScreen(ProviderContainer& scope, std::optional<QString> 
     setupScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setupScroll_->setFrameShape(QFrame::NoFrame);
     outer->addWidget(setupScroll_, 1);
-    auto* holder = new QWidget;
-    auto* centring = new QHBoxLayout(holder);
-    centring->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget(holder);
-    content->setMaximumWidth(kContentMaxWidth);
-    centring->addWidget(content);
+    auto* content = setCentredScrollColumn(setupScroll_, kContentMaxWidth);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(20, 8, 20, 32);
     list->setSpacing(6);
-    setSeeThroughScrollContent(setupScroll_, holder);
 
     introSlot_ = new QVBoxLayout;
     introSlot_->setContentsMargins(0, 0, 0, 0);

@@ -328,16 +328,10 @@ StudyScreen::StudyScreen(ProviderContainer& scope, std::optional<StudySource> so
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll, 1);
-    auto* holder = new QWidget;
-    auto* centring = new QHBoxLayout(holder);
-    centring->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget(holder);
-    content->setMaximumWidth(kContentMaxWidth);
-    centring->addWidget(content);
+    auto* content = setCentredScrollColumn(scroll, kContentMaxWidth);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(20, 0, 20, 32);
     list->setSpacing(6);
-    setSeeThroughScrollContent(scroll, holder);
 
     kindHeading_ = heading(content);
     list->addWidget(kindHeading_);

@@ -1,5 +1,6 @@
 #include "platform/widgets/see_through_scroll.h"
 
+#include <QHBoxLayout>
 #include <QScrollArea>
 
 namespace brivane {
@@ -11,6 +12,18 @@ void setSeeThroughScrollContent(QScrollArea* scroll, QWidget* content)
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
+}
+
+QWidget* setCentredScrollColumn(QScrollArea* scroll, int maxWidth)
+{
+    auto* holder = new QWidget;
+    auto* centring = new QHBoxLayout(holder);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(holder);
+    column->setMaximumWidth(maxWidth);
+    centring->addWidget(column);
+    setSeeThroughScrollContent(scroll, holder);
+    return column;
 }
 
 } // namespace brivane

@@ -14,4 +14,8 @@ namespace brivane {
 // left unfilled and the frame removed.
 void setSeeThroughScrollContent(QScrollArea* scroll, QWidget* content);
 
+// Gives the scroll area, as see-through content, a column at most `maxWidth` wide and centred
+// across the area, and answers the column for the caller's layout.
+QWidget* setCentredScrollColumn(QScrollArea* scroll, int maxWidth);
+
 } // namespace brivane
