@@ -8,6 +8,7 @@
 #include "app/core/app_database_provider.h"
 #include "app/core/rows/rows.h"
 #include "app/study/study_kinds.h"
+#include "bench/study_rows.h"
 #include "platform/providers/providers.h"
 #include "platform/testing/test_support.h"
 
@@ -47,30 +48,16 @@ StudyMaterial material(int n)
     return m;
 }
 
-std::shared_ptr<AppDatabase> openIn(const QString& folder)
-{
-    QDir(folder).mkpath("tmp");
-    return std::make_shared<AppDatabase>(
-        openDatabaseConnection(DatabaseLocations{[folder] { return folder + "/tmp"; }, [folder] { return folder; }}));
-}
-
 struct Setup {
     QTemporaryDir folder;
     std::shared_ptr<AppDatabase> db;
 
     Setup()
     {
-        db = openIn(folder.path());
-        const QString sources = encodeStudySourcesText(
-            {StudySource{QStringLiteral("rec-1"), AiSourceKind::transcript, QStringLiteral("Biology 3")}});
-        for (int i = 0; i < kRows; ++i) {
-            SqlArgs args{QStringLiteral("doc-%1").arg(i), QStringLiteral("Summary %1").arg(i), sources,
-                         encodeStudyMaterialText(material(i)), qint64(i)};
-            testing::await(db->customStatement(
-                QStringLiteral("INSERT INTO study_docs (id, title, kind, engine, sources, content, created_at, "
-                               "updated_at) VALUES (?, ?, 'summary', 'cloud', ?, ?, ?5, ?5)"),
-                std::move(args), {}));
-        }
+        db = bench::openStudyBenchDatabase(folder.path());
+        const QString sources = bench::studyBenchSources();
+        for (int i = 0; i < kRows; ++i)
+            bench::insertStudyDocRow(*db, QStringLiteral("doc-%1").arg(i), i, sources, material(i));
     }
     QByteArray path() const { return (folder.path() + "/varnelode.sqlite").toUtf8(); }
 };
@@ -87,19 +74,7 @@ double plainSelect()
     sqlite3_open_v2(data().path().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     QElapsedTimer clock;
     clock.start();
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM study_docs ORDER BY updated_at DESC, id DESC", -1, &statement, nullptr);
-    size_t parsed = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        const auto text = [statement](int column) {
-            return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                                    size_t(sqlite3_column_bytes(statement, column)));
-        };
-        const Json sources = Json::parse(text(4));
-        const Json content = Json::parse(text(5));
-        parsed += sources.size() + content.size() + text(0).size() + text(1).size();
-    }
-    sqlite3_finalize(statement);
+    const size_t parsed = bench::selectAndParseStudyDocs(db);
     const double elapsed = double(clock.nsecsElapsed());
     sqlite3_close(db);
     benchmark::DoNotOptimize(parsed);

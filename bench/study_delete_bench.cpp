@@ -14,6 +14,7 @@
 #include "app/study/all_study_materials.h"
 #include "app/study/study_kinds.h"
 #include "app/study/study_material_card.h"
+#include "bench/study_rows.h"
 #include "platform/providers/providers.h"
 #include "platform/testing/test_support.h"
 
@@ -67,23 +68,15 @@ struct Setup {
 
     Setup()
     {
-        QDir(folder.path()).mkpath("tmp");
-        const QString path = folder.path();
-        db = std::make_shared<AppDatabase>(
-            openDatabaseConnection(DatabaseLocations{[path] { return path + "/tmp"; }, [path] { return path; }}));
-        sources = encodeStudySourcesText(
-            {StudySource{QStringLiteral("rec-1"), AiSourceKind::transcript, QStringLiteral("Biology 3")}});
+        db = bench::openStudyBenchDatabase(folder.path());
+        sources = bench::studyBenchSources();
         for (int i = 0; i < kRows; ++i)
             insert(i);
     }
     void insert(int i)
     {
-        SqlArgs args{docId(i), QStringLiteral("Summary %1").arg(i), sources, encodeStudyMaterialText(material(i)),
-                     qint64(i)};
-        testing::await(db->customStatement(
-            QStringLiteral("INSERT INTO study_docs (id, title, kind, engine, sources, content, created_at, "
-                           "updated_at) VALUES (?, ?, 'summary', 'cloud', ?, ?, ?5, ?5)"),
-            std::move(args), {{QStringLiteral("study_docs"), UpdateKind::insert}}));
+        bench::insertStudyDocRow(*db, docId(i), i, sources, material(i),
+                                 {{QStringLiteral("study_docs"), UpdateKind::insert}});
     }
     // Every fifth material is deleted.
     void restore()
@@ -115,17 +108,7 @@ double plainDelete()
         sqlite3_reset(remove);
     }
     sqlite3_finalize(remove);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM study_docs ORDER BY updated_at DESC, id DESC", -1, &statement, nullptr);
-    size_t parsed = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        const auto text = [statement](int column) {
-            return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                                    size_t(sqlite3_column_bytes(statement, column)));
-        };
-        parsed += Json::parse(text(4)).size() + Json::parse(text(5)).size() + text(0).size();
-    }
-    sqlite3_finalize(statement);
+    const size_t parsed = bench::selectAndParseStudyDocs(db);
     const double elapsed = double(clock.nsecsElapsed());
     sqlite3_close(db);
     benchmark::DoNotOptimize(parsed);
