@@ -63,14 +63,6 @@ constexpr char32_t kMicGlyph = 0xE118;
 constexpr std::array<int, 3> kQuestionCounts{3, 5, 10};
 constexpr std::array<OralExamStyle, 3> kStyles{OralExamStyle::sources, OralExamStyle::deep, OralExamStyle::brief};
 
-// Out of the tree at once, so nothing finds it any more; deleted once its events are done.
-void discard(QWidget* widget)
-{
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
 QLabel* heading(QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -445,7 +437,7 @@ void OralExamScreen::retranslate()
     start_->setText(texts->studyOralStart());
     while (QLayoutItem* item = introSlot_->takeAt(0)) {
         if (QWidget* widget = item->widget())
-            discard(widget);
+            discardOralWidget(widget);
         delete item;
     }
     introSlot_->addWidget(new OralIntroCard(setupScroll_->widget()));
@@ -458,7 +450,7 @@ void OralExamScreen::rebuildSetupChoices()
     QWidget* content = start_->parentWidget();
     while (QLayoutItem* item = styleSlot_->takeAt(0)) {
         if (QWidget* widget = item->widget())
-            discard(widget);
+            discardOralWidget(widget);
         delete item;
     }
     if (findAppTexts(this)) {
@@ -480,7 +472,7 @@ void OralExamScreen::rebuildSetupChoices()
     const auto index = std::find(kQuestionCounts.begin(), kQuestionCounts.end(), choice_.questions);
     questionChoice_->setCurrentIndex(static_cast<int>(index - kQuestionCounts.begin()));
     if (voiceRow_) {
-        discard(voiceRow_);
+        discardOralWidget(voiceRow_);
         voiceRow_ = nullptr;
     }
     const AppLocalizations* texts = findAppTexts(this);
@@ -539,7 +531,7 @@ void OralExamScreen::rebuildConversation()
 {
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
         if (QWidget* widget = item->widget())
-            discard(widget);
+            discardOralWidget(widget);
         delete item;
     }
     const AppLocalizations* texts = findAppTexts(this);

@@ -131,19 +131,11 @@ QString styleDescription(const AppLocalizations& texts, OralExamStyle style)
     return {};
 }
 
-// Out of the tree at once, so nothing finds it any more; deleted once its events are done.
-void discard(QWidget* widget)
-{
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
 void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
-            discard(widget);
+            discardOralWidget(widget);
         } else if (QLayout* inner = item->layout()) {
             clearLayout(inner);
         }
@@ -152,6 +144,13 @@ void clearLayout(QLayout* layout)
 }
 
 } // namespace
+
+void discardOralWidget(QWidget* widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
 
 AppTint oralVerdictTint(OralVerdict verdict)
 {
@@ -744,7 +743,7 @@ void OralAnswerBar::rebuild()
             continue;
         fieldLine->takeAt(i);
         if (QWidget* widget = item->widget())
-            discard(widget);
+            discardOralWidget(widget);
         delete item;
     }
     column_->removeWidget(fieldRow_);

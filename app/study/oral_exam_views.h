@@ -29,6 +29,10 @@ class AppLocalizations;
 class ThemedButton;
 
 // The palette accent a verdict is shown on.
+// Takes a widget of the exam's pages out of the tree at once, so nothing finds it any more, and
+// deletes it once its events are done (its button may be the one whose click is running).
+void discardOralWidget(QWidget* widget);
+
 AppTint oralVerdictTint(OralVerdict verdict);
 QString oralVerdictLabel(const AppLocalizations& texts, OralVerdict verdict);
 // Below 6 peach, 6 and 7 sky, from 8 mint.
