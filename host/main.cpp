@@ -9,9 +9,12 @@
 #include "platform/engine/plugin_registry.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
+
+#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -32,6 +35,10 @@ int main(int argc, char** argv)
             qWarning("Brivane is already running on this profile.");
         return 0;
     }
+    // Fontconfig takes several milliseconds to read the system's fonts. A worker reads them while
+    // the app's library loads, so the first text measured finds them ready. The font database
+    // may be used from any thread; the worker is joined before the application object goes.
+    std::jthread fontWarmUp([] { QFontDatabase::families(); });
     // What older versions left readable by others.
     brivane::tightenPrivateTree(dataFolder);
     brivane::tightenPrivateTree(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
