@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLoggingCategory>
+#include <QResource>
 #include <QSet>
 
 namespace brivane {
@@ -45,10 +46,18 @@ struct PreparedFont {
 PreparedFont prepareFile(const QString& path)
 {
     PreparedFont prepared{path, {}, path.contains(QLatin1String("-latin-ext-")), {}};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return prepared;
-    QByteArray data = file.readAll();
+    // The files are stored uncompressed in the library, which stays loaded: the font database
+    // can keep pointing at them instead of a copy of every file made at each start.
+    QByteArray data;
+    if (const QResource resource(path);
+        resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        data = QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size());
+    if (data.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return prepared;
+        data = file.readAll();
+    }
     const auto names = fontfile::readFontNames(data);
     if (!names)
         return prepared;
