@@ -44,6 +44,8 @@ public:
     // The notice of the restore applied at start (4 seconds), in the app's language.
     void showRestoreOutcomeNotice(RestoreOutcome outcome);
     void showPreferencesResetNotice();
+    // Puts the theme and the texts on the window the root sits in, once that window is shown.
+    void installOnWindow();
 
 protected:
     bool event(QEvent* event) override;
@@ -54,7 +56,6 @@ private:
     void applyTheme(ThemeMode mode);
     void applyLocale(const QString& locale);
     const AppTheme& theme() const;
-    void installOnWindow();
     void keepServicesAlive();
     // The note of a ringing phase end, with its "Stop"; hidden when nothing rings.
     void announceFocusPhaseEnd(const std::optional<FocusPhase>& phase);

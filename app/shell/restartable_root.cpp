@@ -1,6 +1,7 @@
 #include "app/shell/restartable_root.h"
 
 #include "app/base/error_reporting.h"
+#include "app/shell/app_root.h"
 #include "app/shell/placeholder_root.h"
 #include "app/shell/startup_error_view.h"
 #include "platform/providers/async_value.h"
@@ -52,6 +53,18 @@ RestartableRoot::~RestartableRoot()
         hook_->root_ = nullptr;
     // The scope's widgets go before the rest of this root.
     scope_.reset();
+}
+
+bool RestartableRoot::event(QEvent* event)
+{
+    const bool result = QWidget::event(event);
+    // Placed in its window: the theme reaches that window before anything inside is shown, so
+    // the screens fill themselves in once, under the window's final palette.
+    if (event->type() == QEvent::ParentChange && scope_) {
+        if (auto* root = qobject_cast<AppRoot*>(scope_->root()))
+            root->installOnWindow();
+    }
+    return result;
 }
 
 bool RestartableRoot::showsPlaceholder() const

@@ -66,6 +66,9 @@ signals:
     void scopeShown();
     void quitRequested();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void showScope(std::unique_ptr<AppScope> scope);
 
