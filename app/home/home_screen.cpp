@@ -747,6 +747,12 @@ void HomeScreen::arrange()
 void HomeScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // Hidden, the screen only notes its form: showing it fills it in and lays it out once.
+    if (!isVisible()) {
+        form_ = homeLayoutFor(std::max(width(), 320));
+        stacked_ = homeHeaderStacked(size());
+        return;
+    }
     const HomeLayout before = form_;
     arrange();
     if (before != form_)
