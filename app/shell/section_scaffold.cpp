@@ -224,7 +224,6 @@ SectionScaffold::SectionScaffold(ProviderContainer& container, Router& router, Q
                 switchSection(*target, index);
         });
     connect(&router, &Router::changed, this, [this] { syncCurrent(); });
-    applyForm(true);
 }
 
 void SectionScaffold::syncCurrent()
@@ -246,19 +245,21 @@ void SectionScaffold::syncCurrent()
 void SectionScaffold::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    applyForm();
+    // Hidden, the frame is filled in and laid out by its show, once, at its final size.
+    if (isVisible())
+        applyForm();
 }
 
 void SectionScaffold::showEvent(QShowEvent* event)
 {
-    retranslate();
     applyForm(true);
     QWidget::showEvent(event);
 }
 
 void SectionScaffold::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+    // Hidden, it catches up when shown: at start the theme and the texts arrive before then.
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && isVisible())
         retranslate();
     QWidget::changeEvent(event);
 }
