@@ -186,7 +186,8 @@ void NewStudyMaterialCard::showEvent(QShowEvent* event)
 
 void NewStudyMaterialCard::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+    // Hidden, it catches up when shown: at start the theme and the texts arrive before then.
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && isVisible())
         retranslate();
     QFrame::changeEvent(event);
 }
