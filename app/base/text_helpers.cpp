@@ -119,6 +119,11 @@ const QHash<char32_t, QString>& foldingTable()
 
 } // namespace
 
+void prepareDateFormats(const QString& locale)
+{
+    bestPattern(locale.toLatin1(), QStringLiteral("yMMMd"));
+}
+
 QString DateTexts::formatSkeleton(const QDateTime& at, const QString& skeleton) const
 {
     return icuFormat(locale_, skeleton, at);

@@ -46,6 +46,10 @@ private:
     QString locale_;
 };
 
+// Opens the locale's date pattern generator ahead of its first use, which reads the locale's whole
+// calendar data (milliseconds). Safe from any thread; a later format in that locale finds it open.
+void prepareDateFormats(const QString& locale);
+
 // Empty stays empty; otherwise the first UTF-16 unit upper-cased and the rest unchanged.
 QString capitalizeFirst(const QString& text);
 // "Label (3)".
