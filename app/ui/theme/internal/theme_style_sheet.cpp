@@ -33,6 +33,11 @@ QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
   padding: 13px 15px; selection-background-color: @selection; selection-color: @title; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus {
   border: 2px solid @control; padding: 12px 14px; }
+QComboBox::drop-down { subcontrol-origin: content; subcontrol-position: center right; width: 16px; border: none;
+  background: transparent; }
+QComboBox::down-arrow { image: url(@comboArrow); width: 16px; height: 16px; }
+QComboBox { combobox-popup: 0; }
+QComboBox QAbstractItemView { background: @cardSurface; border: 1px solid @line; border-radius: 0; padding: 4px; }
 QPushButton { background: @cardSurface; color: @title; border: 1px solid @fieldLine; border-radius: 22px;
   padding: 10px 18px; min-width: 28px; min-height: 22px; font-weight: 600; }
 QPushButton:hover { background: @hoverSurface; }
@@ -110,7 +115,12 @@ QString themeStyleSheet(const AppPalette& p, bool dark)
     for (auto it = slot.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         out += QStringView(text).mid(last, match.capturedStart() - last);
-        out += css(colors.value(match.captured(1), QColor(Qt::magenta)));
+        // The drop-down arrow is drawn only from an image once the drop-down itself is styled.
+        if (match.captured(1) == u"comboArrow")
+            out += dark ? QStringLiteral(":/brivane/theme/combo-arrow-dark.png")
+                        : QStringLiteral(":/brivane/theme/combo-arrow-light.png");
+        else
+            out += css(colors.value(match.captured(1), QColor(Qt::magenta)));
         last = match.capturedEnd();
     }
     out += QStringView(text).mid(last);
