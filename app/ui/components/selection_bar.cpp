@@ -19,7 +19,7 @@ namespace {
 
 constexpr char32_t kCloseGlyph = 0xE1B2;     // x
 constexpr char32_t kSelectAllGlyph = 0xE1CB; // square-dashed
-constexpr char32_t kDeselectGlyph = 0xE167;  // square
+constexpr char32_t kDeselectGlyph = 0xE785;  // square-dashed-x
 constexpr char32_t kDeleteGlyph = 0xE18E;    // trash-2
 
 QToolButton* barButton(const char* name, char32_t glyph)
