@@ -111,6 +111,9 @@ QByteArray writeSfnt(quint32 flavor, std::vector<Table> tables)
     return out;
 }
 
+// The tables point into `sfnt` rather than copying it (the glyph table of an icon font is most of
+// a megabyte, read at every start for the name table alone): both callers keep `sfnt` while they
+// use them.
 std::optional<std::vector<Table>> readTables(const QByteArray& sfnt)
 {
     if (!has(sfnt, 0, 12))
@@ -125,7 +128,7 @@ std::optional<std::vector<Table>> readTables(const QByteArray& sfnt)
         const quint32 length = u32(sfnt, record + 12);
         if (!has(sfnt, offset, length))
             return std::nullopt;
-        tables.push_back({u32(sfnt, record), sfnt.mid(offset, length)});
+        tables.push_back({u32(sfnt, record), QByteArray::fromRawData(sfnt.constData() + offset, length)});
     }
     return tables;
 }
