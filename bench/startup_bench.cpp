@@ -86,6 +86,6 @@ void BM_StartupToFirstFrame(benchmark::State& state)
     state.counters["empty_window_ms"] = median(emptyMs);
     state.counters["ratio"] = median(brivaneMs) / median(emptyMs); // at most 2 is the goal
 }
-BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 } // namespace
