@@ -168,7 +168,11 @@ TEST_F(StudyDocScreenTest, DeckOfFiveDueCardsAnsweredEasyIsStoredCardByCard)
     ASSERT_EQ(screen->bodyKind(), StudyDocScreen::Body::deck);
     auto* session = screen->body()->findChild<FlashcardSession*>();
     ASSERT_NE(session, nullptr);
+    // The session is put in its scroll area once the row is read and fills itself in when it is
+    // shown, which its layout does on a later turn.
+    ASSERT_TRUE(spinUntil([&] { return session->showAnswerButton() != nullptr; }));
     for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
         ASSERT_NE(session->showAnswerButton(), nullptr);
         session->showAnswerButton()->click();
         ASSERT_NE(session->answerRow(), nullptr);
