@@ -155,23 +155,11 @@ OralExamScreen::OralExamScreen(ProviderContainer& scope, std::optional<QString> 
     list->addLayout(introSlot_);
     sourcesHeading_ = heading(content);
     list->addWidget(sourcesHeading_);
-    count_ = new QLabel(content);
-    count_->setObjectName(QStringLiteral("sourceCount"));
-    list->addWidget(count_);
-    empty_ = new QLabel(content);
-    empty_->setObjectName(QStringLiteral("noSources"));
-    empty_->setWordWrap(true);
-    list->addWidget(empty_);
-    const StreamProvider<QList<StudySourceOption>>* lists[] = {&transcriptSourceOptionsProvider,
-                                                               &pdfSourceOptionsProvider, &noteSourceOptionsProvider};
-    for (int i = 0; i < 3; ++i) {
-        groups_[i] =
-            new SourceGroupCard([this](const StudySource& s) { return isOralSourceSelected(s); },
-                                [this](const StudySource& s) { toggleOralSource(s); },
-                                [this](const QList<StudySource>& group) { toggleOralSourceGroup(group); }, content);
-        groups_[i]->hide();
-        list->addWidget(groups_[i]);
-    }
+    sources_ = new StudySourceList(
+        scope_, [this](const StudySource& s) { return isOralSourceSelected(s); },
+        [this](const StudySource& s) { toggleOralSource(s); },
+        [this](const QList<StudySource>& group) { toggleOralSourceGroup(group); }, [this] { refresh(); }, content);
+    list->addWidget(sources_);
     styleHeading_ = heading(content);
     list->addWidget(styleHeading_);
     styleSlot_ = new QVBoxLayout;
@@ -258,17 +246,6 @@ OralExamScreen::OralExamScreen(ProviderContainer& scope, std::optional<QString> 
     if (const std::shared_ptr<Router> router = scope_.read(navigatorProvider))
         router->setBackRequestHandler(this, [this] { requestBack(); });
 
-    for (int i = 0; i < 3; ++i) {
-        SourceGroupCard* card = groups_[i];
-        keepWhileAlive(this,
-                       scope_.listen(
-                           *lists[i],
-                           [this, card](const auto&, const AsyncValue<QList<StudySourceOption>>& next) {
-                               card->setOptions(next.hasValue() ? next.value() : QList<StudySourceOption>());
-                               refresh();
-                           },
-                           true));
-    }
     if (!docId_) {
         preselected_ = true;
     } else {
@@ -427,13 +404,7 @@ void OralExamScreen::retranslate()
     sourcesHeading_->setText(texts->studyOralSourcesQuestion());
     styleHeading_->setText(texts->studyOralStyleQuestion());
     questionsHeading_->setText(texts->studyOralQuestionCount());
-    styleLabel(count_, theme.text.bodyMedium, palette.secondaryText);
-    empty_->setText(texts->studySourcesEmpty());
-    empty_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px; padding: 12px;")
-                              .arg(palette.cardSurface.name(), palette.secondaryText.name()));
-    groups_[0]->setTexts(texts->studySourcesLectures(), std::nullopt);
-    groups_[1]->setTexts(texts->studySourcesPdfs(), std::nullopt);
-    groups_[2]->setTexts(texts->studySourceHandwritten(), texts->studySourceHandwrittenHint());
+    sources_->retranslate();
     start_->setText(texts->studyOralStart());
     while (QLayoutItem* item = introSlot_->takeAt(0)) {
         if (QWidget* widget = item->widget())
@@ -492,16 +463,8 @@ void OralExamScreen::refresh()
     setupScroll_->setVisible(setup);
     chatScroll_->setVisible(!setup);
     endExam_->setVisible(!turns_.isEmpty() && (phase_ == OralExamPhase::waiting || phase_ == OralExamPhase::listening));
-    bool anyOption = false;
-    for (SourceGroupCard* card : groups_) {
-        card->setVisible(!card->options().isEmpty());
-        anyOption = anyOption || !card->options().isEmpty();
-        card->refresh();
-    }
-    empty_->setVisible(!anyOption);
+    sources_->refresh(static_cast<int>(selected_.size()));
     start_->setEnabled(!selected_.isEmpty());
-    if (const AppLocalizations* texts = findAppTexts(this))
-        count_->setText(texts->studySourcesChosenCount(static_cast<int>(selected_.size())));
     if (!setup)
         rebuildConversation();
     refreshAnswerBar();

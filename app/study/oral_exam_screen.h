@@ -7,6 +7,7 @@
 
 #include "app/ai/oral_examiner.h"
 #include "app/study/oral_answer_recorder.h"
+#include "app/study/study_views.h"
 #include "app/ui/translated_screen.h"
 #include "platform/async/stream.h"
 
@@ -129,10 +130,10 @@ public:
     SegmentedButtons* questionChoice() const { return questionChoice_; }
     OptionSwitchRow* voiceSwitch() const { return voiceRow_; }
     QList<OralStyleCard*> styleCards() const;
-    SourceGroupCard* group(int index) const { return groups_[index]; }
+    SourceGroupCard* group(int index) const { return sources_->group(index); }
     OralAnswerBar* answerBar() const { return answerBar_; }
     QTimer* answerTimer() const { return answerTimer_; }
-    QLabel* noSources() const { return empty_; }
+    QLabel* noSources() const { return sources_->noSources(); }
 
 protected:
     void retranslate() override;
@@ -180,9 +181,7 @@ private:
     QToolButton* endExam_ = nullptr;
     QScrollArea* setupScroll_ = nullptr;
     QLabel* sourcesHeading_ = nullptr;
-    QLabel* count_ = nullptr;
-    QLabel* empty_ = nullptr;
-    std::array<SourceGroupCard*, 3> groups_{};
+    StudySourceList* sources_ = nullptr;
     QLabel* styleHeading_ = nullptr;
     QVBoxLayout* styleSlot_ = nullptr;
     QLabel* questionsHeading_ = nullptr;

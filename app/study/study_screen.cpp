@@ -345,31 +345,11 @@ StudyScreen::StudyScreen(ProviderContainer& scope, std::optional<StudySource> so
 
     sourcesHeading_ = heading(content);
     list->addWidget(sourcesHeading_);
-    count_ = new QLabel(content);
-    count_->setObjectName(QStringLiteral("sourceCount"));
-    list->addWidget(count_);
-    empty_ = new QLabel(content);
-    empty_->setObjectName(QStringLiteral("noSources"));
-    empty_->setWordWrap(true);
-    list->addWidget(empty_);
-    const StreamProvider<QList<StudySourceOption>>* lists[] = {&transcriptSourceOptionsProvider,
-                                                               &pdfSourceOptionsProvider, &noteSourceOptionsProvider};
-    for (int i = 0; i < 3; ++i) {
-        groups_[i] = new SourceGroupCard([this](const StudySource& s) { return isStudySourceSelected(sources_, s); },
-                                         [this](const StudySource& s) { toggleSource(s); },
-                                         [this](const QList<StudySource>& group) { toggleGroup(group); }, content);
-        groups_[i]->hide();
-        list->addWidget(groups_[i]);
-        SourceGroupCard* card = groups_[i];
-        keepWhileAlive(this,
-                       scope_.listen(
-                           *lists[i],
-                           [this, card](const auto&, const AsyncValue<QList<StudySourceOption>>& next) {
-                               card->setOptions(next.hasValue() ? next.value() : QList<StudySourceOption>());
-                               refresh();
-                           },
-                           true));
-    }
+    sourceList_ = new StudySourceList(
+        scope_, [this](const StudySource& s) { return isStudySourceSelected(sources_, s); },
+        [this](const StudySource& s) { toggleSource(s); },
+        [this](const QList<StudySource>& group) { toggleGroup(group); }, [this] { refresh(); }, content);
+    list->addWidget(sourceList_);
     // Kept watched, so that a quiz knows the questions already asked.
     keepWhileAlive(this, scope_.listen(studyDocsProvider, [](const auto&, const auto&) {}));
 
@@ -513,13 +493,7 @@ void StudyScreen::refresh()
     const GenerationEngine shown = shownEngine();
     summaryHeading_->setVisible(kind_ == AiOutputKind::summary);
     summaryCard_->setVisible(kind_ == AiOutputKind::summary);
-    bool anyOption = false;
-    for (SourceGroupCard* card : groups_) {
-        card->setVisible(!card->options().isEmpty());
-        anyOption = anyOption || !card->options().isEmpty();
-        card->refresh();
-    }
-    empty_->setVisible(!anyOption);
+    sourceList_->refresh(static_cast<int>(sources_.size()));
     engineChoice_->setCurrentIndex(shown == GenerationEngine::onDevice ? 0 : 1);
     engineChoice_->setEnabled(!needsCloud);
     progress_->setVisible(generating_);
@@ -531,7 +505,6 @@ void StudyScreen::refresh()
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
-    count_->setText(texts->studySourcesChosenCount(static_cast<int>(sources_.size())));
     const bool handwriting = std::any_of(sources_.begin(), sources_.end(), [](const StudySource& s) {
         return s.kind == AiSourceKind::note || s.kind == AiSourceKind::image;
     });
@@ -560,18 +533,11 @@ void StudyScreen::retranslate()
     summaryHeading_->setText(texts->studyHowDoYouWantIt());
     sourcesHeading_->setText(texts->studyWhichSources());
     engineHeading_->setText(texts->studyHow());
-    for (QLabel* label : {count_, hint_, progressText_})
+    for (QLabel* label : {hint_, progressText_})
         styleMuted(label);
-    empty_->setText(texts->studySourcesEmpty());
-    // The padding belongs in the style sheet: under one, the label's own margins are not kept
-    // out of the wrapping width.
-    empty_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px; padding: 12px;")
-                              .arg(palette.cardSurface.name(), palette.secondaryText.name()));
+    sourceList_->retranslate();
     picker_->retranslate();
     summaryCard_->retranslate();
-    groups_[0]->setTexts(texts->studySourcesLectures(), std::nullopt);
-    groups_[1]->setTexts(texts->studySourcesPdfs(), std::nullopt);
-    groups_[2]->setTexts(texts->studySourceHandwritten(), texts->studySourceHandwrittenHint());
     engineChoice_->setSegments(
         {{texts->studyOnYourDevice(deviceKindName(this)), QString()}, {texts->studyOnlineAi(), QString()}});
     if (highRow_)

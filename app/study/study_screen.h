@@ -5,6 +5,7 @@
 // the material's screen in its place; an offline cloud run may be queued for later.
 
 #include "app/ai/study_run.h"
+#include "app/study/study_views.h"
 #include "app/ui/translated_screen.h"
 #include "platform/providers/providers.h"
 
@@ -118,7 +119,7 @@ public:
     QLabel* hintLine() const { return hint_; }
     QWidget* progressRow() const { return progress_; }
     QWidget* highRow() const;
-    SourceGroupCard* group(int index) const { return groups_[index]; }
+    SourceGroupCard* group(int index) const { return sourceList_->group(index); }
 
 protected:
     void retranslate() override;
@@ -144,9 +145,7 @@ private:
     QLabel* summaryHeading_ = nullptr;
     SummaryOptionsCard* summaryCard_ = nullptr;
     QLabel* sourcesHeading_ = nullptr;
-    QLabel* count_ = nullptr;
-    QLabel* empty_ = nullptr;
-    std::array<SourceGroupCard*, 3> groups_{};
+    StudySourceList* sourceList_ = nullptr;
     QLabel* engineHeading_ = nullptr;
     SegmentedButtons* engineChoice_ = nullptr;
     QLabel* hint_ = nullptr;

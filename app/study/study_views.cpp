@@ -8,8 +8,10 @@
 #include "app/study/study_kinds.h"
 #include "app/study/study_navigation.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_palette.h"
 #include "app/ui/theme/app_theme.h"
+#include "platform/providers/async_value.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/themed_button.h"
 #include "platform/widgets/toolkit_labels.h"
@@ -176,6 +178,70 @@ void NewStudyMaterialCard::retranslate()
     // Longer translations widen the button instead of being cut.
     button_->setMinimumWidth(button_->sizeHint().width());
     text_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.secondaryText.name()));
+}
+
+StudySourceList::StudySourceList(ProviderContainer& scope, SourceGroupCard::IsSelected isSelected,
+                                 SourceGroupCard::Toggle toggle, SourceGroupCard::ToggleGroup toggleGroup,
+                                 std::function<void()> changed, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("sourceCount"));
+    column->addWidget(count_);
+    empty_ = new QLabel(this);
+    empty_->setObjectName(QStringLiteral("noSources"));
+    empty_->setWordWrap(true);
+    column->addWidget(empty_);
+    const StreamProvider<QList<StudySourceOption>>* lists[] = {&transcriptSourceOptionsProvider,
+                                                               &pdfSourceOptionsProvider, &noteSourceOptionsProvider};
+    for (int i = 0; i < 3; ++i) {
+        auto* card = new SourceGroupCard(isSelected, toggle, toggleGroup, this);
+        card->hide();
+        column->addWidget(card);
+        groups_[i] = card;
+        keepWhileAlive(this,
+                       scope.listen(
+                           *lists[i],
+                           [card, changed](const auto&, const AsyncValue<QList<StudySourceOption>>& next) {
+                               card->setOptions(next.hasValue() ? next.value() : QList<StudySourceOption>());
+                               if (changed)
+                                   changed();
+                           },
+                           true));
+    }
+}
+
+void StudySourceList::retranslate()
+{
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
+        return;
+    const AppPalette& palette = appPaletteOf(this);
+    styleLabel(count_, appThemeOrLight(this).text.bodyMedium, palette.secondaryText);
+    empty_->setText(texts->studySourcesEmpty());
+    // The padding belongs in the style sheet: under one, the label's own margins are not kept
+    // out of the wrapping width.
+    empty_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px; padding: 12px;")
+                              .arg(palette.cardSurface.name(), palette.secondaryText.name()));
+    groups_[0]->setTexts(texts->studySourcesLectures(), std::nullopt);
+    groups_[1]->setTexts(texts->studySourcesPdfs(), std::nullopt);
+    groups_[2]->setTexts(texts->studySourceHandwritten(), texts->studySourceHandwrittenHint());
+}
+
+void StudySourceList::refresh(int chosen)
+{
+    bool anyOption = false;
+    for (SourceGroupCard* card : groups_) {
+        card->setVisible(!card->options().isEmpty());
+        anyOption = anyOption || !card->options().isEmpty();
+        card->refresh();
+    }
+    empty_->setVisible(!anyOption);
+    if (const AppLocalizations* texts = findAppTexts(this))
+        count_->setText(texts->studySourcesChosenCount(chosen));
 }
 
 void NewStudyMaterialCard::showEvent(QShowEvent* event)

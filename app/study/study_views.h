@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QList>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -54,6 +55,29 @@ private:
     QVBoxLayout* rowsLayout_ = nullptr;
     QList<QCheckBox*> rows_;
     QList<QLabel*> facts_;
+};
+
+// The sources part of a study set-up: how many are chosen, the note shown while nothing can be
+// chosen, and one card per kind of source (lectures, PDFs, handwritten notes), each following its
+// list. The screen keeps the selection: the cards ask it through the callbacks, and `changed`
+// runs whenever a list arrives.
+class StudySourceList : public QWidget {
+public:
+    StudySourceList(ProviderContainer& scope, SourceGroupCard::IsSelected isSelected, SourceGroupCard::Toggle toggle,
+                    SourceGroupCard::ToggleGroup toggleGroup, std::function<void()> changed, QWidget* parent = nullptr);
+
+    // Texts and colours, from the catalogue and theme above the list.
+    void retranslate();
+    // Shows the cards that have something to offer (the note when none has) and counts `chosen`.
+    void refresh(int chosen);
+
+    SourceGroupCard* group(int index) const { return groups_[index]; }
+    QLabel* noSources() const { return empty_; }
+
+private:
+    QLabel* count_ = nullptr;
+    QLabel* empty_ = nullptr;
+    std::array<SourceGroupCard*, 3> groups_{};
 };
 
 // The facts under a source's title: date, then duration, then page count, joined by " · ".
