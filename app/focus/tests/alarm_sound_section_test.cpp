@@ -11,6 +11,7 @@
 #include "app/ui/theme/app_theme.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/providers.h"
+#include "platform/testing/memory_preferences.h"
 #include "platform/testing/test_support.h"
 #include "platform/widgets/snack_bar_host.h"
 #include "platform/widgets/themed_button.h"
@@ -30,17 +31,7 @@ using testing::await;
 using testing::drainEvents;
 using testing::spinUntil;
 
-class MemoryPreferences final : public PreferencesBackend {
-public:
-    std::optional<QString> read(const QString& key) override
-    {
-        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
-    }
-    void write(const QString& key, const QString& value) override { values.insert(key, value); }
-    void remove(const QString& key) override { values.remove(key); }
-    QMap<QString, QString> readAll() override { return values; }
-    QMap<QString, QString> values;
-};
+using testing::MemoryPreferences;
 
 struct Plays {
     QStringList sources;

@@ -3,6 +3,7 @@
 #include "app/settings/preference_store_provider.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/providers.h"
+#include "platform/testing/memory_preferences.h"
 #include "platform/testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -81,17 +82,7 @@ TEST(AlarmSoundJson, ExtensionOfThePickedName)
 
 // --- Custom files ----------------------------------------------------------------------------
 
-class MemoryPreferences final : public PreferencesBackend {
-public:
-    std::optional<QString> read(const QString& key) override
-    {
-        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
-    }
-    void write(const QString& key, const QString& value) override { values.insert(key, value); }
-    void remove(const QString& key) override { values.remove(key); }
-    QMap<QString, QString> readAll() override { return values; }
-    QMap<QString, QString> values;
-};
+using testing::MemoryPreferences;
 
 class CountingRegistry final : public AlarmSoundRegistry {
 public:

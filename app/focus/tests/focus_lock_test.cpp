@@ -11,6 +11,7 @@
 #include "platform/channels/method_channel.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/providers.h"
+#include "platform/testing/memory_preferences.h"
 #include "platform/testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,7 @@ namespace {
 using testing::await;
 using testing::spinUntil;
 
-class MemoryPreferences final : public PreferencesBackend {
-public:
-    std::optional<QString> read(const QString& key) override
-    {
-        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
-    }
-    void write(const QString& key, const QString& value) override { values.insert(key, value); }
-    void remove(const QString& key) override { values.remove(key); }
-    QMap<QString, QString> readAll() override { return values; }
-    QMap<QString, QString> values;
-};
+using testing::MemoryPreferences;
 
 class FocusLockTest : public testing::DatabaseTest {
 protected:

@@ -6,6 +6,7 @@
 #include "app/settings/preference_store_provider.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/providers.h"
+#include "platform/testing/memory_preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,7 @@ using std::chrono::minutes;
 using testing::await;
 using testing::spinUntil;
 
-class MemoryPreferences final : public PreferencesBackend {
-public:
-    std::optional<QString> read(const QString& key) override
-    {
-        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
-    }
-    void write(const QString& key, const QString& value) override { values.insert(key, value); }
-    void remove(const QString& key) override { values.remove(key); }
-    QMap<QString, QString> readAll() override { return values; }
-    QMap<QString, QString> values;
-};
+using testing::MemoryPreferences;
 
 class FocusTimerControllerTest : public testing::DatabaseTest {
 protected:

@@ -17,6 +17,7 @@
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/providers.h"
 #include "platform/testing/fake_notification_server.h"
+#include "platform/testing/memory_preferences.h"
 #include "platform/testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -330,17 +331,7 @@ public:
     bool fail = false;
 };
 
-class MemoryPreferences final : public PreferencesBackend {
-public:
-    std::optional<QString> read(const QString& key) override
-    {
-        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
-    }
-    void write(const QString& key, const QString& value) override { values.insert(key, value); }
-    void remove(const QString& key) override { values.remove(key); }
-    QMap<QString, QString> readAll() override { return values; }
-    QMap<QString, QString> values;
-};
+using testing::MemoryPreferences;
 
 class SchedulerTest : public testing::DatabaseTest {
 protected:

@@ -19,6 +19,7 @@
 #include "platform/async/task_chain.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/providers.h"
+#include "platform/testing/memory_preferences.h"
 #include "platform/testing/test_support.h"
 #include "platform/widgets/segmented_buttons.h"
 #include "platform/widgets/snack_bar_host.h"
@@ -160,17 +161,7 @@ public:
     int levelTeardowns = 0;
 };
 
-class MemoryPreferences final : public PreferencesBackend {
-public:
-    std::optional<QString> read(const QString& key) override
-    {
-        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
-    }
-    void write(const QString& key, const QString& value) override { values.insert(key, value); }
-    void remove(const QString& key) override { values.remove(key); }
-    QMap<QString, QString> readAll() override { return values; }
-    QMap<QString, QString> values;
-};
+using brivane::testing::MemoryPreferences;
 
 class OralExamScreenTest : public ::testing::Test {
 protected:
