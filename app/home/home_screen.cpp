@@ -635,8 +635,7 @@ void HomeScreen::retranslate()
 void HomeScreen::arrange()
 {
     const int w = std::max(width(), 320);
-    form_ = homeLayoutFor(w);
-    stacked_ = homeHeaderStacked(size());
+    noteForm();
     const bool narrow = form_ == HomeLayout::narrow;
     const int left = narrow ? 20 : 40;
     const int right = narrow ? 16 : 28;
@@ -744,13 +743,18 @@ void HomeScreen::arrange()
     content_->setMinimumHeight(y + 28);
 }
 
+void HomeScreen::noteForm()
+{
+    form_ = homeLayoutFor(std::max(width(), 320));
+    stacked_ = homeHeaderStacked(size());
+}
+
 void HomeScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // Hidden, the screen only notes its form: showing it fills it in and lays it out once.
     if (!isVisible()) {
-        form_ = homeLayoutFor(std::max(width(), 320));
-        stacked_ = homeHeaderStacked(size());
+        noteForm();
         return;
     }
     const HomeLayout before = form_;

@@ -50,6 +50,8 @@ protected:
 private:
     void retranslate() override;
     void arrange();
+    // The layout form and header arrangement for the current size.
+    void noteForm();
     void refreshPlannerCards();
 
     ProviderContainer& container_;
