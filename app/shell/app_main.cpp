@@ -99,9 +99,10 @@ void registerRemainingFontsAfterFirstFrame()
 QCoro::Task<> runApp(EngineView* view, std::shared_ptr<PreferenceStore> store)
 {
     QPointer<EngineView> target(view);
-    // 1. The toolkit: the interface faces before any text is measured; the other bundled faces
-    // (text boxes, Material icons) once the first frame is painted, to keep start-up short.
-    registerInterfaceFonts();
+    // 1. The toolkit: the interface faces before any text is measured, read on a worker while
+    // the first scope is built; the other bundled faces (text boxes, Material icons) once the
+    // first frame is painted, to keep start-up short.
+    InterfaceFontsLoading interfaceFonts;
     registerRemainingFontsAfterFirstFrame();
 
     // The first screen formats dates in the app's language, and opening that language's date
@@ -174,7 +175,8 @@ QCoro::Task<> runApp(EngineView* view, std::shared_ptr<PreferenceStore> store)
     if (!target)
         co_return;
 
-    // 8. The root, for the rest of the run.
+    // 8. The root, for the rest of the run. Its screens measure text from the start.
+    interfaceFonts.finish();
     auto* root = new RestartableRoot(hook, std::move(first));
     if (!failure.isEmpty())
         root->showStartupError(failure);

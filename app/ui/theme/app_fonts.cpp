@@ -10,6 +10,8 @@
 #include <QResource>
 #include <QSet>
 
+#include <mutex>
+
 namespace brivane {
 
 namespace {
@@ -100,6 +102,7 @@ bool isInterfaceFont(const QString& fileName)
 }
 
 struct FontRegistry {
+    std::mutex lock;    // start-up adds the interface files on a worker
     QSet<QString> done; // file names already registered (or refused)
     QSet<QString> extended;
     int count = 0;
@@ -111,9 +114,12 @@ FontRegistry& fontRegistry()
     return registry;
 }
 
-int registerMatching(bool (*wanted)(const QString&))
+// Puts the wanted files not yet registered into the font database, which may be used from any
+// thread. Answers how many files are registered in all.
+int addMatchingFiles(bool (*wanted)(const QString&))
 {
     FontRegistry& registry = fontRegistry();
+    const std::lock_guard guard(registry.lock);
     QStringList files;
     for (const QString& name : QDir(kFontDir).entryList(QDir::Files, QDir::Name)) {
         if (!registry.done.contains(name) && (!wanted || wanted(name))) {
@@ -123,14 +129,22 @@ int registerMatching(bool (*wanted)(const QString&))
     }
     if (files.isEmpty())
         return registry.count;
-    QList<PreparedFont> prepared;
-    for (const QString& path : std::as_const(files))
-        prepared.append(prepareFile(path));
-    // Registered in name order on this thread: the font database belongs to it.
-    for (const PreparedFont& font : prepared) {
-        if (registerPrepared(font, registry.extended))
+    // In name order, so that a family's files are added in the same order at every start.
+    for (const QString& path : std::as_const(files)) {
+        if (registerPrepared(prepareFile(path), registry.extended))
             ++registry.count;
     }
+    if (registry.count == 0)
+        qCWarning(lcFonts) << "no bundled fonts found under" << kFontDir;
+    return registry.count;
+}
+
+// The families' substitutions, which QFont keeps without a lock: set on the thread that lays
+// out text, before it lays out any.
+void applySubstitutions()
+{
+    FontRegistry& registry = fontRegistry();
+    const std::lock_guard guard(registry.lock);
     for (const QString& family : std::as_const(registry.extended))
         QFont::insertSubstitution(family, family + kExtSuffix);
     for (const Alias& alias : kAliases) {
@@ -139,9 +153,13 @@ int registerMatching(bool (*wanted)(const QString&))
             targets.append(*alias.family + kExtSuffix);
         QFont::insertSubstitutions(QString::fromLatin1(alias.alias), targets);
     }
-    if (registry.count == 0)
-        qCWarning(lcFonts) << "no bundled fonts found under" << kFontDir;
-    return registry.count;
+}
+
+int registerMatching(bool (*wanted)(const QString&))
+{
+    const int count = addMatchingFiles(wanted);
+    applySubstitutions();
+    return count;
 }
 
 } // namespace
@@ -154,6 +172,29 @@ int registerInterfaceFonts()
 int registerBundledFonts()
 {
     return registerMatching(nullptr);
+}
+
+InterfaceFontsLoading::InterfaceFontsLoading()
+    : adding_(std::async(std::launch::async, [] { return addMatchingFiles(isInterfaceFont); }))
+{
+}
+
+InterfaceFontsLoading::~InterfaceFontsLoading()
+{
+    if (!adding_.valid())
+        return;
+    try {
+        finish();
+    } catch (const std::exception& e) {
+        qCWarning(lcFonts) << "interface fonts not registered:" << e.what();
+    }
+}
+
+int InterfaceFontsLoading::finish()
+{
+    const int count = adding_.get();
+    applySubstitutions();
+    return count;
 }
 
 } // namespace brivane

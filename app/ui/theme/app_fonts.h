@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+
 namespace brivane {
 
 namespace fonts {
@@ -44,5 +46,23 @@ int registerBundledFonts();
 // Only the faces of the interface text, titles and Lucide icons: what the first frame needs.
 // The app registers these before its first frame and the rest right after it.
 int registerInterfaceFonts();
+
+// registerInterfaceFonts for start-up, in two steps: a worker puts the files into the font
+// database (which may be used from any thread) while the caller goes on building; finish()
+// waits for it and then sets the families' substitutions on the calling thread. It must be
+// called before that thread lays out any text; the destructor calls it when nobody did.
+class InterfaceFontsLoading {
+public:
+    InterfaceFontsLoading();
+    ~InterfaceFontsLoading();
+    InterfaceFontsLoading(const InterfaceFontsLoading&) = delete;
+    InterfaceFontsLoading& operator=(const InterfaceFontsLoading&) = delete;
+
+    // Answers how many font files are registered in all.
+    int finish();
+
+private:
+    std::future<int> adding_;
+};
 
 } // namespace brivane
