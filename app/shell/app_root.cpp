@@ -32,6 +32,8 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace brivane {
 
 AppRoot::AppRoot(ProviderContainer& container, QWidget* parent)
@@ -83,20 +85,33 @@ AppRoot::~AppRoot()
 void AppRoot::keepServicesAlive()
 {
     // Listening is what creates a background service's provider and keeps it while the root
-    // lives. The services of later subsystems (notification scheduler, pending study jobs,
-    // sync drivers, indexers, transcription queue, automatic backups, update checker) join this
-    // list as they arrive.
+    // lives. The window's full-screen state, the focus lock and the ringing phase end belong to
+    // what the window shows from its first frame.
     keepWhileAlive(this, container_.listen(fullScreenProvider, [](const auto&, const auto&) {}));
-    keepWhileAlive(this, container_.listen(pdfTextIndexJobProvider, [](const auto&, const auto&) {}));
-    keepWhileAlive(this, container_.listen(handwritingIndexSchedulerProvider, [](const auto&, const auto&) {}));
-    keepWhileAlive(this, container_.listen(transcriptionQueueProvider, [](const auto&, const auto&) {}));
-    keepWhileAlive(this, container_.listen(pendingStudyJobsProvider, [](const auto&, const auto&) {}));
-    keepWhileAlive(this, container_.listen(notificationSchedulerProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(focusLockStatusProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this,
                    container_.listen(focusAlarmProvider, [this](const auto&, const std::optional<FocusPhase>& phase) {
                        announceFocusPhaseEnd(phase);
                    }));
+    // The others show nothing in the first frame and together cost the start milliseconds:
+    // they follow a moment after it, or after a second when the root is not painted (a window
+    // started hidden).
+    backgroundServices_.setSingleShot(true);
+    connect(&backgroundServices_, &QTimer::timeout, this, [this] { startBackgroundServices(); });
+    backgroundServices_.start(kBackgroundServicesLatestMs);
+}
+
+void AppRoot::startBackgroundServices()
+{
+    if (std::exchange(backgroundServicesStarted_, true))
+        return;
+    // The services of later subsystems (sync drivers, automatic backups, update checker) join
+    // this list as they arrive.
+    keepWhileAlive(this, container_.listen(pdfTextIndexJobProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(handwritingIndexSchedulerProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(transcriptionQueueProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(pendingStudyJobsProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(notificationSchedulerProvider, [](const auto&, const auto&) {}));
 }
 
 void AppRoot::announceFocusPhaseEnd(const std::optional<FocusPhase>& phase)
@@ -250,6 +265,9 @@ bool AppRoot::event(QEvent* event)
         installOnWindow();
         return result;
     }
+    if (event->type() == QEvent::Paint && !backgroundServicesStarted_ && backgroundServices_.isActive() &&
+        backgroundServices_.remainingTime() > kBackgroundServicesAfterFrameMs)
+        backgroundServices_.start(kBackgroundServicesAfterFrameMs);
     return QWidget::event(event);
 }
 

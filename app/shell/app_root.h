@@ -15,6 +15,7 @@
 
 #include <QPalette>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -57,6 +58,7 @@ private:
     void applyLocale(const QString& locale);
     const AppTheme& theme() const;
     void keepServicesAlive();
+    void startBackgroundServices();
     // The note of a ringing phase end, with its "Stop"; hidden when nothing rings.
     void announceFocusPhaseEnd(const std::optional<FocusPhase>& phase);
     void listenToNotifications();
@@ -75,6 +77,10 @@ private:
     std::optional<QPalette> appPaletteBefore_;
     bool dark_ = false;
     std::shared_ptr<const AppLocalizations> texts_;
+    static constexpr int kBackgroundServicesAfterFrameMs = 150;
+    static constexpr int kBackgroundServicesLatestMs = 1000;
+    QTimer backgroundServices_;
+    bool backgroundServicesStarted_ = false;
     bool exitAllowed_ = false;
     bool exitPending_ = false;
     std::unique_ptr<QTranslator> qtTexts_; // Qt's own texts in the app's language

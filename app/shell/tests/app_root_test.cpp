@@ -1,11 +1,17 @@
 #include "app/shell/tests/shell_fixtures.h"
 #include "app/study/study_screen.h"
 
+#include "app/ai/pending_study_jobs.h"
 #include "app/base/app_state.h"
+#include "app/focus/focus_lock.h"
+#include "app/focus/reminder_scheduler.h"
 #include "app/home/home_screen.h"
 #include "app/l10n/app_texts_lookup.h"
+#include "app/lectures/transcription_queue.h"
+#include "app/library/handwriting/handwriting_index_scheduler.h"
 #include "app/library/library_ports.h"
 #include "app/library/notebooks_screen.h"
+#include "app/library/pdf_text_index_job.h"
 #include "app/library/search_screen.h"
 #include "app/onboarding/privacy_setup_screen.h"
 #include "app/shell/app_root.h"
@@ -16,6 +22,7 @@
 #include "platform/widgets/snack_bar_host.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -365,6 +372,33 @@ TEST(AppRoot, QtsOwnTextsAndNumbersFollowTheLanguage)
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), u"File &name:")
         << "a root that goes takes its translator along";
     QLocale::setDefault(QLocale::c());
+}
+
+TEST(AppRoot, BackgroundServicesFollowTheFirstFrameOrStartUnpaintedAfterASecond)
+{
+    // Painted: none of them is up while the first frame is made, all of them a moment after.
+    {
+        MountedApp app(settledStudent());
+        ProviderContainer& container = app.scope->container();
+        EXPECT_TRUE(container.exists(focusLockStatusProvider)) << "the focus lock is there from the start";
+        EXPECT_FALSE(container.exists(pdfTextIndexJobProvider));
+        EXPECT_FALSE(container.exists(transcriptionQueueProvider));
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(spinUntil([&] { return container.exists(pdfTextIndexJobProvider); }));
+        EXPECT_LT(clock.elapsed(), 900) << "the first frame brings them forward";
+        for (const ProviderBase* service :
+             std::initializer_list<const ProviderBase*>{&handwritingIndexSchedulerProvider, &transcriptionQueueProvider,
+                                                        &pendingStudyJobsProvider, &notificationSchedulerProvider})
+            EXPECT_TRUE(container.exists(*service));
+    }
+    // Never painted: they start all the same.
+    FakeStore fake;
+    auto scope = scopeFor(settledStudent(), fake.store, nullptr, {});
+    scope->mountRoot();
+    drainEvents();
+    EXPECT_FALSE(scope->container().exists(notificationSchedulerProvider));
+    EXPECT_TRUE(spinUntil([&] { return scope->container().exists(notificationSchedulerProvider); }));
 }
 
 TEST(AppRoot, ClosingWaitsForAnUpdateInstallOnlyForABoundedTime)
