@@ -4,10 +4,16 @@
 #include "app/ui/art/internal/paint_support.h"
 
 #include <QLinearGradient>
+#include <QPainter>
 #include <QRadialGradient>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace brivane {
 
@@ -147,6 +153,25 @@ void LandscapePainter::paint(QPainter& p, QSizeF size) const
     p.restore();
 }
 
+QImage paintLandscapePicture(const LandscapePalette& palette, QSize size, qreal ratio)
+{
+    QImage picture((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    LandscapePainter(palette).paint(p, QSizeF(size));
+    return picture;
+}
+
+struct LandscapeBackdrop::Painting {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool started = false;   // by the worker
+    bool abandoned = false; // by the widget, before the worker started
+    std::optional<QImage> picture;
+};
+
 LandscapeBackdrop::LandscapeBackdrop(const LandscapePalette& palette, QWidget* parent)
     : QWidget(parent)
     , m_palette(&palette)
@@ -154,11 +179,59 @@ LandscapeBackdrop::LandscapeBackdrop(const LandscapePalette& palette, QWidget* p
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+bool LandscapeBackdrop::fits(const QImage& picture) const
+{
+    const qreal ratio = devicePixelRatioF();
+    return !picture.isNull() && picture.devicePixelRatio() == ratio &&
+        picture.size() == (QSizeF(size()) * ratio).toSize();
+}
+
+void LandscapeBackdrop::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Once a picture is shown, later sizes (a window being resized) are painted when they are
+    // shown, so that workers never paint pictures nobody will see.
+    if (!m_picture.isNull() || size().isEmpty())
+        return;
+    if (m_painting) {
+        const std::lock_guard guard(m_painting->lock);
+        m_painting->abandoned = true; // a size passed over
+    }
+    auto painting = std::make_shared<Painting>();
+    m_painting = painting;
+    // The palettes live for the process, and the pool is waited for before the process ends.
+    QThreadPool::globalInstance()->start([painting, palette = m_palette, size = size(), ratio = devicePixelRatioF()] {
+        {
+            const std::lock_guard guard(painting->lock);
+            if (painting->abandoned)
+                return;
+            painting->started = true;
+        }
+        QImage picture = paintLandscapePicture(*palette, size, ratio);
+        const std::lock_guard guard(painting->lock);
+        painting->picture = std::move(picture);
+        painting->finished.notify_all();
+    });
+}
+
 void LandscapeBackdrop::paintEvent(QPaintEvent*)
 {
+    // A picture being painted is waited for; one whose worker has not started yet (the pool is
+    // busy) is painted here instead, so the first paint never waits for other work.
+    if (const std::shared_ptr<Painting> painting = std::exchange(m_painting, nullptr)) {
+        std::unique_lock guard(painting->lock);
+        if (painting->started) {
+            painting->finished.wait(guard, [&] { return painting->picture.has_value(); });
+            if (fits(*painting->picture))
+                m_picture = std::move(*painting->picture);
+        } else {
+            painting->abandoned = true;
+        }
+    }
+    if (!fits(m_picture))
+        m_picture = paintLandscapePicture(*m_palette, size(), devicePixelRatioF());
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    LandscapePainter(*m_palette).paint(p, QSizeF(size()));
+    p.drawImage(QPointF(0, 0), m_picture);
 }
 
 } // namespace brivane

@@ -7,9 +7,11 @@
 #include "app/ui/art/art_painter.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 namespace brivane {
@@ -47,16 +49,35 @@ private:
     const LandscapePalette* m_palette;
 };
 
-// Paints the landscape over its whole area; takes whatever size its parent gives it.
+// The landscape over the whole of `size` at `ratio` device pixels per logical pixel, on a
+// transparent picture. Safe on any thread.
+QImage paintLandscapePicture(const LandscapePalette& palette, QSize size, qreal ratio);
+
+// Paints the landscape over its whole area; takes whatever size its parent gives it. The scene
+// is costly (its soft shapes are blurred) and changes only with the size, so it is painted once
+// per size into a picture. The first picture is painted on a worker as soon as the widget has a
+// size, which at start-up is a while before its first paint.
 class LandscapeBackdrop : public QWidget {
 public:
     explicit LandscapeBackdrop(const LandscapePalette& palette, QWidget* parent = nullptr);
 
+    // The picture the last paint drew (null before the first paint).
+    const QImage& picture() const { return m_picture; }
+
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Painting;
+
+    bool fits(const QImage& picture) const;
+
     const LandscapePalette* m_palette;
+    QImage m_picture;
+    // Before the first paint, the picture of the latest size, which a worker paints. Pictures
+    // of sizes passed over are finished and dropped by their workers.
+    std::shared_ptr<Painting> m_painting;
 };
 
 } // namespace brivane

@@ -102,6 +102,22 @@ TEST(LandscapeTest, PaintsTheSamePictureEveryTime)
               renderPainter(LandscapePainter(mountainsLandscape()), {320, 200}));
 }
 
+TEST(LandscapeTest, TheBackdropShowsTheSceneAtItsLatestSize)
+{
+    const auto scene = [](QSize size) {
+        return renderPainter(LandscapePainter(duskLandscape()), size).convertToFormat(QImage::Format_RGB32);
+    };
+    LandscapeBackdrop backdrop(duskLandscape());
+    // Sizes given before the first paint are painted ahead; only the last one is shown.
+    backdrop.resize(300, 200);
+    backdrop.resize(320, 180);
+    EXPECT_EQ(backdrop.grab().toImage().convertToFormat(QImage::Format_RGB32), scene({320, 180}));
+    // Later sizes are painted when they are shown.
+    backdrop.resize(400, 240);
+    EXPECT_EQ(backdrop.grab().toImage().convertToFormat(QImage::Format_RGB32), scene({400, 240}));
+    EXPECT_EQ(backdrop.picture().size(), QSize(400, 240));
+}
+
 TEST(LandscapeTest, StarsStayInTheUpperLeftAndTouchNothingElse)
 {
     LandscapePalette starless = duskLandscape();
