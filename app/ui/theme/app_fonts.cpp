@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <mutex>
+#include <system_error>
 
 namespace brivane {
 
@@ -175,8 +176,14 @@ int registerBundledFonts()
 }
 
 InterfaceFontsLoading::InterfaceFontsLoading()
-    : adding_(std::async(std::launch::async, [] { return addMatchingFiles(isInterfaceFont); }))
 {
+    const auto add = [] { return addMatchingFiles(isInterfaceFont); };
+    try {
+        adding_ = std::async(std::launch::async, add);
+    } catch (const std::system_error&) {
+        // No thread to be had: finish() adds them itself.
+        adding_ = std::async(std::launch::deferred, add);
+    }
 }
 
 InterfaceFontsLoading::~InterfaceFontsLoading()
