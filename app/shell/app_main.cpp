@@ -1,9 +1,7 @@
 #include "app/shell/app_main.h"
 
-#include "app/base/app_state.h"
 #include "app/base/crash_reporter.h"
 #include "app/base/error_reporting.h"
-#include "app/base/text_helpers.h"
 #include "app/core/temporary_directory.h"
 #include "app/focus/notification_service.h"
 #include "app/settings/preference_store.h"
@@ -17,9 +15,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLocale>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace brivane {
@@ -104,16 +100,6 @@ QCoro::Task<> runApp(EngineView* view, std::shared_ptr<PreferenceStore> store)
     // first frame is painted, to keep start-up short.
     InterfaceFontsLoading interfaceFonts;
     registerRemainingFontsAfterFirstFrame();
-
-    // The first screen formats dates in the app's language, and opening that language's date
-    // patterns costs milliseconds: a worker opens them while the scope is built.
-    try {
-        auto reading = store->readPreference(QStringLiteral("app.locale"));
-        const QString locale =
-            resolveAppLocale(matchSupportedLocale(co_await std::move(reading)), QLocale::system().uiLanguages());
-        QThreadPool::globalInstance()->start([locale] { prepareDateFormats(locale); });
-    } catch (...) {
-    }
 
     // 2. What a run stopped half-way (a kill during a PDF export) left in our temporary folder.
     // Once per process: a restart's scope may already be writing there.

@@ -21,6 +21,7 @@
 #include "app/base/error_reporting.h"
 #include "app/base/navigator.h"
 #include "app/base/network_status.h"
+#include "app/base/text_helpers.h"
 #include "app/core/app_database_provider.h"
 #include "app/core/database_closes.h"
 #include "app/editor/screen/editor_pane_ports.h"
@@ -82,6 +83,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
+#include <QThreadPool>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -500,6 +503,10 @@ QCoro::Task<std::unique_ptr<AppScope>> bootstrapApp(std::shared_ptr<Notification
     values.restoreOutcome = outcome;
     // Taken after every start-up read, so damage any of them found is told once, by this scope.
     values.preferencesSetAside = !store->takeSetAsideCopies().isEmpty();
+    // The first screen formats dates in the app's language, and opening that language's date
+    // patterns costs milliseconds: a worker opens them while the scope is built.
+    const QString locale = resolveAppLocale(matchSupportedLocale(values.localeText), QLocale::system().uiLanguages());
+    QThreadPool::globalInstance()->start([locale] { prepareDateFormats(locale); });
 
     // 4. and 5. Device memory and the tablet channel.
     values.totalMemory = co_await steps.readTotalMemory();
