@@ -32,8 +32,6 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace brivane {
 
 AppRoot::AppRoot(ProviderContainer& container, QWidget* parent)
@@ -103,8 +101,6 @@ void AppRoot::keepServicesAlive()
 
 void AppRoot::startBackgroundServices()
 {
-    if (std::exchange(backgroundServicesStarted_, true))
-        return;
     // The services of later subsystems (sync drivers, automatic backups, update checker) join
     // this list as they arrive.
     keepWhileAlive(this, container_.listen(pdfTextIndexJobProvider, [](const auto&, const auto&) {}));
@@ -265,7 +261,8 @@ bool AppRoot::event(QEvent* event)
         installOnWindow();
         return result;
     }
-    if (event->type() == QEvent::Paint && !backgroundServicesStarted_ && backgroundServices_.isActive() &&
+    // The single-shot timer runs until the services start.
+    if (event->type() == QEvent::Paint && backgroundServices_.isActive() &&
         backgroundServices_.remainingTime() > kBackgroundServicesAfterFrameMs)
         backgroundServices_.start(kBackgroundServicesAfterFrameMs);
     return QWidget::event(event);

@@ -80,7 +80,6 @@ private:
     static constexpr int kBackgroundServicesAfterFrameMs = 150;
     static constexpr int kBackgroundServicesLatestMs = 1000;
     QTimer backgroundServices_;
-    bool backgroundServicesStarted_ = false;
     bool exitAllowed_ = false;
     bool exitPending_ = false;
     std::unique_ptr<QTranslator> qtTexts_; // Qt's own texts in the app's language
