@@ -1,11 +1,18 @@
 #include "host/single_instance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSysInfo>
 #include <QWidget>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace brivane {
 
@@ -21,13 +28,40 @@ constexpr int kAnswerTimeoutMs = 3000;
 SingleInstance::SingleInstance(QString dataFolder, QObject* parent)
     : QObject(parent)
     , folder_(std::move(dataFolder))
-    , lock_(folder_ + QLatin1Char('/') + QString::fromLatin1(kInstanceLockFileName))
 {
-    // Only a lock whose process has gone is stale: a running app holds it for days.
-    lock_.setStaleLockTime(0);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The file stays: removing it could let a start that opened it just before take a lock on a
+    // file nobody else sees any more.
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+}
+
+namespace {
+
+// Opens the lock file and takes its lock without waiting: the descriptor, or -1 when another
+// open file holds it (or it cannot be opened). Nothing is synced to disk: the lock lives in the
+// kernel, and the file's text only tells a person which process holds it.
+int takeLockFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    // The lines a Qt lock file has, so a reader of those still sees whose it is.
+    const QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+        QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+    if (::ftruncate(fd, 0) != 0 || ::write(fd, text.constData(), size_t(text.size())) != text.size())
+        qWarning("Brivane cannot write its lock file's text");
+    return fd;
+}
+
+} // namespace
 
 QString SingleInstance::serverName() const
 {
@@ -41,8 +75,11 @@ QString SingleInstance::serverName() const
 
 bool SingleInstance::becomePrimary()
 {
+    if (lockFd_ >= 0)
+        return true;
     QDir().mkpath(folder_);
-    if (!lock_.tryLock(0))
+    lockFd_ = takeLockFile(folder_ + QLatin1Char('/') + QString::fromLatin1(kInstanceLockFileName));
+    if (lockFd_ < 0)
         return false;
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);

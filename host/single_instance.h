@@ -4,13 +4,13 @@
 // picture of the database and the preferences and overwrite each other's changes, so the first
 // holds a lock file in the data folder for its whole run and listens on a local socket named
 // after the folder; a later start finds the lock, asks the running one to come forward, and
-// ends. A lock left by a process that no longer runs is taken over.
+// ends. A lock left by a process that no longer runs is taken over: the lock is the system's
+// lock on the open file, which ends with the process holding it.
 //
 //   SingleInstance instance(dataFolder);
 //   if (!instance.becomePrimary()) { instance.askPrimaryToShow(); return 0; }
 //   connect(&instance, &SingleInstance::showRequested, ...);
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -43,7 +43,7 @@ signals:
 
 private:
     QString folder_;
-    QLockFile lock_;
+    int lockFd_ = -1;
     std::unique_ptr<QLocalServer> server_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -73,6 +74,24 @@ TEST(SingleInstance, ALockLeftByADeadProcessIsTakenOver)
 
     SingleInstance instance(profile);
     EXPECT_TRUE(instance.becomePrimary());
+}
+
+TEST(SingleInstance, TheFileLeftByAnEndedRunIsNoLock)
+{
+    QTemporaryDir home;
+    const QString profile = home.filePath(QStringLiteral("Brivane"));
+    {
+        SingleInstance ended(profile);
+        ASSERT_TRUE(ended.becomePrimary());
+    }
+    // Its text still names a process that runs (this one), but nothing holds the lock.
+    QFile file(profile + QStringLiteral("/brivane.lock"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+    SingleInstance next(profile);
+    EXPECT_TRUE(next.becomePrimary());
+    SingleInstance third(profile);
+    EXPECT_FALSE(third.becomePrimary());
 }
 
 } // namespace
