@@ -26,6 +26,15 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
 
+    // Fontconfig takes several milliseconds to read the system's fonts. A worker reads them while
+    // the app's library loads, so the first text measured finds them ready. The font database
+    // may be used from any thread; the worker is joined before the application object goes.
+    // Started before the library's load, which makes new threads wait.
+    std::jthread fontWarmUp([] { QFontDatabase::families(); });
+    // The app loads on a worker while this thread opens the window. It lies beside the
+    // executable, as the build and the install put it.
+    brivane::AppLibrary appLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/libApp.so"));
+
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     brivane::SingleInstance instance(dataFolder);
     if (!instance.becomePrimary()) {
@@ -35,10 +44,6 @@ int main(int argc, char** argv)
             qWarning("Brivane is already running on this profile.");
         return 0;
     }
-    // Fontconfig takes several milliseconds to read the system's fonts. A worker reads them while
-    // the app's library loads, so the first text measured finds them ready. The font database
-    // may be used from any thread; the worker is joined before the application object goes.
-    std::jthread fontWarmUp([] { QFontDatabase::families(); });
     // What older versions left readable by others.
     brivane::tightenPrivateTree(dataFolder);
     brivane::tightenPrivateTree(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -53,8 +58,7 @@ int main(int argc, char** argv)
 
     brivane::Engine engine(window.engineView(), messenger.appEnd(), plugins);
     QString error;
-    // App lies beside the executable, as the build and the install put it.
-    const int started = engine.run(QCoreApplication::applicationDirPath() + QStringLiteral("/libApp.so"), &error);
+    const int started = engine.run(appLibrary, &error);
     if (started != 0) {
         if (!error.isEmpty())
             qCritical("Brivane cannot load the app: %s", qPrintable(error));

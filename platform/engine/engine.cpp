@@ -3,6 +3,9 @@
 #include <QLibrary>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <system_error>
+
 namespace brivane {
 
 EngineView::EngineView(QWidget* parent)
@@ -34,18 +37,40 @@ Engine::Engine(EngineView& view, MessengerEnd& appMessenger, PluginRegistry& plu
     context_.view = &view;
 }
 
-int Engine::run(const QString& library, QString* error)
+int Engine::run(AppLibrary& library, QString* error)
 {
-    // The library stays loaded for the life of the process: the app's code runs from it.
-    auto* lib = new QLibrary(library);
-    auto entry = reinterpret_cast<AppEntryFunction>(lib->resolve(kAppEntrySymbol));
-    if (!entry) {
-        if (error)
-            *error = lib->errorString();
-        delete lib;
-        return -1;
+    const AppEntryFunction entry = library.entry(error);
+    return entry ? entry(&context_) : -1;
+}
+
+AppLibrary::AppLibrary(const QString& path)
+    : library_(new QLibrary(path))
+{
+    // The object stays on this thread; only the loading runs on the worker.
+    const auto load = [library = library_] { return library->load(); };
+    try {
+        loading_ = std::async(std::launch::async, load);
+    } catch (const std::system_error&) {
+        // No thread to be had: entry() loads it.
+        loading_ = std::async(std::launch::deferred, load);
     }
-    return entry(&context_);
+}
+
+AppLibrary::~AppLibrary()
+{
+    // A load that never started is not started now.
+    if (loading_.valid() && loading_.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+        loading_.wait();
+}
+
+AppEntryFunction AppLibrary::entry(QString* error)
+{
+    if (loading_.valid())
+        loading_.get();
+    auto entry = reinterpret_cast<AppEntryFunction>(library_->resolve(kAppEntrySymbol));
+    if (!entry && error)
+        *error = library_->errorString();
+    return entry;
 }
 
 } // namespace brivane

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <future>
+
+class QLibrary;
+
 namespace brivane {
 
 class MessengerEnd;
@@ -37,13 +41,35 @@ private:
     QWidget* root_ = nullptr;
 };
 
+// The App library, loaded on a worker from construction on: the dynamic loader spends several
+// milliseconds on the app's symbols, which overlap the host opening its window. Threads the
+// process starts while the loader works wait for it, so they are best started before. The
+// library stays loaded for the life of the process: the app's code runs from it.
+class AppLibrary {
+public:
+    // `path`: a name or path as QLibrary takes it.
+    explicit AppLibrary(const QString& path);
+    // Waits for a load still under way.
+    ~AppLibrary();
+    AppLibrary(const AppLibrary&) = delete;
+    AppLibrary& operator=(const AppLibrary&) = delete;
+
+    // Waits for the load; the entry function, or null with `error` set when the library or its
+    // entry cannot be loaded.
+    AppEntryFunction entry(QString* error = nullptr);
+
+private:
+    QLibrary* library_; // never deleted
+    std::future<bool> loading_;
+};
+
 class Engine {
 public:
     Engine(EngineView& view, MessengerEnd& appMessenger, PluginRegistry& plugins);
 
-    // Loads `library` (a name or path as QLibrary takes it) and runs its entry function.
-    // Returns the entry function's result, or -1 with `error` set when it cannot be loaded.
-    int run(const QString& library, QString* error = nullptr);
+    // Runs the library's entry function. Returns its result, or -1 with `error` set when the
+    // library cannot be loaded.
+    int run(AppLibrary& library, QString* error = nullptr);
 
     EngineContext& context() { return context_; }
 

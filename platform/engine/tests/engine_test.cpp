@@ -1,0 +1,45 @@
+#include "platform/channels/messenger.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/plugin_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+namespace brivane {
+namespace {
+
+struct EngineParts {
+    EngineView view;
+    Engine engine{view, Messenger::instance().appEnd(), PluginRegistry::instance()};
+};
+
+TEST(Engine, RunsTheEntryOfTheLibraryLoadedBesideIt)
+{
+    AppLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/libbrivane_fake_app.so"));
+    EngineParts parts;
+    QString error;
+    EXPECT_EQ(parts.engine.run(library, &error), 7);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(parts.view.objectName(), QStringLiteral("startedByFakeApp"));
+}
+
+TEST(Engine, AMissingLibraryFailsWithTheLoadersReason)
+{
+    QString error;
+    {
+        AppLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/libNoSuchApp.so"));
+        EngineParts parts;
+        EXPECT_EQ(parts.engine.run(library, &error), -1);
+    }
+    EXPECT_TRUE(error.contains(QStringLiteral("libNoSuchApp.so"))) << qPrintable(error);
+}
+
+TEST(Engine, ALibraryDroppedUnusedWaitsForItsLoad)
+{
+    // Ending while the worker still loads must neither crash nor leave the worker running.
+    AppLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/libbrivane_fake_app.so"));
+}
+
+} // namespace
+} // namespace brivane
