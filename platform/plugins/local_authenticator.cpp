@@ -4,6 +4,7 @@
 
 #include <security/pam_appl.h>
 
+#include <dlfcn.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -76,6 +77,40 @@ LocalAuthOutcome fromAuthStatus(int status)
     }
 }
 
+// libpam and the libraries it brings are opened with the first check, on the worker that runs
+// it, instead of with the program.
+struct PamFunctions {
+    decltype(&pam_start) start = nullptr;
+    decltype(&pam_authenticate) authenticate = nullptr;
+    decltype(&pam_acct_mgmt) accountManagement = nullptr;
+    decltype(&pam_end) end = nullptr;
+
+    bool loaded() const { return start && authenticate && accountManagement && end; }
+};
+
+template <class Function>
+void resolve(Function& function, const char* name)
+{
+    // From the process's scope, not the library's own: a library loaded before libpam (a test's
+    // stand-in stack) still answers the calls, as it would for a program linked to libpam.
+    function = reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+const PamFunctions& pamFunctions()
+{
+    static const PamFunctions functions = [] {
+        PamFunctions found;
+        if (!dlopen("libpam.so.0", RTLD_NOW | RTLD_GLOBAL))
+            return found;
+        resolve(found.start, "pam_start");
+        resolve(found.authenticate, "pam_authenticate");
+        resolve(found.accountManagement, "pam_acct_mgmt");
+        resolve(found.end, "pam_end");
+        return found;
+    }();
+    return functions;
+}
+
 void wipe(QByteArray& bytes)
 {
     if (!bytes.isEmpty()) {
@@ -109,16 +144,21 @@ LocalAuthOutcome PamLocalAuthenticator::check(const QString& service, const QStr
     const QByteArray user = login.toLocal8Bit();
     Conversation conversation{user.constData(), password.constData()};
     const pam_conv conv{&converse, &conversation};
+    const PamFunctions& pam = pamFunctions();
+    if (!pam.loaded()) {
+        wipe(password);
+        return LocalAuthOutcome::unavailable;
+    }
     pam_handle_t* handle = nullptr;
-    int status = pam_start(serviceName.constData(), user.constData(), &conv, &handle);
+    int status = pam.start(serviceName.constData(), user.constData(), &conv, &handle);
     if (status != PAM_SUCCESS || !handle) {
         wipe(password);
         return LocalAuthOutcome::unavailable;
     }
-    status = pam_authenticate(handle, 0);
+    status = pam.authenticate(handle, 0);
     LocalAuthOutcome outcome = fromAuthStatus(status);
     if (outcome == LocalAuthOutcome::success) {
-        status = pam_acct_mgmt(handle, 0);
+        status = pam.accountManagement(handle, 0);
         // A password due for a change still proves who is there; changing it is not our business.
         if (status == PAM_NEW_AUTHTOK_REQD)
             status = PAM_SUCCESS;
@@ -126,7 +166,7 @@ LocalAuthOutcome PamLocalAuthenticator::check(const QString& service, const QStr
             : status == PAM_SUCCESS          ? LocalAuthOutcome::success
                                              : LocalAuthOutcome::failed;
     }
-    pam_end(handle, status);
+    pam.end(handle, status);
     wipe(password);
     return outcome;
 }
