@@ -453,7 +453,9 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
     content_ = new QWidget;
     setSeeThroughScrollContent(scroll, content_);
 
-    date_ = new VariantText({}, TextStyle{}, content_);
+    // In the narrow form's heading style until arrange() picks the form: it is measured as soon
+    // as it is shown.
+    date_ = new VariantText({}, displayTitleStyle(appPaletteOf(this), true).withSize(21), content_);
     date_->setObjectName(QStringLiteral("home-date"));
     greeting_ = new QLabel(content_);
     greeting_->setObjectName(QStringLiteral("home-greeting"));

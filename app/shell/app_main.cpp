@@ -8,6 +8,7 @@
 #include "app/shell/bootstrap.h"
 #include "app/shell/startup_values.h"
 #include "app/ui/theme/app_fonts.h"
+#include "app/ui/theme/app_theme.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/local_notifications.h"
@@ -163,6 +164,7 @@ QCoro::Task<> runApp(EngineView* view, std::shared_ptr<PreferenceStore> store)
 
     // 8. The root, for the rest of the run. Its screens measure text from the start.
     interfaceFonts.finish();
+    useInterfaceFontByDefault();
     auto* root = new RestartableRoot(hook, std::move(first));
     if (!failure.isEmpty())
         root->showStartupError(failure);

@@ -3,6 +3,7 @@
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/internal/theme_style_sheet.h"
 
+#include <QApplication>
 #include <QVariant>
 #include <QWidget>
 
@@ -189,6 +190,11 @@ const AppTheme& darkAppTheme()
     return theme;
 }
 
+void useInterfaceFontByDefault()
+{
+    QApplication::setFont(fontWithPixelSize(fonts::figtree, 14));
+}
+
 void installAppTheme(QWidget* window, const AppTheme& theme)
 {
     const QVariant installed = window->property(kThemeProperty);
@@ -199,11 +205,13 @@ void installAppTheme(QWidget* window, const AppTheme& theme)
             return;
     }
     setAppThemeScope(window, theme);
-    // The sheet first: polishing under a new sheet gives the window back the palette it had
-    // before, which would undo a palette set earlier.
+    // The font before the sheet: under a sheet, what the window holds keeps the font it had when
+    // the sheet was set, so a font set after would never reach it.
+    window->setFont(fontWithPixelSize(fonts::figtree, 14));
+    // The sheet before the palette: polishing under a new sheet gives the window back the palette
+    // it had before, which would undo a palette set earlier.
     window->setStyleSheet(theme.styleSheet);
     window->setPalette(theme.qtPalette);
-    window->setFont(fontWithPixelSize(fonts::figtree, 14));
 }
 
 void setAppThemeScope(QWidget* scope, const AppTheme& theme)

@@ -63,6 +63,12 @@ AppTheme buildAppTheme(bool dark);
 const AppTheme& lightAppTheme();
 const AppTheme& darkAppTheme();
 
+// Makes the interface face (Figtree, 14 px) the application's default font, once the interface
+// fonts are registered and before the app's widgets are made. Text measured before a widget is
+// polished in its window, and windows of their own, then use the face they are drawn in, and a
+// theme installed again cannot put the system's face back.
+void useInterfaceFontByDefault();
+
 // Applies the theme to a window (its Qt palette, style sheet and toolkit widget look) and keeps
 // it there for appThemeOf / appPaletteOf of every widget inside. Installing the theme a window
 // already has does nothing: a style sheet set again polishes every widget inside once more.

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QWidget>
 
 #include <cmath>
+#include <vector>
 
 namespace brivane {
 namespace {
@@ -164,6 +167,38 @@ TEST(TextStylesTest, CardShadowsAreStrongerInTheDarkTheme)
 
 // Qt's own file dialog under the app's style sheet: its column headers take the card surface
 // (they were see-through, so black) and its labels the theme's text colour, in both themes.
+TEST(AppThemeTest, EverythingInTheWindowTakesTheInterfaceFace)
+{
+    const QFont systemFont = QApplication::font();
+    {
+        // As at start: the host's window and view exist before the app sets its default font;
+        // a screen is built, and measured, before it is placed in the window; the theme may be
+        // switched later.
+        QWidget window;
+        auto* view = new QWidget(&window);
+        window.show();
+        useInterfaceFontByDefault();
+        auto* screen = new QWidget;
+        auto* early = new QLabel(QStringLiteral("early"), screen);
+        EXPECT_EQ(early->font().family().toStdString(), fonts::figtree.toStdString());
+        screen->setParent(view);
+        screen->show();
+        std::vector<QWidget*> widgets{view, screen, early};
+        for (const AppTheme* theme : {&lightAppTheme(), &darkAppTheme(), &lightAppTheme()}) {
+            SCOPED_TRACE(theme->dark ? "dark" : "light");
+            installAppTheme(&window, *theme);
+            widgets.push_back(new QLabel(QStringLiteral("late"), screen));
+            widgets.back()->show();
+            for (const QWidget* widget : widgets) {
+                EXPECT_EQ(widget->font().family().toStdString(), fonts::figtree.toStdString())
+                    << widget->metaObject()->className();
+                EXPECT_EQ(QFontInfo(widget->font()).pixelSize(), 14);
+            }
+        }
+    }
+    QApplication::setFont(systemFont);
+}
+
 TEST(AppThemeTest, QtsFileDialogIsReadableInBothThemes)
 {
     for (const bool dark : {false, true}) {
