@@ -32,6 +32,7 @@
 #include "platform/widgets/see_through_scroll.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -515,6 +516,25 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
 
 void HomeScreen::refreshPlannerCards()
 {
+    fillPlannerCards();
+    // The narrow form stacks the cards at their contents' heights. The planner's lists arrive
+    // one after another at start: they are laid out once, on the next turn of the event loop.
+    if (form_ == HomeLayout::narrow && !arrangePending_) {
+        arrangePending_ = true;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    }
+}
+
+bool HomeScreen::event(QEvent* event)
+{
+    const bool handled = TranslatedScreen::event(event);
+    if (event->type() == QEvent::LayoutRequest && arrangePending_)
+        arrange();
+    return handled;
+}
+
+void HomeScreen::fillPlannerCards()
+{
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
@@ -544,8 +564,6 @@ void HomeScreen::refreshPlannerCards()
     tasks->setTexts(texts->homeToDoToday(), rows.empty() ? texts->homeNothingToDoToday() : QString(),
                     texts->homeSeeAllTasks(), palette);
     tasks->setRows(rows, palette);
-    if (form_ == HomeLayout::narrow)
-        arrange();
 }
 
 QString HomeScreen::nextClassBadgeText() const
@@ -627,7 +645,7 @@ void HomeScreen::retranslate()
     static_cast<SearchPill*>(search_)->setHint(texts->homeSearchHint());
     reminders_->setToolTip(texts->homeUpcomingReminders());
     profile_->setToolTip(texts->homeProfileAndSettings());
-    refreshPlannerCards();
+    fillPlannerCards();
     static_cast<HomeNotebooksCard*>(notebooks_)->setTexts(texts->navNotebooks(), texts->homeSeeAll(), palette);
     static_cast<HomeCard*>(studyCard_)
         ->setTexts(texts->studyHubTitle(), texts->homeStudyCardText(), texts->homeStudyStart(), palette);
@@ -636,6 +654,7 @@ void HomeScreen::retranslate()
 
 void HomeScreen::arrange()
 {
+    arrangePending_ = false;
     const int w = std::max(width(), 320);
     noteForm();
     const bool narrow = form_ == HomeLayout::narrow;

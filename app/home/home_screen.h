@@ -45,6 +45,7 @@ public:
     void openUpcomingReminders();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -52,11 +53,14 @@ private:
     void arrange();
     // The layout form and header arrangement for the current size.
     void noteForm();
+    // The planner cards' texts and rows; refreshPlannerCards also lays the screen out again.
+    void fillPlannerCards();
     void refreshPlannerCards();
 
     ProviderContainer& container_;
     HomeLayout form_ = HomeLayout::wide;
     bool stacked_ = false;
+    bool arrangePending_ = false;
     QStringList dateCandidates_;
 
     QWidget* content_ = nullptr;
