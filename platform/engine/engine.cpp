@@ -44,10 +44,10 @@ int Engine::run(AppLibrary& library, QString* error)
 }
 
 AppLibrary::AppLibrary(const QString& path)
-    : library_(new QLibrary(path))
+    : library_(std::make_unique<QLibrary>(path))
 {
     // The object stays on this thread; only the loading runs on the worker.
-    const auto load = [library = library_] { return library->load(); };
+    const auto load = [library = library_.get()] { return library->load(); };
     try {
         loading_ = std::async(std::launch::async, load);
     } catch (const std::system_error&) {

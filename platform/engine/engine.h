@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <future>
+#include <memory>
 
 class QLibrary;
 
@@ -44,7 +45,8 @@ private:
 // The App library, loaded on a worker from construction on: the dynamic loader spends several
 // milliseconds on the app's symbols, which overlap the host opening its window. Threads the
 // process starts while the loader works wait for it, so they are best started before. The
-// library stays loaded for the life of the process: the app's code runs from it.
+// library stays loaded for the life of the process, also after this object: the app's code runs
+// from it.
 class AppLibrary {
 public:
     // `path`: a name or path as QLibrary takes it.
@@ -59,7 +61,8 @@ public:
     AppEntryFunction entry(QString* error = nullptr);
 
 private:
-    QLibrary* library_; // never deleted
+    // Deleting it leaves the library loaded: only an unload() would drop it.
+    std::unique_ptr<QLibrary> library_;
     std::future<bool> loading_;
 };
 

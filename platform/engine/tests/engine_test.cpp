@@ -16,12 +16,20 @@ struct EngineParts {
 
 TEST(Engine, RunsTheEntryOfTheLibraryLoadedBesideIt)
 {
-    AppLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/libbrivane_fake_app.so"));
-    EngineParts parts;
-    QString error;
-    EXPECT_EQ(parts.engine.run(library, &error), 7);
-    EXPECT_TRUE(error.isEmpty());
-    EXPECT_EQ(parts.view.objectName(), QStringLiteral("startedByFakeApp"));
+    AppEntryFunction entry = nullptr;
+    {
+        AppLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/libbrivane_fake_app.so"));
+        EngineParts parts;
+        QString error;
+        EXPECT_EQ(parts.engine.run(library, &error), 7);
+        EXPECT_TRUE(error.isEmpty());
+        EXPECT_EQ(parts.view.objectName(), QStringLiteral("startedByFakeApp"));
+        entry = library.entry();
+    }
+    // The app's code stays loaded once the object that loaded it is gone.
+    ASSERT_NE(entry, nullptr);
+    EngineContext context;
+    EXPECT_EQ(entry(&context), 7);
 }
 
 TEST(Engine, AMissingLibraryFailsWithTheLoadersReason)
