@@ -145,12 +145,8 @@ LocalAuthOutcome PamLocalAuthenticator::check(const QString& service, const QStr
     Conversation conversation{user.constData(), password.constData()};
     const pam_conv conv{&converse, &conversation};
     const PamFunctions& pam = pamFunctions();
-    if (!pam.loaded()) {
-        wipe(password);
-        return LocalAuthOutcome::unavailable;
-    }
     pam_handle_t* handle = nullptr;
-    int status = pam.start(serviceName.constData(), user.constData(), &conv, &handle);
+    int status = pam.loaded() ? pam.start(serviceName.constData(), user.constData(), &conv, &handle) : PAM_SYSTEM_ERR;
     if (status != PAM_SUCCESS || !handle) {
         wipe(password);
         return LocalAuthOutcome::unavailable;

@@ -190,9 +190,19 @@ const AppTheme& darkAppTheme()
     return theme;
 }
 
+namespace {
+
+// The face and size of the interface's plain text.
+QFont interfaceFont()
+{
+    return fontWithPixelSize(fonts::figtree, 14);
+}
+
+} // namespace
+
 void useInterfaceFontByDefault()
 {
-    QApplication::setFont(fontWithPixelSize(fonts::figtree, 14));
+    QApplication::setFont(interfaceFont());
 }
 
 void installAppTheme(QWidget* window, const AppTheme& theme)
@@ -207,7 +217,7 @@ void installAppTheme(QWidget* window, const AppTheme& theme)
     setAppThemeScope(window, theme);
     // The font before the sheet: under a sheet, what the window holds keeps the font it had when
     // the sheet was set, so a font set after would never reach it.
-    window->setFont(fontWithPixelSize(fonts::figtree, 14));
+    window->setFont(interfaceFont());
     // The sheet before the palette: polishing under a new sheet gives the window back the palette
     // it had before, which would undo a palette set earlier.
     window->setStyleSheet(theme.styleSheet);

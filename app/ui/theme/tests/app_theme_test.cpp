@@ -165,8 +165,6 @@ TEST(TextStylesTest, CardShadowsAreStrongerInTheDarkTheme)
     EXPECT_EQ(cardShadows(static_cast<const AppTheme*>(nullptr)), light);
 }
 
-// Qt's own file dialog under the app's style sheet: its column headers take the card surface
-// (they were see-through, so black) and its labels the theme's text colour, in both themes.
 TEST(AppThemeTest, EverythingInTheWindowTakesTheInterfaceFace)
 {
     const QFont systemFont = QApplication::font();
@@ -199,6 +197,8 @@ TEST(AppThemeTest, EverythingInTheWindowTakesTheInterfaceFace)
     QApplication::setFont(systemFont);
 }
 
+// Qt's own file dialog under the app's style sheet: its column headers take the card surface
+// (they were see-through, so black) and its labels the theme's text colour, in both themes.
 TEST(AppThemeTest, QtsFileDialogIsReadableInBothThemes)
 {
     for (const bool dark : {false, true}) {
