@@ -5,6 +5,8 @@
 #include "app/core/temporary_directory.h"
 #include "app/focus/notification_service.h"
 #include "app/settings/preference_store.h"
+#include "app/shell/app_root.h"
+#include "app/shell/app_scope.h"
 #include "app/shell/bootstrap.h"
 #include "app/shell/startup_values.h"
 #include "app/ui/theme/app_fonts.h"
@@ -165,7 +167,11 @@ QCoro::Task<> runApp(EngineView* view, std::shared_ptr<PreferenceStore> store)
     // 8. The root, for the rest of the run. Its screens measure text from the start.
     interfaceFonts.finish();
     useInterfaceFontByDefault();
-    auto* root = new RestartableRoot(hook, std::move(first));
+    // Built in the view, whose window has the scope's theme already: every widget is polished
+    // once, under the window's sheet, rather than once as it is made and again once placed.
+    if (first && target->window())
+        AppRoot::installThemeBeforeRoot(target->window(), first->container());
+    auto* root = new RestartableRoot(hook, std::move(first), target);
     if (!failure.isEmpty())
         root->showStartupError(failure);
     target->setRoot(root);

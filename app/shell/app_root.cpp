@@ -145,6 +145,12 @@ void AppRoot::listenToNotifications()
     }(this, service));
 }
 
+void AppRoot::installThemeBeforeRoot(QWidget* window, ProviderContainer& container)
+{
+    const bool dark = isDarkThemeMode(container.read(themeModeProvider), QGuiApplication::palette());
+    installAppTheme(window, dark ? darkAppTheme() : lightAppTheme());
+}
+
 const AppTheme& AppRoot::theme() const
 {
     return dark_ ? darkAppTheme() : lightAppTheme();
@@ -169,7 +175,8 @@ void AppRoot::installOnWindow()
     // The style sheet is set once, on the window: sheets and overlays are placed over the whole
     // window, beside the root rather than inside it, and take the theme and the texts from there.
     // A sheet set on a window polishes everything in it again, so it waits for the window that
-    // is shown: the scope is mounted and polished before it is placed in the real window.
+    // is shown. At start that window has the theme already (installThemeBeforeRoot), and this
+    // changes nothing.
     QWidget* top = window();
     if (!top || !testAttribute(Qt::WA_WState_Polished) ||
         !(top->isVisible() || top->testAttribute(Qt::WA_WState_ExplicitShowHide)))

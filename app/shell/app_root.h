@@ -47,6 +47,9 @@ public:
     void showPreferencesResetNotice();
     // Puts the theme and the texts on the window the root sits in, once that window is shown.
     void installOnWindow();
+    // The theme the scope's root will show, put on `window` before the root is built in it, so
+    // that everything inside is polished once, under the window's sheet.
+    static void installThemeBeforeRoot(QWidget* window, ProviderContainer& container);
 
 protected:
     bool event(QEvent* event) override;

@@ -82,8 +82,15 @@ void RestartableRoot::showScope(std::unique_ptr<AppScope> scope)
     ++key_;
     scope_ = std::move(scope);
     scope_->setObjectName(QStringLiteral("appScope-%1").arg(key_));
-    scope_->mountRoot();
+    // In the tree before its root is built, so that the root's widgets take the window's theme
+    // as they are made instead of being polished again when they are placed.
     stack_->addWidget(scope_.get());
+    try {
+        scope_->mountRoot();
+    } catch (...) {
+        stack_->removeWidget(scope_.get());
+        throw;
+    }
     stack_->setCurrentWidget(scope_.get());
     emit scopeShown();
 }
