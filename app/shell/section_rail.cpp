@@ -26,7 +26,6 @@ SectionRail::SectionRail(QWidget* parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSeeThroughScrollContent(scroll_, list);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     outer_->addWidget(scroll_, 1);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 }

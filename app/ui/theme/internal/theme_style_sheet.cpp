@@ -125,10 +125,10 @@ QString themeStyleSheet(const AppPalette& p, bool dark)
     }
     out += QStringView(text).mid(last);
     // Menus, tooltips and file dialogs are windows of their own, which take no font from the app's
-    // window.
+    // window. What is inside a file dialog takes the dialog's: a rule for every widget inside one
+    // would be tried against every widget of the app whenever it is polished.
     out +=
-        QStringLiteral("QMenu, QToolTip, QFileDialog, QFileDialog QWidget { font-family: \"%1\"; font-size: 14px; }\n")
-            .arg(fonts::figtree);
+        QStringLiteral("QMenu, QToolTip, QFileDialog { font-family: \"%1\"; font-size: 14px; }\n").arg(fonts::figtree);
     return out;
 }
 
