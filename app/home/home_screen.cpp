@@ -16,6 +16,7 @@
 #include "app/ui/art/decoration_views.h"
 #include "app/ui/art/decorations.h"
 #include "app/ui/art/landscape_painter.h"
+#include "app/ui/components/component_support.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
 #include "app/ui/components/icon_tiles.h"
@@ -412,9 +413,7 @@ protected:
         painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         painter.setPen(Qt::white);
         if (text().isEmpty()) {
-            QFont iconFont(fonts::lucide);
-            iconFont.setPixelSize(19);
-            painter.setFont(iconFont);
+            painter.setFont(components::iconFont(19));
             painter.drawText(rect(), Qt::AlignCenter, glyphText(0xE19F));
         } else {
             QFont initial(fonts::figtree);

@@ -6,6 +6,7 @@
 #include "app/shell/section_rail.h"
 #include "app/ui/art/animated_marks.h"
 #include "app/ui/art/decoration_views.h"
+#include "app/ui/components/component_support.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -74,8 +75,7 @@ public:
         colors.setColor(QPalette::WindowText, palette.onSoft);
         colors.setColor(QPalette::ButtonText, palette.onSoft);
         setPalette(colors);
-        QFont iconFont(fonts::lucide);
-        iconFont.setPixelSize(18);
+        const QFont iconFont = components::iconFont(18);
         icon_->setFont(iconFont);
         close_->setFont(iconFont);
         QFont textFont(fonts::figtree);
