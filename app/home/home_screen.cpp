@@ -232,8 +232,12 @@ public:
     {
         badge_->setText(text);
         badge_->setVisible(!text.isEmpty());
-        badge_->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;padding:3px 10px;}")
-                                  .arg(tint.chip.name(QColor::HexArgb), tint.chipText.name(QColor::HexArgb)));
+        // Setting a sheet polishes the label again even when it is the same one, and the planner
+        // cards set their badge on every update of their rows.
+        const QString sheet = QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;padding:3px 10px;}")
+                                  .arg(tint.chip.name(QColor::HexArgb), tint.chipText.name(QColor::HexArgb));
+        if (badge_->styleSheet() != sheet)
+            badge_->setStyleSheet(sheet);
     }
     QString bodyText() const { return body_->text(); }
     QString badgeText() const { return badge_->isVisibleTo(this) ? badge_->text() : QString(); }
