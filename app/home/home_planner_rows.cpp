@@ -54,7 +54,7 @@ QLabel* rowLabel(const QString& text, const TextStyle& style, bool struck)
 {
     auto* label = new OneLineLabel(text);
     label->setTextFormat(Qt::PlainText);
-    styleLabel(label, style);
+    styleCardLabel(label, style);
     if (struck) {
         QFont font = label->font();
         font.setStrikeOut(true);

@@ -91,7 +91,7 @@ public:
     void setTexts(const QString& title, const QString& link, const AppPalette& palette)
     {
         title_->setText(title);
-        styleLabel(title_, serifTitleStyle(palette, 21));
+        styleCardLabel(title_, serifTitleStyle(palette, 21));
         link_->setText(link);
         link_->updateGeometry();
     }
@@ -190,10 +190,10 @@ public:
     void setTexts(const QString& title, const QString& body, const QString& link, const AppPalette& palette)
     {
         title_->setText(title);
-        styleLabel(title_, serifTitleStyle(palette, 21));
+        styleCardLabel(title_, serifTitleStyle(palette, 21));
         body_->setText(body);
         body_->setVisible(!body.isEmpty());
-        styleLabel(body_, bodyTextStyle(palette, true));
+        styleCardLabel(body_, bodyTextStyle(palette, true));
         link_->setText(link);
         link_->updateGeometry();
     }
@@ -263,13 +263,13 @@ public:
         column->setContentsMargins(24, 16, 24, 16);
         column->setSpacing(12);
         auto* title = new QLabel(texts.homeUpcomingReminders(), this);
-        styleLabel(title, serifTitleStyle(palette, 21));
+        styleCardLabel(title, serifTitleStyle(palette, 21));
         column->addWidget(title);
         auto note = [&](const QString& text) {
             auto* label = new QLabel(text, this);
             label->setObjectName(QStringLiteral("upcomingRemindersNote"));
             label->setWordWrap(true);
-            styleLabel(label, bodyTextStyle(palette, true));
+            styleCardLabel(label, bodyTextStyle(palette, true));
             column->addWidget(label);
         };
         if (!scope.read(notificationsEnabledProvider)) {
@@ -305,13 +305,13 @@ public:
             line->addWidget(new TintIconTile(0xE059, AppTint::lavender, 40), 0, Qt::AlignTop);
             auto* texts2 = new QVBoxLayout;
             auto* name = new QLabel(n.title, row);
-            styleLabel(name, bodyTextStyle(palette, false));
+            styleCardLabel(name, bodyTextStyle(palette, false));
             QString when = relativeDayWord(texts, n.time, now) + QStringLiteral(", ") + dates.formatTimeOfDay(n.time);
             if (!n.body.isEmpty())
                 when += QStringLiteral(" · ") + n.body;
             auto* detail = new QLabel(when, row);
             detail->setWordWrap(true);
-            styleLabel(detail, bodyTextStyle(palette, true));
+            styleCardLabel(detail, bodyTextStyle(palette, true));
             texts2->addWidget(name);
             texts2->addWidget(detail);
             line->addLayout(texts2, 1);
@@ -639,7 +639,7 @@ void HomeScreen::retranslate()
     greeting.color = palette.accent;
     // The colour goes into the label's own style sheet: when the theme's style sheet is set again
     // above it, Qt puts back the palette the label had before it was styled (black text).
-    styleLabel(greeting_, greeting);
+    styleCardLabel(greeting_, greeting);
     static_cast<SparkleMark*>(sparkle_)->setPainter(std::make_shared<SparkleMarkPainter>(palette.accent));
     QFont quoteFont(fonts::dmSerifText);
     quoteFont.setPixelSize(21);

@@ -292,7 +292,7 @@ void SpeechModelBanner::showState(const TranscriptionState& state)
     if (state.modelState == SpeechModelState::downloading) {
         progressLabel_ = wrappedLabel(t.lectureModelDownloadProgress(wholePercent(state.downloadProgress)));
         progressLabel_->setObjectName(QStringLiteral("speechModelProgressText"));
-        styleLabel(progressLabel_, theme.text.titleSmall);
+        styleCardLabel(progressLabel_, theme.text.titleSmall);
         column->addWidget(progressLabel_);
         column->addSpacing(8);
         progressBar_ = progressBarAt(state.downloadProgress);
@@ -303,14 +303,14 @@ void SpeechModelBanner::showState(const TranscriptionState& state)
         titleRow->setSpacing(8);
         titleRow->addWidget(iconLabel(kSubtitlesGlyph, 24, theme.scheme.secondary));
         auto* title = wrappedLabel(t.lectureOnDeviceTranscription());
-        styleLabel(title, theme.text.titleMedium);
+        styleCardLabel(title, theme.text.titleMedium);
         titleRow->addWidget(title, 1);
         column->addLayout(titleRow);
         column->addSpacing(8);
         auto* message = wrappedLabel(failed ? t.lectureModelDownloadFailed()
                                             : t.lectureModelDownloadOffer(speechModelSizeText(scope_)));
         message->setObjectName(QStringLiteral("speechModelBannerMessage"));
-        styleLabel(message, theme.text.bodyMedium);
+        styleCardLabel(message, theme.text.bodyMedium);
         column->addWidget(message);
         if (state.waitingForWifi) {
             column->addSpacing(8);
@@ -319,7 +319,7 @@ void SpeechModelBanner::showState(const TranscriptionState& state)
             waitRow->addWidget(iconLabel(kWifiGlyph, 18, theme.scheme.secondary));
             auto* wait = wrappedLabel(t.lectureDownloadsOnWifiHint());
             wait->setObjectName(QStringLiteral("speechModelWaitingForWifi"));
-            styleLabel(wait, theme.text.bodySmall);
+            styleCardLabel(wait, theme.text.bodySmall);
             waitRow->addWidget(wait, 1);
             column->addLayout(waitRow);
         }
@@ -518,18 +518,18 @@ QWidget* SpeechModelSettingsSection::updateCard(const TranscriptionState& state)
     header->setSpacing(8);
     header->addWidget(iconLabel(precise ? kSparkleGlyph : kMemoryGlyph, 24, theme.scheme.secondary));
     auto* title = wrappedLabel(precise ? t.lectureModelAccurateTitle() : t.lectureModelLightTitle());
-    styleLabel(title, theme.text.titleMedium);
+    styleCardLabel(title, theme.text.titleMedium);
     header->addWidget(title, 1);
     column->addLayout(header);
     auto* body = wrappedLabel(state.modelUpdateFailed ? t.lectureModelDownloadFailed()
                                   : precise           ? t.lectureModelAccurateDescription(size)
                                                       : t.lectureModelLightDescription(size));
-    styleLabel(body, theme.text.bodyMedium);
+    styleCardLabel(body, theme.text.bodyMedium);
     column->addWidget(body);
     if (state.updatingModel) {
         progressLabel_ = wrappedLabel(t.lectureModelDownloadProgress(wholePercent(state.downloadProgress)));
         progressLabel_->setObjectName(QStringLiteral("modelUpdateProgressText"));
-        styleLabel(progressLabel_, theme.text.bodySmall);
+        styleCardLabel(progressLabel_, theme.text.bodySmall);
         column->addWidget(progressLabel_);
         auto* bar = progressBarAt(state.downloadProgress);
         progressBars_ << bar;
@@ -558,14 +558,14 @@ QWidget* SpeechModelSettingsSection::pausedCard(const TranscriptionState& state)
     header->setSpacing(8);
     header->addWidget(iconLabel(kPauseGlyph, 24, theme.scheme.secondary));
     auto* title = wrappedLabel(t.lectureTranscriptionPaused());
-    styleLabel(title, theme.text.titleMedium);
+    styleCardLabel(title, theme.text.titleMedium);
     header->addWidget(title, 1);
     column->addLayout(header);
     QStringList lines{t.lectureTranscriptionInterruptedNotice()};
     if (state.suggestLightModel)
         lines << t.lectureModelLowMemory();
     auto* body = wrappedLabel(lines.join(QLatin1Char('\n')));
-    styleLabel(body, theme.text.bodyMedium);
+    styleCardLabel(body, theme.text.bodyMedium);
     column->addWidget(body);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);

@@ -617,7 +617,7 @@ void FolderTile::restyle()
     // In the label's own style sheet: the theme's sheet above it would decide the colour.
     if (auto* icon = findChild<QLabel*>(QStringLiteral("folderIcon")))
         icon->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colour.rgb()).name()));
-    styleLabel(count_, captionTextStyle(palette));
+    styleCardLabel(count_, captionTextStyle(palette));
     if (const AppLocalizations* texts = findAppTexts(this)) {
         count_->setText(texts->itemCount(items_));
         menu_->setToolTip(texts->libraryFolderActions());
@@ -671,7 +671,7 @@ void DeleteDropTarget::restyle()
     setBorderColor(Qt::transparent);
     TextStyle style = labelTextStyle(appPaletteOf(this));
     style.color = onError;
-    styleLabel(label_, style);
+    styleCardLabel(label_, style);
     icon_->setStyleSheet(QStringLiteral("color: %1;").arg(onError.name()));
 }
 
@@ -730,7 +730,7 @@ void MoveUpDropTarget::restyle()
     const QColor ink = isHovered() ? palette.accent : palette.title;
     TextStyle style = labelTextStyle(palette);
     style.color = ink;
-    styleLabel(label_, style);
+    styleCardLabel(label_, style);
     icon_->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
 }
 

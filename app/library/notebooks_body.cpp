@@ -83,7 +83,7 @@ QLabel* cardLabel(const QString& text, const TextStyle& style, bool wrap)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    styleLabel(label, style);
+    styleCardLabel(label, style);
     return label;
 }
 

@@ -175,13 +175,13 @@ public:
         TextStyle title = bodyTextStyle(palette);
         title.weight = 600;
         title.color = palette.title;
-        styleLabel(label_, title);
+        styleCardLabel(label_, title);
         TextStyle line = bodyTextStyle(palette, true);
         line.color = palette.secondaryText;
-        styleLabel(description_, line);
+        styleCardLabel(description_, line);
         TextStyle small = captionTextStyle(palette);
         small.color = available ? palette.tint(tintOf(mode_)).chipText : palette.caption;
-        styleLabel(tools_, small);
+        styleCardLabel(tools_, small);
         colorSurface(palette); // the state may have been set before the card was in a window
     }
 
@@ -392,9 +392,9 @@ void InputSetupScreen::retranslate()
     const AppPalette& palette = appPaletteOf(this);
     const bool compact = width() > 0 && width() < 760;
     title_->setText(texts->inkInputSetupTitleComputer());
-    styleLabel(title_, serifTitleStyle(palette, compact ? 26 : 32));
+    styleCardLabel(title_, serifTitleStyle(palette, compact ? 26 : 32));
     subtitle_->setText(texts->inkInputSetupIntro());
-    styleLabel(subtitle_, bodyTextStyle(palette, compact));
+    styleCardLabel(subtitle_, bodyTextStyle(palette, compact));
     if (pad_)
         pad_->setHint(texts->inkInputSetupTryHere());
     if (lastDetected_) {
@@ -403,7 +403,7 @@ void InputSetupScreen::retranslate()
         detectedLine_->setText(lines[static_cast<int>(*lastDetected_)]);
     }
     detectedLine_->setVisible(lastDetected_.has_value());
-    styleLabel(detectedLine_, captionTextStyle(palette));
+    styleCardLabel(detectedLine_, captionTextStyle(palette));
     const InputSetupSet available =
         availableInputSetups({}, container_.read(provenInputsProvider), container_.read(inputSetupProvider));
     for (InputSetup mode : {InputSetup::pen, InputSetup::keyboard, InputSetup::touch})
@@ -413,7 +413,7 @@ void InputSetupScreen::retranslate()
     continue_->setTrailingIcon(again_ ? 0 : 0xE049); // arrow-right
     continue_->updateGeometry();
     caption_->setText(texts->inkInputSetupChangeLater());
-    styleLabel(caption_, captionTextStyle(palette));
+    styleCardLabel(caption_, captionTextStyle(palette));
 }
 
 void InputSetupScreen::resizeEvent(QResizeEvent* event)

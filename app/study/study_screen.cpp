@@ -152,10 +152,10 @@ void OutputKindPicker::retranslate()
         // The theme's faces: a style sheet's font size alone would drop the family.
         const AppTheme& theme = appThemeOrLight(this);
         cardTexts_[i]->setText(label);
-        styleLabel(cardTexts_[i], theme.text.titleSmall.withColor(palette.title));
+        styleCardLabel(cardTexts_[i], theme.text.titleSmall.withColor(palette.title));
         cardHints_[i]->setText(aiOutputKindDescription(*texts, kind));
         cardHints_[i]->setVisible(wide_);
-        styleLabel(cardHints_[i], theme.text.bodySmall.withColor(palette.secondaryText));
+        styleCardLabel(cardHints_[i], theme.text.bodySmall.withColor(palette.secondaryText));
         button->setAccessibleName(label);
         // A push button sizes itself by its own text, which is empty here, not by the labels laid
         // on it; as a chip it must be as wide as its name, or the name is cut.

@@ -14,4 +14,14 @@ void styleLabel(QLabel* label, const TextStyle& style, std::optional<QColor> col
     label->setForegroundRole(QPalette::WindowText);
 }
 
+void styleCardLabel(QLabel* label, const TextStyle& style)
+{
+    styleLabel(label, style);
+    // Setting a sheet polishes the label again even when it is the same: screens restyle their
+    // labels on every refresh.
+    const QString sheet = QStringLiteral("color: %1;").arg(style.color.name(QColor::HexArgb));
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
+}
+
 } // namespace brivane

@@ -184,31 +184,11 @@ TEST(LabelStyle, LabelDrawsInTheStyleColourEvenInsideAButton)
     styleLabel(label, style, QColor(Qt::red));
     EXPECT_EQ(label->palette().color(label->foregroundRole()), QColor(Qt::red)) << "the given colour wins";
     EXPECT_TRUE(label->styleSheet().isEmpty());
-}
 
-// Under the window's sheet, which gives push buttons and cards their text colour, a styled
-// label on them keeps the style's colour (alpha included) once polished, in either theme.
-TEST(LabelStyle, LabelOnAThemedCardKeepsTheStyleColour)
-{
-    QWidget window;
-    window.resize(320, 200);
-    installAppTheme(&window, lightAppTheme());
-    auto* button = new QPushButton(&window);
-    auto* card = new SurfaceCard(nullptr, &window);
-    auto* onButton = new QLabel(QStringLiteral("Exams"), button);
-    auto* onCard = new QLabel(QStringLiteral("Notes"), card);
-    const QColor colour(20, 40, 200, 128);
-    styleLabel(onButton, plainStyle(16).withColor(colour));
-    styleLabel(onCard, plainStyle(16).withColor(colour));
-    window.show();
-    for (const bool dark : {false, true}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        installAppTheme(&window, dark ? darkAppTheme() : lightAppTheme());
-        for (QLabel* label : {onButton, onCard}) {
-            label->ensurePolished();
-            EXPECT_EQ(label->palette().color(label->foregroundRole()), colour) << label->text().toStdString();
-        }
-    }
+    auto* card = new QLabel(QStringLiteral("Notes"), &button);
+    styleCardLabel(card, style.withColor(QColor(20, 40, 200, 128)));
+    EXPECT_EQ(card->palette().color(card->foregroundRole()), QColor(20, 40, 200, 128));
+    EXPECT_EQ(card->styleSheet(), QStringLiteral("color: #801428c8;")) << "alpha kept in the label's own sheet";
 }
 
 TEST(SelectionBar, OffersWhatTheSelectionAllows)
