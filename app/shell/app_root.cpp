@@ -145,20 +145,35 @@ void AppRoot::listenToNotifications()
     }(this, service));
 }
 
+namespace {
+
+// The one choice of theme for a mode: the window themed before the root is built must carry
+// the theme the root then applies, or everything in it is polished a second time.
+bool showsDarkTheme(ThemeMode mode)
+{
+    return isDarkThemeMode(mode, QGuiApplication::palette());
+}
+
+const AppTheme& appThemeFor(bool dark)
+{
+    return dark ? darkAppTheme() : lightAppTheme();
+}
+
+} // namespace
+
 void AppRoot::installThemeBeforeRoot(QWidget* window, ProviderContainer& container)
 {
-    const bool dark = isDarkThemeMode(container.read(themeModeProvider), QGuiApplication::palette());
-    installAppTheme(window, dark ? darkAppTheme() : lightAppTheme());
+    installAppTheme(window, appThemeFor(showsDarkTheme(container.read(themeModeProvider))));
 }
 
 const AppTheme& AppRoot::theme() const
 {
-    return dark_ ? darkAppTheme() : lightAppTheme();
+    return appThemeFor(dark_);
 }
 
 void AppRoot::applyTheme(ThemeMode mode)
 {
-    dark_ = isDarkThemeMode(mode, QGuiApplication::palette());
+    dark_ = showsDarkTheme(mode);
     const AppTheme& shown = theme();
     setAppThemeScope(this, shown);
     // The palette goes to the whole application: under a style sheet Qt lets no widget inherit
