@@ -44,11 +44,6 @@ int main(int argc, char** argv)
             qWarning("Brivane is already running on this profile.");
         return 0;
     }
-    // What older versions left readable by others.
-    brivane::tightenPrivateTree(dataFolder);
-    brivane::tightenPrivateTree(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                                QStringLiteral("/Brivane"));
-
     brivane::Messenger& messenger = brivane::Messenger::instance();
     brivane::PluginRegistry& plugins = brivane::PluginRegistry::instance();
     brivane::MainWindow window(messenger, plugins);
@@ -64,5 +59,15 @@ int main(int argc, char** argv)
             qCritical("Brivane cannot load the app: %s", qPrintable(error));
         return started < 0 ? 1 : started;
     }
+    // What older versions left readable by others. The walk visits every file of the profile,
+    // which for a semester of pages and recordings takes tens of milliseconds, so it runs beside
+    // the first screen rather than before the window; what is written meanwhile is private
+    // already through the umask. A quit stops it at the next file.
+    const QString configFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Brivane");
+    std::jthread tightening([dataFolder, configFolder](std::stop_token stop) {
+        brivane::tightenPrivateTree(dataFolder, stop);
+        brivane::tightenPrivateTree(configFolder, stop);
+    });
     return app.exec();
 }

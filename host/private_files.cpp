@@ -24,15 +24,16 @@ void tighten(const QString& path)
 
 } // namespace
 
-void tightenPrivateTree(const QString& folder)
+void tightenPrivateTree(const QString& folder, std::stop_token stop)
 {
     struct stat info { };
-    if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (stop.stop_requested() || folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &info) != 0 ||
+        !S_ISDIR(info.st_mode))
         return;
     tighten(folder);
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
-    while (it.hasNext())
+    while (!stop.stop_requested() && it.hasNext())
         tighten(it.next());
 }
 

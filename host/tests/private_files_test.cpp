@@ -64,4 +64,27 @@ TEST(PrivateFiles, FoldersAndFilesOfOlderRunsBecomeTheUsersAlone)
     tightenPrivateTree(home.filePath(QStringLiteral("absent"))); // nothing to do, no failure
 }
 
+TEST(PrivateFiles, AWalkAskedToStopLeavesTheRestAsItIs)
+{
+    // The walk runs beside the app and a quit must not wait for a whole profile.
+    QTemporaryDir home;
+    const QString data = home.filePath(QStringLiteral("Brivane"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile file(data + QStringLiteral("/old.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ::chmod(QFile::encodeName(file.fileName()).constData(), 0644);
+    ::chmod(QFile::encodeName(data).constData(), 0755);
+
+    std::stop_source quit;
+    quit.request_stop();
+    tightenPrivateTree(data, quit.get_token());
+    EXPECT_EQ(modeOf(data), mode_t(0755));
+    EXPECT_EQ(modeOf(file.fileName()), mode_t(0644));
+
+    tightenPrivateTree(data, std::stop_source().get_token());
+    EXPECT_EQ(modeOf(data), mode_t(0700));
+    EXPECT_EQ(modeOf(file.fileName()), mode_t(0600));
+}
+
 } // namespace
