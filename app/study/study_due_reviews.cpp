@@ -21,7 +21,7 @@ namespace brivane {
 
 const Provider<QList<DueReview>> dueReviewsProvider{
     [](Ref& ref) {
-        const AsyncValue<QList<StudyDoc>> docs = ref.watch(studyDocsProvider);
+        const AsyncValue<QList<StudyDoc>> docs = ref.watch(backgroundStudyDocsProvider);
         const AppClock clock = ref.watch(appClockProvider);
         if (!docs.hasValue())
             return QList<DueReview>();

@@ -7,6 +7,7 @@
 #include "app/core/rows/rows.h"
 #include "app/l10n/app_localizations.h"
 #include "app/study/study_hub_pieces.h"
+#include "platform/async/background_map.h"
 
 #include <algorithm>
 
@@ -83,23 +84,43 @@ QString aiOutputKindDescription(const AppLocalizations& texts, AiOutputKind kind
     return {};
 }
 
+namespace {
+
+const QString kStudyDocsSql = QStringLiteral("SELECT * FROM study_docs ORDER BY updated_at DESC, id DESC");
+
+QList<StudyDocRow> typedStudyDocRows(const SqlRows& rows)
+{
+    QList<StudyDocRow> typed;
+    typed.reserve(rows.size());
+    for (const SqlRow& row : rows)
+        typed.append(StudyDocRow::read(row));
+    return typed;
+}
+
+} // namespace
+
 Stream<QList<StudyDoc>> watchStudyDocs(const std::shared_ptr<AppDatabase>& database,
                                        std::shared_ptr<const ErrorReporter> reporter)
 {
-    auto read = [reporter](const SqlRows& rows) {
-        QList<StudyDocRow> typed;
-        typed.reserve(rows.size());
-        for (const SqlRow& row : rows)
-            typed.append(StudyDocRow::read(row));
-        return readStudyDocRows(typed, *reporter);
-    };
-    return database->watch<QList<StudyDoc>>(
-        QStringLiteral("SELECT * FROM study_docs ORDER BY updated_at DESC, id DESC"), SqlArgs{},
-        {QStringLiteral("study_docs")}, std::move(read));
+    auto read = [reporter](const SqlRows& rows) { return readStudyDocRows(typedStudyDocRows(rows), *reporter); };
+    return database->watch<QList<StudyDoc>>(kStudyDocsSql, SqlArgs{}, {QStringLiteral("study_docs")}, std::move(read));
+}
+
+Stream<QList<StudyDoc>> watchStudyDocsInBackground(const std::shared_ptr<AppDatabase>& database)
+{
+    // Unreadable rows are left out without a report: the study screens' own reading reports
+    // them, and a second report of each would say nothing new.
+    return mapInBackground(
+        database->watchRows(kStudyDocsSql, SqlArgs{}, {QStringLiteral("study_docs")}),
+        [](const SqlRows& rows) { return studyDocsFromRows(typedStudyDocRows(rows), [](std::exception_ptr) {}); });
 }
 
 const StreamProvider<QList<StudyDoc>> studyDocsProvider{
     [](Ref& ref) { return watchStudyDocs(ref.watch(appDatabaseProvider), ref.read(errorReporterProvider)); },
     KeepAlive::no, "studyDocs"};
+
+const StreamProvider<QList<StudyDoc>> backgroundStudyDocsProvider{
+    [](Ref& ref) { return watchStudyDocsInBackground(ref.watch(appDatabaseProvider)); }, KeepAlive::no,
+    "backgroundStudyDocs"};
 
 } // namespace brivane

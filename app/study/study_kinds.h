@@ -46,4 +46,9 @@ Stream<QList<StudyDoc>> watchStudyDocs(const std::shared_ptr<AppDatabase>& datab
                                        std::shared_ptr<const ErrorReporter> reporter);
 extern const StreamProvider<QList<StudyDoc>> studyDocsProvider;
 
+// The same list parsed on a worker, for the home screen, which must not wait for a semester of
+// materials before its first frame; unreadable rows are left out without a report.
+Stream<QList<StudyDoc>> watchStudyDocsInBackground(const std::shared_ptr<AppDatabase>& database);
+extern const StreamProvider<QList<StudyDoc>> backgroundStudyDocsProvider;
+
 } // namespace brivane

@@ -286,7 +286,7 @@ StudyInvitationSlot::StudyInvitationSlot(ProviderContainer& scope, QWidget* card
     // Until the list is read the card stays: a student with materials never sees the invitation
     // flash. While something is due, the due reviews take the place.
     const auto choose = [stack, this, &scope] {
-        const AsyncValue<QList<StudyDoc>> docs = scope.read(studyDocsProvider);
+        const AsyncValue<QList<StudyDoc>> docs = scope.read(backgroundStudyDocsProvider);
         const bool none = docs.hasValue() && docs.value().isEmpty();
         QWidget* shown = none ? static_cast<QWidget*>(invitation_) : card_;
         if (!scope.read(dueReviewsProvider).isEmpty())
@@ -295,7 +295,7 @@ StudyInvitationSlot::StudyInvitationSlot(ProviderContainer& scope, QWidget* card
     };
     keepWhileAlive(this,
                    scope.listen(
-                       studyDocsProvider, [choose](const auto&, const auto&) { choose(); }, true));
+                       backgroundStudyDocsProvider, [choose](const auto&, const auto&) { choose(); }, true));
     keepWhileAlive(this,
                    scope.listen(
                        dueReviewsProvider, [choose](const auto&, const auto&) { choose(); }, true));

@@ -1,6 +1,7 @@
 #include "app/ai/study_run.h"
 #include "app/base/app_clock.h"
 #include "app/base/navigator.h"
+#include "app/base/tests/fakes/recording_error_reporter.h"
 #include "app/core/app_database_provider.h"
 #include "app/core/tests/database_fixture.h"
 #include "app/l10n/app_texts_lookup.h"
@@ -50,6 +51,7 @@ protected:
             appDatabaseProvider.overrideWithValue(db),
             navigatorProvider.overrideWithValue(router),
             appClockProvider.overrideWithValue(AppClock([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0)); })),
+            errorReporterProvider.overrideWithValue(std::shared_ptr<const ErrorReporter>(reporter)),
         });
         window = std::make_unique<QWidget>();
         installAppTexts(window.get(), lookupAppTexts(u"en"));
@@ -61,6 +63,7 @@ protected:
     }
     QWidget* current() const { return static_cast<QStackedLayout*>(slot->layout())->currentWidget(); }
 
+    std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
     std::shared_ptr<Router> router;
     std::unique_ptr<ProviderContainer> scope;
     std::unique_ptr<QWidget> window;
@@ -109,8 +112,22 @@ TEST_F(DueReviewsCardTest, NothingDueLeavesHomeItsOwnCard)
     neverReviewed.cards = {Flashcard{QStringLiteral("f"), QStringLiteral("b"), {}, 0, {}}};
     save(AiOutputKind::flashcards, neverReviewed, QStringLiteral("New deck"));
     start();
-    ASSERT_TRUE(spinUntil([&] { return scope->read(studyDocsProvider).hasValue(); }));
+    ASSERT_TRUE(spinUntil([&] { return scope->read(backgroundStudyDocsProvider).hasValue(); }));
     drainEvents();
     EXPECT_EQ(current(), card);
     EXPECT_FALSE(slot->dueReviews()->hasEntries());
+}
+
+TEST_F(DueReviewsCardTest, AnUnreadableRowLeavesTheOthersDueWithoutAReport)
+{
+    save(AiOutputKind::summary, reviewedOn(QDate(2026, 3, 2)), QStringLiteral("Sheet"));
+    exec(QStringLiteral("INSERT INTO study_docs SELECT 'broken', 'Broken', kind, engine, sources, '{', created_at, "
+                        "updated_at FROM study_docs"));
+    start();
+    ASSERT_TRUE(spinUntil([&] { return slot->dueReviews()->hasEntries(); }));
+    const QList<DueReviewRow*> rows = slot->dueReviews()->rows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]->title()->text(), QStringLiteral("Sheet"));
+    // The study screens report the row when they read it; the home does not report it again.
+    EXPECT_TRUE(reporter->reports->isEmpty());
 }

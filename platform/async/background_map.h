@@ -1,0 +1,79 @@
+#pragma once
+
+// Stream events converted on the global thread pool, for conversions too long for the UI thread
+// (parsing a table's worth of JSON). Results come back to the listening thread, which must run an
+// event loop; only the newest event's result is delivered, so a result a later event overtook is
+// dropped, and nothing arrives after the subscription ends.
+//
+//   Stream<QList<Doc>> docs = mapInBackground(database.watchRows(sql, {}, {"docs"}), parseDocs);
+
+#include "platform/async/stream.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace brivane {
+
+// `f` runs on a worker with its own copy of the event; it must not touch the listener's objects.
+// An exception from `f` arrives as an error event. The end follows the last pending result.
+template <class T, class F>
+auto mapInBackground(Stream<T> source, F f) -> Stream<std::decay_t<std::invoke_result_t<F&, const T&>>>
+{
+    using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
+    auto fn = std::make_shared<const F>(std::move(f));
+    return Stream<U>([source, fn](StreamSink<U> sink) {
+        struct State {
+            // Lives on the listening thread; once it is gone the continuations still queued are
+            // cancelled. Deleted later, as the last continuation may be what ends the stream.
+            QObject* context = new QObject;
+            std::uint64_t latest = 0;
+            int pending = 0;
+            bool sourceDone = false;
+        };
+        auto state = std::make_shared<State>();
+        const auto closeWhenIdle = [sink, state] {
+            if (state->sourceDone && state->pending == 0)
+                sink.close();
+        };
+        auto sub = std::make_shared<StreamSubscription>(source.listen(
+            [sink, fn, state, closeWhenIdle](const T& value) {
+                const std::uint64_t id = ++state->latest;
+                ++state->pending;
+                QtConcurrent::run([fn, value]() -> U {
+                    return (*fn)(value);
+                }).then(state->context, [sink, state, id, closeWhenIdle](QFuture<U> done) {
+                    --state->pending;
+                    if (id == state->latest) {
+                        std::exception_ptr failure;
+                        try {
+                            U result = done.result();
+                            sink.add(result);
+                        } catch (...) {
+                            failure = std::current_exception();
+                        }
+                        if (failure)
+                            sink.addError(failure);
+                    }
+                    closeWhenIdle();
+                });
+            },
+            [sink](std::exception_ptr e) { sink.addError(e); },
+            [state, closeWhenIdle] {
+                state->sourceDone = true;
+                closeWhenIdle();
+            }));
+        return std::function<void()>([sub, state] {
+            sub->cancel();
+            state->context->deleteLater();
+        });
+    });
+}
+
+} // namespace brivane
