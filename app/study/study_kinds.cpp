@@ -110,9 +110,19 @@ Stream<QList<StudyDoc>> watchStudyDocsInBackground(const std::shared_ptr<AppData
 {
     // Unreadable rows are left out without a report: the study screens' own reading reports
     // them, and a second report of each would say nothing new.
+    // A few materials are parsed at once, so that a new student's first frame already shows
+    // what the home has for them; about 64 KiB of text takes the UI thread some 2 ms.
+    const auto small = [](const SqlRows& rows) {
+        const int content = rows.columnIndex(u"content");
+        qsizetype characters = 0;
+        for (int i = 0; content >= 0 && i < rows.size(); ++i)
+            characters += rows.at(i, content).toText().size();
+        return characters <= 64 * 1024;
+    };
     return mapInBackground(
         database->watchRows(kStudyDocsSql, SqlArgs{}, {QStringLiteral("study_docs")}),
-        [](const SqlRows& rows) { return studyDocsFromRows(typedStudyDocRows(rows), [](std::exception_ptr) {}); });
+        [](const SqlRows& rows) { return studyDocsFromRows(typedStudyDocRows(rows), [](std::exception_ptr) {}); },
+        small);
 }
 
 const StreamProvider<QList<StudyDoc>> studyDocsProvider{

@@ -22,13 +22,17 @@
 namespace brivane {
 
 // `f` runs on a worker with its own copy of the event; it must not touch the listener's objects.
-// An exception from `f` arrives as an error event. The end follows the last pending result.
-template <class T, class F>
-auto mapInBackground(Stream<T> source, F f) -> Stream<std::decay_t<std::invoke_result_t<F&, const T&>>>
+// An event `convertHere` accepts is converted at once on the adding thread instead, so that a
+// small one is not handed a turn of the event loop later. An exception from `f` arrives as an
+// error event. The end follows the last pending result.
+template <class T, class F, class Here>
+auto mapInBackground(Stream<T> source, F f, Here convertHere)
+    -> Stream<std::decay_t<std::invoke_result_t<F&, const T&>>>
 {
     using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
     auto fn = std::make_shared<const F>(std::move(f));
-    return Stream<U>([source, fn](StreamSink<U> sink) {
+    auto here = std::make_shared<const Here>(std::move(convertHere));
+    return Stream<U>([source, fn, here](StreamSink<U> sink) {
         struct State {
             // Lives on the listening thread; once it is gone the continuations still queued are
             // cancelled. Deleted later, as the last continuation may be what ends the stream.
@@ -42,25 +46,32 @@ auto mapInBackground(Stream<T> source, F f) -> Stream<std::decay_t<std::invoke_r
             if (state->sourceDone && state->pending == 0)
                 sink.close();
         };
+        // Called with the result of the newest event only.
+        const auto deliver = [sink](const auto& convert) {
+            std::exception_ptr failure;
+            try {
+                U result = convert();
+                sink.add(result);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure)
+                sink.addError(failure);
+        };
         auto sub = std::make_shared<StreamSubscription>(source.listen(
-            [sink, fn, state, closeWhenIdle](const T& value) {
+            [fn, here, state, closeWhenIdle, deliver](const T& value) {
                 const std::uint64_t id = ++state->latest;
+                if ((*here)(value)) {
+                    deliver([&] { return (*fn)(value); });
+                    return;
+                }
                 ++state->pending;
                 QtConcurrent::run([fn, value]() -> U {
                     return (*fn)(value);
-                }).then(state->context, [sink, state, id, closeWhenIdle](QFuture<U> done) {
+                }).then(state->context, [state, id, closeWhenIdle, deliver](QFuture<U> done) {
                     --state->pending;
-                    if (id == state->latest) {
-                        std::exception_ptr failure;
-                        try {
-                            U result = done.result();
-                            sink.add(result);
-                        } catch (...) {
-                            failure = std::current_exception();
-                        }
-                        if (failure)
-                            sink.addError(failure);
-                    }
+                    if (id == state->latest)
+                        deliver([&] { return done.result(); });
                     closeWhenIdle();
                 });
             },
@@ -74,6 +85,12 @@ auto mapInBackground(Stream<T> source, F f) -> Stream<std::decay_t<std::invoke_r
             state->context->deleteLater();
         });
     });
+}
+
+template <class T, class F>
+auto mapInBackground(Stream<T> source, F f)
+{
+    return mapInBackground(std::move(source), std::move(f), [](const T&) { return false; });
 }
 
 } // namespace brivane

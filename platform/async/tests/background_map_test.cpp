@@ -121,4 +121,28 @@ TEST(MapInBackground, NothingArrivesOnceTheSubscriptionEnds)
     EXPECT_FALSE(seen.done);
 }
 
+TEST(MapInBackground, AnEventConvertedAtOnceOvertakesOneStillOnAWorker)
+{
+    StreamController<int> source;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    Seen seen;
+    const StreamSubscription sub = record(mapInBackground(
+                                              source.stream(),
+                                              [released](const int& v) {
+                                                  if (v >= 100)
+                                                      released.wait();
+                                                  return v + 1;
+                                              },
+                                              [](const int& v) { return v < 100; }),
+                                          seen);
+    source.add(100);
+    source.add(1);
+    EXPECT_EQ(seen.values, std::vector<int>{2}); // during the add, on this thread
+    release.set_value();
+    QThreadPool::globalInstance()->waitForDone();
+    drainEvents();
+    EXPECT_EQ(seen.values, std::vector<int>{2});
+}
+
 } // namespace
