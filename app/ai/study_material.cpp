@@ -389,11 +389,13 @@ StudyDoc studyDocFromRow(const StudyDocRow& row)
 }
 
 QList<StudyDoc> studyDocsFromRows(const QList<StudyDocRow>& rows,
-                                  const std::function<void(std::exception_ptr)>& skipped)
+                                  const std::function<void(std::exception_ptr)>& skipped, const std::stop_token& stop)
 {
     QList<StudyDoc> docs;
     docs.reserve(rows.size());
     for (const StudyDocRow& row : rows) {
+        if (stop.stop_requested())
+            break;
         try {
             docs.append(studyDocFromRow(row));
         } catch (const std::exception&) {

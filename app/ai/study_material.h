@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 
 namespace brivane {
 
@@ -152,9 +153,10 @@ QString encodeStudySourcesText(const QList<StudySource>& sources);
 // Throws StudyFormatError when any column is unreadable.
 StudyDoc studyDocFromRow(const StudyDocRow& row);
 // The readable rows in their order; each unreadable one is handed to `skipped` and left out, so
-// one bad row never hides the others.
+// one bad row never hides the others. Once `stop` is requested the rest are left out.
 QList<StudyDoc> studyDocsFromRows(const QList<StudyDocRow>& rows,
-                                  const std::function<void(std::exception_ptr)>& skipped);
+                                  const std::function<void(std::exception_ptr)>& skipped,
+                                  const std::stop_token& stop = {});
 
 // The date of a "YYYY-MM-DD" text; months and days beyond their range roll over.
 std::optional<QDate> parseDateKey(const nlohmann::ordered_json& value);

@@ -121,7 +121,10 @@ Stream<QList<StudyDoc>> watchStudyDocsInBackground(const std::shared_ptr<AppData
     };
     return mapInBackground(
         database->watchRows(kStudyDocsSql, SqlArgs{}, {QStringLiteral("study_docs")}),
-        [](const SqlRows& rows) { return studyDocsFromRows(typedStudyDocRows(rows), [](std::exception_ptr) {}); },
+        [](const SqlRows& rows, std::stop_token stop) {
+            return studyDocsFromRows(
+                typedStudyDocRows(rows), [](std::exception_ptr) {}, stop);
+        },
         small);
 }
 

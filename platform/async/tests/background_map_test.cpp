@@ -1,6 +1,7 @@
 #include "platform/async/background_map.h"
 #include "platform/testing/test_support.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <future>
 #include <stdexcept>
+#include <stop_token>
 #include <vector>
 
 using namespace brivane;
@@ -41,7 +43,7 @@ TEST(MapInBackground, ConvertsOnAWorkerAndDeliversOnTheListeningThread)
     std::atomic<QThread*> convertedOn = nullptr;
     Seen seen;
     const StreamSubscription sub = record(mapInBackground(source.stream(),
-                                                          [&convertedOn](const int& v) {
+                                                          [&convertedOn](const int& v, std::stop_token) {
                                                               convertedOn = QThread::currentThread();
                                                               if (v < 0)
                                                                   throw std::runtime_error("negative");
@@ -69,54 +71,58 @@ TEST(MapInBackground, ConvertsOnAWorkerAndDeliversOnTheListeningThread)
     EXPECT_EQ(seen.values.back(), 60);
 }
 
-TEST(MapInBackground, AResultOvertakenByALaterEventIsDropped)
+// A conversion that runs until it is told to stop (or for at most five seconds), then answers
+// whether it was told.
+bool runsUntilStopped(const std::stop_token& stop)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!stop.stop_requested() && clock.elapsed() < 5000)
+        QThread::msleep(1);
+    return stop.stop_requested();
+}
+
+TEST(MapInBackground, AResultOvertakenByALaterEventIsDroppedAndItsConversionStopped)
 {
     // The held first conversion must not take the only worker.
     QThreadPool::globalInstance()->setMaxThreadCount(std::max(2, QThreadPool::globalInstance()->maxThreadCount()));
     StreamController<int> source;
-    std::promise<void> releaseFirst;
-    std::shared_future<void> firstReleased = releaseFirst.get_future().share();
-    std::atomic<int> finished = 0;
+    std::atomic<int> firstStopped = -1;
     Seen seen;
     const StreamSubscription sub = record(mapInBackground(source.stream(),
-                                                          [firstReleased, &finished](const int& v) {
+                                                          [&firstStopped](const int& v, std::stop_token stop) {
                                                               if (v == 1)
-                                                                  firstReleased.wait();
-                                                              ++finished;
+                                                                  firstStopped = runsUntilStopped(stop);
                                                               return v;
                                                           }),
                                           seen);
     source.add(1);
     source.add(2);
     ASSERT_TRUE(spinUntil([&] { return seen.values.size() == 1; }));
-    releaseFirst.set_value();
-    ASSERT_TRUE(spinUntil([&] { return finished == 2; }));
     QThreadPool::globalInstance()->waitForDone();
     drainEvents();
     EXPECT_EQ(seen.values, std::vector<int>{2});
+    EXPECT_EQ(firstStopped, 1);
 }
 
 TEST(MapInBackground, NothingArrivesOnceTheSubscriptionEnds)
 {
     StreamController<int> source;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> converted = false;
+    std::atomic<int> stopped = -1;
     Seen seen;
     StreamSubscription sub = record(mapInBackground(source.stream(),
-                                                    [released, &converted](const int& v) {
-                                                        released.wait();
-                                                        converted = true;
+                                                    [&stopped](const int& v, std::stop_token stop) {
+                                                        stopped = runsUntilStopped(stop);
                                                         return v;
                                                     }),
                                     seen);
     source.add(1);
     sub.cancel();
     EXPECT_FALSE(source.hasListener());
-    release.set_value();
     QThreadPool::globalInstance()->waitForDone();
     drainEvents();
-    EXPECT_TRUE(converted);
+    // Told to stop, so that a quit does not wait for a result nobody can take.
+    EXPECT_EQ(stopped, 1);
     EXPECT_TRUE(seen.values.empty());
     EXPECT_FALSE(seen.done);
 }
@@ -129,7 +135,7 @@ TEST(MapInBackground, AnEventConvertedAtOnceOvertakesOneStillOnAWorker)
     Seen seen;
     const StreamSubscription sub = record(mapInBackground(
                                               source.stream(),
-                                              [released](const int& v) {
+                                              [released](const int& v, std::stop_token) {
                                                   if (v >= 100)
                                                       released.wait();
                                                   return v + 1;
