@@ -2,9 +2,12 @@
 // past the first-run screens (the preferences the onboarding writes are in place and one start has
 // created the database), measured in the same run as an empty Qt window program, which is the
 // floor any Qt Widgets program pays. Both print "first-frame" after that paint and exit; the runs
-// alternate, and the ratio of the medians is the verdict.
+// alternate, and the ratio of the medians is the verdict. The second case starts on a profile
+// with a semester's study materials, which the home's study place reads at every start.
 
 #include "bench/bench_support.h"
+#include "bench/study_rows.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,10 +18,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
 
+using namespace brivane;
 using brivane::bench::median;
 
 // Nanoseconds from start to exit after the first frame, or -1 when the program failed.
@@ -48,7 +53,32 @@ bool writeOnboardedPreferences(const QString& configHome)
     return true;
 }
 
-void BM_StartupToFirstFrame(benchmark::State& state)
+// A hundred summaries of about 11 KB each (1 MB in all), every one due for review.
+bool seedStudyMaterials(const QString& dataFolder)
+{
+    const std::shared_ptr<AppDatabase> db = bench::openStudyBenchDatabase(dataFolder);
+    const QString sources = bench::studyBenchSources();
+    for (int n = 0; n < 100; ++n) {
+        StudyMaterial material;
+        for (int s = 0; s < 8; ++s) {
+            StudySection section;
+            section.title = QStringLiteral("Section %1 of material %2").arg(s).arg(n);
+            for (int p = 0; p < 16; ++p)
+                section.points.append(
+                    SourceRef{QStringLiteral("Cells divide by mitosis into two daughter cells, point %1.").arg(p), 0,
+                              std::chrono::milliseconds(1000 * (s * 16 + p)), std::nullopt});
+            material.sections.append(section);
+        }
+        const QDate today = QDate::currentDate();
+        material.review = ReviewSchedule{1, today.addDays(-1), today.addDays(-4)};
+        bench::insertStudyDocRow(*db, QStringLiteral("doc-%1").arg(n), n, sources, material);
+    }
+    return true;
+}
+
+// Alternating starts of both programs on one profile, which `seed` fills after the first start
+// has created the database.
+void measureStartup(benchmark::State& state, const std::function<bool(const QString& dataFolder)>& seed)
 {
     const QString dir = QCoreApplication::applicationDirPath();
     QTemporaryDir home;
@@ -69,6 +99,10 @@ void BM_StartupToFirstFrame(benchmark::State& state)
         state.SkipWithError("a program did not reach its first frame");
         return;
     }
+    if (seed && !seed(home.filePath(QStringLiteral(".local/share/Brivane")))) {
+        state.SkipWithError("cannot fill the profile");
+        return;
+    }
 
     std::vector<double> brivaneMs, emptyMs;
     for (auto _ : state) {
@@ -86,6 +120,16 @@ void BM_StartupToFirstFrame(benchmark::State& state)
     state.counters["empty_window_ms"] = median(emptyMs);
     state.counters["ratio"] = median(brivaneMs) / median(emptyMs); // at most 2 is the goal
 }
+void BM_StartupToFirstFrame(benchmark::State& state)
+{
+    measureStartup(state, {});
+}
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+void BM_StartupWithStudyMaterials(benchmark::State& state)
+{
+    measureStartup(state, seedStudyMaterials);
+}
+BENCHMARK(BM_StartupWithStudyMaterials)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 } // namespace
