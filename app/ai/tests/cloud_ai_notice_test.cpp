@@ -6,6 +6,7 @@
 #include "app/settings/preference_store_provider.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/provider_container.h"
+#include "platform/testing/press_when_shown.h"
 #include "platform/testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,25 +18,9 @@
 
 using namespace brivane;
 using brivane::testing::await;
+using brivane::testing::pressWhenShown;
 
 namespace {
-
-// Presses the button with that name as soon as a window shows it.
-void pressWhenShown(const QString& name, int attemptsLeft = 2000)
-{
-    QTimer::singleShot(1, [name, attemptsLeft] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible())
-                continue;
-            if (auto* button = top->findChild<QPushButton*>(name); button && button->isVisible()) {
-                button->click();
-                return;
-            }
-        }
-        if (attemptsLeft > 0)
-            pressWhenShown(name, attemptsLeft - 1);
-    });
-}
 
 bool noticeShown()
 {

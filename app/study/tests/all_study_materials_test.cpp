@@ -1,6 +1,7 @@
 #include "app/ai/study_run.h"
 #include "app/base/error_reporting.h"
 #include "app/base/navigator.h"
+#include "app/base/tests/fakes/recording_error_reporter.h"
 #include "app/core/app_database_provider.h"
 #include "app/core/tests/database_fixture.h"
 #include "app/l10n/app_texts_lookup.h"
@@ -12,6 +13,7 @@
 #include "app/ui/components/selection_bar.h"
 #include "platform/providers/provider_container.h"
 #include "platform/providers/providers.h"
+#include "platform/testing/press_when_shown.h"
 #include "platform/testing/test_support.h"
 
 #include <QApplication>
@@ -26,27 +28,6 @@ using namespace brivane;
 using namespace brivane::testing;
 
 namespace {
-
-class CountingReporter final : public ErrorReporter {
-public:
-    void reportError(std::exception_ptr, const QString&, const std::optional<QString>&) const override { ++*count; }
-    std::shared_ptr<int> count = std::make_shared<int>(0);
-};
-
-// Presses the named button as soon as a window shows it.
-void pressWhenShown(const QString& name, int attemptsLeft = 2000)
-{
-    QTimer::singleShot(1, [name, attemptsLeft] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* button = top->findChild<QPushButton*>(name); top->isVisible() && button && button->isVisible()) {
-                button->click();
-                return;
-            }
-        }
-        if (attemptsLeft > 0)
-            pressWhenShown(name, attemptsLeft - 1);
-    });
-}
 
 class AllStudyMaterialsTest : public DatabaseTest {
 protected:
@@ -94,7 +75,7 @@ protected:
         return nullptr;
     }
 
-    std::shared_ptr<CountingReporter> reporter = std::make_shared<CountingReporter>();
+    std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
     std::shared_ptr<Router> router;
     std::unique_ptr<ProviderContainer> scope;
     std::unique_ptr<QWidget> window;
@@ -170,7 +151,7 @@ TEST_F(AllStudyMaterialsTest, DeletingAsksOnceThenEmptiesTheTableAndShowsTheEmpt
     EXPECT_EQ(count(QStringLiteral("study_docs")), 0);
     EXPECT_FALSE(screen->selecting());
     ASSERT_TRUE(spinUntil([&] { return screen->emptyState() != nullptr; }));
-    EXPECT_EQ(*reporter->count, 0);
+    EXPECT_EQ(reporter->reports->size(), 0);
 }
 
 TEST_F(AllStudyMaterialsTest, MaterialsGoneElsewhereAskNothingAndAFailedDeleteKeepsTheRestSelected)
@@ -207,7 +188,7 @@ TEST_F(AllStudyMaterialsTest, MaterialsGoneElsewhereAskNothingAndAFailedDeleteKe
     // One after the other in list order; the failure stops the run.
     const int failedAt = static_cast<int>(order.indexOf(b));
     EXPECT_EQ(*attempts, order.mid(0, failedAt + 1));
-    EXPECT_EQ(*reporter->count, 1);
+    EXPECT_EQ(reporter->reports->size(), 1);
     ASSERT_TRUE(screen->selection().has_value());
     EXPECT_EQ(*screen->selection(), QSet<QString>(order.begin() + failedAt, order.end()));
     EXPECT_EQ(count(QStringLiteral("study_docs")), 2 - failedAt);

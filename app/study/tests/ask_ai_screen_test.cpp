@@ -5,6 +5,7 @@
 #include "app/base/error_reporting.h"
 #include "app/base/external_pages.h"
 #include "app/base/navigator.h"
+#include "app/base/tests/fakes/recording_error_reporter.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
@@ -62,12 +63,6 @@ public:
     std::exception_ptr failure;
 };
 
-class CountingReporter final : public ErrorReporter {
-public:
-    void reportError(std::exception_ptr, const QString&, const std::optional<QString>&) const override { ++*count; }
-    std::shared_ptr<int> count = std::make_shared<int>(0);
-};
-
 class AskAiScreenTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -116,7 +111,7 @@ protected:
     }
 
     std::shared_ptr<FakeAskService> service = std::make_shared<FakeAskService>();
-    std::shared_ptr<CountingReporter> reporter = std::make_shared<CountingReporter>();
+    std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
     std::unique_ptr<ProviderContainer> scope;
     std::unique_ptr<QWidget> window;
     SnackBarHost* host = nullptr;
@@ -218,7 +213,7 @@ TEST_F(AskAiScreenTest, FailuresPutTheQuestionBackAndReportAllButOfflineAndMissi
     ASSERT_EQ(screen->turns().size(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        *reporter->count = 0;
+        reporter->reports->clear();
         host->clear();
         service->failure = c.failure;
         screen->field()->setPlainText(QStringLiteral("  Why?  "));
@@ -227,7 +222,7 @@ TEST_F(AskAiScreenTest, FailuresPutTheQuestionBackAndReportAllButOfflineAndMissi
         EXPECT_FALSE(screen->busy());
         EXPECT_EQ(screen->field()->toPlainText(), QStringLiteral("Why?"));
         EXPECT_EQ(host->currentMessage(), c.message);
-        EXPECT_EQ(*reporter->count, c.reports);
+        EXPECT_EQ(reporter->reports->size(), c.reports);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/ai/source_bundle.h"
 #include "app/base/error_reporting.h"
 #include "app/base/navigator.h"
+#include "app/base/tests/fakes/recording_error_reporter.h"
 #include "app/core/app_database_provider.h"
 #include "app/core/tests/database_fixture.h"
 #include "app/l10n/app_texts_lookup.h"
@@ -17,6 +18,7 @@
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/providers.h"
 #include "platform/testing/fake_http_server.h"
+#include "platform/testing/press_when_shown.h"
 #include "platform/testing/test_support.h"
 #include "platform/widgets/snack_bar_host.h"
 
@@ -61,27 +63,6 @@ public:
     std::exception_ptr failure;
     std::unique_ptr<QTimer> hold;
 };
-
-class CountingReporter final : public ErrorReporter {
-public:
-    void reportError(std::exception_ptr, const QString&, const std::optional<QString>&) const override { ++*count; }
-    std::shared_ptr<int> count = std::make_shared<int>(0);
-};
-
-// Presses the named button as soon as a window shows it.
-void pressWhenShown(const QString& name, int attemptsLeft = 2000)
-{
-    QTimer::singleShot(1, [name, attemptsLeft] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* button = top->findChild<QPushButton*>(name); top->isVisible() && button && button->isVisible()) {
-                button->click();
-                return;
-            }
-        }
-        if (attemptsLeft > 0)
-            pressWhenShown(name, attemptsLeft - 1);
-    });
-}
 
 class StudyScreenTest : public DatabaseTest {
 protected:
@@ -150,7 +131,7 @@ protected:
     std::shared_ptr<JsonFilePreferences> backend;
     std::shared_ptr<FakeGenerator> cloud = std::make_shared<FakeGenerator>();
     std::shared_ptr<FakeGenerator> local = std::make_shared<FakeGenerator>();
-    std::shared_ptr<CountingReporter> reporter = std::make_shared<CountingReporter>();
+    std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
     std::shared_ptr<Router> router;
     std::unique_ptr<ProviderContainer> scope;
     ProviderSubscription kept;
@@ -223,7 +204,7 @@ TEST_F(StudyScreenTest, OfflineOffersTheQueue)
     EXPECT_EQ(left, 0);
     EXPECT_FALSE(host->isShowing());
     EXPECT_FALSE(screen->generating());
-    EXPECT_EQ(*reporter->count, 0);
+    EXPECT_EQ(reporter->reports->size(), 0);
 
     pressWhenShown(QStringLiteral("queueStudyJobConfirm"));
     await(StudyScreen::createStudyMaterial(screen));
@@ -272,12 +253,12 @@ TEST_F(StudyScreenTest, EachFailureGivesItsNoteAndReport)
     start(AiOutputKind::quiz);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        *reporter->count = 0;
+        reporter->reports->clear();
         host->clear();
         cloud->failure = c.error;
         await(StudyScreen::createStudyMaterial(screen));
         EXPECT_EQ(host->currentMessage(), QString::fromUtf8(c.note));
-        EXPECT_EQ(*reporter->count, c.reports);
+        EXPECT_EQ(reporter->reports->size(), c.reports);
         EXPECT_FALSE(screen->generating());
         EXPECT_EQ(screen->kind(), AiOutputKind::quiz);
         EXPECT_EQ(screen->selection().size(), 1);
@@ -363,7 +344,7 @@ TEST_F(StudyScreenTest, AnUnreadableRowLeavesTheOthersListed)
          {first.id}, {TableUpdate{QStringLiteral("study_docs"), UpdateKind::insert}});
     const ProviderSubscription watching = scope->listen(studyDocsProvider, [](const auto&, const auto&) {});
     // The list read after the broken row came in reports it.
-    ASSERT_TRUE(spinUntil([&] { return *reporter->count > 0; }));
+    ASSERT_TRUE(spinUntil([&] { return reporter->reports->size() > 0; }));
     const QList<StudyDoc> listed = scope->read(studyDocsProvider).value();
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(listed[0].id, second.id);

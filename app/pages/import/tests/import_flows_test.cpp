@@ -18,6 +18,7 @@
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/provider_container.h"
 #include "platform/testing/fake_http_server.h"
+#include "platform/testing/press_when_shown.h"
 #include "platform/widgets/snack_bar_host.h"
 #include "platform/widgets/themed_button.h"
 
@@ -44,6 +45,7 @@ using testing::await;
 using testing::FakeHttpServer;
 using testing::HttpRequest;
 using testing::HttpResponse;
+using testing::pressWhenShown;
 using testing::spinUntil;
 
 QByteArray pdfBytes(int pages)
@@ -85,23 +87,6 @@ ImportProgressDialog* visibleProgressDialog()
         if (auto* dialog = qobject_cast<ImportProgressDialog*>(top); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
-}
-
-// Presses the button (or picks the list row) with that name as soon as a dialog shows it.
-void pressWhenShown(const QString& name, int attemptsLeft = 2000)
-{
-    QTimer::singleShot(1, [name, attemptsLeft] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible())
-                continue;
-            if (auto* button = top->findChild<QPushButton*>(name); button && button->isVisible()) {
-                button->click();
-                return;
-            }
-        }
-        if (attemptsLeft > 0)
-            pressWhenShown(name, attemptsLeft - 1);
-    });
 }
 
 // Runs `act` on the split chooser once it shows.
