@@ -324,12 +324,22 @@ protected:
         ToolbarFixture::TearDown();
     }
     static constexpr const char* kLanguages[] = {"en", "de", "es", "fr", "it", "pl", "pt", "ro"};
-    // Every scroll bar of the sheet moved to its end, as far as the student can scroll.
+    // Every scroll bar of the sheet moved to its end, as far as the student can scroll; again
+    // while a layout still settling widens a range after the move.
     static void scrollToTheEnd(QWidget* sheet)
     {
-        for (QScrollBar* bar : sheet->findChildren<QScrollBar*>())
-            bar->setValue(bar->maximum());
-        drainEvents();
+        for (int round = 0; round < 10; ++round) {
+            bool moved = false;
+            for (QScrollBar* bar : sheet->findChildren<QScrollBar*>()) {
+                if (bar->value() != bar->maximum()) {
+                    bar->setValue(bar->maximum());
+                    moved = true;
+                }
+            }
+            drainEvents();
+            if (!moved)
+                break;
+        }
     }
 };
 
@@ -394,8 +404,9 @@ TEST_F(NarrowWindowSheetTest, ThePaletteGridScrollsSidewaysInsideTheSheet)
 
         auto* grid = palette->findChild<QScrollArea*>();
         ASSERT_NE(grid, nullptr);
-        const QRect view(grid->viewport()->mapTo(&window, QPoint()), grid->viewport()->size());
+        // Both rectangles are taken at each look: the sheet may still be sliding in.
         const auto inView = [&](const PaletteSwatch* swatch) {
+            const QRect view(grid->viewport()->mapTo(&window, QPoint()), grid->viewport()->size());
             return view.contains(QRect(swatch->mapTo(&window, QPoint()), swatch->size()));
         };
         const QList<PaletteSwatch*>& swatches = palette->swatches();
