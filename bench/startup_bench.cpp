@@ -54,31 +54,21 @@ bool writeOnboardedPreferences(const QString& configHome)
 }
 
 // A hundred summaries of about 11 KB each (1 MB in all), every one due for review.
-bool seedStudyMaterials(const QString& dataFolder)
+void seedStudyMaterials(const QString& dataFolder)
 {
     const std::shared_ptr<AppDatabase> db = bench::openStudyBenchDatabase(dataFolder);
     const QString sources = bench::studyBenchSources();
+    const QDate today = QDate::currentDate();
     for (int n = 0; n < 100; ++n) {
-        StudyMaterial material;
-        for (int s = 0; s < 8; ++s) {
-            StudySection section;
-            section.title = QStringLiteral("Section %1 of material %2").arg(s).arg(n);
-            for (int p = 0; p < 16; ++p)
-                section.points.append(
-                    SourceRef{QStringLiteral("Cells divide by mitosis into two daughter cells, point %1.").arg(p), 0,
-                              std::chrono::milliseconds(1000 * (s * 16 + p)), std::nullopt});
-            material.sections.append(section);
-        }
-        const QDate today = QDate::currentDate();
+        StudyMaterial material = bench::studyBenchSummary(n, 8, 16);
         material.review = ReviewSchedule{1, today.addDays(-1), today.addDays(-4)};
         bench::insertStudyDocRow(*db, QStringLiteral("doc-%1").arg(n), n, sources, material);
     }
-    return true;
 }
 
 // Alternating starts of both programs on one profile, which `seed` fills after the first start
 // has created the database.
-void measureStartup(benchmark::State& state, const std::function<bool(const QString& dataFolder)>& seed)
+void measureStartup(benchmark::State& state, const std::function<void(const QString& dataFolder)>& seed)
 {
     const QString dir = QCoreApplication::applicationDirPath();
     QTemporaryDir home;
@@ -99,10 +89,8 @@ void measureStartup(benchmark::State& state, const std::function<bool(const QStr
         state.SkipWithError("a program did not reach its first frame");
         return;
     }
-    if (seed && !seed(home.filePath(QStringLiteral(".local/share/Brivane")))) {
-        state.SkipWithError("cannot fill the profile");
-        return;
-    }
+    if (seed)
+        seed(home.filePath(QStringLiteral(".local/share/Brivane")));
 
     std::vector<double> brivaneMs, emptyMs;
     for (auto _ : state) {

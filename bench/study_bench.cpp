@@ -34,17 +34,8 @@ constexpr int kPoints = 5;
 
 StudyMaterial material(int n)
 {
-    StudyMaterial m;
+    StudyMaterial m = bench::studyBenchSummary(n, kSections, kPoints);
     m.keywords = {QStringLiteral("cell"), QStringLiteral("mitosis"), QStringLiteral("chromosome")};
-    for (int s = 0; s < kSections; ++s) {
-        StudySection section;
-        section.title = QStringLiteral("Section %1 of material %2").arg(s).arg(n);
-        for (int p = 0; p < kPoints; ++p)
-            section.points.append(
-                SourceRef{QStringLiteral("Cells divide by mitosis into two daughter cells, point %1.").arg(p), 0,
-                          std::chrono::milliseconds(1000 * (s * kPoints + p)), std::nullopt});
-        m.sections.append(section);
-    }
     return m;
 }
 

@@ -32,6 +32,23 @@ inline QString studyBenchSources()
         {StudySource{QStringLiteral("rec-1"), AiSourceKind::transcript, QStringLiteral("Biology 3")}});
 }
 
+// A summary of `sections` sections with `points` referenced points each, its titles numbered by
+// `n` so that no two rows are alike.
+inline StudyMaterial studyBenchSummary(int n, int sections, int points)
+{
+    StudyMaterial material;
+    for (int s = 0; s < sections; ++s) {
+        StudySection section;
+        section.title = QStringLiteral("Section %1 of material %2").arg(s).arg(n);
+        for (int p = 0; p < points; ++p)
+            section.points.append(
+                SourceRef{QStringLiteral("Cells divide by mitosis into two daughter cells, point %1.").arg(p), 0,
+                          std::chrono::milliseconds(1000 * (s * points + p)), std::nullopt});
+        material.sections.append(section);
+    }
+    return material;
+}
+
 // A summary row changed at `n`, told to the table's watchers as `updates` says.
 inline void insertStudyDocRow(AppDatabase& db, const QString& id, int n, const QString& sources,
                               const StudyMaterial& material, TableUpdates updates = {})

@@ -110,6 +110,7 @@ Stream<QList<StudyDoc>> watchStudyDocsInBackground(const std::shared_ptr<AppData
 {
     // Unreadable rows are left out without a report: the study screens' own reading reports
     // them, and a second report of each would say nothing new.
+    //
     // A few materials are parsed at once, so that a new student's first frame already shows
     // what the home has for them; about 64 KiB of text takes the UI thread some 2 ms.
     const auto small = [](const SqlRows& rows) {
