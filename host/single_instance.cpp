@@ -43,7 +43,10 @@ namespace {
 
 // Opens the lock file and takes its lock without waiting: the descriptor, or -1 when another
 // open file holds it (or it cannot be opened). Nothing is synced to disk: the lock lives in the
-// kernel, and the file's text only tells a person which process holds it.
+// kernel, and the file's text only tells a person which process holds it. The text is written
+// over the old one and the file cut to its length after: emptying it first would free its block
+// and take a new one at every start, and on a file system that discards freed blocks the
+// emptying waits for the disk.
 int takeLockFile(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -56,7 +59,7 @@ int takeLockFile(const QString& path)
     // The lines a Qt lock file has, so a reader of those still sees whose it is.
     const QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
         QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
-    if (::ftruncate(fd, 0) != 0 || ::write(fd, text.constData(), size_t(text.size())) != text.size())
+    if (::pwrite(fd, text.constData(), size_t(text.size()), 0) != text.size() || ::ftruncate(fd, text.size()) != 0)
         qWarning("Brivane cannot write its lock file's text");
     return fd;
 }

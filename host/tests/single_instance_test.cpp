@@ -74,6 +74,12 @@ TEST(SingleInstance, ALockLeftByADeadProcessIsTakenOver)
 
     SingleInstance instance(profile);
     EXPECT_TRUE(instance.becomePrimary());
+    // The longer text of the dead one leaves nothing behind the new one's.
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n')) << text.constData();
+    EXPECT_EQ(text.count('\n'), 3) << text.constData();
+    EXPECT_TRUE(text.endsWith('\n')) << text.constData();
 }
 
 TEST(SingleInstance, TheFileLeftByAnEndedRunIsNoLock)
