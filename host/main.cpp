@@ -9,6 +9,7 @@
 #include "platform/engine/plugin_registry.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFontDatabase>
 #include <QStandardPaths>
 
@@ -31,6 +32,11 @@ int main(int argc, char** argv)
     // may be used from any thread; the worker is joined before the application object goes.
     // Started before the library's load, which makes new threads wait.
     std::jthread fontWarmUp([] { QFontDatabase::families(); });
+    // The same for the session bus the notifications plug-in uses: connecting starts Qt's D-Bus
+    // thread and waits for the bus's answers, several milliseconds the app's start would
+    // otherwise spend waiting before it builds its first screen. The connection is shared by
+    // every thread; where there is no bus this only finds that out sooner.
+    std::jthread busWarmUp([] { QDBusConnection::sessionBus(); });
     // The app loads on a worker while this thread opens the window. It lies beside the
     // executable, as the build and the install put it.
     brivane::AppLibrary appLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/libApp.so"));
