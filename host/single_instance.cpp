@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brivane {
@@ -85,10 +86,16 @@ bool SingleInstance::becomePrimary()
     if (lockFd_ < 0)
         return false;
     server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
     // A socket file left by a process that died with the lock is ours to replace now.
     QLocalServer::removeServer(serverName());
-    if (!server_->listen(serverName()))
+    // Bound straight at its path under an owner-only umask, so the socket is the user's alone from
+    // its creation. Qt's own way to that (a private temporary folder, renamed into place and then
+    // removed) frees a directory's block at every start, and on a file system that discards freed
+    // blocks the removal waits for the disk. The umask is the process's; the app's is this already.
+    const mode_t previousMask = ::umask(077);
+    const bool listening = server_->listen(serverName());
+    ::umask(previousMask);
+    if (!listening)
         qWarning("Brivane cannot listen for later starts: %s", qPrintable(server_->errorString()));
     connect(server_.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {

@@ -13,6 +13,9 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace brivane;
 
 namespace {
@@ -47,6 +50,24 @@ TEST(SingleInstance, ALaterStartOnTheProfileAsksTheRunningOneToShow)
     running.reset();
     SingleInstance next(profile);
     EXPECT_TRUE(next.becomePrimary());
+}
+
+TEST(SingleInstance, OnlyItsUserCanReachTheSocket)
+{
+    QTemporaryDir home;
+    const QString profile = home.filePath(QStringLiteral("Brivane"));
+    // A process whose own files may be read by others still makes an owner-only socket.
+    const mode_t previousMask = ::umask(022);
+    SingleInstance instance(profile);
+    const bool primary = instance.becomePrimary();
+    ::umask(previousMask);
+    ASSERT_TRUE(primary);
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + instance.serverName()).constData(), &info),
+              0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u) << std::oct << info.st_mode;
+    EXPECT_EQ(info.st_uid, ::getuid());
 }
 
 TEST(SingleInstance, ALockLeftByADeadProcessIsTakenOver)
