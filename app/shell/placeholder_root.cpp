@@ -11,11 +11,30 @@ PlaceholderRoot::PlaceholderRoot(QWidget* parent)
     : QWidget(parent)
     , timer_(new QTimer(this))
 {
+    timer_->setInterval(16);
     connect(timer_, &QTimer::timeout, this, [this] {
         angle_ = (angle_ + 12) % 360;
         update();
     });
-    timer_->start(16);
+}
+
+bool PlaceholderRoot::isTurning() const
+{
+    return timer_->isActive();
+}
+
+// The placeholder stays in the root's stack behind the app for the whole run: turning while
+// hidden would wake the process sixty times a second for nothing.
+void PlaceholderRoot::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    timer_->start();
+}
+
+void PlaceholderRoot::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    timer_->stop();
 }
 
 void PlaceholderRoot::paintEvent(QPaintEvent*)

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the window shows while no app scope is mounted: the background colour with a centred
-// circular progress indicator.
+// circular progress indicator, which turns only while it is on screen.
 
 #include <QWidget>
 
@@ -14,8 +14,12 @@ class PlaceholderRoot : public QWidget {
 public:
     explicit PlaceholderRoot(QWidget* parent = nullptr);
 
+    bool isTurning() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QTimer* timer_;

@@ -1,6 +1,7 @@
 #include "app/shell/tests/shell_fixtures.h"
 
 #include "app/shell/app_root.h"
+#include "app/shell/placeholder_root.h"
 #include "app/shell/restartable_root.h"
 #include "app/shell/routes.h"
 #include "platform/testing/test_support.h"
@@ -46,12 +47,19 @@ TEST(Restart, TheOldScopeGoesBeforeTheNewOneIsBuiltUnderANewKey)
     const quint64 firstKey = root.scopeKey();
     static_cast<AppRoot*>(first->root())->router().go(QStringLiteral("/planner/tasks"));
 
+    // The spinner behind the app turns only while it shows.
+    auto* spinner = root.findChild<PlaceholderRoot*>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_FALSE(spinner->isTurning());
     bool placeholderSeen = false;
     auto restarting = hook->restartApp();
     placeholderSeen = root.showsPlaceholder();
+    const bool turnedWhileShown = spinner->isTurning();
     brivane::testing::await(std::move(restarting));
 
     EXPECT_TRUE(placeholderSeen);
+    EXPECT_TRUE(turnedWhileShown);
+    EXPECT_FALSE(spinner->isTurning());
     EXPECT_TRUE(oldGoneWhenBuilding) << "the old container is disposed before start-up runs again";
     ASSERT_NE(root.currentScope(), nullptr);
     EXPECT_NE(root.scopeKey(), firstKey);

@@ -162,16 +162,27 @@ void PulsingDot::showEvent(QShowEvent* event)
     refresh();
 }
 
+void PulsingDot::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    refresh();
+}
+
 void PulsingDot::refresh()
 {
     if (!m_paused && !animationsDisabled()) {
         if (!m_controller.isAnimating())
             m_controller.repeatReverse();
-        m_frames.start();
     } else {
         m_controller.stop();
-        m_frames.stop();
     }
+    // The pulse follows the clock; frames are drawn only while the dot is on screen. A hidden
+    // one (the status bar's while nothing records) would otherwise wake the app sixty times a
+    // second for nothing.
+    if (m_controller.isAnimating() && isVisible())
+        m_frames.start();
+    else
+        m_frames.stop();
     update();
 }
 

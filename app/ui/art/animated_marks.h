@@ -92,11 +92,14 @@ public:
     double opacity() const;
     QColor dotColor() const;
     bool isAnimating() const { return m_controller.isAnimating(); }
+    // Whether frames are being drawn: only while the dot pulses and is on screen.
+    bool isRepainting() const { return m_frames.isActive(); }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();

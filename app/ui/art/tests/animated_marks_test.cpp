@@ -134,5 +134,26 @@ TEST_F(AnimatedMarksTest, PulsingDotFadesAndStopsWhenPaused)
     EXPECT_FALSE(dot.isAnimating());
 }
 
+TEST_F(AnimatedMarksTest, PulsingDotDrawsFramesOnlyWhileOnScreen)
+{
+    QWidget window;
+    auto* dot = new PulsingDot(false, 12, time.clock(), &window);
+    EXPECT_TRUE(dot->isAnimating());
+    EXPECT_FALSE(dot->isRepainting());
+    window.show();
+    EXPECT_TRUE(dot->isRepainting());
+    // Hidden with what holds it, as the recording bar is when nothing records.
+    window.hide();
+    EXPECT_FALSE(dot->isRepainting());
+    EXPECT_TRUE(dot->isAnimating());
+    window.show();
+    EXPECT_TRUE(dot->isRepainting());
+    dot->hide();
+    EXPECT_FALSE(dot->isRepainting());
+    dot->show();
+    dot->setPaused(true);
+    EXPECT_FALSE(dot->isRepainting());
+}
+
 } // namespace
 } // namespace brivane
