@@ -46,6 +46,16 @@ int Engine::run(AppLibrary& library, QString* error)
 AppLibrary::AppLibrary(const QString& path)
     : library_(std::make_unique<QLibrary>(path))
 {
+#ifndef __SANITIZE_ADDRESS__
+    // Its own scope first: most of the load is the dynamic loader looking up the library's
+    // process-wide objects, which it would otherwise seek through every library the executable
+    // brought (about sixty) before reaching this one. Each symbol still binds where it did (the
+    // loader's binding log is the same either way): the executable and the libraries before this
+    // one define none of the app's own objects, and one they share with it (an inline variable, a
+    // template's static) is unique, which the loader keeps to one copy whichever scope it searches
+    // first. Not under AddressSanitizer, whose allocator must come before every library's.
+    library_->setLoadHints(QLibrary::DeepBindHint);
+#endif
     // The object stays on this thread; only the loading runs on the worker.
     const auto load = [library = library_.get()] { return library->load(); };
     try {
