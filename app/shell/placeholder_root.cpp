@@ -1,40 +1,27 @@
 #include "app/shell/placeholder_root.h"
 
+#include "app/ui/art/frame_ticker.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
-#include <QTimer>
 
 namespace brivane {
 
 PlaceholderRoot::PlaceholderRoot(QWidget* parent)
     : QWidget(parent)
-    , timer_(new QTimer(this))
-{
-    timer_->setInterval(16);
-    connect(timer_, &QTimer::timeout, this, [this] {
+    , frames_(new FrameTicker(this, [this] {
         angle_ = (angle_ + 12) % 360;
         update();
-    });
+    }))
+{
+    // It stays in the root's stack behind the app for the whole run, and turns only while shown.
+    frames_->setWanted(true);
 }
 
 bool PlaceholderRoot::isTurning() const
 {
-    return timer_->isActive();
-}
-
-// The placeholder stays in the root's stack behind the app for the whole run: turning while
-// hidden would wake the process sixty times a second for nothing.
-void PlaceholderRoot::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    timer_->start();
-}
-
-void PlaceholderRoot::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    timer_->stop();
+    return frames_->isTicking();
 }
 
 void PlaceholderRoot::paintEvent(QPaintEvent*)

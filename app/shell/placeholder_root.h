@@ -5,7 +5,9 @@
 
 #include <QWidget>
 
-class QTimer;
+namespace brivane {
+class FrameTicker;
+}
 
 namespace brivane {
 
@@ -18,11 +20,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    QTimer* timer_;
+    FrameTicker* frames_;
     int angle_ = 0;
 };
 

@@ -136,10 +136,9 @@ PulsingDot::PulsingDot(bool paused, double diameter, AnimationClock clock, QWidg
     , m_paused(paused)
     , m_diameter(diameter)
     , m_controller(std::move(clock), kPulseMs)
+    , m_frames(new FrameTicker(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    m_frames.setInterval(kFrameMs);
-    connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     connect(&ReducedMotion::instance(), &ReducedMotion::changed, this, &PulsingDot::refresh);
     refresh();
 }
@@ -156,16 +155,9 @@ void PulsingDot::setPaused(bool paused)
     refresh();
 }
 
-void PulsingDot::showEvent(QShowEvent* event)
+bool PulsingDot::isRepainting() const
 {
-    QWidget::showEvent(event);
-    refresh();
-}
-
-void PulsingDot::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    refresh();
+    return m_frames->isTicking();
 }
 
 void PulsingDot::refresh()
@@ -176,13 +168,9 @@ void PulsingDot::refresh()
     } else {
         m_controller.stop();
     }
-    // The pulse follows the clock; frames are drawn only while the dot is on screen. A hidden
-    // one (the status bar's while nothing records) would otherwise wake the app sixty times a
-    // second for nothing.
-    if (m_controller.isAnimating() && isVisible())
-        m_frames.start();
-    else
-        m_frames.stop();
+    // The pulse follows the clock; frames are drawn only while the dot is on screen (the status
+    // bar's exists while nothing records).
+    m_frames->setWanted(m_controller.isAnimating());
     update();
 }
 

@@ -6,6 +6,7 @@
 // and stands still while animationsDisabled() is true.
 
 #include "app/ui/art/animation_clock.h"
+#include "app/ui/art/frame_ticker.h"
 
 #include <QColor>
 #include <QTimer>
@@ -93,13 +94,11 @@ public:
     QColor dotColor() const;
     bool isAnimating() const { return m_controller.isAnimating(); }
     // Whether frames are being drawn: only while the dot pulses and is on screen.
-    bool isRepainting() const { return m_frames.isActive(); }
+    bool isRepainting() const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
@@ -107,7 +106,7 @@ private:
     bool m_paused;
     double m_diameter;
     AnimationController m_controller;
-    QTimer m_frames;
+    FrameTicker* m_frames;
 };
 
 } // namespace brivane

@@ -5,7 +5,6 @@
 #include "app/ui/theme/app_theme.h"
 
 #include <QEvent>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -144,7 +143,7 @@ FeatureDemoView::FeatureDemoView(OnboardingScene scene, QStringList labels, Anim
     , m_scene(scene)
     , m_labels(std::make_shared<const QStringList>(std::move(labels)))
     , m_controller(std::move(clock), kFeatureDemoLoopMs)
-    , m_frames(new QTimer(this))
+    , m_frames(new FrameTicker(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -152,8 +151,6 @@ FeatureDemoView::FeatureDemoView(OnboardingScene scene, QStringList labels, Anim
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_frames->setInterval(16);
-    connect(m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     connect(&ReducedMotion::instance(), &ReducedMotion::changed, this, &FeatureDemoView::refresh);
     refresh();
 }
@@ -176,12 +173,11 @@ void FeatureDemoView::refresh()
 {
     if (animationsDisabled()) {
         m_controller.setValue(featureDemoStillFrame(m_scene));
-        m_frames->stop();
+        m_frames->setWanted(false);
     } else {
         if (!m_controller.isAnimating())
             m_controller.repeat();
-        if (isVisible())
-            m_frames->start();
+        m_frames->setWanted(true);
     }
     update();
 }
@@ -190,12 +186,6 @@ void FeatureDemoView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     refresh();
-}
-
-void FeatureDemoView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_frames->stop(); // nothing to tick while unseen; the loop time keeps running
 }
 
 void FeatureDemoView::changeEvent(QEvent* event)

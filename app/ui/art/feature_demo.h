@@ -8,6 +8,7 @@
 #include "app/ui/art/animation_clock.h"
 #include "app/ui/art/art_painter.h"
 #include "app/ui/art/feature_demo_kit.h"
+#include "app/ui/art/frame_ticker.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -84,7 +85,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -94,7 +94,7 @@ private:
     OnboardingScene m_scene;
     std::shared_ptr<const QStringList> m_labels;
     AnimationController m_controller;
-    QTimer* m_frames;
+    FrameTicker* m_frames; // nothing to tick while unseen; the loop time keeps running
 };
 
 } // namespace brivane
