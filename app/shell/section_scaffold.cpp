@@ -245,9 +245,13 @@ void SectionScaffold::syncCurrent()
 void SectionScaffold::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // Hidden, the frame is filled in and laid out by its show, once, at its final size.
+    // Hidden, the frame is filled in by its show, once. Its parts are placed now all the same:
+    // Qt shows the children before it tells this frame it is shown, and a section's screen shown
+    // at a stale size lays itself out twice, the first time for nothing.
     if (isVisible())
         applyForm();
+    else
+        placeParts(sectionFrameFormFor(width()));
 }
 
 void SectionScaffold::showEvent(QShowEvent* event)
@@ -283,7 +287,11 @@ void SectionScaffold::applyForm(bool force)
         retranslate();
     else if (form == SectionFrameForm::expandedRail)
         fitDescription();
+    placeParts(form);
+}
 
+void SectionScaffold::placeParts(SectionFrameForm form)
+{
     const int w = width();
     const int h = height();
     auto* panel = static_cast<SectionPanelView*>(panel_);

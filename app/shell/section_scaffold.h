@@ -79,6 +79,7 @@ protected:
 
 private:
     void applyForm(bool force = false);
+    void placeParts(SectionFrameForm form);
     void retranslate();
     void syncCurrent();
 

@@ -122,6 +122,42 @@ TEST(SectionFrame, FittedTextScales)
     EXPECT_EQ(pickFittingVariant({300, 200}, 400), 0);
 }
 
+// Records the size a widget of the given name has when it is first shown.
+class FirstShowSize : public QObject {
+public:
+    explicit FirstShowSize(QString name)
+        : name_(std::move(name))
+    {
+        qApp->installEventFilter(this);
+    }
+    std::optional<QSize> size;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !size && watched->objectName() == name_)
+            size = static_cast<QWidget*>(watched)->size();
+        return false;
+    }
+
+private:
+    QString name_;
+};
+
+TEST(SectionFrame, TheSectionScreenIsShownAtItsFinalSize)
+{
+    // Qt shows a frame's children before the frame hears of its own show; a screen shown at a stale
+    // size lays itself out twice. Every form places it before.
+    for (const QSize size : {QSize(1280, 820), QSize(800, 700), QSize(420, 800)}) {
+        FirstShowSize seen(QStringLiteral("homeScreen"));
+        Settled app(QDateTime(QDate(2026, 3, 2), QTime(10, 0)), size);
+        ASSERT_NE(app.home(), nullptr);
+        ASSERT_TRUE(seen.size.has_value()) << size.width();
+        EXPECT_EQ(*seen.size, app.home()->size()) << size.width();
+        EXPECT_GT(app.home()->width(), size.width() / 2) << size.width();
+    }
+}
+
 TEST(SectionFrame, SelectingTheShownSectionReturnsToItsFirstScreen)
 {
     Settled app;
