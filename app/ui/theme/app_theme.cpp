@@ -195,7 +195,9 @@ namespace {
 // The face and size of the interface's plain text.
 QFont interfaceFont()
 {
-    return fontWithPixelSize(fonts::figtree, 14);
+    QFont font = fontWithPixelSize(fonts::figtree, 14);
+    font.setHintingPreference(kAppTextHinting);
+    return font;
 }
 
 } // namespace

@@ -58,6 +58,7 @@ double pointSizeForPixels(double pixels)
 QFont TextStyle::font() const
 {
     QFont result(family);
+    result.setHintingPreference(kAppTextHinting);
     result.setPointSizeF(pointSizeForPixels(size));
     result.setWeight(static_cast<QFont::Weight>(weight.value_or(400)));
     if (letterSpacing)

@@ -35,6 +35,13 @@ struct TextStyle {
     bool operator==(const TextStyle&) const = default;
 };
 
+// The app's faces are drawn from their outlines, unhinted: the shapes the type designer drew at
+// every size, the same measures on every screen, and each new glyph loaded for a fraction of
+// what the hinter costs, which the first screen of every start pays for a few hundred glyphs.
+// The interface font carries it, so fonts made from the application's default and fonts a
+// widget or painter resolves against its own inherit it; a style's font sets it itself.
+inline constexpr QFont::HintingPreference kAppTextHinting = QFont::PreferNoHinting;
+
 // Point size that renders `pixels` logical pixels tall on the primary screen.
 double pointSizeForPixels(double pixels);
 

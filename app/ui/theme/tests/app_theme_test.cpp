@@ -1,6 +1,7 @@
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
+#include "platform/widgets/widget_style.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,28 @@ TEST(AppThemeTest, EverythingInTheWindowTakesTheInterfaceFace)
                 EXPECT_EQ(QFontInfo(widget->font()).pixelSize(), 14);
             }
         }
+    }
+    QApplication::setFont(systemFont);
+}
+
+TEST(AppThemeTest, TextIsMeasuredAndDrawnInOneUnhintedFace)
+{
+    // A font that differed from the drawn one in its hinting alone would be a second face to
+    // load and to measure with: every way the screens make a font carries the same choice.
+    const QFont systemFont = QApplication::font();
+    useInterfaceFontByDefault();
+    {
+        QWidget widget;
+        QLabel label(QStringLiteral("icon"), &widget);
+        label.setFont(QFont(fonts::lucide));
+        const std::pair<const char*, QFont> made[] = {
+            {"application default", QApplication::font()},
+            {"text style", TextStyle{fonts::figtree, 12, 600}.font()},
+            {"from the default", fontWithPixelSize(fonts::dmSerifText, 20)},
+            {"widget's own, resolved", label.font()},
+        };
+        for (const auto& [how, font] : made)
+            EXPECT_EQ(font.hintingPreference(), kAppTextHinting) << how;
     }
     QApplication::setFont(systemFont);
 }
