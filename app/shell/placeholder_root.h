@@ -6,10 +6,8 @@
 #include <QWidget>
 
 namespace brivane {
-class FrameTicker;
-}
 
-namespace brivane {
+class FrameTicker;
 
 class PlaceholderRoot : public QWidget {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "app/ui/art/animated_marks.h"
 
 #include "app/ui/art/brand_painters.h"
+#include "app/ui/art/frame_ticker.h"
 #include "app/ui/theme/app_theme.h"
 
 #include <QMouseEvent>

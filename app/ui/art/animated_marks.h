@@ -6,7 +6,6 @@
 // and stands still while animationsDisabled() is true.
 
 #include "app/ui/art/animation_clock.h"
-#include "app/ui/art/frame_ticker.h"
 
 #include <QColor>
 #include <QTimer>
@@ -16,6 +15,8 @@
 #include <vector>
 
 namespace brivane {
+
+class FrameTicker;
 
 // Shared by the two book widgets: a 1.4 s run, ticked by a frame timer while it moves.
 class BrandBookWidget : public QWidget {

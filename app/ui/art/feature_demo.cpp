@@ -1,6 +1,7 @@
 #include "app/ui/art/feature_demo.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/ui/art/frame_ticker.h"
 #include "app/ui/art/internal/demo_scenes.h"
 #include "app/ui/theme/app_theme.h"
 

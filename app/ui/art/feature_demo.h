@@ -8,7 +8,6 @@
 #include "app/ui/art/animation_clock.h"
 #include "app/ui/art/art_painter.h"
 #include "app/ui/art/feature_demo_kit.h"
-#include "app/ui/art/frame_ticker.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -19,6 +18,7 @@
 namespace brivane {
 
 class AppLocalizations;
+class FrameTicker;
 
 enum class OnboardingScene { write, scribble, ruler, highlight, keyboard, move, split, shared, record, planner, study };
 inline constexpr std::array<OnboardingScene, 11> kOnboardingScenes = {

@@ -10,12 +10,9 @@ FrameTicker::FrameTicker(QWidget* widget, std::function<void()> tick)
     , widget_(widget)
 {
     timer_.setInterval(16);
-    connect(&timer_, &QTimer::timeout, this, [this, tick = std::move(tick)] {
-        if (tick)
-            tick();
-        else
-            widget_->update();
-    });
+    if (!tick)
+        tick = [widget] { widget->update(); };
+    connect(&timer_, &QTimer::timeout, this, std::move(tick));
     widget->installEventFilter(this);
 }
 
