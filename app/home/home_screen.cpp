@@ -30,6 +30,7 @@
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/icon_glyphs.h"
 #include "platform/widgets/see_through_scroll.h"
 
 #include <QAbstractButton>
@@ -417,8 +418,7 @@ protected:
         painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         painter.setPen(Qt::white);
         if (text().isEmpty()) {
-            painter.setFont(components::iconFont(19));
-            painter.drawText(rect(), Qt::AlignCenter, glyphText(0xE19F));
+            paintIconGlyph(painter, rect(), components::iconFont(19), glyphText(0xE19F));
         } else {
             QFont initial(fonts::figtree);
             initial.setPixelSize(17);

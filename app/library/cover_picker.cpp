@@ -6,6 +6,7 @@
 #include "app/notebook/image_decoding.h"
 #include "app/ui/components/component_support.h"
 #include "app/ui/theme/app_theme.h"
+#include "platform/widgets/icon_glyphs.h"
 #include "platform/widgets/see_through_scroll.h"
 
 #include <QEvent>
@@ -68,9 +69,9 @@ protected:
             painter.setBrush(scheme.surfaceContainer);
         }
         painter.drawRoundedRect(box, kPreviewRadius, kPreviewRadius);
-        painter.setFont(components::iconFont(22));
         painter.setPen(kind_ == Kind::noCover ? scheme.outline : scheme.primary);
-        painter.drawText(rect(), Qt::AlignCenter, glyphText(kind_ == Kind::noCover ? kDocumentGlyph : kAddPhotoGlyph));
+        paintIconGlyph(painter, rect(), components::iconFont(22),
+                       glyphText(kind_ == Kind::noCover ? kDocumentGlyph : kAddPhotoGlyph));
     }
 
 private:

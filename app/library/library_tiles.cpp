@@ -19,6 +19,7 @@
 #include "app/ui/theme/text_styles.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
+#include "platform/widgets/icon_glyphs.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -443,9 +444,9 @@ void NewNotebookTile::paintEvent(QPaintEvent*)
     const AppLocalizations* texts = findAppTexts(this);
     const QString label = texts ? texts->libraryNewNotebook() : QString();
     const QRect area = labelArea();
-    painter.setFont(components::iconFont(28));
     painter.setPen(palette.accent);
-    painter.drawText(QRectF(area.left(), area.top() - 36, area.width(), 28), Qt::AlignCenter, glyph(kPlusGlyph));
+    paintIconGlyph(painter, QRectF(area.left(), area.top() - 36, area.width(), 28), components::iconFont(28),
+                   glyph(kPlusGlyph));
     const QFont font = labelFont(this);
     painter.setFont(font);
     painter.setPen(palette.title);

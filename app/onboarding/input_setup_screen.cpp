@@ -14,6 +14,7 @@
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/async/task_chain.h"
+#include "platform/widgets/icon_glyphs.h"
 #include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/themed_button.h"
 
@@ -83,9 +84,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette.accent);
         painter.drawEllipse(QRectF(rect()));
-        painter.setFont(components::iconFont(14));
         painter.setPen(palette.onPrimary);
-        painter.drawText(rect(), Qt::AlignCenter, glyphText(0xE06C)); // check
+        paintIconGlyph(painter, rect(), components::iconFont(14), glyphText(0xE06C)); // check
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "app/ui/components/fit_text.h"
 #include "app/ui/fitted_text.h"
 #include "app/ui/theme/app_theme.h"
+#include "platform/widgets/icon_glyphs.h"
 
 #include <QBoxLayout>
 #include <QFontMetricsF>
@@ -156,8 +157,7 @@ void RailDestinationTile::paintEvent(QPaintEvent*)
     const QRectF pill((width() - 56) / 2.0, top, 56, 34);
     painter.fillPath(roundedPath(pill, 17), selectionFill(palette, selection_->value()));
     painter.setPen(palette.railText);
-    painter.setFont(iconFont(22));
-    painter.drawText(pill, Qt::AlignCenter, glyph_);
+    paintIconGlyph(painter, pill, iconFont(22), glyph_);
     if (iconOnly_)
         return;
     const double labelWidth = std::min(84.0, double(width()));
@@ -193,8 +193,7 @@ void ExpandedRailItem::paintEvent(QPaintEvent*)
     paintFocusRing(painter, shape, this, palette.railText);
     painter.setPen(palette.railText);
     const QRectF icon(pill.x() + 14, pill.y(), 23, pill.height());
-    painter.setFont(iconFont(23));
-    painter.drawText(icon, Qt::AlignCenter, glyph_);
+    paintIconGlyph(painter, icon, iconFont(23), glyph_);
     const double x = icon.right() + 16;
     paintFittedRailLabel(painter, QRectF(x, pill.y(), pill.right() - 8 - x, pill.height()), text(),
                          interfaceStyle(14.5, isSelected() ? 600 : 400, palette.railText));
@@ -225,8 +224,7 @@ void CompactNavigationItem::paintEvent(QPaintEvent*)
     const QRectF pill((width() - 54) / 2.0, 0, 54, 30);
     painter.fillPath(roundedPath(pill, 15), selectionFill(palette, selection_->value()));
     painter.setPen(palette.railText);
-    painter.setFont(iconFont(21));
-    painter.drawText(pill, Qt::AlignCenter, glyph_);
+    paintIconGlyph(painter, pill, iconFont(21), glyph_);
     const QRectF box(4, pill.bottom() + 4, width() - 8.0, kLabelLine);
     paintScaledLabel(painter, box, text(), interfaceStyle(12, isSelected() ? 600 : 500, palette.railText),
                      Qt::AlignHCenter, 0.0);

@@ -1,6 +1,7 @@
 #include "platform/widgets/chips.h"
 
 #include "platform/widgets/flow_layout.h"
+#include "platform/widgets/icon_glyphs.h"
 #include "platform/widgets/internal/toggle_animation.h"
 #include "platform/widgets/widget_style.h"
 
@@ -144,8 +145,7 @@ void ChipButton::paintEvent(QPaintEvent*)
     double x = kPaddingX + 1;
     if (!glyph_.isEmpty()) {
         painter.setPen(icon);
-        painter.setFont(style.iconFont(kIconPixels));
-        painter.drawText(QRectF(x, 0, kIconPixels, height()), Qt::AlignCenter, glyph_);
+        paintIconGlyph(painter, QRectF(x, 0, kIconPixels, height()), style.iconFont(kIconPixels), glyph_);
         x += kIconPixels + kIconGap;
     }
     const bool selected = isChecked();

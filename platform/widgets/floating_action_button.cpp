@@ -1,5 +1,6 @@
 #include "platform/widgets/floating_action_button.h"
 
+#include "platform/widgets/icon_glyphs.h"
 #include "platform/widgets/widget_style.h"
 
 #include <QFontMetricsF>
@@ -94,8 +95,7 @@ void FloatingActionButton::paintEvent(QPaintEvent*)
 
     painter.setPen(style.onFab);
     if (!isExtended()) {
-        painter.setFont(style.iconFont(kIconPixels));
-        painter.drawText(box, Qt::AlignCenter, glyph_);
+        paintIconGlyph(painter, box, style.iconFont(kIconPixels), glyph_);
         return;
     }
     const QFont font = style.textFont(kLabelPixels, 600);
@@ -105,8 +105,7 @@ void FloatingActionButton::paintEvent(QPaintEvent*)
         std::min(metrics.horizontalAdvance(text()), box.width() - 2 * kExtendedPadding - iconWidth);
     double x = box.x() + (box.width() - iconWidth - textWidth) / 2;
     if (!glyph_.isEmpty()) {
-        painter.setFont(style.iconFont(kIconPixels));
-        painter.drawText(QRectF(x, box.y(), kIconPixels, box.height()), Qt::AlignCenter, glyph_);
+        paintIconGlyph(painter, QRectF(x, box.y(), kIconPixels, box.height()), style.iconFont(kIconPixels), glyph_);
         x += iconWidth;
     }
     painter.setFont(font);

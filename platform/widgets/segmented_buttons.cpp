@@ -1,5 +1,6 @@
 #include "platform/widgets/segmented_buttons.h"
 
+#include "platform/widgets/icon_glyphs.h"
 #include "platform/widgets/widget_style.h"
 
 #include <QFontMetricsF>
@@ -228,8 +229,8 @@ void SegmentedButtons::paintEvent(QPaintEvent*)
         double x = box.x() + (box.width() - iconWidth - textWidth) / 2;
         painter.setPen(ink);
         if (!segment.iconGlyph.isEmpty()) {
-            painter.setFont(style.iconFont(kIconPixels));
-            painter.drawText(QRectF(x, 0, kIconPixels, height()), Qt::AlignCenter, segment.iconGlyph);
+            paintIconGlyph(painter, QRectF(x, 0, kIconPixels, height()), style.iconFont(kIconPixels),
+                           segment.iconGlyph);
             x += iconWidth;
         }
         painter.setFont(font);

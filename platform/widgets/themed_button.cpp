@@ -1,5 +1,6 @@
 #include "platform/widgets/themed_button.h"
 
+#include "platform/widgets/icon_glyphs.h"
 #include "platform/widgets/widget_style.h"
 
 #include <QFontMetricsF>
@@ -153,8 +154,7 @@ void ThemedButton::paintEvent(QPaintEvent*)
     double x = std::max<double>(horizontalPadding(kind_), (width() - contentWidth) / 2);
     painter.setPen(label);
     if (!glyph_.isEmpty()) {
-        painter.setFont(style.iconFont(kIconPixels));
-        painter.drawText(QRectF(x, 0, kIconPixels, height()), Qt::AlignCenter, glyph_);
+        paintIconGlyph(painter, QRectF(x, 0, kIconPixels, height()), style.iconFont(kIconPixels), glyph_);
         x += kIconPixels + kIconGap;
     }
     painter.setFont(font);

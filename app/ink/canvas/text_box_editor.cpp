@@ -6,6 +6,7 @@
 #include "app/notebook/text_box_layout.h"
 #include "app/ui/theme/app_fonts.h"
 #include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/icon_glyphs.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -91,9 +92,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setFont(iconFont());
         painter.setPen(color);
-        painter.drawText(rect(), Qt::AlignCenter, QString(QChar(kMoveGlyph)));
+        paintIconGlyph(painter, rect(), iconFont(), QString(QChar(kMoveGlyph)));
     }
     void mousePressEvent(QMouseEvent* event) override
     {

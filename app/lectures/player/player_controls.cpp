@@ -2,6 +2,7 @@
 
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
+#include "platform/widgets/icon_glyphs.h"
 
 #include <QPainter>
 
@@ -92,8 +93,7 @@ void SkipTenButton::paintEvent(QPaintEvent*)
     paintStateLayer(p, this, centredSquare(rect(), 48), ink);
     const QRectF icon = centredSquare(rect(), 30);
     p.setPen(ink);
-    p.setFont(iconFont(30));
-    p.drawText(icon, Qt::AlignCenter, glyphText(direction_ == Direction::back ? kRotateCcw : kRotateCw));
+    paintIconGlyph(p, icon, iconFont(30), glyphText(direction_ == Direction::back ? kRotateCcw : kRotateCw));
     p.setFont(uiFont(this, 9, 700));
     p.drawText(icon.adjusted(0, 2, 0, 0), Qt::AlignCenter, QStringLiteral("10"));
 }
@@ -118,8 +118,7 @@ void PanelRoundButton::paintEvent(QPaintEvent*)
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(circle);
     p.setPen(ink);
-    p.setFont(iconFont(18));
-    p.drawText(circle, Qt::AlignCenter, glyphText(kSquareArrowOutUpRight));
+    paintIconGlyph(p, circle, iconFont(18), glyphText(kSquareArrowOutUpRight));
 }
 
 } // namespace brivane

@@ -3,6 +3,7 @@
 #include "app/ui/components/component_support.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/flow_layout.h"
+#include "platform/widgets/icon_glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -52,9 +53,8 @@ void ColorSwatch::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(circle.adjusted(1.5, 1.5, -1.5, -1.5));
     if (isChecked()) {
-        painter.setFont(iconFont(18));
         painter.setPen(Qt::white);
-        painter.drawText(rect(), Qt::AlignCenter, glyphText(0xE06C));
+        paintIconGlyph(painter, rect(), iconFont(18), glyphText(0xE06C));
     }
     QPainterPath shape;
     shape.addEllipse(circle);

@@ -3,6 +3,7 @@
 #include "app/ui/components/card_styles.h"
 #include "app/ui/components/component_support.h"
 #include "app/ui/theme/app_theme.h"
+#include "platform/widgets/icon_glyphs.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -162,15 +163,13 @@ void PillButton::paintEvent(QPaintEvent*)
     double x = (width() - labelWidth - icons) / 2;
     painter.setPen(ink);
     if (leading_) {
-        painter.setFont(iconFont(19));
-        painter.drawText(QRectF(x, 0, 19, height()), Qt::AlignCenter, glyphText(leading_));
+        paintIconGlyph(painter, QRectF(x, 0, 19, height()), iconFont(19), glyphText(leading_));
         x += 19 + gap;
     }
     paintElided(painter, QRectF(x, 0, labelWidth, height()), text(), label, Qt::AlignLeft);
     x += labelWidth;
     if (trailing_) {
-        painter.setFont(iconFont(17));
-        painter.drawText(QRectF(x + gap, 0, 17, height()), Qt::AlignCenter, glyphText(trailing_));
+        paintIconGlyph(painter, QRectF(x + gap, 0, 17, height()), iconFont(17), glyphText(trailing_));
     }
 }
 
@@ -229,8 +228,7 @@ void LinkText::paintEvent(QPaintEvent*)
     const double labelWidth = std::min(advance(font, text()), room);
     painter.setPen(palette.accent);
     paintElided(painter, QRectF(0, 0, labelWidth, height()), text(), font, Qt::AlignLeft);
-    painter.setFont(iconFont(16));
-    painter.drawText(QRectF(labelWidth + kArrowGap, 0, 16, height()), Qt::AlignCenter, glyphText(0xE049));
+    paintIconGlyph(painter, QRectF(labelWidth + kArrowGap, 0, 16, height()), iconFont(16), glyphText(0xE049));
 }
 
 // --- LinkRow ---
@@ -282,8 +280,7 @@ void LinkRow::paintEvent(QPaintEvent*)
     const QRectF arrow(width() - 16 - 17, 0, 17, height());
     paintElided(painter, QRectF(16, 0, arrow.left() - 12 - 16, height()), text(),
                 interfaceStyle(14.5, 500, palette.title).font(), Qt::AlignLeft);
-    painter.setFont(iconFont(17));
-    painter.drawText(arrow, Qt::AlignCenter, glyphText(0xE049));
+    paintIconGlyph(painter, arrow, iconFont(17), glyphText(0xE049));
 }
 
 void LinkRow::changeEvent(QEvent* event)
@@ -359,9 +356,8 @@ void HeaderIconButton::paintEvent(QPaintEvent*)
     circle.addEllipse(QRectF(rect()));
     paintInkOverlay(painter, circle, this, palette.title);
     paintFocusRing(painter, circle, this, palette.control);
-    painter.setFont(iconFont(22));
     painter.setPen(palette.title);
-    painter.drawText(rect(), Qt::AlignCenter, glyphText(glyph_));
+    paintIconGlyph(painter, rect(), iconFont(22), glyphText(glyph_));
 }
 
 } // namespace brivane

@@ -4,6 +4,7 @@
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/contrast.h"
+#include "platform/widgets/icon_glyphs.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -28,9 +29,8 @@ void paintTile(QPainter& painter, const QRectF& box, double radiusShare, const Q
     painter.setBrush(gradient);
     const double radius = radiusShare * box.width();
     painter.drawRoundedRect(box, radius, radius);
-    painter.setFont(iconFont(0.5 * box.width()));
     painter.setPen(iconColor);
-    painter.drawText(box, Qt::AlignCenter, glyphText(icon));
+    paintIconGlyph(painter, box, iconFont(0.5 * box.width()), glyphText(icon));
 }
 
 QStringList linesOf(const QString& text)

@@ -7,6 +7,7 @@
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
+#include "platform/widgets/icon_glyphs.h"
 #include "platform/widgets/see_through_scroll.h"
 
 #include <QEvent>
@@ -174,9 +175,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette.secondarySoft);
         painter.drawRoundedRect(QRectF(rect()), 22, 22);
-        painter.setFont(iconFont(34));
         painter.setPen(palette.onSoft);
-        painter.drawText(rect(), Qt::AlignCenter, text());
+        paintIconGlyph(painter, rect(), iconFont(34), text());
     }
 };
 

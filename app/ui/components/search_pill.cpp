@@ -3,6 +3,7 @@
 #include "app/ui/components/card_styles.h"
 #include "app/ui/components/component_support.h"
 #include "app/ui/theme/app_theme.h"
+#include "platform/widgets/icon_glyphs.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -172,9 +173,8 @@ void SearchPill::paintEvent(QPaintEvent*)
         paintInkOverlay(painter, shape, this, palette.title);
         paintFocusRing(painter, shape, this, palette.control);
     }
-    painter.setFont(iconFont(kGlyph));
     painter.setPen(palette.caption);
-    painter.drawText(QRectF(kGlyphLeft, 0, kGlyph, height()), Qt::AlignCenter, glyphText(0xE151));
+    paintIconGlyph(painter, QRectF(kGlyphLeft, 0, kGlyph, height()), iconFont(kGlyph), glyphText(0xE151));
     if (form_ == Form::button) {
         const QFont hint = interfaceStyle(13, 400, palette.hint).font();
         const double left = kGlyphLeft + kGlyph + kGap;
