@@ -11,7 +11,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtPdf/QPdfDocument>
 
 #include <cmath>
 
@@ -49,7 +48,7 @@ QCoro::Task<std::optional<QImage>> decodePageBackground(PageRaster& raster, Note
         co_return std::nullopt;
     if (page.background == PageBackground::image)
         co_return decodeImageFile(*path, targetWidthRule(w));
-    QPdfDocument* document = raster.documentFor(assetId, *path);
+    PdfDocument* document = raster.documentFor(assetId, *path);
     if (!document || document->pageCount() < 1)
         co_return std::nullopt;
     const int number = int(std::clamp<qint64>(page.backgroundPageNumber.value_or(1), 1, document->pageCount()));
@@ -79,22 +78,23 @@ PageRaster::~PageRaster()
     closeRenderedDocuments();
 }
 
-QPdfDocument* PageRaster::documentFor(const QString& assetId, const QString& path)
+PdfDocument* PageRaster::documentFor(const QString& assetId, const QString& path)
 {
     for (const auto& [id, document] : documents_)
         if (id == assetId)
             return document.get();
-    auto document = std::make_unique<QPdfDocument>();
-    if (document->load(path) != QPdfDocument::Error::None)
+    PdfLoadResult loaded = loadPdfDocument(path);
+    if (!loaded.document)
         return nullptr; // not cached: a later page may find the file readable
-    documents_.emplace_back(assetId, std::move(document));
+    documents_.emplace_back(assetId, std::move(loaded.document));
     return documents_.back().second.get();
 }
 
 void PageRaster::closeRenderedDocuments()
 {
+    // One by one from the first, as they were opened.
     for (auto& entry : documents_)
-        entry.second->close();
+        entry.second.reset();
     documents_.clear();
 }
 

@@ -24,9 +24,9 @@
 #include <optional>
 #include <vector>
 
-class QPdfDocument;
-
 namespace brivane {
+
+class PdfDocument;
 
 inline constexpr int kMaxRasterSide = 4096;
 
@@ -54,7 +54,7 @@ public:
     const AssetStore& assets() const { return *assets_; }
     const JpegEncoder& encoder() const { return *encoder_; }
     // The open document of that asset, opened (once per batch) from `path`; null when unreadable.
-    QPdfDocument* documentFor(const QString& assetId, const QString& path);
+    PdfDocument* documentFor(const QString& assetId, const QString& path);
     qsizetype openDocumentCount() const { return qsizetype(documents_.size()); }
     // Closes every document in the order they were opened.
     void closeRenderedDocuments();
@@ -62,7 +62,7 @@ public:
 private:
     std::shared_ptr<const AssetStore> assets_;
     std::shared_ptr<const JpegEncoder> encoder_;
-    std::vector<std::pair<QString, std::unique_ptr<QPdfDocument>>> documents_;
+    std::vector<std::pair<QString, std::unique_ptr<PdfDocument>>> documents_;
 };
 
 // The render rectangle and pixel size of a page at a scale, capped at 4096 on the longer side.

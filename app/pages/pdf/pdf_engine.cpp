@@ -2,16 +2,12 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
-#include <QFileInfo>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QPainter>
 #include <QPointer>
 #include <QPromise>
 #include <QThread>
-#include <QtPdf/QPdfDocument>
-#include <QtPdf/QPdfDocumentRenderOptions>
-#include <QtPdf/QPdfSelection>
 
 #include <algorithm>
 #include <list>
@@ -34,26 +30,24 @@ const char* openFailureMessage(PdfOpenFailure failure)
 }
 
 // A document opened on the calling thread. The password is handed to the engine and nowhere else.
-std::unique_ptr<QPdfDocument> openDocument(const QString& path, const QString& password)
+std::unique_ptr<PdfDocument> openDocument(const QString& path, const QString& password)
 {
-    if (!QFileInfo(path).isFile())
+    PdfLoadResult loaded = loadPdfDocument(path, password);
+    switch (loaded.status) {
+    case PdfLoadStatus::loaded:
+        return std::move(loaded.document);
+    case PdfLoadStatus::missing:
         throw PdfOpenError(PdfOpenFailure::missing);
-    auto document = std::make_unique<QPdfDocument>();
-    if (!password.isEmpty())
-        document->setPassword(password);
-    switch (document->load(path)) {
-    case QPdfDocument::Error::None:
-        return document;
-    case QPdfDocument::Error::FileNotFound:
-        throw PdfOpenError(PdfOpenFailure::missing);
-    case QPdfDocument::Error::IncorrectPassword:
+    case PdfLoadStatus::passwordRequired:
         throw PdfOpenError(PdfOpenFailure::passwordRequired);
-    default:
-        throw PdfOpenError(PdfOpenFailure::unreadable);
+    case PdfLoadStatus::unreadable:
+    case PdfLoadStatus::unavailable:
+        break;
     }
+    throw PdfOpenError(PdfOpenFailure::unreadable);
 }
 
-PdfDocumentInfo infoOf(QPdfDocument& document)
+PdfDocumentInfo infoOf(PdfDocument& document)
 {
     PdfDocumentInfo info;
     const int count = document.pageCount();
@@ -71,22 +65,21 @@ PdfOpenError::PdfOpenError(PdfOpenFailure failure)
 {
 }
 
-QImage renderPdfPageOnWhite(QPdfDocument& document, int pageIndex, QSize fullSize, QRect clip)
+QImage renderPdfPageOnWhite(PdfDocument& document, int pageIndex, QSize fullSize, QRect clip)
 {
     if (pageIndex < 0 || pageIndex >= document.pageCount() || fullSize.isEmpty())
         return {};
-    QPdfDocumentRenderOptions options;
     QSize imageSize = fullSize;
+    QRect scaledClip;
     if (clip.isValid()) {
         // Qt PDF 6.4 scales a clipped render by (clip width - 1) / image width (it measures the
         // clip from left() to right(), one pixel short), so a clip as wide as the image comes out
         // slightly shrunk. One pixel more on each side of the clip makes that factor exactly 1;
         // the image keeps the asked size, and only the clip's top-left corner moves the drawing.
-        options.setScaledSize(fullSize);
-        options.setScaledClipRect(QRect(clip.topLeft(), clip.size() + QSize(1, 1)));
+        scaledClip = QRect(clip.topLeft(), clip.size() + QSize(1, 1));
         imageSize = clip.size();
     }
-    const QImage drawn = document.render(pageIndex, imageSize, options);
+    const QImage drawn = document.render(pageIndex, imageSize, fullSize, scaledClip);
     if (drawn.isNull())
         return {};
     QImage page(imageSize, QImage::Format_RGB32);
@@ -104,14 +97,14 @@ class PdfEngineWorker : public QObject {
 public:
     // The open document at `path`, now the most recently used; opened when missing, closing the
     // least recently used one when the limit is reached. Throws PdfOpenError.
-    QPdfDocument& document(const QString& path, const QString& password)
+    PdfDocument& document(const QString& path, const QString& password)
     {
         const auto found = std::find_if(open_.begin(), open_.end(), [&](const Entry& e) { return e.path == path; });
         if (found != open_.end()) {
             open_.splice(open_.end(), open_, found);
             return *open_.back().document;
         }
-        std::unique_ptr<QPdfDocument> opened = openDocument(path, password);
+        std::unique_ptr<PdfDocument> opened = openDocument(path, password);
         while (int(open_.size()) >= PdfEngine::kOpenDocumentLimit)
             closeFront();
         open_.push_back(Entry{path, std::move(opened)});
@@ -121,10 +114,8 @@ public:
     void close(const QString& path)
     {
         const auto found = std::find_if(open_.begin(), open_.end(), [&](const Entry& e) { return e.path == path; });
-        if (found != open_.end()) {
-            found->document->close();
+        if (found != open_.end())
             open_.erase(found);
-        }
     }
 
     void closeAll()
@@ -144,14 +135,10 @@ public:
 private:
     struct Entry {
         QString path;
-        std::unique_ptr<QPdfDocument> document;
+        std::unique_ptr<PdfDocument> document; // closed when destroyed
     };
 
-    void closeFront()
-    {
-        open_.front().document->close();
-        open_.pop_front();
-    }
+    void closeFront() { open_.pop_front(); }
 
     std::list<Entry> open_; // least recently used first
 };
@@ -238,7 +225,7 @@ QCoro::Task<std::optional<QImage>> PdfEngine::render(QString path, QString passw
 {
     QFuture<QImage> rendering =
         runOnWorker<QImage>(worker_, [path, password, pageIndex, fullSize, clip](detail::PdfEngineWorker& w) {
-            QPdfDocument& document = w.document(path, password);
+            PdfDocument& document = w.document(path, password);
             const int count = document.pageCount();
             if (count < 1)
                 return QImage();
@@ -259,18 +246,11 @@ QCoro::Task<PdfPageTexts> PdfEngine::pageTexts(QString path, QString password, s
 {
     QFuture<PdfPageTexts> reading =
         runOnWorker<PdfPageTexts>(worker_, [path, password, pageNumbers](detail::PdfEngineWorker&) {
-            std::unique_ptr<QPdfDocument> document = openDocument(path, password);
+            const std::unique_ptr<PdfDocument> document = openDocument(path, password);
             PdfPageTexts texts;
-            try {
-                const int count = document->pageCount();
-                for (const int number : pageNumbers)
-                    texts[number] =
-                        number >= 1 && number <= count ? document->getAllText(number - 1).text() : QString();
-            } catch (...) {
-                document->close();
-                throw;
-            }
-            document->close();
+            const int count = document->pageCount();
+            for (const int number : pageNumbers)
+                texts[number] = number >= 1 && number <= count ? document->pageText(number - 1) : QString();
             return texts;
         });
     auto answer = answerOf(std::move(reading));

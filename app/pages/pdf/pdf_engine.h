@@ -12,6 +12,8 @@
 // Answers always arrive on a later turn of the event loop, never inside the call that asked.
 // Passwords are held only in memory, by whoever asked to open the document, and never logged.
 
+#include "app/pages/pdf/pdf_document.h"
+
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QList>
@@ -27,7 +29,6 @@
 #include <stdexcept>
 #include <vector>
 
-class QPdfDocument;
 class QThread;
 
 namespace brivane {
@@ -60,7 +61,7 @@ struct PdfDocumentInfo {
 // Page `pageIndex` of an open document drawn at `fullSize` pixels (only `clip` of that drawing
 // when it is valid) on opaque white: the engine leaves unpainted parts transparent, and a page
 // is paper. Null when the engine draws nothing. Call on the thread that uses the document.
-QImage renderPdfPageOnWhite(QPdfDocument& document, int pageIndex, QSize fullSize, QRect clip = {});
+QImage renderPdfPageOnWhite(PdfDocument& document, int pageIndex, QSize fullSize, QRect clip = {});
 
 namespace detail {
 class PdfEngineWorker;

@@ -1,0 +1,53 @@
+#include "app/pages/pdf/pdf_document.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <dlfcn.h>
+
+namespace brivane {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPdfModule, "brivane.pdf")
+
+constexpr char kModuleFile[] = "/libBrivanePdf.so";
+
+// The module's entry, looked up once per process (from whichever thread opens the first PDF).
+BrivanePdfOpen moduleEntry()
+{
+    static const BrivanePdfOpen entry = []() -> BrivanePdfOpen {
+        const QString path = QCoreApplication::applicationDirPath() + QLatin1String(kModuleFile);
+        void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            qCWarning(lcPdfModule) << "the PDF module cannot be loaded:" << ::dlerror();
+            return nullptr;
+        }
+        auto open = reinterpret_cast<BrivanePdfOpen>(::dlsym(handle, "brivane_pdf_open"));
+        if (!open)
+            qCWarning(lcPdfModule) << "the PDF module has no entry:" << ::dlerror();
+        return open;
+    }();
+    return entry;
+}
+
+} // namespace
+
+PdfLoadResult loadPdfDocument(const QString& path, const QString& password)
+{
+    // A missing file needs no module.
+    if (!QFileInfo(path).isFile())
+        return {nullptr, PdfLoadStatus::missing};
+    const BrivanePdfOpen open = moduleEntry();
+    if (!open)
+        return {nullptr, PdfLoadStatus::unavailable};
+    int status = int(PdfLoadStatus::unreadable);
+    std::unique_ptr<PdfDocument> document(open(&path, &password, &status));
+    if (document)
+        return {std::move(document), PdfLoadStatus::loaded};
+    return {nullptr, status == int(PdfLoadStatus::loaded) ? PdfLoadStatus::unreadable : PdfLoadStatus(status)};
+}
+
+} // namespace brivane
