@@ -2,11 +2,7 @@
 
 #include "platform/channels/messenger.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
-
-#include <dlfcn.h>
 
 namespace brivane {
 
@@ -16,33 +12,15 @@ MediaModule& MediaModule::instance()
     return module;
 }
 
-void* MediaModule::resolve(const char* symbol)
-{
-    if (!tried_) {
-        tried_ = true;
-        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/libBrivaneMedia.so");
-        // Never unloaded: the recorder's Qt objects and FFmpeg's state live as long as the process.
-        handle_ = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle_)
-            error_ = QString::fromLocal8Bit(::dlerror());
-    }
-    if (!handle_)
-        return nullptr;
-    void* entry = ::dlsym(handle_, symbol);
-    if (!entry)
-        error_ = QString::fromLocal8Bit(::dlerror());
-    return entry;
-}
-
 std::unique_ptr<AudioRecorder> MediaModule::newAudioRecorder()
 {
-    auto make = reinterpret_cast<BrivaneNewAudioRecorder>(resolve("brivane_media_new_audio_recorder"));
+    auto make = reinterpret_cast<BrivaneNewAudioRecorder>(module_.resolve("brivane_media_new_audio_recorder"));
     return make ? std::unique_ptr<AudioRecorder>(make()) : nullptr;
 }
 
 std::unique_ptr<AudioPlayer> MediaModule::newAudioPlayer()
 {
-    auto make = reinterpret_cast<BrivaneNewAudioPlayer>(resolve("brivane_media_new_audio_player"));
+    auto make = reinterpret_cast<BrivaneNewAudioPlayer>(module_.resolve("brivane_media_new_audio_player"));
     return make ? std::unique_ptr<AudioPlayer>(make()) : nullptr;
 }
 
@@ -53,7 +31,7 @@ std::unique_ptr<AudioPlayer> LazyAudioPlayerPlugin::newPlayer()
 
 bool MediaModule::registerChannel(const QString& channel, MessengerEnd& messenger)
 {
-    auto install = reinterpret_cast<BrivaneRegisterMediaChannel>(resolve("brivane_media_register_channel"));
+    auto install = reinterpret_cast<BrivaneRegisterMediaChannel>(module_.resolve("brivane_media_register_channel"));
     return install && install(channel.toUtf8().constData(), &messenger);
 }
 

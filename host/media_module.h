@@ -5,6 +5,7 @@
 // ninety libraries whose loading alone would double the program's start. The host publishes
 // stand-ins that load the module on their first real call.
 
+#include "host/host_module.h"
 #include "platform/plugins/audio_player.h"
 #include "platform/plugins/audio_recorder.h"
 
@@ -29,15 +30,12 @@ public:
     // Installs the module's own handler of `channel` on `messenger`; false when the module
     // cannot be loaded or has no such channel.
     bool registerChannel(const QString& channel, MessengerEnd& messenger);
-    QString error() const { return error_; }
+    QString error() const { return module_.error(); }
 
 private:
     MediaModule() = default;
-    void* resolve(const char* symbol);
 
-    bool tried_ = false;
-    void* handle_ = nullptr;
-    QString error_;
+    HostModule module_{QStringLiteral("libBrivaneMedia.so")};
 };
 
 // The microphone as published to the app: the module's recorder, made on first use.

@@ -1,7 +1,7 @@
 #include "plugins.h"
 
 #include "host/media_module.h"
-#include "host/text_to_speech.h"
+#include "host/speech_module.h"
 
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/basic_services.h"
@@ -72,7 +72,7 @@ const std::vector<PluginEntry>& pluginTable()
              return QDBusConnection::sessionBus();
          }))},
         {"DeviceTimeZonePlugin", publish<SystemTimeZone>()},
-        {"TextToSpeechPlugin", publish<QtTextToSpeechEngine>()},
+        {"TextToSpeechPlugin", publish<LazyTextToSpeech>()},
         {"GoogleSignInPlugin", unavailable},
         {"InAppReviewPlugin", unavailable},
         {"AudioPlayerPlugin", publish<LazyAudioPlayerPlugin>()},
