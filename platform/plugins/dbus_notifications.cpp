@@ -1,6 +1,6 @@
 #include "platform/plugins/dbus_notifications.h"
 
-#include <QCoro/QCoroDBusPendingCall>
+#include <QCoro/QCoroSignal>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -25,6 +25,16 @@ public:
     {
     }
 };
+
+// The answer to an asynchronous call. Awaited through the watcher's signal rather than QCoro's
+// D-Bus library, which would be one more library to load at every start.
+QCoro::Task<QDBusMessage> replyTo(QDBusPendingCall call)
+{
+    QDBusPendingCallWatcher watcher(call);
+    if (!watcher.isFinished())
+        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    co_return watcher.reply();
+}
 
 } // namespace
 
@@ -88,11 +98,12 @@ QCoro::Task<bool> DBusLocalNotifications::requestPermission()
     QDBusConnectionInterface* busInterface = bus_->interface();
     if (!busInterface)
         co_return false;
-    const QDBusPendingReply<bool> owned = co_await busInterface->asyncCall(QStringLiteral("NameHasOwner"), kService);
+    const QDBusPendingReply<bool> owned =
+        co_await replyTo(busInterface->asyncCall(QStringLiteral("NameHasOwner"), kService));
     if (owned.isValid() && owned.value())
         co_return true;
     const QDBusPendingReply<QStringList> startable =
-        co_await busInterface->asyncCall(QStringLiteral("ListActivatableNames"));
+        co_await replyTo(busInterface->asyncCall(QStringLiteral("ListActivatableNames")));
     co_return startable.isValid() && startable.value().contains(kService);
 }
 
