@@ -1,5 +1,6 @@
 #include "app/ink/layers/ink_raster_worker.h"
 
+#include <QCoreApplication>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
@@ -30,6 +31,13 @@ QThreadPool& inkPool()
     return *pool;
 }
 
+// Set while the application object goes (until a worker is made again): tiles still queued
+// are dropped and the one painting stops at its next stroke, so that nothing paints once the
+// toolkit is taken down. The pool lives on, and a job that outlived the application crashed the
+// process at its exit.
+std::atomic<bool> gApplicationClosing = false;
+bool gFinishRegistered = false; // GUI thread only
+
 // Linux ignores a thread priority under the normal scheduler, so the pool's threads are niced
 // themselves, once each: otherwise four painting threads take their share of a loaded machine's
 // cores from the UI thread as much as from anything else.
@@ -49,6 +57,14 @@ struct InkRasterWorker::Channel {
     std::atomic<bool> closing = false;
 };
 
+void finishInkRasterJobs()
+{
+    gFinishRegistered = false; // the next worker arms it again
+    gApplicationClosing = true;
+    inkPool().clear();
+    inkPool().waitForDone();
+}
+
 InkRasterWorker::InkRasterWorker(Delivery deliver, QThreadPool* pool, QObject* parent)
     : QObject(parent)
     , deliver_(std::move(deliver))
@@ -56,6 +72,11 @@ InkRasterWorker::InkRasterWorker(Delivery deliver, QThreadPool* pool, QObject* p
     , channel_(std::make_shared<Channel>())
 {
     channel_->owner = this;
+    if (!pool && !gFinishRegistered && QCoreApplication::instance()) {
+        gApplicationClosing = false;
+        qAddPostRoutine(finishInkRasterJobs);
+        gFinishRegistered = true;
+    }
 }
 
 InkRasterWorker::~InkRasterWorker()
@@ -74,6 +95,7 @@ void InkRasterWorker::queue(InkTileRequest request)
             yieldToTheUiThread();
             auto cancelled = [&] {
                 return channel->closing.load(std::memory_order_relaxed) ||
+                    gApplicationClosing.load(std::memory_order_relaxed) ||
                     (request.cancel && request.cancel->load(std::memory_order_relaxed));
             };
             std::optional<InkTileResult> result;

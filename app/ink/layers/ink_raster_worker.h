@@ -74,4 +74,10 @@ private:
     std::shared_ptr<Channel> channel_;
 };
 
+// Drops the shared pool's queued tiles and waits for the ones painting, which stop at their next
+// stroke; no tile of the shared pool runs again until a worker is made. Runs by itself as the
+// application object goes (a worker made while it exists registers it), so that nothing paints
+// once the toolkit is taken down.
+void finishInkRasterJobs();
+
 } // namespace brivane

@@ -52,6 +52,36 @@ TEST(InkRasterWorkerTest, ATileHoldsThePixelsOfTheWholeRasterThere)
     EXPECT_FALSE(paintStrokeTile(tile, *snapshot, rect.topLeft(), scale, QRect(0, 0, 256, 256), [] { return true; }));
 }
 
+// What runs as the application object goes: the shared pool's queued tiles are dropped, the ones
+// painting stop, nothing is delivered afterwards, and a worker made later paints again.
+TEST(InkRasterWorkerTest, TheApplicationsEndLeavesNoTilePainting)
+{
+    const StrokeSnapshotPtr snapshot = snapshotOf(spreadStrokes());
+    const auto requestFor = [&](int n) {
+        return InkTileRequest{.render = 1,
+                              .origin = QPointF(0, 0),
+                              .scale = 1.5,
+                              .pixels = QRect((n % 4) * 256, (n / 4 % 5) * 256, 256, 256),
+                              .strokes = snapshot};
+    };
+    int delivered = 0;
+    InkRasterWorker worker([&](InkTileResult) { ++delivered; });
+    constexpr int kTiles = 400;
+    for (int n = 0; n < kTiles; ++n)
+        worker.queue(requestFor(n));
+    finishInkRasterJobs();
+    testing::drainEvents();
+    const int deliveredBeforeTheEnd = delivered;
+    EXPECT_LT(deliveredBeforeTheEnd, kTiles) << "queued tiles were painted after the end";
+    // The pool is idle: nothing more arrives however long one waits.
+    EXPECT_FALSE(spinUntil([&] { return delivered > deliveredBeforeTheEnd; }, 200));
+
+    int later = 0;
+    InkRasterWorker next([&](InkTileResult) { ++later; });
+    next.queue(requestFor(0));
+    EXPECT_TRUE(spinUntil([&] { return later == 1; })) << "a worker made afterwards paints again";
+}
+
 // With one thread the tiles run in the order the layer asks for them.
 TEST(InkRasterWorkerTest, TheVisibleTilesArePaintedFirst)
 {
