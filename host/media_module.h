@@ -5,7 +5,7 @@
 // ninety libraries whose loading alone would double the program's start. The host publishes
 // stand-ins that load the module on their first real call.
 
-#include "host/host_module.h"
+#include "platform/engine/lazy_module.h"
 #include "platform/plugins/audio_player.h"
 #include "platform/plugins/audio_recorder.h"
 
@@ -35,7 +35,7 @@ public:
 private:
     MediaModule() = default;
 
-    HostModule module_{QStringLiteral("libBrivaneMedia.so")};
+    LazyModule module_{QStringLiteral("libBrivaneMedia.so")};
 };
 
 // The microphone as published to the app: the module's recorder, made on first use.

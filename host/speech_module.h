@@ -4,7 +4,7 @@
 // loaded with the first call of the speech engine: the start does without the library, which
 // only reading aloud needs.
 
-#include "host/host_module.h"
+#include "platform/engine/lazy_module.h"
 #include "platform/plugins/text_to_speech.h"
 
 #include <memory>
@@ -32,7 +32,7 @@ private:
     // The module's engine; throws when the module cannot be loaded.
     TextToSpeech& engine();
 
-    HostModule module_{QStringLiteral("libBrivaneSpeech.so")};
+    LazyModule module_{QStringLiteral("libBrivaneSpeech.so")};
     std::unique_ptr<TextToSpeech> engine_;
     bool awaitCompletion_ = false;
 };

@@ -1,11 +1,9 @@
 #include "app/pages/pdf/pdf_document.h"
 
-#include <QCoreApplication>
-#include <QFile>
+#include "platform/engine/lazy_module.h"
+
 #include <QFileInfo>
 #include <QLoggingCategory>
-
-#include <dlfcn.h>
 
 namespace brivane {
 
@@ -13,21 +11,14 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPdfModule, "brivane.pdf")
 
-constexpr char kModuleFile[] = "/libBrivanePdf.so";
-
 // The module's entry, looked up once per process (from whichever thread opens the first PDF).
 BrivanePdfOpen moduleEntry()
 {
     static const BrivanePdfOpen entry = []() -> BrivanePdfOpen {
-        const QString path = QCoreApplication::applicationDirPath() + QLatin1String(kModuleFile);
-        void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            qCWarning(lcPdfModule) << "the PDF module cannot be loaded:" << ::dlerror();
-            return nullptr;
-        }
-        auto open = reinterpret_cast<BrivanePdfOpen>(::dlsym(handle, "brivane_pdf_open"));
+        LazyModule module(QStringLiteral("libBrivanePdf.so"));
+        auto open = reinterpret_cast<BrivanePdfOpen>(module.resolve("brivane_pdf_open"));
         if (!open)
-            qCWarning(lcPdfModule) << "the PDF module has no entry:" << ::dlerror();
+            qCWarning(lcPdfModule) << "the PDF module cannot be loaded:" << module.error();
         return open;
     }();
     return entry;

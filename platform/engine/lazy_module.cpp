@@ -1,4 +1,4 @@
-#include "host/host_module.h"
+#include "platform/engine/lazy_module.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,12 +9,12 @@
 
 namespace brivane {
 
-HostModule::HostModule(QString fileName)
+LazyModule::LazyModule(QString fileName)
     : fileName_(std::move(fileName))
 {
 }
 
-void* HostModule::resolve(const char* symbol)
+void* LazyModule::resolve(const char* symbol)
 {
     if (!tried_) {
         tried_ = true;
