@@ -88,7 +88,7 @@ endfunction()
 add_library(brivane_app_common INTERFACE)
 target_include_directories(brivane_app_common INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(brivane_app_common INTERFACE
-  Platform Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network
+  Platform Qt6::Core Qt6::Gui Qt6::Widgets QCoro6::Core
   nlohmann_json::nlohmann_json)
 
 # The compiled-in build settings. Only the few sources that read them get them, so that a build

@@ -2,17 +2,25 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QSysInfo>
 #include <QWidget>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace brivane {
@@ -23,6 +31,120 @@ constexpr char kShowRequest[] = "show\n";
 // A start that finds the lock waits this long for the running process to answer; it is not a
 // test's wait but a bound on how long a double click may hang before it gives up.
 constexpr int kAnswerTimeoutMs = 3000;
+// What a connection may send before it is closed. A request is one short line; a peer that sends
+// more, or never a newline, holds no more of our memory than this.
+constexpr size_t kRequestLimit = 1024;
+// Connections queued before they are accepted, as many as Qt's local server queued.
+constexpr int kListenBacklog = 50;
+// A listener whose queue is full refuses at once instead of making the start wait; it tries again
+// after this long, within the answer's bound.
+constexpr int kConnectRetryMs = 10;
+
+// The socket's file: the temporary folder and the name, as Qt's local server builds it for a
+// relative name, so that a running build on that server and a later start of this one still meet.
+QByteArray socketPath(const QString& name)
+{
+    return QFile::encodeName(QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + name);
+}
+
+// The address of the socket file at `path`; false when the path does not fit in one.
+bool socketAddress(const QByteArray& path, sockaddr_un* address)
+{
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+// Closes the client's socket whichever step it ends at.
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Waits until `fd` is ready for `events` or has failed (the next call on it tells which); false
+// when the deadline passes first.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        const qint64 remaining = deadline.remainingTime();
+        if (remaining <= 0)
+            return false;
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, int(remaining));
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+// Connects to the listener at `address`; false when nobody listens there or the deadline passes.
+bool connectBefore(int fd, const sockaddr_un& address, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 || errno == EISCONN)
+            return true;
+        if (errno == EINPROGRESS) {
+            if (!waitFor(fd, POLLOUT, deadline))
+                return false;
+            int error = 0;
+            socklen_t length = sizeof error;
+            return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+        if (errno == EAGAIN) {
+            const qint64 remaining = deadline.remainingTime();
+            if (remaining <= 0)
+                return false;
+            ::poll(nullptr, 0, int(std::min<qint64>(remaining, kConnectRetryMs)));
+            continue;
+        }
+        // No file (nobody listens) or a file nobody listens on any more: no answer will come.
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// Sends all of `data`; a peer that went away is a failed send, never the signal that would end
+// this process.
+bool sendBefore(int fd, QByteArrayView data, const QDeadlineTimer& deadline)
+{
+    while (!data.isEmpty()) {
+        const ssize_t sent = ::send(fd, data.data(), size_t(data.size()), MSG_NOSIGNAL);
+        if (sent > 0) {
+            data = data.sliced(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLOUT, deadline))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// Waits for the other end to close, dropping whatever it sends before.
+void waitForCloseBefore(int fd, const QDeadlineTimer& deadline)
+{
+    char scratch[256];
+    while (waitFor(fd, POLLIN, deadline)) {
+        const ssize_t got = ::recv(fd, scratch, sizeof scratch, 0);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return;
+    }
+}
+
+void warnCannotListen(const char* step, int error)
+{
+    qWarning("Brivane cannot listen for later starts: %s: %s", step, std::strerror(error));
+}
 
 } // namespace
 
@@ -34,8 +156,20 @@ SingleInstance::SingleInstance(QString dataFolder, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    // The file stays: removing it could let a start that opened it just before take a lock on a
-    // file nobody else sees any more.
+    for (const auto& [fd, notifier] : connections_) {
+        delete notifier;
+        ::close(fd);
+    }
+    connections_.clear();
+    listener_.reset();
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        // The socket file goes, as Qt's local server removed its own, and before the lock does:
+        // once the lock is free the file may be the next running process's.
+        ::unlink(boundPath_.constData());
+    }
+    // The lock file stays: removing it could let a start that opened it just before take a lock
+    // on a file nobody else sees any more.
     if (lockFd_ >= 0)
         ::close(lockFd_);
 }
@@ -85,41 +219,114 @@ bool SingleInstance::becomePrimary()
     lockFd_ = takeLockFile(folder_ + QLatin1Char('/') + QString::fromLatin1(kInstanceLockFileName));
     if (lockFd_ < 0)
         return false;
-    server_ = std::make_unique<QLocalServer>();
+    listenForLaterStarts();
+    return true;
+}
+
+void SingleInstance::listenForLaterStarts()
+{
+    const QByteArray path = socketPath(serverName());
+    sockaddr_un address;
+    if (!socketAddress(path, &address)) {
+        warnCannotListen(path.constData(), ENAMETOOLONG);
+        return;
+    }
     // A socket file left by a process that died with the lock is ours to replace now.
-    QLocalServer::removeServer(serverName());
+    ::unlink(path.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        warnCannotListen("socket", errno);
+        return;
+    }
     // Bound straight at its path under an owner-only umask, so the socket is the user's alone from
     // its creation. Qt's own way to that (a private temporary folder, renamed into place and then
     // removed) frees a directory's block at every start, and on a file system that discards freed
     // blocks the removal waits for the disk. The umask is the process's; the app's is this already.
     const mode_t previousMask = ::umask(077);
-    const bool listening = server_->listen(serverName());
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const int bindError = errno;
     ::umask(previousMask);
-    if (!listening)
-        qWarning("Brivane cannot listen for later starts: %s", qPrintable(server_->errorString()));
-    connect(server_.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains('\n'))
-                    emit showRequested();
-                socket->disconnectFromServer();
-            });
+    if (!bound) {
+        ::close(fd);
+        warnCannotListen("bind", bindError);
+        return;
+    }
+    if (::listen(fd, kListenBacklog) != 0) {
+        const int listenError = errno;
+        ::close(fd);
+        ::unlink(path.constData());
+        warnCannotListen("listen", listenError);
+        return;
+    }
+    listenFd_ = fd;
+    boundPath_ = path;
+    listener_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(listener_.get(), &QSocketNotifier::activated, this, [this] { acceptConnections(); });
+}
+
+void SingleInstance::acceptConnections()
+{
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
         }
-    });
-    return true;
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connections_.emplace(fd, notifier);
+        connect(notifier, &QSocketNotifier::activated, this, [this, fd] { readRequest(fd); });
+    }
+}
+
+void SingleInstance::readRequest(int fd)
+{
+    char request[kRequestLimit];
+    const ssize_t got = ::recv(fd, request, sizeof request, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    // A connection gets one read, and what it holds decides: a request, or nothing at all (also
+    // from a peer that closed without a word); either way the connection is closed after.
+    if (got > 0 && std::memchr(request, '\n', size_t(got))) {
+        // The window's handler may spin an event loop of its own or end this object: the
+        // connection is not read again meanwhile, and nothing of this object is touched after.
+        connections_.at(fd)->setEnabled(false);
+        const QPointer<SingleInstance> alive(this);
+        emit showRequested();
+        if (!alive)
+            return;
+    }
+    closeConnection(fd);
+}
+
+void SingleInstance::closeConnection(int fd)
+{
+    const auto found = connections_.find(fd);
+    if (found == connections_.end())
+        return;
+    QSocketNotifier* notifier = found->second;
+    connections_.erase(found);
+    // Deleted later: this runs inside the notifier's own signal.
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    ::close(fd);
 }
 
 bool SingleInstance::askPrimaryToShow() const
 {
-    QLocalSocket socket;
-    socket.connectToServer(serverName());
-    if (!socket.waitForConnected(kAnswerTimeoutMs))
+    sockaddr_un address;
+    if (!socketAddress(socketPath(serverName()), &address))
         return false;
-    socket.write(kShowRequest);
-    if (!socket.waitForBytesWritten(kAnswerTimeoutMs))
+    const Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    if (socket.fd < 0)
         return false;
-    socket.waitForDisconnected(kAnswerTimeoutMs);
+    // Each step has the whole bound: connecting, sending the request and the running one's close,
+    // which tells that it has read it.
+    if (!connectBefore(socket.fd, address, QDeadlineTimer(kAnswerTimeoutMs)))
+        return false;
+    if (!sendBefore(socket.fd, QByteArrayView(kShowRequest, sizeof kShowRequest - 1), QDeadlineTimer(kAnswerTimeoutMs)))
+        return false;
+    waitForCloseBefore(socket.fd, QDeadlineTimer(kAnswerTimeoutMs));
     return true;
 }
 

@@ -11,12 +11,14 @@
 //   if (!instance.becomePrimary()) { instance.askPrimaryToShow(); return 0; }
 //   connect(&instance, &SingleInstance::showRequested, ...);
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace brivane {
 
@@ -34,7 +36,8 @@ public:
     // when it could not be reached (it may be starting or ending).
     bool askPrimaryToShow() const;
 
-    // The name of the profile's socket, the same for every process on that data folder.
+    // The name of the profile's socket, the same for every process on that data folder: a file of
+    // that name in the temporary folder, where builds on Qt's local server put it too.
     QString serverName() const;
 
 signals:
@@ -42,9 +45,22 @@ signals:
     void showRequested();
 
 private:
+    // Binds the profile's socket and watches it for later starts; a failure only warns, since the
+    // lock alone keeps the profile to one process.
+    void listenForLaterStarts();
+    void acceptConnections();
+    // Reads a connection's request once and closes it.
+    void readRequest(int fd);
+    void closeConnection(int fd);
+
     QString folder_;
     int lockFd_ = -1;
-    std::unique_ptr<QLocalServer> server_;
+    int listenFd_ = -1;
+    // The socket file this process bound, removed again when it ends.
+    QByteArray boundPath_;
+    std::unique_ptr<QSocketNotifier> listener_;
+    // The open connections of later starts by descriptor, with the notifier that reads each.
+    std::unordered_map<int, QSocketNotifier*> connections_;
 };
 
 // Brings a window to the front: back from minimised, raised and given the focus.

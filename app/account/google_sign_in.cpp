@@ -4,14 +4,12 @@
 #include "app/base/app_state.h"
 #include "app/base/external_pages.h"
 #include "app/l10n/app_texts_lookup.h"
+#include "platform/net/loopback_server.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
-#include <QHostAddress>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -71,25 +69,26 @@ class LoopbackListener : public QObject {
     Q_OBJECT
 public:
     LoopbackListener(QString state, std::function<LoopbackPageTexts()> pageTexts)
-        : state_(std::move(state))
+        : server_(makeLoopbackServer())
+        , state_(std::move(state))
         , pageTexts_(std::move(pageTexts))
     {
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection())
+        connect(server_.get(), &LoopbackServer::newConnection, this, [this] {
+            while (LoopbackConnection* socket = server_->nextPendingConnection())
                 serve(socket);
         });
     }
     ~LoopbackListener() override { close(); }
 
-    bool listen() { return server_.listen(QHostAddress::LocalHost, 0); }
-    quint16 port() const { return server_.serverPort(); }
-    QString errorText() const { return server_.errorString(); }
+    bool listen() { return server_->listen(); }
+    quint16 port() const { return server_->port(); }
+    QString errorText() const { return server_->errorString(); }
 
     // Stops listening and drops every open connection.
     void close()
     {
-        server_.close();
-        for (const QPointer<QTcpSocket>& socket : std::as_const(sockets_))
+        server_->close();
+        for (const QPointer<LoopbackConnection>& socket : std::as_const(sockets_))
             if (socket)
                 socket->abort();
         sockets_.clear();
@@ -102,12 +101,12 @@ Q_SIGNALS:
     void answered();
 
 private:
-    void serve(QTcpSocket* socket)
+    void serve(LoopbackConnection* socket)
     {
         sockets_.append(socket);
         auto head = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head] {
+        connect(socket, &LoopbackConnection::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &LoopbackConnection::readyRead, socket, [this, socket, head] {
             head->append(socket->readAll());
             const qsizetype end = head->indexOf("\r\n\r\n");
             if (end < 0) {
@@ -116,7 +115,7 @@ private:
                 return;
             }
             const QList<QByteArray> requestLine = head->left(head->indexOf("\r\n")).split(' ');
-            disconnect(socket, &QTcpSocket::readyRead, socket, nullptr);
+            disconnect(socket, &LoopbackConnection::readyRead, socket, nullptr);
             const LoopbackReply reply = handleLoopbackCallback(requestLine.value(1), state_, delivered_, pageTexts_);
             socket->write(httpReply(reply.status, reply.body));
             if (!reply.delivered) {
@@ -131,21 +130,22 @@ private:
                 settled_ = code;
                 Q_EMIT answered();
             };
-            connect(socket, &QTcpSocket::bytesWritten, this, [socket, settle] {
+            connect(socket, &LoopbackConnection::bytesWritten, this, [socket, settle] {
                 if (socket->bytesToWrite() == 0)
                     settle();
             });
-            connect(socket, &QTcpSocket::disconnected, this, settle);
+            connect(socket, &LoopbackConnection::disconnected, this, settle);
             socket->disconnectFromHost();
         });
     }
 
-    QTcpServer server_;
+    // Its connections are its children: none outlives the listener.
+    std::unique_ptr<LoopbackServer> server_;
     QString state_;
     std::function<LoopbackPageTexts()> pageTexts_;
     bool delivered_ = false;
     std::optional<std::optional<QString>> settled_;
-    QList<QPointer<QTcpSocket>> sockets_;
+    QList<QPointer<LoopbackConnection>> sockets_;
 };
 
 QString googleDesktopClientId()

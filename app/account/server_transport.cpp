@@ -2,9 +2,6 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
-#include <QMetaEnum>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
@@ -33,10 +30,10 @@ struct ExchangeTimedOut { };
 class ExchangeWatch final : public QObject {
     Q_OBJECT
 public:
-    ExchangeWatch(QNetworkReply* reply, const ExchangeLimits& limits)
+    ExchangeWatch(HttpReply* reply, const ExchangeLimits& limits)
         : reply_(reply)
     {
-        connect(reply, &QNetworkReply::finished, this, &ExchangeWatch::settle);
+        connect(reply, &HttpReply::finished, this, &ExchangeWatch::settle);
         connect(reply, &QObject::destroyed, this, [this] {
             dropped_ = true;
             settle();
@@ -50,8 +47,8 @@ public:
         if (limits.connect.count() > 0) {
             connecting_.setSingleShot(true);
             connect(&connecting_, &QTimer::timeout, this, &ExchangeWatch::expire);
-            connect(reply, &QNetworkReply::requestSent, &connecting_, &QTimer::stop);
-            connect(reply, &QNetworkReply::encrypted, &connecting_, &QTimer::stop);
+            connect(reply, &HttpReply::requestSent, &connecting_, &QTimer::stop);
+            connect(reply, &HttpReply::encrypted, &connecting_, &QTimer::stop);
             connecting_.start(limits.connect);
         }
     }
@@ -80,7 +77,7 @@ private:
         emit over();
     }
 
-    QPointer<QNetworkReply> reply_;
+    QPointer<HttpReply> reply_;
     QTimer whole_;
     QTimer connecting_;
     bool done_ = false;
@@ -88,23 +85,8 @@ private:
     bool dropped_ = false;
 };
 
-QString errorName(QNetworkReply::NetworkError error)
-{
-    const char* key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
-    return key ? QString::fromLatin1(key) : QStringLiteral("UnknownNetworkError");
-}
-
-// Failures of the connection itself (socket, proxy, a broken answer), as opposed to the HTTP
-// statuses that the network layer reports as errors too. TLS failures are kept apart.
-bool isConnectionError(QNetworkReply::NetworkError error)
-{
-    const int code = int(error);
-    return (code >= 1 && code < 200 && error != QNetworkReply::SslHandshakeFailedError) ||
-        error == QNetworkReply::ProtocolFailure || error == QNetworkReply::ProtocolUnknownError;
-}
-
 struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const
+    void operator()(HttpReply* reply) const
     {
         if (reply->isRunning())
             reply->abort();
@@ -130,20 +112,18 @@ QCoro::Task<AccountReply> exchange(std::shared_ptr<ServerTransport> transport, Q
     if (!transport->http)
         throw ServerExchangeFailure(QStringLiteral("ClientClosed"));
 
-    QNetworkRequest request(QUrl(transport->baseUrl + path));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+    HttpRequest request{QUrl(transport->baseUrl + path)};
+    request.method = method;
+    request.headers.append({"authorization", "Bearer " + token.toUtf8()});
     if (session)
-        request.setRawHeader("x-brivane-session", session->toUtf8());
-    QNetworkReply* raw = nullptr;
+        request.headers.append({"x-brivane-session", session->toUtf8()});
     if (body) {
-        request.setRawHeader("content-type", "application/json; charset=utf-8");
-        raw = transport->http->sendCustomRequest(request, method, QByteArray::fromStdString(body->dump()));
-    } else {
-        raw = transport->http->sendCustomRequest(request, method);
+        request.headers.append({"content-type", QByteArray("application/json; charset=utf-8")});
+        request.body = QByteArray::fromStdString(body->dump());
     }
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(raw);
-    QPointer<QNetworkReply> alive(raw);
+    HttpReply* raw = transport->http->send(request);
+    std::unique_ptr<HttpReply, ReplyDeleter> reply(raw);
+    QPointer<HttpReply> alive(raw);
 
     ExchangeWatch watch(raw, limits);
     while (!watch.done() && !(alive && alive->isFinished()))
@@ -155,15 +135,16 @@ QCoro::Task<AccountReply> exchange(std::shared_ptr<ServerTransport> transport, Q
         throw ServerExchangeFailure(QStringLiteral("ClientClosed"));
     }
 
-    const QNetworkReply::NetworkError error = raw->error();
-    if (error == QNetworkReply::SslHandshakeFailedError)
+    // An HTTP error status is an answer like any other; only a missing answer fails here.
+    const HttpFailure failure = raw->failure();
+    if (failure == HttpFailure::tls)
         throw ServerTlsError(raw->errorString().toStdString());
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || isConnectionError(error) || error == QNetworkReply::OperationCanceledError)
-        throw ServerExchangeFailure(errorName(error));
+    const std::optional<int> status = raw->status();
+    if (!status || isTransportFailure(failure))
+        throw ServerExchangeFailure(raw->errorName());
 
     AccountReply result;
-    result.status = status.toInt();
+    result.status = *status;
     const QString text = decodeStrictUtf8(raw->readAll());
     Json decoded = Json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
     if (!decoded.is_discarded() && decoded.is_object())

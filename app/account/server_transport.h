@@ -7,10 +7,10 @@
 // retries; a server out of reach is one exception, AccountOfflineException.
 
 #include "app/account/installation_id.h"
+#include "platform/net/http_client.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QNetworkAccessManager>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -33,7 +33,7 @@ struct ServerTransport {
     std::chrono::milliseconds requestLimit = kServerRequestLimit;
     // Until the request has left (or, over TLS, the connection is encrypted).
     std::chrono::milliseconds connectLimit = kServerConnectLimit;
-    std::unique_ptr<QNetworkAccessManager> http = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<HttpClient> http = std::make_unique<HttpClient>();
 
     // Drops the HTTP client and every connection it holds; requests still running end offline.
     void close() { http.reset(); }

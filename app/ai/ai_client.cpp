@@ -5,8 +5,6 @@
 #include "app/core/http_reply.h"
 
 #include <QDeadlineTimer>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
 
@@ -36,15 +34,6 @@ std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
     return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
 }
 
-// Failures of the connection itself (socket, TLS, proxy, a broken answer), as opposed to the
-// HTTP statuses that the network layer reports as errors too.
-bool isTransportError(QNetworkReply::NetworkError error)
-{
-    const int code = int(error);
-    return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolFailure ||
-        error == QNetworkReply::ProtocolUnknownError;
-}
-
 QString describe(const std::exception& error)
 {
     return errorTypeName(error) + QStringLiteral(": ") + QString::fromUtf8(error.what());
@@ -62,16 +51,17 @@ QString reportReasonName(ReportReason reason)
     return enumName(reportReasonNames, reason);
 }
 
-QCoro::Task<HttpExchangeReply> postBounded(QNetworkAccessManager* http, QNetworkRequest request, QByteArray body,
+QCoro::Task<HttpExchangeReply> postBounded(HttpClient* http, HttpRequest request, QByteArray body,
                                            HttpExchangeLimits limits)
 {
     const QDeadlineTimer whole(limits.whole, Qt::PreciseTimer);
     if (!http)
         throw AiTransportError("ClientClosed");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* raw = http->post(request, body);
+    request.method = "POST";
+    request.body = std::move(body);
+    HttpReply* raw = http->send(request);
     ReplyHandle reply(raw);
-    const QPointer<QNetworkReply> alive(raw);
+    const QPointer<HttpReply> alive(raw);
     DriveReplyWatch watch(raw);
 
     auto connecting =
@@ -87,11 +77,13 @@ QCoro::Task<HttpExchangeReply> postBounded(QNetworkAccessManager* http, QNetwork
     }
     if (!inTime || watch.timedOut())
         throw AiTimeoutError();
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || isTransportError(raw->error()))
-        throw AiTransportError(networkErrorName(raw->error()).toStdString());
+    // Failures of the connection itself (socket, TLS, proxy, a broken answer), as opposed to the
+    // HTTP statuses that the network layer reports as errors too.
+    const std::optional<int> status = raw->status();
+    if (!status || isTransportFailure(raw->failure()))
+        throw AiTransportError(raw->errorName().toStdString());
     HttpExchangeReply result;
-    result.status = status.toInt();
+    result.status = *status;
     result.wrappedHeader = raw->rawHeader("x-brivane-wrapped");
     result.body = raw->readAll();
     co_return result;
@@ -99,7 +91,7 @@ QCoro::Task<HttpExchangeReply> postBounded(QNetworkAccessManager* http, QNetwork
 
 AiClient::AiClient(AiClientConfig config)
     : config_(std::move(config))
-    , http_(std::make_unique<QNetworkAccessManager>())
+    , http_(std::make_unique<HttpClient>())
 {
 }
 
@@ -157,14 +149,14 @@ QCoro::Task<AiGenerateResponse> AiClient::postAiGenerate(QString model, Json req
     if (whole.hasExpired())
         throw AiTimeoutError();
 
-    QNetworkRequest http(QUrl(config_.baseUrl + QStringLiteral("/v1/ai/generate")));
-    http.setRawHeader("content-type", "application/json; charset=utf-8");
-    http.setRawHeader("authorization", "Bearer " + token.toUtf8());
-    http.setRawHeader("x-brivane-ai", kAiProviderName);
+    HttpRequest http{QUrl(config_.baseUrl + QStringLiteral("/v1/ai/generate"))};
+    http.headers.emplace_back("content-type", "application/json; charset=utf-8");
+    http.headers.emplace_back("authorization", "Bearer " + token.toUtf8());
+    http.headers.emplace_back("x-brivane-ai", kAiProviderName);
     if (config_.adultFlag && config_.adultFlag())
-        http.setRawHeader("x-brivane-adult", "1");
+        http.headers.emplace_back("x-brivane-adult", "1");
     if (session)
-        http.setRawHeader("x-brivane-session", session->toUtf8());
+        http.headers.emplace_back("x-brivane-session", session->toUtf8());
 
     QByteArray body = encodeGenerateBody(config_.models, model, std::move(request), highFidelity, purpose);
 
@@ -198,10 +190,10 @@ Json contentReportJson(const ContentReport& report)
 
 QCoro::Task<int> postJsonWithBearer(QString url, QString token, QString json, HttpExchangeLimits limits)
 {
-    auto http = std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest request{QUrl(url)};
-    request.setRawHeader("content-type", "application/json; charset=utf-8");
-    request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+    auto http = std::make_unique<HttpClient>();
+    HttpRequest request{QUrl(url)};
+    request.headers.emplace_back("content-type", "application/json; charset=utf-8");
+    request.headers.emplace_back("authorization", "Bearer " + token.toUtf8());
     auto exchange = postBounded(http.get(), std::move(request), json.toUtf8(), limits);
     const HttpExchangeReply reply = co_await exchange;
     co_return reply.status;

@@ -6,10 +6,10 @@
 // here names them. Redirects are never followed, so they never reach another host.
 
 #include "app/account/installation_id.h"
+#include "platform/net/http_client.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QNetworkAccessManager>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -71,7 +71,7 @@ struct HttpExchangeLimits {
 
 // One POST without redirects under both limits, the whole body read. Throws AiTimeoutError when
 // a limit passes, AiTransportError for a failed connection or TLS, or when `http` goes away.
-QCoro::Task<HttpExchangeReply> postBounded(QNetworkAccessManager* http, QNetworkRequest request, QByteArray body,
+QCoro::Task<HttpExchangeReply> postBounded(HttpClient* http, HttpRequest request, QByteArray body,
                                            HttpExchangeLimits limits);
 
 struct AiClientConfig {
@@ -100,7 +100,7 @@ public:
 
 private:
     AiClientConfig config_;
-    std::unique_ptr<QNetworkAccessManager> http_;
+    std::unique_ptr<HttpClient> http_;
 };
 
 // The body of one generate request: purpose, tier (the large model is "high"), the caller's

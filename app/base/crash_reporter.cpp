@@ -2,20 +2,20 @@
 
 #include "app/core/http_reply.h"
 #include "platform/async/task_chain.h"
+#include "platform/net/http_client.h"
 #include "platform/providers/async_value.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QHostAddress>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QThread>
 #include <QUrl>
 #include <QUuid>
+
+#include <arpa/inet.h>
 
 #include <deque>
 #include <memory>
@@ -215,6 +215,26 @@ Json crashEventJson(const CrashEvent& event)
     return json;
 }
 
+namespace {
+
+// Whether `host`, a host as QUrl gives it (IPv4 addresses already in dotted decimal), is an
+// address of this machine: 127.0.0.0/8, ::1, or 127.0.0.0/8 as a mapped IPv6 address; an IPv6
+// address may carry a zone.
+bool isLoopbackAddress(const QString& host)
+{
+    const qsizetype zone = host.indexOf(u'%');
+    const QByteArray address = host.left(zone).toLatin1();
+    in_addr v4{};
+    if (zone < 0 && inet_pton(AF_INET, address.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, address.constData(), &v6) != 1)
+        return false;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+}
+
+} // namespace
+
 std::optional<CrashEndpoint> parseCrashEndpoint(const QString& endpoint)
 {
     const QUrl url(endpoint, QUrl::StrictMode);
@@ -224,8 +244,7 @@ std::optional<CrashEndpoint> parseCrashEndpoint(const QString& endpoint)
     const QString scheme = url.scheme().toLower();
     if (scheme == u"http") {
         // Reports travel in the clear only to this machine (the tests' fake service).
-        const QHostAddress address(url.host());
-        if (url.host() != u"localhost" && !address.isLoopback())
+        if (url.host() != u"localhost" && !isLoopbackAddress(url.host()))
             return std::nullopt;
     } else if (scheme != u"https") {
         return std::nullopt;
@@ -355,15 +374,16 @@ private:
     QCoro::Task<> send(QByteArray body)
     {
         if (!http_)
-            http_ = std::make_unique<QNetworkAccessManager>();
-        QNetworkRequest request{QUrl(endpoint_.envelopeUrl)};
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-sentry-envelope"));
-        request.setRawHeader("X-Sentry-Auth",
-                             "Sentry sentry_version=7, sentry_client=brivane/" BRIVANE_VERSION ", sentry_key=" +
-                                 endpoint_.key.toUtf8());
+            http_ = std::make_unique<HttpClient>();
+        HttpRequest request{QUrl(endpoint_.envelopeUrl)};
+        request.method = "POST";
+        request.headers.emplace_back("content-type", "application/x-sentry-envelope");
+        request.headers.emplace_back("X-Sentry-Auth",
+                                     "Sentry sentry_version=7, sentry_client=brivane/" BRIVANE_VERSION ", sentry_key=" +
+                                         endpoint_.key.toUtf8());
+        request.body = std::move(body);
         const QDeadlineTimer whole(limits_.exchange, Qt::PreciseTimer);
-        QNetworkReply* raw = http_->post(request, body);
+        HttpReply* raw = http_->send(request);
         ReplyHandle reply(raw);
         ++inFlight_;
         const auto done = qScopeGuard([this] { --inFlight_; });
@@ -382,19 +402,19 @@ private:
             qCWarning(crashReportsLog) << "a crash report was dropped: the service did not answer in time";
             co_return;
         }
-        const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            qCWarning(crashReportsLog) << "a crash report was not sent:" << networkErrorName(raw->error());
-        else if (status.toInt() < 200 || status.toInt() >= 300)
-            qCWarning(crashReportsLog) << "the crash-report service refused a report with status" << status.toInt();
+        const std::optional<int> status = raw->status();
+        if (!status)
+            qCWarning(crashReportsLog) << "a crash report was not sent:" << raw->errorName();
+        else if (*status < 200 || *status >= 300)
+            qCWarning(crashReportsLog) << "the crash-report service refused a report with status" << *status;
     }
 
     CrashReporterOptions options_;
     CrashEndpoint endpoint_;
     CrashSendLimits limits_;
-    std::unique_ptr<QNetworkAccessManager> http_;
+    std::unique_ptr<HttpClient> http_;
     std::deque<QByteArray> queue_;
-    QPointer<QNetworkReply> current_;
+    QPointer<HttpReply> current_;
     quint64 generation_ = 0;
     int inFlight_ = 0; // sends not yet ended, an abandoned one included
     bool running_ = false;

@@ -4,9 +4,10 @@
 // every report before it leaves the device, and the process-wide client, which runs only after
 // the student agreed.
 //
-// The client is a small one of our own on Qt Network: each captured error becomes one event
-// (no stack text), passes scrubCrashEvent and is posted as an envelope to the endpoint's
-// project, one at a time, without redirects, within a connect limit and a limit per exchange.
+// The client is a small one of our own on the platform's HttpClient: each captured error becomes
+// one event (no stack text), passes scrubCrashEvent and is posted as an envelope to the
+// endpoint's project, one at a time, without redirects, within a connect limit and a limit per
+// exchange.
 // A report that cannot be sent is logged and dropped; nothing is retried.
 
 #include <QRegularExpression>

@@ -2,35 +2,33 @@
 
 #include "platform/plugins/connectivity.h"
 
-#include <QNetworkInformation>
-
 namespace brivane {
 
-std::optional<bool> onlineFromReachability(QNetworkInformation::Reachability reachability)
+std::optional<bool> onlineFromReachability(NetworkReachability reachability)
 {
     switch (reachability) {
-    case QNetworkInformation::Reachability::Online:
+    case NetworkReachability::online:
         return true;
-    case QNetworkInformation::Reachability::Disconnected:
-    case QNetworkInformation::Reachability::Local:
-    case QNetworkInformation::Reachability::Site:
+    case NetworkReachability::disconnected:
+    case NetworkReachability::local:
+    case NetworkReachability::site:
         return false;
-    case QNetworkInformation::Reachability::Unknown:
+    case NetworkReachability::unknown:
         break;
     }
     return std::nullopt;
 }
 
-std::optional<bool> wifiFromTransportMedium(QNetworkInformation::TransportMedium medium)
+std::optional<bool> wifiFromTransportMedium(NetworkTransportMedium medium)
 {
     switch (medium) {
-    case QNetworkInformation::TransportMedium::WiFi:
-    case QNetworkInformation::TransportMedium::Ethernet:
+    case NetworkTransportMedium::wifi:
+    case NetworkTransportMedium::ethernet:
         return true;
-    case QNetworkInformation::TransportMedium::Cellular:
-    case QNetworkInformation::TransportMedium::Bluetooth:
+    case NetworkTransportMedium::cellular:
+    case NetworkTransportMedium::bluetooth:
         return false;
-    case QNetworkInformation::TransportMedium::Unknown:
+    case NetworkTransportMedium::unknown:
         break;
     }
     return std::nullopt;
@@ -47,7 +45,7 @@ Stream<bool> watchInformation(std::chrono::milliseconds loadAfter, Signal signal
     return Stream<bool>([loadAfter, signal, current, map](StreamSink<bool> sink) -> std::function<void()> {
         auto* guard = new QObject;
         whenNetworkInformationLoaded(guard, loadAfter,
-                                     [guard, sink, signal, current, map](QNetworkInformation* information) {
+                                     [guard, sink, signal, current, map](NetworkInformation* information) {
                                          if (const std::optional<bool> now = map((information->*current)()))
                                              sink.add(*now);
                                          QObject::connect(information, signal, guard, [sink, map](Value value) {
@@ -63,16 +61,14 @@ Stream<bool> watchInformation(std::chrono::milliseconds loadAfter, Signal signal
 
 Stream<bool> desktopNetworkOnlineStream(std::chrono::milliseconds loadAfter)
 {
-    return watchInformation<QNetworkInformation::Reachability>(loadAfter, &QNetworkInformation::reachabilityChanged,
-                                                               &QNetworkInformation::reachability,
-                                                               &onlineFromReachability);
+    return watchInformation<NetworkReachability>(loadAfter, &NetworkInformation::reachabilityChanged,
+                                                 &NetworkInformation::reachability, &onlineFromReachability);
 }
 
 Stream<bool> desktopWifiAvailableStream(std::chrono::milliseconds loadAfter)
 {
-    return watchInformation<QNetworkInformation::TransportMedium>(
-        loadAfter, &QNetworkInformation::transportMediumChanged, &QNetworkInformation::transportMedium,
-        &wifiFromTransportMedium);
+    return watchInformation<NetworkTransportMedium>(loadAfter, &NetworkInformation::transportMediumChanged,
+                                                    &NetworkInformation::transportMedium, &wifiFromTransportMedium);
 }
 
 } // namespace brivane

@@ -9,8 +9,6 @@
 #include "platform/plugins/connectivity.h"
 #include "platform/providers/stream_provider.h"
 
-#include <QNetworkInformation>
-
 #include <chrono>
 #include <optional>
 
@@ -26,12 +24,12 @@ inline const StreamProvider<bool> wifiAvailableProvider{
     [](Ref&) { return Stream<bool>([](StreamSink<bool>) { return std::function<void()>{}; }); }, KeepAlive::yes,
     "wifiAvailable"};
 
-// The desktop's connectivity service over QNetworkInformation, which start-up supplies to the
-// ports above: online while the internet is reachable; Wi-Fi or Ethernet count as Wi-Fi, a
-// cellular or Bluetooth link does not. What the platform cannot tell gives no value.
+// The desktop's connectivity service over the platform's NetworkInformation, which start-up
+// supplies to the ports above: online while the internet is reachable; Wi-Fi or Ethernet count
+// as Wi-Fi, a cellular or Bluetooth link does not. What the platform cannot tell gives no value.
 // A subscription looks the backend up `loadAfter` later (see kNetworkBackendLoadDelay).
-std::optional<bool> onlineFromReachability(QNetworkInformation::Reachability reachability);
-std::optional<bool> wifiFromTransportMedium(QNetworkInformation::TransportMedium medium);
+std::optional<bool> onlineFromReachability(NetworkReachability reachability);
+std::optional<bool> wifiFromTransportMedium(NetworkTransportMedium medium);
 Stream<bool> desktopNetworkOnlineStream(std::chrono::milliseconds loadAfter = kNetworkBackendLoadDelay);
 Stream<bool> desktopWifiAvailableStream(std::chrono::milliseconds loadAfter = kNetworkBackendLoadDelay);
 

@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
-#include <QMetaEnum>
 #include <QStringDecoder>
 
 #include <cxxabi.h>
@@ -24,18 +23,18 @@ namespace {
 class WaitWake final : public QObject {
     Q_OBJECT
 public:
-    WaitWake(QNetworkReply* reply, QObject* watch)
+    WaitWake(HttpReply* reply, QObject* watch)
     {
         const auto fire = [this] {
             if (std::exchange(fired_, true))
                 return;
             emit woke();
         };
-        connect(reply, &QNetworkReply::requestSent, this, fire);
-        connect(reply, &QNetworkReply::metaDataChanged, this, fire);
-        connect(reply, &QNetworkReply::readyRead, this, fire);
-        connect(reply, &QNetworkReply::uploadProgress, this, fire);
-        connect(reply, &QNetworkReply::finished, this, fire);
+        connect(reply, &HttpReply::requestSent, this, fire);
+        connect(reply, &HttpReply::metaDataChanged, this, fire);
+        connect(reply, &HttpReply::readyRead, this, fire);
+        connect(reply, &HttpReply::uploadProgress, this, fire);
+        connect(reply, &HttpReply::finished, this, fire);
         connect(reply, &QObject::destroyed, this, fire);
         connect(watch, &QObject::destroyed, this, fire);
     }
@@ -49,15 +48,15 @@ private:
 
 } // namespace
 
-DriveReplyWatch::DriveReplyWatch(QNetworkReply* reply)
+DriveReplyWatch::DriveReplyWatch(HttpReply* reply)
     : reply_(reply)
 {
     // Connected before any wait's wake-up, so a wait always sees the state after the event.
     const auto traffic = [this] { connected_ = true; };
-    connect(reply, &QNetworkReply::requestSent, this, traffic);
-    connect(reply, &QNetworkReply::metaDataChanged, this, traffic);
-    connect(reply, &QNetworkReply::readyRead, this, traffic);
-    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+    connect(reply, &HttpReply::requestSent, this, traffic);
+    connect(reply, &HttpReply::metaDataChanged, this, traffic);
+    connect(reply, &HttpReply::readyRead, this, traffic);
+    connect(reply, &HttpReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
         if (sent > 0)
             connected_ = true;
         if (total >= 0 && sent >= total)
@@ -67,7 +66,7 @@ DriveReplyWatch::DriveReplyWatch(QNetworkReply* reply)
 
 bool DriveReplyWatch::hasHead() const
 {
-    return reply_ && reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    return reply_ && reply_->status().has_value();
 }
 
 QCoro::Task<bool> DriveReplyWatch::waitUntil(std::function<bool()> ready, std::chrono::milliseconds limit)
@@ -94,19 +93,6 @@ QCoro::Task<bool> DriveReplyWatch::waitUntil(std::function<bool()> ready, std::c
     co_return false;
 }
 
-namespace {
-
-// Failures of the connection itself (socket, TLS, proxy, a broken answer), as opposed to the
-// HTTP statuses the network layer also reports as errors.
-bool isTransportError(QNetworkReply::NetworkError error)
-{
-    const int code = int(error);
-    return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolFailure ||
-        error == QNetworkReply::ProtocolUnknownError;
-}
-
-} // namespace
-
 QString errorTypeName(const std::exception& error)
 {
     const char* mangled = typeid(error).name();
@@ -118,12 +104,6 @@ QString errorTypeName(const std::exception& error)
     return colons < 0 ? name : name.mid(colons + 2);
 }
 
-QString networkErrorName(QNetworkReply::NetworkError error)
-{
-    const char* key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
-    return key ? QString::fromLatin1(key) : QStringLiteral("UnknownNetworkError");
-}
-
 QString decodeUtf8Strictly(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -133,7 +113,7 @@ QString decodeUtf8Strictly(const QByteArray& bytes)
     return text;
 }
 
-void ReplyDeleter::operator()(QNetworkReply* reply) const
+void ReplyDeleter::operator()(HttpReply* reply) const
 {
     if (!reply)
         return;
@@ -142,14 +122,16 @@ void ReplyDeleter::operator()(QNetworkReply* reply) const
     reply->deleteLater();
 }
 
-int finishedStatus(const DriveReplyWatch& watch, QNetworkReply* reply)
+int finishedStatus(const DriveReplyWatch& watch, HttpReply* reply)
 {
     if (watch.timedOut())
         throw DriveNetworkError(QStringLiteral("TimeoutError"));
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || isTransportError(reply->error()))
-        throw DriveNetworkError(networkErrorName(reply->error()));
-    return status.toInt();
+    const std::optional<int> status = reply->status();
+    // Failures of the connection itself (socket, TLS, proxy, a broken answer), as opposed to the
+    // HTTP statuses the network layer also reports as errors.
+    if (!status || isTransportFailure(reply->failure()))
+        throw DriveNetworkError(reply->errorName());
+    return *status;
 }
 
 } // namespace brivane

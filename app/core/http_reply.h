@@ -4,8 +4,9 @@
 // statuses, shared by the app's HTTP clients. Each phase of a request (connecting, the upload,
 // the response head, the body) can get its own limit, and a reply that misses it is aborted.
 
+#include "platform/net/http_client.h"
+
 #include <QCoro/QCoroTask>
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 
@@ -18,7 +19,7 @@ namespace brivane {
 
 class DriveReplyWatch : public QObject {
 public:
-    explicit DriveReplyWatch(QNetworkReply* reply);
+    explicit DriveReplyWatch(HttpReply* reply);
 
     // Resumes once `ready` holds (checked now and after every event of the reply) or the reply is
     // gone; false, with the reply aborted, when `limit` passes first. A watch destroyed during the
@@ -32,7 +33,7 @@ public:
     bool hasHead() const;
 
 private:
-    QPointer<QNetworkReply> reply_;
+    QPointer<HttpReply> reply_;
     bool timedOut_ = false;
     bool connected_ = false;
     bool uploadDone_ = false;
@@ -64,17 +65,16 @@ public:
 
 // The type of an error without its namespace: "runtime_error", "DriveBodyFormatError".
 QString errorTypeName(const std::exception& error);
-QString networkErrorName(QNetworkReply::NetworkError error);
 // Throws DriveBodyFormatError for malformed input.
 QString decodeUtf8Strictly(const QByteArray& bytes);
 
 // Deletes the reply (aborting it when still running) when the request step ends.
 struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const;
+    void operator()(HttpReply* reply) const;
 };
-using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+using ReplyHandle = std::unique_ptr<HttpReply, ReplyDeleter>;
 
 // After the reply finished: the HTTP status, or DriveNetworkError for a failed transport.
-int finishedStatus(const DriveReplyWatch& watch, QNetworkReply* reply);
+int finishedStatus(const DriveReplyWatch& watch, HttpReply* reply);
 
 } // namespace brivane

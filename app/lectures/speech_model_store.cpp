@@ -1,15 +1,13 @@
 #include "app/lectures/speech_model_store.h"
 
 #include "app/core/app_database.h"
+#include "platform/net/http_client.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
-#include <QSslConfiguration>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -248,7 +246,7 @@ QCoro::Task<> SpeechModelStore::downloadActiveModel(std::function<void(double)> 
         throw std::runtime_error(("Cannot create " + folder.path()).toStdString());
     const double total = double(speechModelDownloadSize(spec));
     qint64 done = 0;
-    QNetworkAccessManager client;
+    HttpClient client;
     for (const SpeechModelFile& file : speechModelFiles(spec)) {
         const QString target = folder.filePath(file.name);
         const QFileInfo present(target);
@@ -276,9 +274,8 @@ QCoro::Task<> SpeechModelStore::downloadActiveModel(std::function<void(double)> 
     }
 }
 
-QCoro::Task<> SpeechModelStore::downloadModelFile(QNetworkAccessManager& client, SpeechModelSpec model,
-                                                  SpeechModelFile file, QString partFile,
-                                                  std::function<void(qint64)> progress)
+QCoro::Task<> SpeechModelStore::downloadModelFile(HttpClient& client, SpeechModelSpec model, SpeechModelFile file,
+                                                  QString partFile, std::function<void(qint64)> progress)
 {
     qint64 have = QFileInfo(partFile).isFile() ? QFileInfo(partFile).size() : 0;
     if (have > file.size) {
@@ -293,17 +290,12 @@ QCoro::Task<> SpeechModelStore::downloadModelFile(QNetworkAccessManager& client,
     if (address.scheme() != u"https")
         throw SpeechModelDownloadError(QStringLiteral("Indirizzo non sicuro"), address.toString());
 
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    if (!inputs_.extraCaCertificates.isEmpty())
-        tls.addCaCertificates(inputs_.extraCaCertificates);
-
     for (int redirect = 0;; ++redirect) {
-        QNetworkRequest request(address);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setSslConfiguration(tls);
+        HttpRequest request{address};
+        request.extraCaCertificates = inputs_.extraCaCertificates;
         if (have > 0)
-            request.setRawHeader("range", "bytes=" + QByteArray::number(have) + "-");
-        std::unique_ptr<QNetworkReply> reply(client.get(request));
+            request.headers.append({"range", "bytes=" + QByteArray::number(have) + "-"});
+        std::unique_ptr<HttpReply> reply(client.send(request));
 
         // The body is written as it arrives, once the status says where it goes.
         QFile out(partFile);
@@ -314,7 +306,7 @@ QCoro::Task<> SpeechModelStore::downloadModelFile(QNetworkAccessManager& client,
         auto takeHead = [&] {
             if (status)
                 return;
-            status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            status = reply->status().value_or(0);
             redirected = *status >= 300 && *status < 400 && redirect < kRedirectsFollowed;
             if (redirected || (*status != 200 && *status != 206))
                 return;
@@ -324,7 +316,7 @@ QCoro::Task<> SpeechModelStore::downloadModelFile(QNetworkAccessManager& client,
                                          : QIODevice::WriteOnly | QIODevice::Append))
                 reply->abort();
         };
-        QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+        QObject::connect(reply.get(), &HttpReply::readyRead, reply.get(), [&] {
             takeHead();
             const QByteArray chunk = reply->readAll();
             if (!out.isOpen() || oversize)
@@ -345,13 +337,12 @@ QCoro::Task<> SpeechModelStore::downloadModelFile(QNetworkAccessManager& client,
         });
         // No time limit: a model file is hundreds of megabytes on whatever line the student has.
         if (!reply->isFinished()) {
-            auto finished = qCoro(reply.get(), &QNetworkReply::finished);
+            auto finished = qCoro(reply.get(), &HttpReply::finished);
             co_await std::move(finished);
         }
         if (oversize)
             throw SpeechModelDownloadError(QStringLiteral("File più grande del previsto"), address.toString());
-        if (reply->error() != QNetworkReply::NoError &&
-            !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        if (reply->failure() != HttpFailure::none && !reply->status())
             throw SpeechModelDownloadError(reply->errorString(), address.toString());
         takeHead();
         if (redirected) {
@@ -374,7 +365,7 @@ QCoro::Task<> SpeechModelStore::downloadModelFile(QNetworkAccessManager& client,
         }
         if (*status != 200 && *status != 206)
             throw SpeechModelDownloadError(QStringLiteral("HTTP %1").arg(*status), address.toString());
-        if (reply->error() != QNetworkReply::NoError)
+        if (reply->failure() != HttpFailure::none)
             throw SpeechModelDownloadError(reply->errorString(), address.toString());
         out.close();
         progress(have);

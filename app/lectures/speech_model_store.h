@@ -8,9 +8,9 @@
 #include "app/lectures/speech_model_paths.h"
 #include "platform/providers/provider.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QSslCertificate>
 #include <QString>
 
 #include <functional>
@@ -19,9 +19,9 @@
 #include <stdexcept>
 #include <vector>
 
-class QNetworkAccessManager;
-
 namespace brivane {
+
+class HttpClient;
 
 struct SpeechModelFile {
     QString name;
@@ -67,9 +67,9 @@ struct SpeechModelStoreInputs {
     std::vector<SpeechModelSpec> catalogue; // in catalogue order
     QString configuredModelId;              // from the device's memory
     QString lightModelId = kWhisperBaseModelId;
-    bool lightOn = false;                       // "transcription.light_model" at start-up
-    std::function<QByteArray()> loadVadAsset;   // the app asset "assets/models/silero_vad.onnx"
-    QList<QSslCertificate> extraCaCertificates; // trusted besides the system's (tests' servers)
+    bool lightOn = false;                     // "transcription.light_model" at start-up
+    std::function<QByteArray()> loadVadAsset; // the app asset "assets/models/silero_vad.onnx"
+    QList<QByteArray> extraCaCertificates;    // PEM, trusted besides the system's (tests' servers)
 };
 
 class SpeechModelStore {
@@ -100,8 +100,8 @@ public:
 
     // One file into `partFile`; `progress` gets the bytes held, at most once per 256 KiB and
     // at the end.
-    QCoro::Task<> downloadModelFile(QNetworkAccessManager& client, SpeechModelSpec model, SpeechModelFile file,
-                                    QString partFile, std::function<void(qint64)> progress);
+    QCoro::Task<> downloadModelFile(HttpClient& client, SpeechModelSpec model, SpeechModelFile file, QString partFile,
+                                    std::function<void(qint64)> progress);
 
 protected:
     const SpeechModelSpec* model(const QString& id) const;

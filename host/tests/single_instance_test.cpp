@@ -1,4 +1,6 @@
-// One app per profile: the lock, the request to come forward, and a lock left by a dead process.
+// One app per profile: the lock, the request to come forward over real sockets in the temporary
+// folder (also with Qt's local server and socket, as an earlier version runs them), and a lock left
+// by a dead process.
 
 #include "host/single_instance.h"
 #include "platform/testing/test_support.h"
@@ -7,18 +9,91 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <thread>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace brivane;
 
 namespace {
+
+QString socketPathOf(const SingleInstance& instance)
+{
+    return QDir::tempPath() + QLatin1Char('/') + instance.serverName();
+}
+
+sockaddr_un addressOf(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    return address;
+}
+
+// A blocking client socket connected to `path`, or -1.
+int connectTo(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = addressOf(path);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// Whether the other end closes `fd` within a bound far beyond any wait of the code under test.
+bool peerCloses(int fd)
+{
+    char scratch[256];
+    for (;;) {
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, 10000) <= 0)
+            return false;
+        const ssize_t got = ::recv(fd, scratch, sizeof scratch, 0);
+        if (got <= 0)
+            return true;
+    }
+}
+
+// What a killed process leaves behind: the socket file, with nothing listening on it any more.
+void leaveDeadSocketAt(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = addressOf(path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    ::close(fd);
+}
+
+// Asks the primary of `profile` from a helper thread, since the answer needs this thread's event
+// loop, until `done` holds; what askPrimaryToShow() returned.
+bool askFromAnotherThread(const QString& profile, const std::function<bool()>& done)
+{
+    bool asked = false;
+    std::thread sender([&] { asked = SingleInstance(profile).askPrimaryToShow(); });
+    const bool held = brivane::testing::spinUntil(done);
+    sender.join();
+    return held && asked;
+}
 
 TEST(SingleInstance, ALaterStartOnTheProfileAsksTheRunningOneToShow)
 {
@@ -119,6 +194,140 @@ TEST(SingleInstance, TheFileLeftByAnEndedRunIsNoLock)
     EXPECT_TRUE(next.becomePrimary());
     SingleInstance third(profile);
     EXPECT_FALSE(third.becomePrimary());
+}
+
+TEST(SingleInstance, TheSocketFileGoesWithTheRunningOneAndADeadOnesIsReplaced)
+{
+    QTemporaryDir home;
+    const QString profile = home.filePath(QStringLiteral("Brivane"));
+    const QString path = socketPathOf(SingleInstance(profile));
+    auto running = std::make_unique<SingleInstance>(profile);
+    ASSERT_TRUE(running->becomePrimary());
+    EXPECT_TRUE(QFileInfo::exists(path));
+    // A later start that has not sent its request yet is not left waiting when the running one ends.
+    const int idle = connectTo(path);
+    ASSERT_GE(idle, 0);
+    brivane::testing::drainEvents();
+    running.reset();
+    EXPECT_TRUE(peerCloses(idle));
+    ::close(idle);
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    leaveDeadSocketAt(path);
+    SingleInstance next(profile);
+    ASSERT_TRUE(next.becomePrimary());
+    int shown = 0;
+    QObject::connect(&next, &SingleInstance::showRequested, [&] { ++shown; });
+    EXPECT_TRUE(askFromAnotherThread(profile, [&] { return shown == 1; }));
+}
+
+TEST(SingleInstance, AStartFindingNoRunningOneGivesUpAtOnce)
+{
+    const struct {
+        const char* name;
+        bool deadSocketLeft;
+    } cases[] = {{"no socket file", false}, {"a killed process's socket file", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        SingleInstance later(home.filePath(QStringLiteral("Brivane")));
+        const QString path = socketPathOf(later);
+        if (c.deadSocketLeft)
+            leaveDeadSocketAt(path);
+        QElapsedTimer taken;
+        taken.start();
+        EXPECT_FALSE(later.askPrimaryToShow());
+        // Far inside the bound a running but busy process is given.
+        EXPECT_LT(taken.elapsed(), 1000);
+        QFile::remove(path);
+    }
+}
+
+TEST(SingleInstance, APeerWithoutARequestIsClosedWithoutAShow)
+{
+    QTemporaryDir home;
+    const QString profile = home.filePath(QStringLiteral("Brivane"));
+    SingleInstance running(profile);
+    ASSERT_TRUE(running.becomePrimary());
+    int shown = 0;
+    QObject::connect(&running, &SingleInstance::showRequested, [&] { ++shown; });
+    const QString path = socketPathOf(running);
+
+    const struct {
+        const char* name;
+        QByteArray sent;
+    } cases[] = {
+        {"closes at once", QByteArray()},
+        {"a request without its newline", QByteArray("show")},
+        {"far more than a request", QByteArray(64 * 1024, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> done = false;
+        bool closedByServer = false;
+        std::thread peer([&] {
+            const int fd = connectTo(path);
+            if (fd >= 0 && !c.sent.isEmpty()) {
+                ::send(fd, c.sent.constData(), size_t(c.sent.size()), MSG_NOSIGNAL);
+                closedByServer = peerCloses(fd);
+            }
+            if (fd >= 0)
+                ::close(fd);
+            done = true;
+        });
+        EXPECT_TRUE(brivane::testing::spinUntil([&] { return done.load(); }, 15000));
+        peer.join();
+        if (!c.sent.isEmpty()) {
+            EXPECT_TRUE(closedByServer);
+        }
+        brivane::testing::drainEvents();
+        EXPECT_EQ(shown, 0);
+    }
+    // The channel still answers a real request after them, and only that one shows the window.
+    EXPECT_TRUE(askFromAnotherThread(profile, [&] { return shown == 1; }));
+    brivane::testing::drainEvents();
+    EXPECT_EQ(shown, 1);
+}
+
+TEST(SingleInstance, ItMeetsQtsLocalServerAndSocketOnTheSameName)
+{
+    QTemporaryDir home;
+    const QString profile = home.filePath(QStringLiteral("Brivane"));
+    const QString name = SingleInstance(profile).serverName();
+    {
+        // An earlier version running on the profile hears a later start of this one.
+        QLocalServer earlier;
+        ASSERT_TRUE(earlier.listen(name)) << qPrintable(earlier.errorString());
+        QByteArray heard;
+        QObject::connect(&earlier, &QLocalServer::newConnection, [&] {
+            QLocalSocket* socket = earlier.nextPendingConnection();
+            QObject::connect(socket, &QLocalSocket::readyRead, [&heard, socket] {
+                heard += socket->readAll();
+                if (heard.contains('\n'))
+                    socket->disconnectFromServer();
+            });
+        });
+        EXPECT_TRUE(askFromAnotherThread(profile, [&] { return heard.contains('\n'); }));
+        EXPECT_EQ(heard, QByteArray("show\n"));
+    }
+
+    // A later start of an earlier version reaches this one, which answers it by closing.
+    SingleInstance running(profile);
+    ASSERT_TRUE(running.becomePrimary());
+    int shown = 0;
+    QObject::connect(&running, &SingleInstance::showRequested, [&] { ++shown; });
+    std::atomic<bool> answered = false;
+    std::unique_ptr<QThread> earlier(QThread::create([&] {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        answered = socket.waitForConnected(3000) && socket.write("show\n") == 5 && socket.waitForBytesWritten(3000) &&
+            (socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(3000));
+    }));
+    earlier->start();
+    EXPECT_TRUE(brivane::testing::spinUntil([&] { return shown == 1; }));
+    EXPECT_TRUE(brivane::testing::spinUntil([&] { return earlier->isFinished(); }));
+    earlier->wait();
+    EXPECT_TRUE(answered);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "platform/plugins/connectivity.h"
 
-#include <QNetworkInformation>
 #include <QTimer>
 
 namespace brivane {
@@ -38,39 +37,11 @@ Stream<bool> watchOnline(const std::shared_ptr<ConnectivityWatcher>& watcher)
     });
 }
 
-namespace {
-
-NetworkReachability reachabilityOf(QNetworkInformation::Reachability reachability)
-{
-    switch (reachability) {
-    case QNetworkInformation::Reachability::Disconnected:
-        return NetworkReachability::disconnected;
-    case QNetworkInformation::Reachability::Local:
-        return NetworkReachability::local;
-    case QNetworkInformation::Reachability::Site:
-        return NetworkReachability::site;
-    case QNetworkInformation::Reachability::Online:
-        return NetworkReachability::online;
-    case QNetworkInformation::Reachability::Unknown:
-        break;
-    }
-    return NetworkReachability::unknown;
-}
-
-} // namespace
-
 void whenNetworkInformationLoaded(QObject* guard, std::chrono::milliseconds after,
-                                  std::function<void(QNetworkInformation*)> ready)
+                                  std::function<void(NetworkInformation*)> ready)
 {
     QTimer::singleShot(after, guard, [ready = std::move(ready)] {
-        static QNetworkInformation* const information = [] {
-            using Feature = QNetworkInformation::Feature;
-            if (!QNetworkInformation::instance() &&
-                !QNetworkInformation::loadBackendByFeatures(Feature::Reachability | Feature::TransportMedium))
-                QNetworkInformation::loadBackendByFeatures(Feature::Reachability);
-            return QNetworkInformation::instance();
-        }();
-        if (information)
+        if (NetworkInformation* information = loadNetworkInformation())
             ready(information);
     });
 }
@@ -80,10 +51,10 @@ Stream<NetworkReachability> NetworkInformationConnectivity::watchReachability()
     return Stream<NetworkReachability>([after = loadAfter_](StreamSink<NetworkReachability> sink) {
         // The guard owns the pending load and the connection: cancelling at any point ends both.
         auto* guard = new QObject;
-        whenNetworkInformationLoaded(guard, after, [guard, sink](QNetworkInformation* information) {
-            sink.add(reachabilityOf(information->reachability()));
-            QObject::connect(information, &QNetworkInformation::reachabilityChanged, guard,
-                             [sink](QNetworkInformation::Reachability next) { sink.add(reachabilityOf(next)); });
+        whenNetworkInformationLoaded(guard, after, [guard, sink](NetworkInformation* information) {
+            sink.add(information->reachability());
+            QObject::connect(information, &NetworkInformation::reachabilityChanged, guard,
+                             [sink](NetworkReachability next) { sink.add(next); });
         });
         return std::function<void()>([guard] { delete guard; });
     });

@@ -1,15 +1,16 @@
 #pragma once
 
 // The device's connectivity as a plug-in: a stream that tells whether the device has a network
-// connection, the current state first and then each change. The desktop serves it from
-// QNetworkInformation; where the system has no backend for it, the stream stays silent and the
-// app treats the device as online.
+// connection, the current state first and then each change. The desktop serves it from the
+// network module's NetworkInformation (QNetworkInformation); where the system has no backend for
+// it, or the module is missing, the stream stays silent and the app treats the device as online.
 //
 //   auto watcher = PluginRegistry::instance().find<ConnectivityWatcher>();
 //   auto subscription = watchOnline(watcher).listen([](bool online) { ... });
 
 #include "platform/async/stream.h"
 #include "platform/engine/plugin_registry.h"
+#include "platform/net/network_information.h"
 #include "platform/providers/providers.h"
 
 #include <chrono>
@@ -17,12 +18,9 @@
 #include <memory>
 #include <optional>
 
-class QNetworkInformation;
 class QObject;
 
 namespace brivane {
-
-enum class NetworkReachability { unknown, disconnected, local, site, online };
 
 class ConnectivityWatcher : public PlatformPlugin {
 public:
@@ -37,19 +35,20 @@ std::optional<bool> onlineFromNetworkReachability(NetworkReachability reachabili
 // dropped. Without a watcher, or while the platform cannot tell, nothing is reported.
 Stream<bool> watchOnline(const std::shared_ptr<ConnectivityWatcher>& watcher);
 
-// Loading QNetworkInformation's backend (a plug-in that asks NetworkManager over the bus) costs
-// several milliseconds, and the app's services subscribe while the window is built; so a listen
-// looks the backend up this much later, once the first frame is on screen. Nothing that waits
-// for a network needs it sooner.
+// Loading the network module and QNetworkInformation's backend (a plug-in that asks
+// NetworkManager over the bus) costs several milliseconds, and the app's services subscribe
+// while the window is built; so a listen looks the backend up this much later, once the first
+// frame is on screen. Nothing that waits for a network needs it sooner.
 inline constexpr std::chrono::milliseconds kNetworkBackendLoadDelay{500};
 
 // Calls `ready` with the loaded backend `after` from now, on this thread, unless `guard` is
-// deleted first; never where the system has no backend. The backend is loaded once per process,
-// with the transport medium where a backend can tell it.
+// deleted first; never where the system has no backend or the network module is missing. The
+// backend is loaded once per process (loadNetworkInformation), with the transport medium where a
+// backend can tell it.
 void whenNetworkInformationLoaded(QObject* guard, std::chrono::milliseconds after,
-                                  std::function<void(QNetworkInformation*)> ready);
+                                  std::function<void(NetworkInformation*)> ready);
 
-// QNetworkInformation's backend (NetworkManager on Linux), looked up `loadAfter` after a listen.
+// The system's backend (NetworkManager on Linux), looked up `loadAfter` after a listen.
 class NetworkInformationConnectivity final : public ConnectivityWatcher {
 public:
     explicit NetworkInformationConnectivity(std::chrono::milliseconds loadAfter = kNetworkBackendLoadDelay)

@@ -14,10 +14,11 @@
 using namespace brivane;
 using brivane::testing::await;
 using brivane::testing::FakeHttpServer;
-using brivane::testing::HttpRequest;
 using brivane::testing::HttpResponse;
 using brivane::testing::spinUntil;
 using Json = nlohmann::ordered_json;
+// What the fake server received; the platform's HttpRequest is what a client sends.
+using ServedRequest = brivane::testing::HttpRequest;
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
     int requestsTo(const QString& method, const QString& path) const
     {
         int count = 0;
-        for (const HttpRequest& request : server.requests)
+        for (const ServedRequest& request : server.requests)
             count += request.method == method.toLatin1() && request.path() == path ? 1 : 0;
         return count;
     }
@@ -97,14 +98,14 @@ TEST_F(AccountClientTest, MapsServerFailures)
          std::nullopt},
     };
     for (const auto& c : cases) {
-        server.handler = [&](const HttpRequest&) { return c.reply; };
+        server.handler = [&](const ServedRequest&) { return c.reply; };
         EXPECT_EQ(await(c.call(*client)), c.expected) << c.name;
     }
 }
 
 TEST_F(AccountClientTest, EndpointBodiesTrimEmailAndCodeAndLeaveOutAbsentKeys)
 {
-    server.handler = [](const HttpRequest&) { return json(200, "{}"); };
+    server.handler = [](const ServedRequest&) { return json(200, "{}"); };
     await(client->resetPassword(QStringLiteral(" ana@example.org\n"), QStringLiteral(" 42 "), QStringLiteral(" pw ")));
     await(client->verifyEmailCode(QStringLiteral("ana@example.org "), QStringLiteral("7 "), QStringLiteral("pw"),
                                   std::nullopt));
@@ -119,12 +120,12 @@ TEST_F(AccountClientTest, EndpointBodiesTrimEmailAndCodeAndLeaveOutAbsentKeys)
 
 TEST_F(AccountClientTest, SignInStoresTheRecordAndALoginWithoutSessionStoresNothing)
 {
-    server.handler = [](const HttpRequest&) { return json(200, R"({"account":{"email":"ana@example.org"}})"); };
+    server.handler = [](const ServedRequest&) { return json(200, R"({"account":{"email":"ana@example.org"}})"); };
     EXPECT_EQ(await(client->signInWithEmail(QStringLiteral("ana@example.org"), QStringLiteral("pw"), std::nullopt)),
               SignInResult::failedWith(AccountFailure::unavailable));
     EXPECT_EQ(storedRecord(), std::nullopt);
 
-    server.handler = [](const HttpRequest&) { return json(200, kAccountReply); };
+    server.handler = [](const ServedRequest&) { return json(200, kAccountReply); };
     EXPECT_EQ(await(client->signInWithEmail(QStringLiteral("ana@example.org"), QStringLiteral("pw"), std::nullopt)),
               SignInResult::success());
     const Json record = Json::parse(storedRecord().value().toStdString());
@@ -144,7 +145,7 @@ TEST_F(AccountClientTest, SignInStoresTheRecordAndALoginWithoutSessionStoresNoth
 
 TEST_F(AccountClientTest, AGoogleDeviceLimitKeepsTheRetryTokenForTheReplaceCall)
 {
-    server.handler = [](const HttpRequest&) {
+    server.handler = [](const ServedRequest&) {
         return json(409,
                     R"({"error":{"status":"DEVICE_LIMIT","retry":"r-9","devices":[)"
                     R"({"id":"d2","platform":"macos","addedAt":2,"seenAt":3}]}})");
@@ -158,7 +159,7 @@ TEST_F(AccountClientTest, AGoogleDeviceLimitKeepsTheRetryTokenForTheReplaceCall)
         server.requests.last().body,
         R"({"code":"c","verifier":"v","redirectUri":"http://127.0.0.1:5/cb","platform":"linux","deviceName":"Desk"})");
 
-    server.handler = [](const HttpRequest&) { return json(200, kAccountReply); };
+    server.handler = [](const ServedRequest&) { return json(200, kAccountReply); };
     EXPECT_EQ(await(client->signInWithGoogle(code, QStringLiteral("d2"))), SignInResult::success());
     EXPECT_EQ(server.requests.last().path(), u"/v1/account/google");
     EXPECT_EQ(server.requests.last().body, R"({"retry":"r-9","platform":"linux","deviceName":"Desk","replace":"d2"})");
@@ -170,7 +171,7 @@ TEST_F(AccountClientTest, AGoogleDeviceLimitKeepsTheRetryTokenForTheReplaceCall)
 
 TEST_F(AccountClientTest, AConflictWithoutDevicesStillAnswersDeviceLimit)
 {
-    server.handler = [](const HttpRequest&) { return json(409, "{}"); };
+    server.handler = [](const ServedRequest&) { return json(409, "{}"); };
     EXPECT_EQ(await(client->signInWithEmail(QStringLiteral("a@b.c"), QStringLiteral("pw"), std::nullopt)),
               SignInResult::deviceLimit({}));
 }
@@ -178,7 +179,7 @@ TEST_F(AccountClientTest, AConflictWithoutDevicesStillAnswersDeviceLimit)
 TEST_F(AccountClientTest, TwoWatchersCauseOneRefresh)
 {
     signIn();
-    server.handler = [](const HttpRequest& request) {
+    server.handler = [](const ServedRequest& request) {
         // The refresh names this device, whose reply lists the devices again: with the same two the
         // last state doesn't depend on which reply the client handles last.
         return request.path() == u"/v1/account" ? json(200, kAccountReply)
@@ -206,14 +207,14 @@ TEST_F(AccountClientTest, TwoWatchersCauseOneRefresh)
 TEST_F(AccountClientTest, RefreshSignsOutOnlyOn401)
 {
     signIn();
-    server.handler = [](const HttpRequest&) { return json(500, "{}"); };
+    server.handler = [](const ServedRequest&) { return json(500, "{}"); };
     const std::optional<QString> before = storedRecord();
     await(client->refreshAccount());
     EXPECT_EQ(storedRecord(), before);
 
     QList<AccountState> states;
     auto watching = client->watchAccountState().listen([&](const AccountState& s) { states.append(s); });
-    server.handler = [](const HttpRequest&) { return json(401, "{}"); };
+    server.handler = [](const ServedRequest&) { return json(401, "{}"); };
     await(client->refreshAccount());
     EXPECT_EQ(storedRecord(), std::nullopt);
     ASSERT_FALSE(states.isEmpty());
@@ -223,7 +224,7 @@ TEST_F(AccountClientTest, RefreshSignsOutOnlyOn401)
 TEST_F(AccountClientTest, NamesTheCurrentDeviceOnceAfterARefresh)
 {
     signIn();
-    server.handler = [](const HttpRequest& request) {
+    server.handler = [](const ServedRequest& request) {
         if (request.path() == u"/v1/account/devices/name")
             return json(
                 200,
@@ -236,8 +237,8 @@ TEST_F(AccountClientTest, NamesTheCurrentDeviceOnceAfterARefresh)
     EXPECT_EQ(named.devices[0].name, QStringLiteral("Desk"));
     await(client->refreshAccount());
     EXPECT_EQ(requestsTo(QStringLiteral("POST"), QStringLiteral("/v1/account/devices/name")), 1);
-    const HttpRequest* naming = nullptr;
-    for (const HttpRequest& request : server.requests)
+    const ServedRequest* naming = nullptr;
+    for (const ServedRequest& request : server.requests)
         if (request.path() == u"/v1/account/devices/name")
             naming = &request;
     ASSERT_TRUE(naming);
@@ -247,7 +248,7 @@ TEST_F(AccountClientTest, NamesTheCurrentDeviceOnceAfterARefresh)
 TEST_F(AccountClientTest, AReplyToARequestSentBeforeSignOutDoesNotSignBackIn)
 {
     signIn();
-    server.handler = [](const HttpRequest& request) {
+    server.handler = [](const ServedRequest& request) {
         if (request.path() == u"/v1/account")
             return json(200, kAccountReply, /*hold=*/true);
         return json(200, "{}");
@@ -365,7 +366,7 @@ TEST(AccountProviders, AServerAddressGivesTheRealClientWithTheInstallToken)
     auto preferences = std::make_shared<PreferenceStore>(
         std::make_shared<JsonFilePreferences>(dir.filePath(QStringLiteral("preferences.json"))));
     FakeHttpServer server;
-    server.handler = [](const HttpRequest&) { return json(200, kAccountReply); };
+    server.handler = [](const ServedRequest&) { return json(200, kAccountReply); };
     ProviderContainer container({serverBaseUrlProvider.overrideWithValue(server.origin(QStringLiteral("127.0.0.1"))),
                                  preferenceStoreProvider.overrideWithValue(preferences)});
     const std::shared_ptr<AccountService> client = container.read(accountClientProvider);

@@ -18,6 +18,8 @@
 using namespace brivane;
 using namespace brivane::testing;
 using Json = nlohmann::ordered_json;
+// What the fake server received; the platform's HttpRequest is what a client sends.
+using ServedRequest = brivane::testing::HttpRequest;
 
 namespace {
 
@@ -45,10 +47,10 @@ protected:
                     co_return answer;
                 }))));
         fixture = std::make_unique<AccountFixture>(std::move(extra));
-        fixture->server.handler = [this](const HttpRequest& request) { return answer(request); };
+        fixture->server.handler = [this](const ServedRequest& request) { return answer(request); };
     }
 
-    HttpResponse answer(const HttpRequest& request)
+    HttpResponse answer(const ServedRequest& request)
     {
         if (request.path() == u"/v1/account/export")
             return jsonReply(exportStatus, kExport);
@@ -155,7 +157,7 @@ TEST_F(AccountScreenTest, RenamingToBlanksOrTheSameNameSendsNothing)
         drainEvents();
     }
     ASSERT_EQ(fixture->requestsTo("/v1/account/devices/name"), 1);
-    for (const HttpRequest& request : fixture->server.requests) {
+    for (const ServedRequest& request : fixture->server.requests) {
         if (request.path() == u"/v1/account/devices/name") {
             EXPECT_EQ(Json::parse(request.body.toStdString())["name"], "Office");
         }
@@ -212,7 +214,7 @@ TEST(AccountSettingsTileTest, TakesNoSpaceWithoutAServer)
 TEST(AccountSettingsTileTest, ShowsTheEmailOnceSignedIn)
 {
     AccountFixture fixture;
-    fixture.server.handler = [](const HttpRequest&) { return jsonReply(200, kAccount); };
+    fixture.server.handler = [](const ServedRequest&) { return jsonReply(200, kAccount); };
     fixture.storeSignedInRecord(kAccount);
     auto* tile = new AccountSettingsTile(*fixture.container, &fixture.window);
     fixture.window.show();

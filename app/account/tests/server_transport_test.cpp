@@ -12,14 +12,17 @@
 #include <QFile>
 #include <QSysInfo>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace brivane;
 using brivane::testing::await;
 using brivane::testing::FakeHttpServer;
-using brivane::testing::HttpRequest;
 using brivane::testing::HttpResponse;
 using Json = nlohmann::ordered_json;
+// What the fake server received; the platform's HttpRequest is what a client sends.
+using ServedRequest = brivane::testing::HttpRequest;
 
 namespace {
 
@@ -56,7 +59,7 @@ std::shared_ptr<ServerTransport> transportTo(const QString& base)
 TEST(ServerTransport, SendsTheSharedRequestShape)
 {
     FakeHttpServer server;
-    server.handler = [](const HttpRequest&) { return HttpResponse{200, {}, R"({"ok":true})", false}; };
+    server.handler = [](const ServedRequest&) { return HttpResponse{200, {}, R"({"ok":true})", false}; };
     auto transport = transportTo(server.origin(QStringLiteral("127.0.0.1")) + QStringLiteral("/base"));
 
     Json ordered = Json::object();
@@ -79,7 +82,7 @@ TEST(ServerTransport, SendsTheSharedRequestShape)
         const AccountReply reply =
             await(sendAccountRequest(transport, c.method, QStringLiteral("/v1/account"), c.session, c.body));
         ASSERT_EQ(server.requests.size(), 1) << c.name;
-        const HttpRequest& sent = server.requests.first();
+        const ServedRequest& sent = server.requests.first();
         EXPECT_EQ(reply.status, 200) << c.name;
         EXPECT_EQ(reply.body, Json::parse(R"({"ok":true})")) << c.name;
         EXPECT_EQ(sent.method, c.method) << c.name;
@@ -100,7 +103,7 @@ TEST(ServerTransport, SendsTheSharedRequestShape)
 TEST(ServerTransport, RepliesThatAreNoObjectReadAsEmptyAndRedirectsComeBack)
 {
     FakeHttpServer server;
-    server.handler = [](const HttpRequest& request) {
+    server.handler = [](const ServedRequest& request) {
         if (request.path() == u"/array")
             return HttpResponse{200, {}, "[1,2]", false};
         if (request.path() == u"/html")
@@ -122,14 +125,14 @@ TEST(ServerTransport, RepliesThatAreNoObjectReadAsEmptyAndRedirectsComeBack)
         EXPECT_EQ(reply.body, Json::object()) << c.path;
     }
     // The redirect was not followed: nobody asked for /elsewhere.
-    for (const HttpRequest& request : server.requests)
+    for (const ServedRequest& request : server.requests)
         EXPECT_NE(request.path(), u"/elsewhere");
 }
 
 TEST(ServerTransport, MalformedUtf8ReachesTheCaller)
 {
     FakeHttpServer server;
-    server.handler = [](const HttpRequest&) { return HttpResponse{200, {}, "{\"a\":\"\xff\"}", false}; };
+    server.handler = [](const ServedRequest&) { return HttpResponse{200, {}, "{\"a\":\"\xff\"}", false}; };
     auto transport = transportTo(server.origin(QStringLiteral("127.0.0.1")));
     EXPECT_THROW(await(sendAccountRequest(transport, "GET", QStringLiteral("/v1/account"))), ServerReplyEncodingError);
 }
@@ -137,7 +140,7 @@ TEST(ServerTransport, MalformedUtf8ReachesTheCaller)
 TEST(ServerTransport, AHeldReplyAndAClosedPortAreOffline)
 {
     FakeHttpServer server;
-    server.handler = [](const HttpRequest&) { return HttpResponse{200, {}, "{}", true}; };
+    server.handler = [](const ServedRequest&) { return HttpResponse{200, {}, "{}", true}; };
     auto held = transportTo(server.origin(QStringLiteral("127.0.0.1")));
     held->requestLimit = std::chrono::milliseconds(300);
     EXPECT_THROW(await(sendAccountRequest(held, "GET", QStringLiteral("/v1/account"))), AccountOfflineException);
@@ -154,7 +157,7 @@ TEST(ServerTransport, AHeldReplyAndAClosedPortAreOffline)
 TEST(ServerTransport, AClosedClientEndsItsRequestsOffline)
 {
     FakeHttpServer server;
-    server.handler = [](const HttpRequest&) { return HttpResponse{200, {}, "{}", true}; };
+    server.handler = [](const ServedRequest&) { return HttpResponse{200, {}, "{}", true}; };
     auto transport = transportTo(server.origin(QStringLiteral("127.0.0.1")));
     bool offline = false;
     bool done = false;
@@ -173,6 +176,60 @@ TEST(ServerTransport, AClosedClientEndsItsRequestsOffline)
     EXPECT_TRUE(offline);
 }
 
+// A loopback peer for https addresses that never completes a TLS handshake: silent, or answering
+// the client's hello with plain HTTP.
+class NoTlsPeer {
+public:
+    explicit NoTlsPeer(bool answers)
+    {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server_, &QTcpServer::newConnection, [this, answers] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                if (!answers)
+                    continue;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+                });
+            }
+        });
+    }
+
+    QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(server_.serverPort()); }
+
+private:
+    QTcpServer server_;
+};
+
+TEST(ServerTransport, ATlsFailureReachesTheCallerAndAStalledHandshakeIsOffline)
+{
+    NoTlsPeer plain(/*answers=*/true);
+    auto refused = transportTo(plain.base());
+    EXPECT_THROW(await(sendAccountRequest(refused, "GET", QStringLiteral("/v1/account"))), ServerTlsError);
+
+    // Never encrypted, so the request never leaves: the connect limit ends it, not the whole one.
+    NoTlsPeer silent(/*answers=*/false);
+    auto stalled = transportTo(silent.base());
+    stalled->connectLimit = std::chrono::milliseconds(200);
+    stalled->requestLimit = std::chrono::milliseconds(60000);
+    EXPECT_THROW(await(sendAccountRequest(stalled, "GET", QStringLiteral("/v1/account")), 10000),
+                 AccountOfflineException);
+}
+
+TEST(ServerTransport, TheConnectLimitStopsOnceTheRequestIsSent)
+{
+    FakeHttpServer server;
+    server.handler = [](const ServedRequest&) { return HttpResponse{200, {}, R"({"late":true})", true}; };
+    auto transport = transportTo(server.origin(QStringLiteral("127.0.0.1")));
+    transport->connectLimit = std::chrono::milliseconds(100);
+    // The answer comes well after the connect limit, inside the whole one.
+    QTimer::singleShot(500, &server, [&server] { server.releaseHeld(); });
+    const AccountReply reply = await(sendAccountRequest(transport, "GET", QStringLiteral("/v1/account")));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, Json::parse(R"({"late":true})"));
+}
+
 class InstallationIdTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -187,7 +244,7 @@ TEST_F(InstallationIdTest, AnUpperCaseIdIsReplacedBeforeTheFirstToken)
     auto ids = std::make_shared<InstallationIdFuture>([this] { return loadInstallationId(preferences); });
 
     FakeHttpServer server;
-    server.handler = [](const HttpRequest&) { return HttpResponse{200, {}, "{}", false}; };
+    server.handler = [](const ServedRequest&) { return HttpResponse{200, {}, "{}", false}; };
     auto transport = std::make_shared<ServerTransport>();
     transport->baseUrl = server.origin(QStringLiteral("127.0.0.1"));
     transport->tokenGetter = [ids] { return installBearerToken(ids); };

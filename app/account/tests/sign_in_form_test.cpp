@@ -17,6 +17,8 @@
 using namespace brivane;
 using namespace brivane::testing;
 using Json = nlohmann::ordered_json;
+// What the fake server received; the platform's HttpRequest is what a client sends.
+using ServedRequest = brivane::testing::HttpRequest;
 
 namespace {
 
@@ -61,7 +63,7 @@ TEST_F(SignInFormTest, AnEmailOfSpacesIsToldAndNothingIsSent)
 
 TEST_F(SignInFormTest, EnterInTheCodeSubmitsWhenVerifyingButNotWhenResetting)
 {
-    fixture.server.handler = [](const HttpRequest&) { return jsonReply(400, R"({"error":{"status":"BAD_CODE"}})"); };
+    fixture.server.handler = [](const ServedRequest&) { return jsonReply(400, R"({"error":{"status":"BAD_CODE"}})"); };
     child("account-email")->setText(QStringLiteral(" ana@example.org "));
 
     form->setSignInStep(SignInStep::reset);
@@ -87,7 +89,7 @@ TEST_F(SignInFormTest, EnterInTheCodeSubmitsWhenVerifyingButNotWhenResetting)
 
 TEST_F(SignInFormTest, ADeviceLimitLetsTheStudentPickADeviceToReplace)
 {
-    fixture.server.handler = [](const HttpRequest& request) {
+    fixture.server.handler = [](const ServedRequest& request) {
         const Json body = Json::parse(request.body.toStdString());
         if (!body.contains("replace"))
             return jsonReply(409,
@@ -123,7 +125,7 @@ TEST_F(SignInFormTest, ADeviceLimitLetsTheStudentPickADeviceToReplace)
 
 TEST_F(SignInFormTest, CancellingTheDeviceChoiceLeavesTheFormAsItWas)
 {
-    fixture.server.handler = [](const HttpRequest&) {
+    fixture.server.handler = [](const ServedRequest&) {
         return jsonReply(409,
                          R"({"error":{"devices":[{"id":"d1","platform":"ios","addedAt":1,"seenAt":1700000000000}]}})");
     };
@@ -145,7 +147,7 @@ TEST_F(SignInFormTest, CancellingTheDeviceChoiceLeavesTheFormAsItWas)
 TEST_F(SignInFormTest, AnErrorThrownByAnActionIsReportedWithTheStepAndToldPlainly)
 {
     // Not UTF-8: the client throws rather than answering with a failure.
-    fixture.server.handler = [](const HttpRequest&) { return jsonReply(200, QByteArray("{\"x\":\"\xff\xfe\"}")); };
+    fixture.server.handler = [](const ServedRequest&) { return jsonReply(200, QByteArray("{\"x\":\"\xff\xfe\"}")); };
     form->setSignInStep(SignInStep::register_);
     child("account-email")->setText(QStringLiteral("ana@example.org"));
     child("account-password")->setText(QStringLiteral("secret-123"));
@@ -159,7 +161,7 @@ TEST_F(SignInFormTest, AnErrorThrownByAnActionIsReportedWithTheStepAndToldPlainl
 
 TEST_F(SignInFormTest, NotVerifiedSendsANewCodeAndMovesToTheCodeStep)
 {
-    fixture.server.handler = [](const HttpRequest& request) {
+    fixture.server.handler = [](const ServedRequest& request) {
         if (request.path() == u"/v1/account/login")
             return jsonReply(403, R"({"error":{"status":"NOT_VERIFIED"}})");
         return jsonReply(200, "{}");
@@ -242,7 +244,7 @@ TEST(SignInFormGoogleTest, TheButtonWaitsForTheBrowserThenHandsTheCodeToTheServe
     auto google = std::make_shared<HeldGoogleSignIn>();
     AccountFixture fixture(
         {googleSignInProvider.overrideWithValue(std::static_pointer_cast<GoogleSignInService>(google))});
-    fixture.server.handler = [](const HttpRequest&) { return jsonReply(200, kSignedInReply); };
+    fixture.server.handler = [](const ServedRequest&) { return jsonReply(200, kSignedInReply); };
     auto* form = new SignInForm(*fixture.container, &fixture.window);
     fixture.window.show();
     auto* button = form->findChild<QPushButton*>(QStringLiteral("account-google"));

@@ -11,11 +11,13 @@
 using namespace brivane;
 using brivane::testing::await;
 using brivane::testing::FakeHttpServer;
-using brivane::testing::HttpRequest;
 using brivane::testing::HttpResponse;
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+// The fake server's record of a request, not the platform's request of the same name.
+using brivane::testing::HttpRequest;
 
 const QString kToken = QStringLiteral("install:0f8e2a4c-91d3-4b6e-a5f7-2c1d9e8b7a60");
 const QString kSession = QStringLiteral("S");
@@ -169,7 +171,18 @@ TEST(AiClient, ClosingCutsRequestsInFlight)
     auto task = client->postAiGenerate(QStringLiteral("m"), Json::object(), false, GeminiPurpose::study);
     ASSERT_TRUE(brivane::testing::spinUntil([&] { return server.heldCount() == 1; }));
     client->close();
-    EXPECT_THROW(await(std::move(task)), AiTransportError);
+    // The wait sees its reply go with the client (not an abort's own error), and a closed client
+    // sends nothing more.
+    auto later = client->postAiGenerate(QStringLiteral("m"), Json::object(), false, GeminiPurpose::study);
+    for (auto* pending : {&task, &later}) {
+        try {
+            await(std::move(*pending));
+            ADD_FAILURE() << "no error";
+        } catch (const AiTransportError& error) {
+            EXPECT_STREQ(error.what(), "ClientClosed");
+        }
+    }
+    EXPECT_EQ(server.requests.size(), 1);
 }
 
 quint16 closedPort()

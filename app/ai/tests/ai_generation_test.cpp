@@ -14,11 +14,13 @@
 using namespace brivane;
 using brivane::testing::await;
 using brivane::testing::FakeHttpServer;
-using brivane::testing::HttpRequest;
 using brivane::testing::HttpResponse;
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+// The fake server's record of a request, not the platform's request of the same name.
+using brivane::testing::HttpRequest;
 
 const QString kToken = QStringLiteral("install:0f8e2a4c-91d3-4b6e-a5f7-2c1d9e8b7a60");
 const QString kSession = QStringLiteral("S");

@@ -18,11 +18,13 @@
 using namespace brivane;
 using brivane::testing::await;
 using brivane::testing::FakeHttpServer;
-using brivane::testing::HttpRequest;
 using brivane::testing::HttpResponse;
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+// The fake server's record of a request, not the platform's request of the same name.
+using brivane::testing::HttpRequest;
 
 const QString kAddress = QStringLiteral("help@brivane.test");
 const QString kSubject = QStringLiteral("Brivane: report on AI content");
@@ -102,7 +104,7 @@ TEST(ContentReport, ServerDeliveryPassesTheServersAnswerOn)
     };
     for (const auto& c : cases) {
         FakeHttpServer server;
-        server.handler = [&c](const HttpRequest&) {
+        server.handler = [&c](const brivane::testing::HttpRequest&) {
             return HttpResponse{c.status, {{"location", "/elsewhere"}}, "{}", false};
         };
         RecordingOpener mail;
@@ -223,7 +225,7 @@ protected:
 TEST_F(ContentReportFlowTest, AServerReportIsThankedAfterTheDialog)
 {
     FakeHttpServer server;
-    server.handler = [](const HttpRequest&) { return HttpResponse{201, {}, "{}", false}; };
+    server.handler = [](const brivane::testing::HttpRequest&) { return HttpResponse{201, {}, "{}", false}; };
     auto container = scope(serverClient(server), false);
     await(openAiContentReport(screen, container.get(), QStringLiteral("Q\n\nA"), QStringLiteral("answer"),
                               sendingDialog()));

@@ -14,11 +14,13 @@
 using namespace brivane;
 using brivane::testing::await;
 using brivane::testing::FakeHttpServer;
-using brivane::testing::HttpRequest;
 using brivane::testing::HttpResponse;
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+// The fake server's record of a request, not the platform's request of the same name.
+using brivane::testing::HttpRequest;
 
 const QString kFinishLine = QStringLiteral("FINISH: this was the last answer. Correct it and write the report.");
 

@@ -22,6 +22,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// The fake server's record of a request, not the platform's request of the same name.
+using brivane::testing::HttpRequest;
+
 std::shared_ptr<AiGenerationService> serviceFor(const QString& base)
 {
     AiClientConfig config;

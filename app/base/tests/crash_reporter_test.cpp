@@ -158,6 +158,37 @@ TEST(CrashReportEndpoint, OnlyAProjectAddressWithAKeyAndASafeTransport)
         EXPECT_FALSE(parseCrashEndpoint(QString::fromLatin1(refused)).has_value()) << refused;
 }
 
+TEST(CrashReportEndpoint, PlainHttpOnlyToThisMachine)
+{
+    const struct {
+        const char* host;
+        bool accepted;
+    } cases[] = {{"localhost", true},
+                 {"LocalHost", true},
+                 {"127.0.0.1", true},
+                 {"127.255.255.254", true},
+                 {"127.1", true},
+                 {"0x7f.0.0.1", true},
+                 {"[::1]", true},
+                 {"[0:0:0:0:0:0:0:1]", true},
+                 {"[::ffff:127.0.0.9]", true},
+                 {"[::1%25lo]", true},
+                 {"128.0.0.1", false},
+                 {"126.255.255.255", false},
+                 {"0.0.0.0", false},
+                 {"[::]", false},
+                 {"[::2]", false},
+                 {"[::ffff:10.0.0.1]", false},
+                 {"[::127.0.0.1]", false},
+                 {"[fe80::1%25lo]", false},
+                 {"127.0.0.1.example", false},
+                 {"localhost.example", false}};
+    for (const auto& c : cases) {
+        const QString endpoint = QStringLiteral("http://k@%1:9000/3").arg(QString::fromLatin1(c.host));
+        EXPECT_EQ(parseCrashEndpoint(endpoint).has_value(), c.accepted) << c.host;
+    }
+}
+
 // The process-wide client against a fake service on this machine.
 class CrashClient : public ::testing::Test {
 protected:

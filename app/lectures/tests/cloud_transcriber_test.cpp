@@ -13,12 +13,14 @@
 using namespace brivane;
 using brivane::testing::await;
 using brivane::testing::FakeHttpServer;
-using brivane::testing::HttpRequest;
 using brivane::testing::HttpResponse;
 using Json = nlohmann::ordered_json;
 using namespace std::chrono;
 
 namespace {
+
+// The fake server's record of a request, not the platform's request of the same name.
+using brivane::testing::HttpRequest;
 
 HttpResponse jsonReply(int status, const Json& body)
 {

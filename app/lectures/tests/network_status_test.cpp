@@ -5,25 +5,29 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace brivane;
 
 namespace {
 
-using Reachability = QNetworkInformation::Reachability;
-using Medium = QNetworkInformation::TransportMedium;
+using Reachability = NetworkReachability;
+using Medium = NetworkTransportMedium;
 
 TEST(DesktopNetworkStatus, MapsThePlatformsAnswers)
 {
-    EXPECT_EQ(onlineFromReachability(Reachability::Online), std::optional<bool>(true));
-    for (Reachability offline : {Reachability::Disconnected, Reachability::Local, Reachability::Site})
+    // Only the internet counts as online: a local or site network does not reach the servers.
+    EXPECT_EQ(onlineFromReachability(Reachability::online), std::optional<bool>(true));
+    for (Reachability offline : {Reachability::disconnected, Reachability::local, Reachability::site})
         EXPECT_EQ(onlineFromReachability(offline), std::optional<bool>(false));
-    EXPECT_EQ(onlineFromReachability(Reachability::Unknown), std::nullopt);
+    EXPECT_EQ(onlineFromReachability(Reachability::unknown), std::nullopt);
 
-    EXPECT_EQ(wifiFromTransportMedium(Medium::WiFi), std::optional<bool>(true));
-    EXPECT_EQ(wifiFromTransportMedium(Medium::Ethernet), std::optional<bool>(true));
-    EXPECT_EQ(wifiFromTransportMedium(Medium::Cellular), std::optional<bool>(false));
-    EXPECT_EQ(wifiFromTransportMedium(Medium::Bluetooth), std::optional<bool>(false));
-    EXPECT_EQ(wifiFromTransportMedium(Medium::Unknown), std::nullopt);
+    const std::pair<Medium, std::optional<bool>> media[] = {
+        {Medium::wifi, true},       {Medium::ethernet, true},        {Medium::cellular, false},
+        {Medium::bluetooth, false}, {Medium::unknown, std::nullopt},
+    };
+    for (const auto& [medium, wifi] : media)
+        EXPECT_EQ(wifiFromTransportMedium(medium), wifi) << int(medium);
 }
 
 TEST(DesktopNetworkStatus, StreamsTellOnlyKnownValuesAndStopOnCancel)
@@ -41,14 +45,25 @@ TEST(DesktopNetworkStatus, StreamsTellOnlyKnownValuesAndStopOnCancel)
     auto subscription =
         desktopNetworkOnlineStream(std::chrono::milliseconds(0)).listen([&](bool value) { online.push_back(value); });
     brivane::testing::drainEvents();
-    QNetworkInformation* information = QNetworkInformation::instance();
-    if (!information || information->reachability() == Reachability::Unknown) {
+    NetworkInformation* information = loadNetworkInformation();
+    if (!information || information->reachability() == Reachability::unknown) {
         EXPECT_TRUE(online.empty());
     } else {
         ASSERT_EQ(online.size(), 1u);
         EXPECT_EQ(online[0], *onlineFromReachability(information->reachability()));
     }
     subscription.cancel();
+
+    // A backend that cannot tell the medium gives the Wi-Fi stream nothing.
+    std::vector<bool> wifi;
+    auto medium =
+        desktopWifiAvailableStream(std::chrono::milliseconds(0)).listen([&](bool value) { wifi.push_back(value); });
+    brivane::testing::drainEvents();
+    if (!information || !information->supportsTransportMedium() || information->transportMedium() == Medium::unknown) {
+        EXPECT_TRUE(wifi.empty());
+    } else {
+        EXPECT_EQ(wifi, std::vector<bool>{*wifiFromTransportMedium(information->transportMedium())});
+    }
 }
 
 } // namespace

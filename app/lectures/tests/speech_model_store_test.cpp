@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSslCertificate>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -144,7 +145,7 @@ protected:
         inputs.catalogue = {smallModel(base)};
         inputs.configuredModelId = QStringLiteral("tiny");
         inputs.lightModelId = QStringLiteral("tiny");
-        inputs.extraCaCertificates = {testCertificate().certificate};
+        inputs.extraCaCertificates = {testCertificate().certificate.toPem()};
         return std::make_unique<SpeechModelStore>(inputs);
     }
 

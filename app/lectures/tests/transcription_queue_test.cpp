@@ -25,6 +25,9 @@ using namespace std::chrono;
 
 namespace {
 
+// The fake server's record of a request, not the platform's request of the same name.
+using brivane::testing::HttpRequest;
+
 TEST_F(TranscriptionQueueTest, StoresEachSegmentsPiecesInRecordingTime)
 {
     const QString id = addRecording(3);

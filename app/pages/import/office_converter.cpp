@@ -2,13 +2,12 @@
 
 #include "app/core/json_text.h"
 #include "app/pages/import/internal/drive_http.h"
+#include "platform/net/http_client.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
@@ -93,9 +92,8 @@ QList<QByteArray> OfficeConverter::Response::headerValues(const QByteArray& name
 OfficeConverter::OfficeConverter(DriveConversionAccess access, TemporaryDirectory temporaryDirectory)
     : access_(std::move(access))
     , temporaryDirectory_(std::move(temporaryDirectory))
-    , network_(std::make_unique<QNetworkAccessManager>())
+    , network_(std::make_unique<HttpClient>())
 {
-    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 OfficeConverter::~OfficeConverter()
@@ -106,10 +104,7 @@ OfficeConverter::~OfficeConverter()
 void OfficeConverter::close()
 {
     closed_ = true;
-    const auto replies = network_->findChildren<QNetworkReply*>();
-    for (QNetworkReply* reply : replies)
-        if (reply->isRunning())
-            reply->abort();
+    network_->abortAll();
 }
 
 QUrl OfficeConverter::apiAddress(const QString& encodedPath, const QList<std::pair<QString, QString>>& query) const
@@ -138,15 +133,13 @@ QCoro::Task<OfficeConverter::Response> OfficeConverter::sendDriveRequest(QByteAr
 {
     for (;;) {
         if (closed_)
-            throw DriveNetworkError(networkErrorName(QNetworkReply::OperationCanceledError));
+            throw DriveNetworkError(QStringLiteral("OperationCanceledError"));
         // Every request of this kind goes to the API host; the token never leaves it.
         if (!sameOrigin(address, access_.apiBase))
             throw DocumentConversionException(ConversionFailure::failed, QStringLiteral("host"));
-        QNetworkRequest request(address);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setRawHeader("authorization", "Bearer " + token_.value_or(QString()).toUtf8());
-        for (const auto& [name, value] : headers)
-            request.setRawHeader(name, value);
+        HttpRequest request{address, method};
+        request.headers.emplace_back("authorization", "Bearer " + token_.value_or(QString()).toUtf8());
+        request.headers.append(headers);
 
         ReplyHandle reply;
         if (file) {
@@ -156,17 +149,21 @@ QCoro::Task<OfficeConverter::Response> OfficeConverter::sendDriveRequest(QByteAr
                 delete upload;
                 throw std::runtime_error(error);
             }
-            request.setHeader(QNetworkRequest::ContentLengthHeader, file->length);
-            reply.reset(network_->sendCustomRequest(request, method, upload));
-            upload->setParent(reply.get());
+            request.headers.emplace_back("content-length", QByteArray::number(file->length));
+            request.upload = upload;
+            reply.reset(network_->send(request));
+            // The network layer reads the file until its own reply is gone, which happens on a
+            // later turn than this reply's end.
+            QObject::connect(reply.get(), &QObject::destroyed, upload, &QObject::deleteLater);
         } else if (bytes) {
-            request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(bytes->size()));
-            reply.reset(bytes->isEmpty() ? network_->sendCustomRequest(request, method)
-                                         : network_->sendCustomRequest(request, method, *bytes));
+            request.headers.emplace_back("content-length", QByteArray::number(bytes->size()));
+            if (!bytes->isEmpty())
+                request.body = *bytes;
+            reply.reset(network_->send(request));
         } else {
             if (method != "GET" && method != "DELETE")
-                request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(0));
-            reply.reset(network_->sendCustomRequest(request, method));
+                request.headers.emplace_back("content-length", "0");
+            reply.reset(network_->send(request));
         }
 
         DriveReplyWatch watch(reply.get());
@@ -289,19 +286,18 @@ QCoro::Task<std::optional<std::pair<int, QString>>> OfficeConverter::downloadDri
     bool authorise = true;
     for (;;) {
         if (closed_)
-            throw DriveNetworkError(networkErrorName(QNetworkReply::OperationCanceledError));
-        QNetworkRequest request(address);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+            throw DriveNetworkError(QStringLiteral("OperationCanceledError"));
+        HttpRequest request{address};
         if (authorise) {
             if (!mayCarryToken(address))
                 throw DocumentConversionException(ConversionFailure::failed, QStringLiteral("host"));
-            request.setRawHeader("authorization", "Bearer " + token_.value_or(QString()).toUtf8());
+            request.headers.emplace_back("authorization", "Bearer " + token_.value_or(QString()).toUtf8());
         }
-        ReplyHandle reply(network_->get(request));
+        ReplyHandle reply(network_->send(request));
         DriveReplyWatch watch(reply.get());
         auto heading = awaitHead(watch, reply.get());
         co_await heading;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const int status = reply->status().value_or(0);
 
         if (status == 401 && authorise) {
             auto refreshing = refreshDriveTokenOnce();
@@ -352,7 +348,7 @@ QCoro::Task<std::optional<std::pair<int, QString>>> OfficeConverter::downloadDri
             }
             if (reply->isFinished())
                 break;
-            QNetworkReply* const raw = reply.get();
+            HttpReply* const raw = reply.get();
             auto waiting = watch.waitUntil([raw] { return raw->bytesAvailable() > 0; }, kDriveResponseLimit);
             if (!co_await waiting)
                 throw DriveNetworkError(QStringLiteral("TimeoutError"));

@@ -23,9 +23,9 @@
 #include <optional>
 #include <utility>
 
-class QNetworkAccessManager;
-
 namespace brivane {
+
+class HttpClient;
 
 // Gives a Drive access token, or none when there is none (the student cancelled the sign-in).
 // `interactive` may ask the student to sign in; `forceRefresh` asks for a fresh token.
@@ -91,7 +91,7 @@ private:
 
     DriveConversionAccess access_;
     TemporaryDirectory temporaryDirectory_;
-    std::unique_ptr<QNetworkAccessManager> network_;
+    std::unique_ptr<HttpClient> network_;
     std::optional<QString> token_;
     bool refreshed_ = false;
     bool closed_ = false;

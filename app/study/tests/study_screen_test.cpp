@@ -304,7 +304,7 @@ QCoro::Task<SourceText> transcriptLoader(StudySource source)
 TEST_F(StudyScreenTest, CloudQuizThroughTheServerInsertsOneRow)
 {
     FakeHttpServer server;
-    server.handler = [](const HttpRequest&) { return quizAnswer(); };
+    server.handler = [](const brivane::testing::HttpRequest&) { return quizAnswer(); };
     AiClientConfig config;
     config.baseUrl = server.origin(QStringLiteral("127.0.0.1"));
     config.tokenGetter = []() -> QCoro::Task<QString> { co_return QStringLiteral("install:test"); };

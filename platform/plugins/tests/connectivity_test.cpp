@@ -1,9 +1,8 @@
 // The online state the app hears from the connectivity plug-in.
 
 #include "platform/plugins/connectivity.h"
+#include "platform/testing/loaded_libraries.h"
 #include "platform/testing/test_support.h"
-
-#include <QNetworkInformation>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +65,9 @@ TEST(WatchOnline, NoWatcherOrAnUnknownStateReportsNothing)
 
 TEST(NetworkInformationConnectivity, LoadsTheBackendOnALaterTurnAndCancelsCleanly)
 {
+    // This binary does not link Qt Network: only the backend's lookup brings it, with the module.
+    using brivane::testing::isLibraryLoaded;
+    EXPECT_FALSE(isLibraryLoaded("libQt6Network.so"));
     NetworkInformationConnectivity connectivity(std::chrono::milliseconds(0));
     // Cancelled before the backend is looked up: nothing arrives, and the pending load ends.
     std::vector<NetworkReachability> early;
@@ -73,16 +75,27 @@ TEST(NetworkInformationConnectivity, LoadsTheBackendOnALaterTurnAndCancelsCleanl
     cancelled.cancel();
     brivane::testing::drainEvents();
     EXPECT_TRUE(early.empty());
+    EXPECT_FALSE(isLibraryLoaded("libQt6Network.so")) << "a cancelled listen still loaded the backend";
 
     // Nothing on the listen itself; then the state of this machine's backend, if it has one.
     std::vector<NetworkReachability> heard;
     auto subscription = connectivity.watchReachability().listen([&](NetworkReachability r) { heard.push_back(r); });
     EXPECT_TRUE(heard.empty());
     brivane::testing::drainEvents();
-    if (QNetworkInformation::instance())
-        EXPECT_EQ(heard.size(), 1u);
-    else
+    EXPECT_TRUE(isLibraryLoaded("libQt6Network.so"));
+    if (NetworkInformation* information = loadNetworkInformation()) {
+        EXPECT_EQ(heard, std::vector<NetworkReachability>{information->reachability()});
+        // Loaded once: a later listener hears the same backend at once on its turn.
+        std::vector<NetworkReachability> second;
+        auto again = connectivity.watchReachability().listen([&](NetworkReachability r) { second.push_back(r); });
+        brivane::testing::drainEvents();
+        EXPECT_EQ(second, heard);
+        if (!information->supportsTransportMedium()) {
+            EXPECT_EQ(information->transportMedium(), NetworkTransportMedium::unknown);
+        }
+    } else {
         EXPECT_TRUE(heard.empty());
+    }
     subscription.cancel();
 }
 

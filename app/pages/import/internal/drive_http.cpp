@@ -4,7 +4,7 @@
 
 namespace brivane {
 
-QCoro::Task<> awaitHead(DriveReplyWatch& watch, QNetworkReply* reply)
+QCoro::Task<> awaitHead(DriveReplyWatch& watch, HttpReply* reply)
 {
     auto connecting = watch.waitUntil([&watch] { return watch.connected(); }, kDriveConnectLimit);
     if (!co_await connecting)
@@ -16,7 +16,7 @@ QCoro::Task<> awaitHead(DriveReplyWatch& watch, QNetworkReply* reply)
         finishedStatus(watch, reply); // finished without an answer: throws its error
 }
 
-QCoro::Task<QString> awaitBodyText(DriveReplyWatch& watch, QNetworkReply* reply)
+QCoro::Task<QString> awaitBodyText(DriveReplyWatch& watch, HttpReply* reply)
 {
     auto reading = watch.waitUntil([] { return false; }, kDriveResponseLimit);
     co_await reading;

@@ -6,7 +6,6 @@
 #include "app/core/http_reply.h"
 
 #include <QCoro/QCoroTask>
-#include <QNetworkReply>
 
 #include <chrono>
 
@@ -17,8 +16,8 @@ inline constexpr std::chrono::seconds kDriveUploadLimit{1200};
 inline constexpr std::chrono::seconds kDriveResponseLimit{180};
 
 // Waits for the connection and the response head.
-QCoro::Task<> awaitHead(DriveReplyWatch& watch, QNetworkReply* reply);
+QCoro::Task<> awaitHead(DriveReplyWatch& watch, HttpReply* reply);
 // Waits for the whole body, read as UTF-8 text.
-QCoro::Task<QString> awaitBodyText(DriveReplyWatch& watch, QNetworkReply* reply);
+QCoro::Task<QString> awaitBodyText(DriveReplyWatch& watch, HttpReply* reply);
 
 } // namespace brivane

@@ -4,12 +4,12 @@
 
 #include "app/pages/import/internal/drive_http.h"
 #include "app/pages/import/office_converter.h"
+#include "platform/net/http_client.h"
 #include "platform/testing/fake_http_server.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -181,6 +181,11 @@ TEST_F(OfficeConverterTest, ConvertsThroughResumableUploadExportAndDelete)
         EXPECT_EQ(request.host(), kApi);
         EXPECT_EQ(request.header("authorization"), "Bearer token-1");
     }
+    // The upload's length is announced before its bytes; bodiless requests announce none.
+    EXPECT_EQ(start.header("content-length"), QByteArray::number(start.body.size()));
+    EXPECT_EQ(upload.header("content-length"), QByteArray::number(QFileInfo(source).size()));
+    EXPECT_FALSE(server.requests[2].has("content-length"));
+    EXPECT_FALSE(server.requests[3].has("content-length"));
 
     EXPECT_EQ(QFileInfo(pdf).absolutePath(), temp + QStringLiteral("/conversions"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+-\\d+\\.pdf$")).match(QFileInfo(pdf).fileName()).hasMatch());
@@ -432,6 +437,28 @@ TEST_F(OfficeConverterTest, NoAnswerIsANetworkFailure)
     EXPECT_EQ(failureOf()->failure(), ConversionFailure::network);
 }
 
+TEST_F(OfficeConverterTest, ClosingEndsTheRequestInFlightAndSendsNothingMore)
+{
+    script = [](const HttpRequest& request) -> std::optional<HttpResponse> {
+        if (request.method == "GET")
+            return HttpResponse{200, {{"Content-Type", "application/pdf"}}, kPdf, true};
+        return std::nullopt;
+    };
+    auto converting = convertOfficeFileToPdf(converter, source, QStringLiteral("Notes.docx"),
+                                             *convertibleTypeForExtension(QStringLiteral("docx")));
+    ASSERT_TRUE(testing::spinUntil([&] { return server.heldCount() == 1; }));
+    converter->close();
+    try {
+        await(std::move(converting));
+        ADD_FAILURE() << "no error";
+    } catch (const DocumentConversionException& failure) {
+        EXPECT_EQ(failure.failure(), ConversionFailure::network);
+        EXPECT_EQ(failure.detail(), QStringLiteral("OperationCanceledError"));
+    }
+    EXPECT_EQ(server.requests.size(), 3) << "not even the clean-up's DELETE";
+    EXPECT_TRUE(conversionsLeft().isEmpty());
+}
+
 // A reply to a server that takes the connection and never answers: it stays running until the
 // test ends it.
 class SilentReplyTest : public ::testing::Test {
@@ -439,7 +466,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-        reply = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()))));
+        reply =
+            network.send(brivane::HttpRequest{QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()))});
     }
     void TearDown() override
     {
@@ -450,8 +478,8 @@ protected:
     }
 
     QTcpServer silent;
-    QNetworkAccessManager network;
-    QPointer<QNetworkReply> reply;
+    HttpClient network;
+    QPointer<HttpReply> reply;
 };
 
 TEST_F(SilentReplyTest, AWaitEndsWhenTheWatchGoesAway)
@@ -480,7 +508,8 @@ TEST_F(SilentReplyTest, AWaitPastItsLimitAbortsTheReply)
     EXPECT_TRUE(watch.timedOut());
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->isFinished());
-    EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(reply->failure(), HttpFailure::canceled);
+    EXPECT_EQ(reply->errorName(), QStringLiteral("OperationCanceledError"));
     // A time-out wins over the abort's own error.
     try {
         finishedStatus(watch, reply);
