@@ -27,15 +27,19 @@ function(brivane_sources)
   target_sources(${ARG_TARGET} PRIVATE ${ARG_SOURCES})
 endfunction()
 
-# brivane_test(NAME <name> SOURCES <files...> DEPS <targets...>)
+# brivane_test(NAME <name> SOURCES <files...> DEPS <targets...> [NEEDS <targets...>])
 # One GoogleTest executable, registered with CTest. The shared test main starts a Qt
-# application on the offscreen platform and gives each run a private HOME.
+# application on the offscreen platform and gives each run a private HOME. NEEDS names what the
+# test loads or runs at run time (modules beside the executable, helper programs), built first.
 function(brivane_test)
   if(NOT BRIVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;NEEDS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
+  if(ARG_NEEDS)
+    add_dependencies(${ARG_NAME} ${ARG_NEEDS})
+  endif()
   target_link_libraries(${ARG_NAME} PRIVATE BrivaneTestMain ${ARG_DEPS}
     brivane_warnings brivane_sanitizers)
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
@@ -105,6 +109,9 @@ set(BRIVANE_BUILD_SETTINGS
 
 # brivane_build_settings(<target> <sources...>): the sources of <target> that read a build setting.
 function(brivane_build_settings target)
+  if(NOT TARGET ${target}) # a test target in a build without tests
+    return()
+  endif()
   set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES
     COMPILE_DEFINITIONS "${BRIVANE_BUILD_SETTINGS}")
 endfunction()
