@@ -1,5 +1,7 @@
 #include "app/account/server_transport.h"
 
+#include "app/core/http_reply.h"
+
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -85,15 +87,6 @@ private:
     bool dropped_ = false;
 };
 
-struct ReplyDeleter {
-    void operator()(HttpReply* reply) const
-    {
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
-
 QString decodeStrictUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -122,7 +115,7 @@ QCoro::Task<AccountReply> exchange(std::shared_ptr<ServerTransport> transport, Q
         request.body = QByteArray::fromStdString(body->dump());
     }
     HttpReply* raw = transport->http->send(request);
-    std::unique_ptr<HttpReply, ReplyDeleter> reply(raw);
+    ReplyHandle reply(raw);
     QPointer<HttpReply> alive(raw);
 
     ExchangeWatch watch(raw, limits);

@@ -65,15 +65,13 @@ HttpClient::~HttpClient()
 
 HttpReply* HttpClient::send(const HttpRequest& request)
 {
-    QString reason;
-    if (!std::exchange(tried_, true)) {
-        if (auto factory = reinterpret_cast<HttpTransportFactory>(resolveNetworkEntry(kHttpTransportEntry, &reason)))
-            transport_.reset(factory());
-    }
     if (!transport_) {
-        if (reason.isEmpty())
-            resolveNetworkEntry(kHttpTransportEntry, &reason);
-        return new UnavailableHttpReply(reason, this);
+        // A module that failed to load stays failed; asking again only fetches the reason.
+        QString reason;
+        auto factory = reinterpret_cast<HttpTransportFactory>(resolveNetworkEntry(kHttpTransportEntry, &reason));
+        if (!factory)
+            return new UnavailableHttpReply(reason, this);
+        transport_.reset(factory());
     }
     return transport_->send(request, this);
 }

@@ -100,8 +100,7 @@ public:
     void abortAll();
 
 private:
-    std::unique_ptr<HttpTransport> transport_;
-    bool tried_ = false;
+    std::unique_ptr<HttpTransport> transport_; // made with the first request
 };
 
 } // namespace brivane

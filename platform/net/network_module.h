@@ -24,9 +24,9 @@ using HttpTransportFactory = HttpTransport* (*)();
 inline constexpr char kHttpTransportEntry[] = "brivane_network_http_transport";
 
 class NetworkInformation;
-// The process's reachability and transport medium from the system's backend, loaded by the first
-// call and kept for the process (the same object on every call); null where the system has none.
-// The thread of the application object only.
+// The process's reachability and transport medium from the system's backend, loaded by the call;
+// null where the system has none. Called once, by loadNetworkInformation, which keeps the object
+// for the process; the thread of the application object only.
 using NetworkInformationFactory = NetworkInformation* (*)();
 inline constexpr char kNetworkInformationEntry[] = "brivane_network_information";
 

@@ -92,6 +92,5 @@ NetworkInformation* loadInformation()
 
 extern "C" Q_DECL_EXPORT brivane::NetworkInformation* brivane_network_information()
 {
-    static brivane::NetworkInformation* const information = brivane::loadInformation();
-    return information;
+    return brivane::loadInformation();
 }
