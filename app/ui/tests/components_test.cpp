@@ -18,6 +18,7 @@
 #include "app/ui/theme/app_theme.h"
 #include "platform/testing/test_support.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +55,31 @@ struct TextsHost {
 };
 
 } // namespace
+
+// The start's font loading: the interface faces with their substitutions once finish() returns,
+// the rest of the bundled faces registered at once after it (while the loader's worker may still
+// be loading faces), and an object nobody finished still completing and ending its worker.
+TEST(InterfaceFonts, LoadingGivesTheFacesThenLetsTheRestFollow)
+{
+    {
+        InterfaceFontsLoading unfinished;
+    }
+    InterfaceFontsLoading loading;
+    const int interfaceCount = loading.finish();
+    EXPECT_GT(interfaceCount, 0);
+    EXPECT_EQ(loading.finish(), interfaceCount);
+    EXPECT_EQ(QFontInfo(QFont(fonts::figtree)).family(), fonts::figtree);
+    // The font system keeps substitutions in lower case.
+    EXPECT_TRUE(
+        QFont::substitutes(fonts::figtree).contains(fonts::figtree + QStringLiteral(" Ext"), Qt::CaseInsensitive));
+    EXPECT_EQ(QFont::substitutes(QStringLiteral("DMSerifDisplay"))
+                  .value(0)
+                  .compare(fonts::dmSerifDisplay, Qt::CaseInsensitive),
+              0);
+
+    EXPECT_GT(registerBundledFonts(), interfaceCount);
+    EXPECT_EQ(QFontInfo(QFont(fonts::lora)).family(), fonts::lora);
+}
 
 TEST(FitText, LineShrinksWithinItsMinimumScaleThenCuts)
 {

@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLoggingCategory>
 #include <QResource>
 #include <QSet>
 
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -116,11 +119,9 @@ FontRegistry& fontRegistry()
 }
 
 // Puts the wanted files not yet registered into the font database, which may be used from any
-// thread. Answers how many files are registered in all.
-int addMatchingFiles(bool (*wanted)(const QString&))
+// thread. Answers how many files are registered in all. The caller holds the registry's lock.
+int addMatchingFilesLocked(FontRegistry& registry, bool (*wanted)(const QString&))
 {
-    FontRegistry& registry = fontRegistry();
-    const std::lock_guard guard(registry.lock);
     QStringList files;
     for (const QString& name : QDir(kFontDir).entryList(QDir::Files, QDir::Name)) {
         if (!registry.done.contains(name) && (!wanted || wanted(name))) {
@@ -140,12 +141,11 @@ int addMatchingFiles(bool (*wanted)(const QString&))
     return registry.count;
 }
 
-// The families' substitutions, which QFont keeps without a lock: set on the thread that lays
-// out text, before it lays out any.
-void applySubstitutions()
+// The families' substitutions, which QFont keeps without a lock: set before the threads that lay
+// out text lay out any (or on the one thread that does), and never while another thread reads
+// them. The caller holds the registry's lock.
+void applySubstitutionsLocked(const FontRegistry& registry)
 {
-    FontRegistry& registry = fontRegistry();
-    const std::lock_guard guard(registry.lock);
     for (const QString& family : std::as_const(registry.extended))
         QFont::insertSubstitution(family, family + kExtSuffix);
     for (const Alias& alias : kAliases) {
@@ -158,9 +158,38 @@ void applySubstitutions()
 
 int registerMatching(bool (*wanted)(const QString&))
 {
-    const int count = addMatchingFiles(wanted);
-    applySubstitutions();
+    FontRegistry& registry = fontRegistry();
+    const std::lock_guard guard(registry.lock);
+    const int count = addMatchingFilesLocked(registry, wanted);
+    applySubstitutionsLocked(registry);
     return count;
+}
+
+// Loads each interface text face once, on the calling thread. Its engines stay with that thread,
+// but the fallback list Qt works out for a family with its first engine (a fontconfig sort over
+// every installed font, a good part of a millisecond each) is kept for the whole process, so the
+// thread that draws the first screen finds it ready.
+void warmInterfaceFallbacks()
+{
+    for (const QString* family : {&fonts::figtree, &fonts::dmSerifDisplay, &fonts::dmSerifText, &fonts::kalam}) {
+        QFont font(*family);
+        font.setPixelSize(13);
+        QFontMetricsF(font).horizontalAdvance(QStringLiteral("Aa"));
+    }
+}
+
+// The interface files, for InterfaceFontsLoading; false when their registration failed.
+bool addInterfaceFiles(std::promise<int>& ready)
+{
+    try {
+        FontRegistry& registry = fontRegistry();
+        const std::lock_guard guard(registry.lock);
+        ready.set_value(addMatchingFilesLocked(registry, isInterfaceFont));
+        return true;
+    } catch (...) {
+        ready.set_exception(std::current_exception());
+        return false;
+    }
 }
 
 } // namespace
@@ -177,31 +206,53 @@ int registerBundledFonts()
 
 InterfaceFontsLoading::InterfaceFontsLoading()
 {
-    const auto add = [] { return addMatchingFiles(isInterfaceFont); };
+    auto ready = std::make_shared<std::promise<int>>();
+    ready_ = ready->get_future();
+    std::shared_future<void> applied = applied_.get_future().share();
+    const auto addAndWarm = [ready, applied] {
+        if (!addInterfaceFiles(*ready))
+            return;
+        // The substitutions, which loading a face reads, are set by finish() on its own thread.
+        applied.wait();
+        // Held throughout: a later registration, which sets substitutions again, waits for it.
+        const std::lock_guard guard(fontRegistry().lock);
+        warmInterfaceFallbacks();
+    };
     try {
-        adding_ = std::async(std::launch::async, add);
+        loading_ = std::async(std::launch::async, addAndWarm);
     } catch (const std::system_error&) {
-        // No thread to be had: finish() adds them itself.
-        adding_ = std::async(std::launch::deferred, add);
+        // No thread to be had: finish() adds the files itself, without the warm-up.
+        loading_ = std::async(std::launch::deferred, [ready] { addInterfaceFiles(*ready); });
     }
 }
 
 InterfaceFontsLoading::~InterfaceFontsLoading()
 {
-    if (!adding_.valid())
-        return;
     try {
         finish();
     } catch (const std::exception& e) {
         qCWarning(lcFonts) << "interface fonts not registered:" << e.what();
     }
+    // The warm-up uses the font database and the application; it ends before this does.
+    if (loading_.valid())
+        loading_.wait();
 }
 
 int InterfaceFontsLoading::finish()
 {
-    const int count = adding_.get();
-    applySubstitutions();
-    return count;
+    if (!ready_.valid())
+        return count_;
+    if (loading_.wait_for(std::chrono::seconds(0)) == std::future_status::deferred)
+        loading_.wait();
+    count_ = ready_.get();
+    // Lets the warm-up go on, also when setting the substitutions fails.
+    struct Release {
+        std::promise<void>& applied;
+        ~Release() { applied.set_value(); }
+    } release{applied_};
+    const std::lock_guard guard(fontRegistry().lock);
+    applySubstitutionsLocked(fontRegistry());
+    return count_;
 }
 
 } // namespace brivane

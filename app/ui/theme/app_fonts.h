@@ -50,7 +50,9 @@ int registerInterfaceFonts();
 // registerInterfaceFonts for start-up, in two steps: a worker puts the files into the font
 // database (which may be used from any thread) while the caller goes on building; finish()
 // waits for it and then sets the families' substitutions on the calling thread. It must be
-// called before that thread lays out any text; the destructor calls it when nobody did.
+// called before that thread lays out any text; the destructor calls it when nobody did. Then the
+// worker loads each interface face once, so that the fallback lists Qt shares between threads
+// are ready when the first screen is drawn; a later registration and the destructor wait for it.
 class InterfaceFontsLoading {
 public:
     InterfaceFontsLoading();
@@ -58,11 +60,15 @@ public:
     InterfaceFontsLoading(const InterfaceFontsLoading&) = delete;
     InterfaceFontsLoading& operator=(const InterfaceFontsLoading&) = delete;
 
-    // Answers how many font files are registered in all.
+    // Answers how many font files are registered in all; rethrows, once, what the registration
+    // threw.
     int finish();
 
 private:
-    std::future<int> adding_;
+    std::future<void> loading_;
+    std::future<int> ready_;     // the files are in the database
+    std::promise<void> applied_; // the substitutions are set: the warm-up may start
+    int count_ = 0;
 };
 
 } // namespace brivane
