@@ -164,13 +164,15 @@ QCoro::Task<> runApp(EngineView* view, std::shared_ptr<PreferenceStore> store)
     if (!target)
         co_return;
 
-    // 8. The root, for the rest of the run. Its screens measure text from the start.
-    interfaceFonts.finish();
+    // 8. The root, for the rest of the run. Built in the view, whose window has the scope's theme
+    // already: every widget is polished once, under the window's sheet, rather than once as it is
+    // made and again once placed. The window holds no text, so its theme (the sheet's parsing, a
+    // good part of a millisecond) goes in while the interface fonts are still being read.
     useInterfaceFontByDefault();
-    // Built in the view, whose window has the scope's theme already: every widget is polished
-    // once, under the window's sheet, rather than once as it is made and again once placed.
     if (first && target->window())
         AppRoot::installThemeBeforeRoot(target->window(), first->container());
+    // The root's screens measure text from the start.
+    interfaceFonts.finish();
     auto* root = new RestartableRoot(hook, std::move(first), target);
     if (!failure.isEmpty())
         root->showStartupError(failure);
