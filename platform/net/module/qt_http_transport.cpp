@@ -112,12 +112,12 @@ private:
 
 class QtHttpTransport final : public HttpTransport {
 public:
+    // Every request of the manager: redirects are never followed.
     QtHttpTransport() { manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy); }
 
     HttpReply* send(const HttpRequest& request, QObject* owner) override
     {
         QNetworkRequest http(request.url);
-        http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         for (const auto& [name, value] : request.headers)
             http.setRawHeader(name, value);
         if (!request.extraCaCertificates.isEmpty()) {
