@@ -7,6 +7,7 @@
 #include "platform/channels/messenger.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/plugin_registry.h"
+#include "platform/fonts/font_answers.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -50,6 +51,11 @@ int main(int argc, char** argv)
             qWarning("Brivane is already running on this profile.");
         return 0;
     }
+    // The questions about faces this thread asks fontconfig are kept for the next start, whose
+    // font worker answers them while the first screen is built.
+    const QString fontList =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/startup-fonts");
+    brivane::font_answers::install(fontList);
     brivane::Messenger& messenger = brivane::Messenger::instance();
     brivane::PluginRegistry& plugins = brivane::PluginRegistry::instance();
     brivane::MainWindow window(messenger, plugins);
@@ -75,5 +81,8 @@ int main(int argc, char** argv)
         brivane::tightenPrivateTree(dataFolder, stop);
         brivane::tightenPrivateTree(configFolder, stop);
     });
-    return app.exec();
+    const int code = app.exec();
+    if (!brivane::font_answers::save())
+        qWarning("Brivane could not keep its list of start-up fonts in %s", qPrintable(fontList));
+    return code;
 }

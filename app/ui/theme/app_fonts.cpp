@@ -1,6 +1,7 @@
 #include "app/ui/theme/app_fonts.h"
 
 #include "app/ui/theme/internal/sfnt_font.h"
+#include "platform/fonts/font_answers.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <system_error>
 
 namespace brivane {
@@ -106,7 +108,9 @@ bool isInterfaceFont(const QString& fileName)
 }
 
 struct FontRegistry {
-    std::mutex lock;    // start-up adds the interface files on a worker
+    // Start-up adds the interface files on a worker. Registrations hold it alone; the warm-ups,
+    // which only read the font database, share it.
+    std::shared_mutex lock;
     QSet<QString> done; // file names already registered (or refused)
     QSet<QString> extended;
     int count = 0;
@@ -214,9 +218,24 @@ InterfaceFontsLoading::InterfaceFontsLoading()
             return;
         // The substitutions, which loading a face reads, are set by finish() on its own thread.
         applied.wait();
-        // Held throughout: a later registration, which sets substitutions again, waits for it.
-        const std::lock_guard guard(fontRegistry().lock);
-        warmInterfaceFallbacks();
+        // Fontconfig's answers for the faces the last start drew its first screen with, beside
+        // the fallback lists; no face is added or removed while either runs.
+        const auto workOutAnswers = [] {
+            const std::shared_lock guard(fontRegistry().lock);
+            font_answers::workOutAhead();
+        };
+        std::future<void> answers;
+        try {
+            answers = std::async(std::launch::async, workOutAnswers);
+        } catch (const std::system_error&) {
+            answers = std::async(std::launch::deferred, workOutAnswers);
+        }
+        {
+            // Held throughout: a later registration, which sets substitutions again, waits for it.
+            const std::shared_lock guard(fontRegistry().lock);
+            warmInterfaceFallbacks();
+        }
+        answers.get();
     };
     try {
         loading_ = std::async(std::launch::async, addAndWarm);
