@@ -32,9 +32,8 @@ struct Answer {
 struct State {
     std::mutex lock;
     QString listPath;
-    std::vector<QByteArray> listed; // the questions read at install()
-    std::deque<Answer> answers;     // stays where it is while answers are added
-    std::atomic<bool> anyAnswer = false;
+    std::vector<QByteArray> listed;             // the questions read at install()
+    std::deque<Answer> answers;                 // stays where it is while answers are added
     std::atomic<std::thread::id> drawingThread; // no thread's id until install()
     std::vector<FcPattern*> asked;              // first asked first, at most kMaxListed
 };
@@ -130,8 +129,6 @@ void replaceContents(FcPattern* pattern, const FcPattern* from)
 const Answer* answerFor(const FcPattern* pattern)
 {
     State& s = state();
-    if (!s.anyAnswer.load(std::memory_order_acquire))
-        return nullptr;
     const std::lock_guard guard(s.lock);
     for (const Answer& answer : s.answers) {
         if (FcPatternEqual(answer.asked, pattern))
@@ -184,7 +181,6 @@ void install(const QString& listPath)
     State& s = state();
     std::vector<QByteArray> listed = readList(listPath);
     const std::lock_guard guard(s.lock);
-    s.anyAnswer.store(false, std::memory_order_release);
     for (Answer& answer : s.answers)
         destroy(answer);
     s.answers.clear();
@@ -231,7 +227,6 @@ void workOutAhead()
         }
         const std::lock_guard guard(s.lock);
         s.answers.push_back(answer);
-        s.anyAnswer.store(true, std::memory_order_release);
     }
 }
 
