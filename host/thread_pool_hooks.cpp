@@ -1,0 +1,40 @@
+// The executable's stand-in for QThreadPool::contains, which Qt's GUI library asks before it
+// splits a fill, an image conversion or a smooth scaling across the global pool. Defined in the
+// executable, it comes before Qt Core's own for every library's call; it hands the question to
+// the platform's gui_thread_fills (platform/painting/gui_thread_fills.h), which keeps the GUI
+// thread's raster work on that thread.
+
+#include "platform/painting/gui_thread_fills.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Qt Core's definition: the next one after the executable's.
+brivane::gui_thread_fills::ContainsFunction qtContains()
+{
+    auto* function = reinterpret_cast<brivane::gui_thread_fills::ContainsFunction>(
+        ::dlsym(RTLD_NEXT, "_ZNK11QThreadPool8containsEPK7QThread"));
+    if (!function) {
+        std::fprintf(stderr, "Brivane: Qt's QThreadPool::contains is missing\n");
+        std::abort();
+    }
+    return function;
+}
+
+} // namespace
+
+// `bool QThreadPool::contains(const QThread*) const` under its own symbol; a const member takes
+// the object as its first argument, so the plain function below has the member's signature. The
+// class is only named here, never defined, so the compiler sees no second definition of it.
+extern "C" bool brivaneThreadPoolContains(const QThreadPool* pool,
+                                          const QThread* thread) __asm__("_ZNK11QThreadPool8containsEPK7QThread");
+
+extern "C" bool brivaneThreadPoolContains(const QThreadPool* pool, const QThread* thread)
+{
+    static const auto real = qtContains();
+    return brivane::gui_thread_fills::poolContains(real, pool, thread);
+}
