@@ -1,5 +1,7 @@
 #include "platform/widgets/widget_style.h"
 
+#include "platform/widgets/internal/soft_shadow.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -82,26 +84,11 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, double radius, const
 {
     if (color.alpha() == 0)
         return;
-    const int layers = std::max(1, static_cast<int>(std::ceil(blur / 2)));
-    // Alpha per layer so that the fully covered core reaches the shadow's own alpha.
-    const double total = color.alphaF();
-    QColor layer = color;
-    layer.setAlphaF(static_cast<float>(1.0 - std::pow(1.0 - total, 1.0 / layers)));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(layer);
-    const QRectF base = rect.translated(offset);
-    for (int i = 0; i < layers; ++i) {
-        // Outlines from half the blur inside the shape to half the blur outside it.
-        const double grow = blur / 2 * (2.0 * (i + 1) / layers - 1.0);
-        const QRectF r = base.adjusted(-grow, -grow, grow, grow);
-        if (r.width() <= 0 || r.height() <= 0)
-            continue;
-        const double rr = std::max(0.0, radius + grow);
-        painter.drawRoundedRect(r, std::min(rr, r.height() / 2), std::min(rr, r.height() / 2));
-    }
-    painter.restore();
+    const soft_shadow::Layers shadow = soft_shadow::layersFor(rect, radius, color, offset, blur);
+    // Filling every outline over the whole shape costs a card's area once per layer; the kept
+    // picture costs its edges once.
+    if (!soft_shadow::paintFromPieces(painter, shadow))
+        soft_shadow::paintLayers(painter, shadow);
 }
 
 void paintFloatingSurface(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
