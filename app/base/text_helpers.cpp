@@ -119,9 +119,12 @@ const QHash<char32_t, QString>& foldingTable()
 
 } // namespace
 
-void prepareDateFormats(const QString& locale)
+void prepareDateFormats(const QString& locale, const QStringList& skeletons)
 {
     bestPattern(locale.toLatin1(), QStringLiteral("yMMMd"));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QString& skeleton : skeletons)
+        icuFormat(locale, skeleton, now);
 }
 
 QString DateTexts::formatSkeleton(const QDateTime& at, const QString& skeleton) const

@@ -47,8 +47,9 @@ private:
 };
 
 // Opens the locale's date pattern generator ahead of its first use, which reads the locale's whole
-// calendar data (milliseconds). Safe from any thread; a later format in that locale finds it open.
-void prepareDateFormats(const QString& locale);
+// calendar data (milliseconds), and the formatters of `skeletons` (tens of microseconds each).
+// Safe from any thread; a later format in that locale finds them open.
+void prepareDateFormats(const QString& locale, const QStringList& skeletons);
 
 // Empty stays empty; otherwise the first UTF-16 unit upper-cased and the rest unchanged.
 QString capitalizeFirst(const QString& text);

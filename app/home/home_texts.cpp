@@ -2,6 +2,8 @@
 
 #include "app/base/text_helpers.h"
 
+#include <utility>
+
 namespace brivane {
 
 qsizetype dailyItemIndex(qsizetype count, const QDate& date, qint64 offset)
@@ -66,14 +68,35 @@ QString greetingFor(const AppLocalizations& texts, int hour)
     return texts.homeGreetingEvening();
 }
 
+namespace {
+
+// The heading's forms, longest first: weekday and date skeletons.
+constexpr std::pair<const char*, const char*> kDateForms[] = {
+    {"EEEE", "yMMMMd"}, {"EEEE", "MMMMd"}, {"E", "MMMMd"}, {"E", "MMMd"}};
+
+} // namespace
+
 QStringList homeDateCandidates(const AppLocalizations& texts, const QDateTime& now)
 {
     const DateTexts dates(texts);
-    const auto join = [&](const char* weekday, const char* date) {
-        return capitalizeFirst(dates.formatSkeleton(now, QString::fromLatin1(weekday)) + QStringLiteral(", ") +
-                               dates.formatSkeleton(now, QString::fromLatin1(date)));
-    };
-    return {join("EEEE", "yMMMMd"), join("EEEE", "MMMMd"), join("E", "MMMMd"), join("E", "MMMd")};
+    QStringList candidates;
+    for (const auto& [weekday, date] : kDateForms) {
+        candidates.append(capitalizeFirst(dates.formatSkeleton(now, QString::fromLatin1(weekday)) +
+                                          QStringLiteral(", ") + dates.formatSkeleton(now, QString::fromLatin1(date))));
+    }
+    return candidates;
+}
+
+QStringList homeDateSkeletons()
+{
+    QStringList skeletons;
+    for (const auto& [weekday, date] : kDateForms) {
+        for (const char* skeleton : {weekday, date}) {
+            if (!skeletons.contains(QLatin1String(skeleton)))
+                skeletons.append(QString::fromLatin1(skeleton));
+        }
+    }
+    return skeletons;
 }
 
 } // namespace brivane

@@ -27,5 +27,7 @@ QString greetingFor(const AppLocalizations& texts, int hour);
 // Weekday and date, longest to shortest: "EEEE, yMMMMd", "EEEE, MMMMd", "E, MMMMd", "E, MMMd";
 // each with its first character upper-cased.
 QStringList homeDateCandidates(const AppLocalizations& texts, const QDateTime& now);
+// The date skeletons those forms are made of, each once.
+QStringList homeDateSkeletons();
 
 } // namespace brivane

@@ -29,6 +29,7 @@
 #include "app/editor/wiring/playback_links.h"
 #include "app/focus/notification_service.h"
 #include "app/home/home_study_slot.h"
+#include "app/home/home_texts.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/lectures/audio_input.h"
 #include "app/lectures/cloud_transcriber.h"
@@ -504,9 +505,10 @@ QCoro::Task<std::unique_ptr<AppScope>> bootstrapApp(std::shared_ptr<Notification
     // Taken after every start-up read, so damage any of them found is told once, by this scope.
     values.preferencesSetAside = !store->takeSetAsideCopies().isEmpty();
     // The first screen formats dates in the app's language, and opening that language's date
-    // patterns costs milliseconds: a worker opens them while the scope is built.
+    // patterns costs milliseconds, and each of the home heading's formatters tens of
+    // microseconds more: a worker opens them while the scope is built.
     const QString locale = resolveAppLocale(matchSupportedLocale(values.localeText), QLocale::system().uiLanguages());
-    QThreadPool::globalInstance()->start([locale] { prepareDateFormats(locale); });
+    QThreadPool::globalInstance()->start([locale] { prepareDateFormats(locale, homeDateSkeletons()); });
 
     // 4. and 5. Device memory and the tablet channel.
     values.totalMemory = co_await steps.readTotalMemory();
