@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -165,13 +165,34 @@ std::vector<QByteArray> readList(const QString& path)
     return lines;
 }
 
-// The same questions in any order: the order the drawing thread asks in varies a little with
-// what arrives when, and rewriting the list for that alone would cost a write at most quits.
-bool sameQuestions(std::vector<QByteArray> a, std::vector<QByteArray> b)
+// Whether every question asked is listed, in whatever order. The order the drawing thread asks
+// in, and whether one engine is set up before the first frame or after it, vary with what arrives
+// when; rewriting the list for that alone would cost a write at every other quit, and a listed
+// question nobody asks costs only the worker's time.
+bool allListed(std::vector<QByteArray> asked, std::vector<QByteArray> listed)
 {
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return a == b;
+    std::sort(asked.begin(), asked.end());
+    std::sort(listed.begin(), listed.end());
+    return std::includes(listed.begin(), listed.end(), asked.begin(), asked.end());
+}
+
+// The list is a cache, which a crash may at worst cost one start's answers, so it is replaced
+// without waiting for the disk: waiting (QSaveFile's sync) made the quit 60 ms longer.
+bool replaceList(const QString& path, const std::vector<QByteArray>& lines)
+{
+    const QString written = path + QStringLiteral(".new");
+    QFile file(written);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    bool ok = true;
+    for (const QByteArray& line : lines)
+        ok = ok && file.write(line + '\n') == line.size() + 1;
+    file.close();
+    ok = ok && file.error() == QFileDevice::NoError &&
+        std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok)
+        QFile::remove(written);
+    return ok;
 }
 
 } // namespace
@@ -273,18 +294,13 @@ bool save()
                 FcStrFree(text);
             }
         }
-        if (lines.empty() || sameQuestions(lines, s.listed))
+        if (lines.empty() || allListed(lines, s.listed))
             return true;
         path = s.listPath;
     }
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const QByteArray& line : lines)
-        file.write(line + '\n');
-    return file.commit();
+    return replaceList(path, lines);
 }
 
 } // namespace brivane::font_answers

@@ -41,9 +41,9 @@ void workOutAhead();
 FcBool substitute(SubstituteFunction real, FcConfig* config, FcPattern* pattern, FcMatchKind kind);
 FcPattern* match(MatchFunction real, FcConfig* config, FcPattern* pattern, FcResult* result);
 
-// Writes the questions asked since install() to the list, in the order asked, when they are not
-// the ones read (in whatever order).
-// Keeps the list as it was when none were asked. False when the list could not be written.
+// Writes the questions asked since install() to the list, in the order asked, when one of them
+// is not among those read. Keeps the list as it was when none were asked. False when the list
+// could not be written.
 bool save();
 
 } // namespace brivane::font_answers

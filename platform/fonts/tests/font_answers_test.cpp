@@ -231,13 +231,15 @@ TEST_F(FontAnswersTest, TheListKeepsTheDrawingThreadsEngineQuestionsInOrderOnce)
     EXPECT_EQ(readAll(list_).trimmed().split('\n'), lines);
 }
 
-TEST_F(FontAnswersTest, TheListIsRewrittenOnlyForOtherQuestions)
+TEST_F(FontAnswersTest, TheListIsRewrittenOnlyForNewQuestions)
 {
     recordStart({{kSans, 14}, {kSerif, 21}});
     const QByteArray first = readAll(list_);
 
-    // The same questions in another order: the list stays.
+    // The same questions in another order, or only some of them: the list stays.
     recordStart({{kSerif, 21}, {kSans, 14}});
+    EXPECT_EQ(readAll(list_), first);
+    recordStart({{kSerif, 21}});
     EXPECT_EQ(readAll(list_), first);
 
     // One more: the list is this start's, in its order.
@@ -246,6 +248,7 @@ TEST_F(FontAnswersTest, TheListIsRewrittenOnlyForOtherQuestions)
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains("DejaVuSerif.ttf")) << lines[0].constData();
     EXPECT_TRUE(lines[2].contains("pixelsize=12")) << lines[2].constData();
+    EXPECT_FALSE(QFile::exists(list_ + QStringLiteral(".new")));
 }
 
 TEST_F(FontAnswersTest, LinesThatAreNoEngineQuestionAreSkipped)
