@@ -40,25 +40,32 @@ bool whole(double value)
     return std::abs(value - std::round(value)) < 1e-6;
 }
 
-// A picture of the shadow around a base just big enough for its corners: every curve lies
-// within `corner` of the outer edge, and beyond it the edges' profile repeats.
+// How far in from the outer edge the picture's corners reach: every curve lies within it, and
+// beyond it the edges' profile repeats.
+int cornerOf(const Layers& shadow)
+{
+    const double outside = shadow.blur / 2;
+    const double inside = -grow(shadow, 0);
+    return static_cast<int>(std::ceil(std::max(outside + shadow.radius, outside + inside))) + 1;
+}
+
+// A picture of the shadow around a base just big enough for its corners, (2 * cornerOf + 1)
+// logical pixels square. The layer count and the corner follow from the blur and the radius.
 struct Pieces {
     QRgb layer = 0;
     double radius = 0;
     double blur = 0;
-    int layers = 0;
     int ratio = 0;
-    int corner = 0;
-    QImage picture; // (2 * corner + 1) logical pixels square
+    QImage picture;
 };
 
 std::mutex piecesLock;
 std::vector<Pieces> kept; // one per look: a handful of shadow styles in two themes
 
-Pieces makePieces(const Layers& shadow, int ratio, int corner)
+Pieces makePieces(const Layers& shadow, int ratio)
 {
-    Pieces pieces{shadow.layer.rgba(), shadow.radius, shadow.blur, shadow.layers, ratio, corner, {}};
-    const int side = 2 * corner + 1;
+    Pieces pieces{shadow.layer.rgba(), shadow.radius, shadow.blur, ratio, {}};
+    const int side = 2 * cornerOf(shadow) + 1;
     pieces.picture = QImage(side * ratio, side * ratio, QImage::Format_ARGB32_Premultiplied);
     pieces.picture.setDevicePixelRatio(ratio);
     pieces.picture.fill(Qt::transparent);
@@ -68,17 +75,16 @@ Pieces makePieces(const Layers& shadow, int ratio, int corner)
     return pieces;
 }
 
-QImage piecesFor(const Layers& shadow, int ratio, int corner)
+QImage piecesFor(const Layers& shadow, int ratio)
 {
     const std::lock_guard guard(piecesLock);
     for (const Pieces& p : kept) {
-        if (p.layer == shadow.layer.rgba() && p.radius == shadow.radius && p.blur == shadow.blur &&
-            p.layers == shadow.layers && p.ratio == ratio && p.corner == corner)
+        if (p.layer == shadow.layer.rgba() && p.radius == shadow.radius && p.blur == shadow.blur && p.ratio == ratio)
             return p.picture;
     }
     if (kept.size() >= 32)
         kept.clear();
-    kept.push_back(makePieces(shadow, ratio, corner));
+    kept.push_back(makePieces(shadow, ratio));
     return kept.back().picture;
 }
 
@@ -108,9 +114,8 @@ bool paintFromPieces(QPainter& painter, const Layers& shadow)
         return false;
     const int ratio = static_cast<int>(std::round(device.m11()));
     const double outside = shadow.blur / 2;
-    const double inside = -grow(shadow, 0);
     const QRectF outer = shadow.base.adjusted(-outside, -outside, outside, outside);
-    const int corner = static_cast<int>(std::ceil(std::max(outside + shadow.radius, outside + inside))) + 1;
+    const int corner = cornerOf(shadow);
     // Rounding the real shape by less than its radius, or corners that would meet, change the
     // outlines' curves; edges between device pixels change their antialiasing.
     if (shadow.base.width() < 2 * shadow.radius || shadow.base.height() < 2 * shadow.radius ||
@@ -120,7 +125,7 @@ bool paintFromPieces(QPainter& painter, const Layers& shadow)
     if (!whole(onDevice.left()) || !whole(onDevice.top()) || !whole(onDevice.right()) || !whole(onDevice.bottom()))
         return false;
 
-    const QImage picture = piecesFor(shadow, ratio, corner);
+    const QImage picture = piecesFor(shadow, ratio);
     const double c = corner;
     const double middleWidth = outer.width() - 2 * c;
     const double middleHeight = outer.height() - 2 * c;
