@@ -1,0 +1,103 @@
+// The executable's stand-in for pthread_create, which every thread of the process is started
+// through: Qt's, the standard library's, SQLite's. The kernel often puts a new thread on the CPU
+// of the thread that creates it, where it waits until its creator sleeps or the next balancing
+// moves it; the start's workers (the fonts, the app library, the interface faces, the database)
+// would then queue behind the GUI thread they exist to run beside. So a new thread is started
+// on any of the allowed CPUs but its creator's, and takes the creator's whole set back as its
+// first step, before the caller's function runs. A caller that chose the thread's CPUs itself,
+// or a process allowed on one CPU, gets the plain call.
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+using CreateFunction = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+CreateFunction libraryCreate()
+{
+    // The C library's: the next definition after the executable's.
+    auto* function = reinterpret_cast<CreateFunction>(::dlsym(RTLD_NEXT, "pthread_create"));
+    if (!function) {
+        std::fprintf(stderr, "Brivane: the C library's pthread_create is missing\n");
+        std::abort();
+    }
+    return function;
+}
+
+struct Start {
+    void* (*routine)(void*);
+    void* argument;
+    cpu_set_t allowed;
+};
+
+void* startWithAllowedCpus(void* data)
+{
+    const Start start = *static_cast<Start*>(data);
+    delete static_cast<Start*>(data);
+    // Only the first placement was steered; from here the scheduler moves it as it likes.
+    ::sched_setaffinity(0, sizeof start.allowed, &start.allowed);
+    return start.routine(start.argument);
+}
+
+bool choosesItsCpus(const pthread_attr_t* attributes)
+{
+    if (!attributes)
+        return false;
+    // An attribute object without a CPU set answers with every CPU.
+    cpu_set_t chosen;
+    if (::pthread_attr_getaffinity_np(attributes, sizeof chosen, &chosen) != 0)
+        return true;
+    return CPU_COUNT(&chosen) != CPU_SETSIZE;
+}
+
+} // namespace
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),
+                              void* argument)
+{
+    static const CreateFunction real = libraryCreate();
+    if (choosesItsCpus(attributes))
+        return real(thread, attributes, routine, argument);
+    auto* start = new (std::nothrow) Start{routine, argument, {}};
+    const int here = ::sched_getcpu();
+    if (!start || here < 0 || ::sched_getaffinity(0, sizeof start->allowed, &start->allowed) != 0) {
+        delete start;
+        return real(thread, attributes, routine, argument);
+    }
+    cpu_set_t elsewhere = start->allowed;
+    CPU_CLR(here, &elsewhere);
+    if (CPU_COUNT(&elsewhere) == 0) {
+        delete start;
+        return real(thread, attributes, routine, argument);
+    }
+    // The caller's object is lent the CPU set for the call and given back without one, as it came.
+    pthread_attr_t own;
+    pthread_attr_t* used = const_cast<pthread_attr_t*>(attributes);
+    if (!used) {
+        if (::pthread_attr_init(&own) != 0) {
+            delete start;
+            return real(thread, attributes, routine, argument);
+        }
+        used = &own;
+    }
+    int result;
+    if (::pthread_attr_setaffinity_np(used, sizeof elsewhere, &elsewhere) == 0) {
+        result = real(thread, used, startWithAllowedCpus, start);
+        // A size of nought takes the set away again.
+        ::pthread_attr_setaffinity_np(used, 0, &elsewhere);
+        if (result != 0)
+            delete start;
+    } else {
+        delete start;
+        result = real(thread, attributes, routine, argument);
+    }
+    if (used == &own)
+        ::pthread_attr_destroy(&own);
+    return result;
+}
