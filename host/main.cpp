@@ -4,6 +4,7 @@
 #include "host/main_window.h"
 #include "host/private_files.h"
 #include "host/single_instance.h"
+#include "host/startup_heap.h"
 #include "platform/channels/messenger.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/plugin_registry.h"
@@ -12,10 +13,14 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFontDatabase>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QVariantAnimation>
 
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
+#include <future>
 #include <thread>
 
 int main(int argc, char** argv)
@@ -23,21 +28,41 @@ int main(int argc, char** argv)
     // Before any file is made: the database with its journals, the preferences, the window's
     // frame and every temporary file are the user's alone.
     ::umask(077);
+    // Fontconfig takes several milliseconds to read its configuration and the system's fonts. A
+    // worker reads them from the first moment, beside the application object's set-up and the
+    // app library's load, and then fills Qt's font database, which needs the application object,
+    // so that the first text measured finds both ready. The font database may be used from any
+    // thread; the worker is joined before the application object goes.
+    std::promise<void> applicationMade;
+    std::promise<void> fontconfigReading;
+    std::future<void> fontconfigRead = fontconfigReading.get_future();
+    std::jthread fontWarmUp([made = applicationMade.get_future(), read = std::move(fontconfigReading)]() mutable {
+        FcInit();
+        read.set_value();
+        made.wait();
+        QFontDatabase::families();
+    });
     QApplication app(argc, argv);
+    applicationMade.set_value();
+    const auto joinFontWarmUp = qScopeGuard([&fontWarmUp] { fontWarmUp.join(); });
     QCoreApplication::setApplicationName(QStringLiteral("Brivane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
 
-    // Fontconfig takes several milliseconds to read the system's fonts. A worker reads them while
-    // the app's library loads, so the first text measured finds them ready. The font database
-    // may be used from any thread; the worker is joined before the application object goes.
-    // Started before the library's load, which makes new threads wait.
-    std::jthread fontWarmUp([] { QFontDatabase::families(); });
     // The same for the session bus the notifications plug-in uses: connecting starts Qt's D-Bus
     // thread and waits for the bus's answers, several milliseconds the app's start would
     // otherwise spend waiting before it builds its first screen. The connection is shared by
     // every thread; where there is no bus this only finds that out sooner.
     std::jthread busWarmUp([] { QDBusConnection::sessionBus(); });
+    // The window's first show starts Qt's animation timer, which each thread keeps in a
+    // thread_local. The C library registers such a variable's destructor under the dynamic
+    // loader's lock, which the library's load below holds for milliseconds: set up now, the show
+    // and the first frame go ahead while the library loads instead of waiting for it.
+    {
+        QVariantAnimation timerSetUp;
+        timerSetUp.setDuration(0);
+        timerSetUp.start();
+    }
     // The app loads on a worker while this thread opens the window. It lies beside the
     // executable, as the build and the install put it.
     brivane::AppLibrary appLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/libApp.so"));
@@ -62,6 +87,13 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &brivane::SingleInstance::showRequested, &window,
                      [&window] { brivane::bringWindowForward(&window); });
     window.show();
+    // The window's first frame, and the heap the first screen is built in, while the library is
+    // still loading.
+    QCoreApplication::processEvents();
+    brivane::mapHeapAhead(brivane::kFirstScreenHeap);
+    // The app's own faces go into fontconfig's configuration, which a second reader would read
+    // again from the start.
+    fontconfigRead.wait();
 
     brivane::Engine engine(window.engineView(), messenger.appEnd(), plugins);
     QString error;
