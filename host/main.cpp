@@ -1,6 +1,7 @@
 // Brivane: the executable. Owns the process, opens the one main window (which registers the
 // plug-ins and the host's channels), then starts the engine, which loads App and runs it.
 
+#include "host/fontconfig_start.h"
 #include "host/main_window.h"
 #include "host/private_files.h"
 #include "host/single_instance.h"
@@ -13,14 +14,11 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFontDatabase>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QVariantAnimation>
 
-#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
-#include <future>
 #include <thread>
 
 int main(int argc, char** argv)
@@ -28,26 +26,20 @@ int main(int argc, char** argv)
     // Before any file is made: the database with its journals, the preferences, the window's
     // frame and every temporary file are the user's alone.
     ::umask(077);
-    // Fontconfig takes several milliseconds to read its configuration and the system's fonts. A
-    // worker reads them from the first moment, beside the application object's set-up and the
-    // app library's load, and then fills Qt's font database, which needs the application object,
-    // so that the first text measured finds both ready. The font database may be used from any
-    // thread; the worker is joined before the application object goes.
-    std::promise<void> applicationMade;
-    std::promise<void> fontconfigReading;
-    std::future<void> fontconfigRead = fontconfigReading.get_future();
-    std::jthread fontWarmUp([made = applicationMade.get_future(), read = std::move(fontconfigReading)]() mutable {
-        FcInit();
-        read.set_value();
-        made.wait();
-        QFontDatabase::families();
-    });
+    brivane::fontconfig_start::ensureStarted();
     QApplication app(argc, argv);
-    applicationMade.set_value();
-    const auto joinFontWarmUp = qScopeGuard([&fontWarmUp] { fontWarmUp.join(); });
     QCoreApplication::setApplicationName(QStringLiteral("Brivane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
+
+    // Qt's font database, filled on a worker once fontconfig has read the system's fonts, while
+    // the app's library loads, so that the first text measured finds it ready. The database may
+    // be used from any thread; the worker is joined before the application object goes.
+    // Started before the library's load, which makes new threads wait.
+    std::jthread fontWarmUp([] {
+        brivane::fontconfig_start::waitUntilRead();
+        QFontDatabase::families();
+    });
 
     // The same for the session bus the notifications plug-in uses: connecting starts Qt's D-Bus
     // thread and waits for the bus's answers, several milliseconds the app's start would
@@ -93,7 +85,7 @@ int main(int argc, char** argv)
     brivane::mapHeapAhead(brivane::kFirstScreenHeap);
     // The app's own faces go into fontconfig's configuration, which a second reader would read
     // again from the start.
-    fontconfigRead.wait();
+    brivane::fontconfig_start::waitUntilRead();
 
     brivane::Engine engine(window.engineView(), messenger.appEnd(), plugins);
     QString error;
