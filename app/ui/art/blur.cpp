@@ -17,7 +17,7 @@ void boxPass(const std::uint8_t* src, std::uint8_t* dst, int lines, int length, 
              std::ptrdiff_t pixelStep, int r)
 {
     const int width = 2 * r + 1;
-    const int half = width / 2;
+    const BoxMean mean(width);
     for (int line = 0; line < lines; ++line) {
         const std::uint8_t* in = src + line * lineStep;
         std::uint8_t* out = dst + line * lineStep;
@@ -28,7 +28,7 @@ void boxPass(const std::uint8_t* src, std::uint8_t* dst, int lines, int length, 
                 sum[c] += in[k * pixelStep + c];
         for (int i = 0; i < length; ++i) {
             for (int c = 0; c < 4; ++c)
-                out[i * pixelStep + c] = std::uint8_t((sum[c] + half) / width);
+                out[i * pixelStep + c] = mean(sum[c]);
             const int enter = i + r + 1, leave = i - r;
             if (enter < length)
                 for (int c = 0; c < 4; ++c)

@@ -37,6 +37,16 @@ TEST(BlurTest, BoxSizesApproximateTheGaussian)
     }
 }
 
+TEST(BlurTest, BoxMeansAreTheRoundedQuotients)
+{
+    // Every box the scenes' blurs use, and the widest allowed.
+    for (const int width : {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 25, 31, 41, 63, 99, 255, 1023}) {
+        const BoxMean mean(width);
+        for (int sum = 0; sum <= 255 * width; ++sum)
+            ASSERT_EQ(mean(sum), (sum + width / 2) / width) << sum << " / " << width;
+    }
+}
+
 TEST(BlurTest, SpreadsAPointEvenlyAndKeepsItsWeight)
 {
     QImage image(61, 61, QImage::Format_ARGB32_Premultiplied);
