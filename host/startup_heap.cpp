@@ -19,13 +19,17 @@ void* topKeeper = nullptr;
 
 } // namespace
 
-void mapHeapAhead(std::size_t bytes)
+void mapHeapAhead(std::size_t most, const std::function<bool()>& waiting)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer's allocator keeps freed memory aside rather than serving it again.
+    return;
+#endif
     const long page = ::sysconf(_SC_PAGESIZE);
     const std::size_t step = page > 0 ? std::size_t(page) : 4096;
     std::vector<void*> pieces;
-    pieces.reserve(bytes / kPiece + 1);
-    for (std::size_t done = 0; done < bytes; done += kPiece) {
+    pieces.reserve(most / kPiece + 1);
+    for (std::size_t done = 0; done < most && waiting(); done += kPiece) {
         void* piece = std::malloc(kPiece);
         if (!piece)
             break;

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -32,23 +33,55 @@ long allocateAndWrite(std::vector<void*>& held, std::size_t bytes, std::size_t p
     return faultsSoFar() - before;
 }
 
-TEST(StartupHeap, LaterAllocationsFindTheirPagesMapped)
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+
+struct Mapped {
+    long ahead;  // faults for 2 MiB allocated after mapping ahead
+    long beyond; // faults for the 4 MiB after those
+};
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kPlainAllocator = false; // AddressSanitizer's keeps freed memory aside
+#else
+constexpr bool kPlainAllocator = true;
+#endif
+
+Mapped mapThenAllocate(const std::function<void()>& mapAhead)
 {
-    constexpr std::size_t kMiB = std::size_t(1) << 20;
     std::vector<void*> held;
     held.reserve(4096);
     // Whatever free memory the heap already has is taken first, so that what follows is new.
     allocateAndWrite(held, 8 * kMiB, 32 << 10);
-
-    brivane::mapHeapAhead(3 * kMiB);
-    const long ahead = allocateAndWrite(held, 2 * kMiB, 16 << 10);
-    // Past what was mapped ahead, pages are new again: the faults this test counts are there.
-    const long beyond = allocateAndWrite(held, 4 * kMiB, 16 << 10);
-
-    EXPECT_LT(ahead, 64) << "2 MiB after mapping ahead";
-    EXPECT_GT(beyond, 256) << "4 MiB past it";
+    mapAhead();
+    Mapped mapped{};
+    mapped.ahead = allocateAndWrite(held, 2 * kMiB, 16 << 10);
+    mapped.beyond = allocateAndWrite(held, 4 * kMiB, 16 << 10);
     for (void* memory : held)
         std::free(memory);
+    return mapped;
+}
+
+TEST(StartupHeap, LaterAllocationsFindTheirPagesMapped)
+{
+    if (!kPlainAllocator)
+        GTEST_SKIP() << "needs the C library's allocator";
+    const Mapped mapped = mapThenAllocate([] { brivane::mapHeapAhead(3 * kMiB); });
+    EXPECT_LT(mapped.ahead, 64);
+    // Past what was mapped ahead, pages are new again: the faults this test counts are there.
+    EXPECT_GT(mapped.beyond, 256);
+}
+
+TEST(StartupHeap, MapsOnlyWhileTheCallerWaits)
+{
+    if (!kPlainAllocator)
+        GTEST_SKIP() << "needs the C library's allocator";
+    // The wait ends after 1 MiB of the 6 asked for: of the 2 MiB allocated next, half is new.
+    const Mapped mapped = mapThenAllocate([] {
+        int pieces = 0;
+        brivane::mapHeapAhead(6 * kMiB, [&pieces] { return pieces++ < 16; });
+    });
+    EXPECT_GT(mapped.ahead, 128);
+    EXPECT_LT(mapped.ahead, 384);
 }
 
 } // namespace

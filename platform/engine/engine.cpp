@@ -73,6 +73,12 @@ AppLibrary::~AppLibrary()
         loading_.wait();
 }
 
+bool AppLibrary::loadDone() const
+{
+    // A deferred load (no thread to be had) runs only in entry().
+    return !loading_.valid() || loading_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 AppEntryFunction AppLibrary::entry(QString* error)
 {
     if (loading_.valid())

@@ -60,6 +60,9 @@ public:
     // entry cannot be loaded.
     AppEntryFunction entry(QString* error = nullptr);
 
+    // Whether entry() would answer without waiting for the load.
+    bool loadDone() const;
+
 private:
     // Deleting it leaves the library loaded: only an unload() would drop it.
     std::unique_ptr<QLibrary> library_;
