@@ -24,6 +24,11 @@ void markRead()
 void* readFontconfig(void*)
 {
     FcInit();
+    // Qt makes fontconfig's set of application fonts, the first time it adds one, by asking
+    // fontconfig to add a file that does not exist, which makes the set first: a tenth of a
+    // millisecond on the way to the first text. Asked the same here, the set is there already.
+    if (FcConfig* config = FcConfigGetCurrent(); config && !FcConfigGetFonts(config, FcSetApplication))
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(""));
     markRead();
     return nullptr;
 }

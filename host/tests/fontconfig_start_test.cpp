@@ -27,6 +27,10 @@ TEST(FontconfigStart, EveryWaiterFindsTheOneReadingDone)
     for (std::thread& waiter : waiters)
         waiter.join();
     ASSERT_NE(seen.front(), nullptr);
+    // With the empty set of application fonts the first one added goes into.
+    FcFontSet* applicationFonts = FcConfigGetFonts(seen.front(), FcSetApplication);
+    ASSERT_NE(applicationFonts, nullptr);
+    EXPECT_EQ(applicationFonts->nfont, 0);
     for (FcConfig* config : seen)
         EXPECT_EQ(config, seen.front());
     // A second start changes nothing.
