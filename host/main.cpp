@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     // The window's first frame, and the heap the first screen is built in, while the library is
     // still loading.
     QCoreApplication::processEvents();
-    brivane::mapHeapAhead(brivane::kFirstScreenHeap, [&appLibrary] { return !appLibrary.loadDone(); });
+    brivane::mapHeapAhead(brivane::kFirstScreenHeap, [&appLibrary] { return appLibrary.loading(); });
     // The app's own faces go into fontconfig's configuration, which a second reader would read
     // again from the start.
     brivane::fontconfig_start::waitUntilRead();

@@ -62,41 +62,38 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
                               void* argument)
 {
     static const CreateFunction real = libraryCreate();
-    if (choosesItsCpus(attributes))
-        return real(thread, attributes, routine, argument);
-    auto* start = new (std::nothrow) Start{routine, argument, {}};
+    const auto plain = [&] { return real(thread, attributes, routine, argument); };
+    cpu_set_t allowed;
     const int here = ::sched_getcpu();
-    if (!start || here < 0 || ::sched_getaffinity(0, sizeof start->allowed, &start->allowed) != 0) {
-        delete start;
-        return real(thread, attributes, routine, argument);
-    }
-    cpu_set_t elsewhere = start->allowed;
+    if (choosesItsCpus(attributes) || here < 0 || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return plain();
+    cpu_set_t elsewhere = allowed;
     CPU_CLR(here, &elsewhere);
-    if (CPU_COUNT(&elsewhere) == 0) {
-        delete start;
-        return real(thread, attributes, routine, argument);
-    }
+    if (CPU_COUNT(&elsewhere) == 0)
+        return plain();
     // The caller's object is lent the CPU set for the call and given back without one, as it came.
     pthread_attr_t own;
     pthread_attr_t* used = const_cast<pthread_attr_t*>(attributes);
     if (!used) {
-        if (::pthread_attr_init(&own) != 0) {
-            delete start;
-            return real(thread, attributes, routine, argument);
-        }
+        if (::pthread_attr_init(&own) != 0)
+            return plain();
         used = &own;
     }
     int result;
+    Start* start = nullptr;
     if (::pthread_attr_setaffinity_np(used, sizeof elsewhere, &elsewhere) == 0) {
-        result = real(thread, used, startWithAllowedCpus, start);
+        start = new (std::nothrow) Start{routine, argument, allowed};
+        if (start)
+            result = real(thread, used, startWithAllowedCpus, start);
         // A size of nought takes the set away again.
         ::pthread_attr_setaffinity_np(used, 0, &elsewhere);
-        if (result != 0)
-            delete start;
+        if (!start)
+            result = plain();
     } else {
-        delete start;
-        result = real(thread, attributes, routine, argument);
+        result = plain();
     }
+    if (result != 0)
+        delete start;
     if (used == &own)
         ::pthread_attr_destroy(&own);
     return result;

@@ -73,10 +73,9 @@ AppLibrary::~AppLibrary()
         loading_.wait();
 }
 
-bool AppLibrary::loadDone() const
+bool AppLibrary::loading() const
 {
-    // A deferred load (no thread to be had) runs only in entry().
-    return !loading_.valid() || loading_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return loading_.valid() && loading_.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
 }
 
 AppEntryFunction AppLibrary::entry(QString* error)

@@ -60,8 +60,9 @@ public:
     // entry cannot be loaded.
     AppEntryFunction entry(QString* error = nullptr);
 
-    // Whether entry() would answer without waiting for the load.
-    bool loadDone() const;
+    // Whether the load is under way on its worker (not when it is done, nor when, without a
+    // thread to be had, entry() is to do it).
+    bool loading() const;
 
 private:
     // Deleting it leaves the library loaded: only an unload() would drop it.
