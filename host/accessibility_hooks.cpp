@@ -1,0 +1,45 @@
+// The executable's stand-in for QAccessible::updateAccessibility, which Qt's widgets call as each
+// widget is shown or hidden, named or changed. Qt Gui's own builds the widget's accessible
+// interface and keeps it before it looks whether anyone listens, so with no assistive technology
+// running every widget of the first screen still got one, made at its show and destroyed with
+// it. Defined in the executable, it comes before Qt Gui's for the widgets' calls: an update
+// goes on to Qt's while the platform's accessibility is active (an assistive technology asked
+// for it), and otherwise ends here, where Qt's would have told nobody either. An assistive
+// technology that starts later asks for the interfaces it wants, from the application's down.
+
+#include <QAccessible>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using UpdateFunction = void (*)(QAccessibleEvent*);
+
+// Qt Gui's definition: the next one after the executable's.
+UpdateFunction qtUpdateAccessibility()
+{
+    auto* function = reinterpret_cast<UpdateFunction>(
+        ::dlsym(RTLD_NEXT, "_ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent"));
+    if (!function) {
+        std::fprintf(stderr, "Brivane: Qt's QAccessible::updateAccessibility is missing\n");
+        std::abort();
+    }
+    return function;
+}
+
+} // namespace
+
+// `static void QAccessible::updateAccessibility(QAccessibleEvent*)` under its own symbol. The
+// class is only declared by Qt's header, never defined again here.
+extern "C" void brivaneUpdateAccessibility(QAccessibleEvent* event) __asm__(
+    "_ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent");
+
+extern "C" void brivaneUpdateAccessibility(QAccessibleEvent* event)
+{
+    static const UpdateFunction real = qtUpdateAccessibility();
+    if (QAccessible::isActive())
+        real(event);
+}
