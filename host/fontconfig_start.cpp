@@ -27,8 +27,15 @@ void* readFontconfig(void*)
     // Qt makes fontconfig's set of application fonts, the first time it adds one, by asking
     // fontconfig to add a file that does not exist, which makes the set first: a tenth of a
     // millisecond on the way to the first text. Asked the same here, the set is there already.
-    if (FcConfig* config = FcConfigGetCurrent(); config && !FcConfigGetFonts(config, FcSetApplication))
-        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(""));
+    if (FcConfig* config = FcConfigGetCurrent()) {
+        if (!FcConfigGetFonts(config, FcSetApplication))
+            FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(""));
+        // The configuration is the process's for its whole life. Qt's font database gives its
+        // hold on it back as the application object goes, and without this reference fontconfig
+        // would free every rule and pattern of it there, a quarter of a millisecond of the
+        // process's end that hands back only memory the end hands back anyway.
+        FcConfigReference(config);
+    }
     markRead();
     return nullptr;
 }

@@ -39,4 +39,18 @@ TEST(FontconfigStart, EveryWaiterFindsTheOneReadingDone)
     EXPECT_EQ(FcConfigGetCurrent(), seen.front());
 }
 
+TEST(FontconfigStart, TheConfigurationOutlivesQtsReleaseOfIt)
+{
+    brivane::fontconfig_start::waitUntilRead();
+    FcConfig* config = FcConfigGetCurrent();
+    ASSERT_NE(config, nullptr);
+    FcFontSet* systemFonts = FcConfigGetFonts(config, FcSetSystem);
+    // What Qt's font database does as the application object goes: it destroys the current
+    // configuration without having taken a reference to it.
+    FcConfigDestroy(config);
+    // Still current and whole; a freed one would have left fontconfig to read everything again.
+    EXPECT_EQ(FcConfigGetCurrent(), config);
+    EXPECT_EQ(FcConfigGetFonts(config, FcSetSystem), systemFonts);
+}
+
 } // namespace
