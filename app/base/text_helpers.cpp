@@ -25,12 +25,15 @@ namespace {
 // more than formatting (it reads the locale's whole calendar data), and the home screen alone
 // formats eight skeletons before its first frame, so each locale's generator is built once per
 // process and the patterns it gave are kept. Guarded: a generator is not safe for concurrent use.
+// These caches, and the formatters' below, are never destroyed: closing ICU's objects as the
+// process ends only hands back memory (a tenth of a millisecond of every exit), and a thread
+// still formatting then finds them in place.
 std::optional<std::u16string> bestPattern(const QByteArray& localeId, const QString& skeleton)
 {
     using Generator = std::unique_ptr<UDateTimePatternGenerator, decltype(&udatpg_close)>;
-    static std::mutex mutex;
-    static std::map<QByteArray, Generator> generators;
-    static std::map<std::pair<QByteArray, QString>, std::u16string> patterns;
+    static auto& mutex = *new std::mutex;
+    static auto& generators = *new std::map<QByteArray, Generator>;
+    static auto& patterns = *new std::map<std::pair<QByteArray, QString>, std::u16string>;
     const std::lock_guard lock(mutex);
     const auto key = std::make_pair(localeId, skeleton);
     if (const auto found = patterns.find(key); found != patterns.end())
@@ -67,8 +70,8 @@ QString icuFormat(const QString& locale, const QString& skeleton, const QDateTim
         return at.toString(Qt::ISODate);
 
     using Formatter = std::unique_ptr<UDateFormat, decltype(&udat_close)>;
-    static std::mutex mutex;
-    static std::map<std::pair<QByteArray, std::u16string>, Formatter> formatters;
+    static auto& mutex = *new std::mutex;
+    static auto& formatters = *new std::map<std::pair<QByteArray, std::u16string>, Formatter>;
     const std::lock_guard lock(mutex);
     auto key = std::make_pair(localeId, *pattern);
     auto found = formatters.find(key);
