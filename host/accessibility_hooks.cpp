@@ -7,28 +7,13 @@
 // for it), and otherwise ends here, where Qt's would have told nobody either. An assistive
 // technology that starts later asks for the interfaces it wants, from the application's down.
 
+#include "host/next_definition.h"
+
 #include <QAccessible>
-
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 using UpdateFunction = void (*)(QAccessibleEvent*);
-
-// Qt Gui's definition: the next one after the executable's.
-UpdateFunction qtUpdateAccessibility()
-{
-    auto* function = reinterpret_cast<UpdateFunction>(
-        ::dlsym(RTLD_NEXT, "_ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent"));
-    if (!function) {
-        std::fprintf(stderr, "Brivane: Qt's QAccessible::updateAccessibility is missing\n");
-        std::abort();
-    }
-    return function;
-}
 
 } // namespace
 
@@ -39,7 +24,8 @@ extern "C" void brivaneUpdateAccessibility(QAccessibleEvent* event) __asm__(
 
 extern "C" void brivaneUpdateAccessibility(QAccessibleEvent* event)
 {
-    static const UpdateFunction real = qtUpdateAccessibility();
+    static const auto real = brivane::nextDefinition<UpdateFunction>(
+        "_ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent", "Qt's QAccessible::updateAccessibility");
     if (QAccessible::isActive())
         real(event);
 }

@@ -3,40 +3,22 @@
 // they hand the question to the platform's font answers (platform/fonts/font_answers.h), which
 // answers it from the start's worker or asks the library's functions.
 
+#include "host/next_definition.h"
 #include "platform/fonts/font_answers.h"
-
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-template <typename Function>
-Function libraryFunction(const char* name)
-{
-    // The next definition after the executable's: fontconfig's.
-    auto* function = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
-    if (!function) {
-        std::fprintf(stderr, "Brivane: fontconfig's %s is missing\n", name);
-        std::abort();
-    }
-    return function;
-}
-
-} // namespace
 
 extern "C" {
 
 FcBool FcConfigSubstitute(FcConfig* config, FcPattern* pattern, FcMatchKind kind)
 {
-    static const auto real = libraryFunction<brivane::font_answers::SubstituteFunction>("FcConfigSubstitute");
+    static const auto real = brivane::nextDefinition<brivane::font_answers::SubstituteFunction>(
+        "FcConfigSubstitute", "fontconfig's FcConfigSubstitute");
     return brivane::font_answers::substitute(real, config, pattern, kind);
 }
 
 FcPattern* FcFontMatch(FcConfig* config, FcPattern* pattern, FcResult* result)
 {
-    static const auto real = libraryFunction<brivane::font_answers::MatchFunction>("FcFontMatch");
+    static const auto real =
+        brivane::nextDefinition<brivane::font_answers::MatchFunction>("FcFontMatch", "fontconfig's FcFontMatch");
     return brivane::font_answers::match(real, config, pattern, result);
 }
 

@@ -7,15 +7,13 @@
 // QWidget::styleSheet()) it answers from there; every other question, and a class that declares
 // a "styleSheet" of its own, goes to Qt Core's.
 
+#include "host/next_definition.h"
+
 #include <QHash>
 #include <QMetaObject>
 #include <QVariant>
 #include <QWidget>
 
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -24,17 +22,6 @@ namespace {
 using PropertyFunction = QVariant (*)(const QObject*, const char*);
 
 constexpr char kStyleSheet[] = "styleSheet";
-
-// Qt Core's definition: the next one after the executable's.
-PropertyFunction qtProperty()
-{
-    auto* function = reinterpret_cast<PropertyFunction>(::dlsym(RTLD_NEXT, "_ZNK7QObject8propertyEPKc"));
-    if (!function) {
-        std::fprintf(stderr, "Brivane: Qt's QObject::property is missing\n");
-        std::abort();
-    }
-    return function;
-}
 
 // Whether the class's "styleSheet" is QWidget's own, worked out once per class.
 bool takesWidgetStyleSheet(const QMetaObject* meta)
@@ -59,7 +46,8 @@ extern "C" QVariant brivaneObjectProperty(const QObject* object, const char* nam
 
 extern "C" QVariant brivaneObjectProperty(const QObject* object, const char* name)
 {
-    static const PropertyFunction real = qtProperty();
+    static const auto real =
+        brivane::nextDefinition<PropertyFunction>("_ZNK7QObject8propertyEPKc", "Qt's QObject::property");
     if (name && object->isWidgetType() && std::strcmp(name, kStyleSheet) == 0 &&
         takesWidgetStyleSheet(object->metaObject()))
         return QVariant(static_cast<const QWidget*>(object)->styleSheet());

@@ -4,28 +4,8 @@
 // the platform's gui_thread_fills (platform/painting/gui_thread_fills.h), which keeps the GUI
 // thread's raster work on that thread.
 
+#include "host/next_definition.h"
 #include "platform/painting/gui_thread_fills.h"
-
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-// Qt Core's definition: the next one after the executable's.
-brivane::gui_thread_fills::ContainsFunction qtContains()
-{
-    auto* function = reinterpret_cast<brivane::gui_thread_fills::ContainsFunction>(
-        ::dlsym(RTLD_NEXT, "_ZNK11QThreadPool8containsEPK7QThread"));
-    if (!function) {
-        std::fprintf(stderr, "Brivane: Qt's QThreadPool::contains is missing\n");
-        std::abort();
-    }
-    return function;
-}
-
-} // namespace
 
 // `bool QThreadPool::contains(const QThread*) const` under its own symbol; a const member takes
 // the object as its first argument, so the plain function below has the member's signature. The
@@ -35,6 +15,7 @@ extern "C" bool brivaneThreadPoolContains(const QThreadPool* pool,
 
 extern "C" bool brivaneThreadPoolContains(const QThreadPool* pool, const QThread* thread)
 {
-    static const auto real = qtContains();
+    static const auto real = brivane::nextDefinition<brivane::gui_thread_fills::ContainsFunction>(
+        "_ZNK11QThreadPool8containsEPK7QThread", "Qt's QThreadPool::contains");
     return brivane::gui_thread_fills::poolContains(real, pool, thread);
 }

@@ -7,7 +7,8 @@
 // first step, before the caller's function runs. A caller that chose the thread's CPUs itself,
 // or a process allowed on one CPU, gets the plain call.
 
-#include <dlfcn.h>
+#include "host/next_definition.h"
+
 #include <pthread.h>
 #include <sched.h>
 
@@ -18,17 +19,6 @@
 namespace {
 
 using CreateFunction = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-
-CreateFunction libraryCreate()
-{
-    // The C library's: the next definition after the executable's.
-    auto* function = reinterpret_cast<CreateFunction>(::dlsym(RTLD_NEXT, "pthread_create"));
-    if (!function) {
-        std::fprintf(stderr, "Brivane: the C library's pthread_create is missing\n");
-        std::abort();
-    }
-    return function;
-}
 
 struct Start {
     void* (*routine)(void*);
@@ -61,7 +51,8 @@ bool choosesItsCpus(const pthread_attr_t* attributes)
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),
                               void* argument)
 {
-    static const CreateFunction real = libraryCreate();
+    static const auto real =
+        brivane::nextDefinition<CreateFunction>("pthread_create", "the C library's pthread_create");
     const auto plain = [&] { return real(thread, attributes, routine, argument); };
     cpu_set_t allowed;
     const int here = ::sched_getcpu();
