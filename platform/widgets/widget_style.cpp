@@ -50,6 +50,11 @@ QFont WidgetStyle::iconFont(double pixels) const
     return font;
 }
 
+QVariant dynamicPropertyOf(const QObject* object, const char* name)
+{
+    return object->dynamicPropertyNames().contains(QByteArrayView(name)) ? object->property(name) : QVariant();
+}
+
 bool showsFocusRing(const QWidget* widget)
 {
     return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
@@ -69,7 +74,7 @@ void setWidgetStyle(QWidget* root, const WidgetStyle& style)
 const WidgetStyle& widgetStyleOf(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant value = w->property(kStyleProperty);
+        const QVariant value = dynamicPropertyOf(w, kStyleProperty);
         if (value.isValid()) {
             if (const SharedStyle style = value.value<SharedStyle>())
                 return *style;

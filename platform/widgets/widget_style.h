@@ -8,9 +8,11 @@
 #include <QFont>
 #include <QPointF>
 #include <QString>
+#include <QVariant>
 
 class QPainter;
 class QRectF;
+class QObject;
 class QWidget;
 
 namespace brivane {
@@ -53,6 +55,12 @@ struct WidgetStyle {
     QFont titleFont(double pixels) const;
     QFont iconFont(double pixels) const;
 };
+
+// The value of the object's dynamic property `name` (one set with setProperty and declared by no
+// class), or an invalid QVariant when it has none. Faster than QObject::property, which searches
+// every property the object's classes declare before the dynamic ones: the way to ask each
+// ancestor for a value that only one of them holds.
+QVariant dynamicPropertyOf(const QObject* object, const char* name);
 
 // Keeps the style on the window (or any widget) and repaints what is inside it.
 void setWidgetStyle(QWidget* root, const WidgetStyle& style);

@@ -235,7 +235,7 @@ void setAppThemeScope(QWidget* scope, const AppTheme& theme)
 const AppTheme* appThemeOf(const QWidget* context)
 {
     for (const QWidget* w = context; w; w = w->parentWidget()) {
-        const QVariant value = w->property(kThemeProperty);
+        const QVariant value = dynamicPropertyOf(w, kThemeProperty);
         if (value.isValid()) {
             if (const SharedTheme theme = value.value<SharedTheme>())
                 return theme.get();
