@@ -12,8 +12,6 @@
 #include <pthread.h>
 #include <sched.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <new>
 
 namespace {
