@@ -188,8 +188,14 @@ public:
         connect(link_, &QAbstractButton::clicked, this, [this] { click(); });
         setContent(content);
     }
-    void setTexts(const QString& title, const QString& body, const QString& link, const AppPalette& palette)
+    // Answers whether anything changed. The planner's lists arrive at every start after the
+    // cards are filled, mostly with what they show already; restyling the labels anyway would
+    // change their fonts (the style sheet resolves them anew) and lay the card out again.
+    bool setTexts(const QString& title, const QString& body, const QString& link, const AppPalette& palette)
     {
+        if (textsPalette_ == palette && title_->text() == title && body_->text() == body && link_->text() == link)
+            return false;
+        textsPalette_ = palette;
         title_->setText(title);
         styleCardLabel(title_, serifTitleStyle(palette, 21));
         body_->setText(body);
@@ -197,12 +203,14 @@ public:
         styleCardLabel(body_, bodyTextStyle(palette, true));
         link_->setText(link);
         link_->updateGeometry();
+        return true;
     }
-    // The rows in order, a thin line between two; none shows the line of text instead.
-    void setRows(const std::vector<QWidget*>& rows, const AppPalette& palette)
+    // The rows in order, a thin line between two; none shows the line of text instead. Answers
+    // whether anything changed.
+    bool setRows(const std::vector<QWidget*>& rows, const AppPalette& palette)
     {
-        if (!rows_)
-            return;
+        if (!rows_ || (rows.empty() && shownRows_.empty()))
+            return false;
         while (QLayoutItem* item = rows_->takeAt(0)) {
             delete item->widget();
             delete item;
@@ -224,21 +232,25 @@ public:
             shownRows_.push_back(row);
         }
         rows_->parentWidget()->setVisible(!rows.empty());
+        return true;
     }
     // A parent for rows about to be given to setRows: inside the card, so they take its theme.
     QWidget* rowsParent() const { return rows_ ? rows_->parentWidget() : nullptr; }
     const std::vector<QWidget*>& rows() const { return shownRows_; }
-    // A tinted pill at the top right; empty hides it.
-    void setBadge(const QString& text, const TintSwatch& tint)
+    // A tinted pill at the top right; empty hides it. Answers whether anything changed.
+    bool setBadge(const QString& text, const TintSwatch& tint)
     {
+        const bool changed = badge_->text() != text || badge_->isVisibleTo(this) == text.isEmpty();
         badge_->setText(text);
         badge_->setVisible(!text.isEmpty());
         // Setting a sheet polishes the label again even when it is the same one, and the planner
         // cards set their badge on every update of their rows.
         const QString sheet = QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;padding:3px 10px;}")
                                   .arg(tint.chip.name(QColor::HexArgb), tint.chipText.name(QColor::HexArgb));
-        if (badge_->styleSheet() != sheet)
-            badge_->setStyleSheet(sheet);
+        if (badge_->styleSheet() == sheet)
+            return changed;
+        badge_->setStyleSheet(sheet);
+        return true;
     }
     QString bodyText() const { return body_->text(); }
     QString badgeText() const { return badge_->isVisibleTo(this) ? badge_->text() : QString(); }
@@ -250,6 +262,7 @@ private:
     QLabel* badge_;
     QVBoxLayout* rows_ = nullptr;
     std::vector<QWidget*> shownRows_;
+    std::optional<AppPalette> textsPalette_; // the palette the texts were last styled in
 };
 
 // The coming reminders in a sheet: the first 12, or why there are none. The sheet takes at most
@@ -519,10 +532,10 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
 
 void HomeScreen::refreshPlannerCards()
 {
-    fillPlannerCards();
+    const bool changed = fillPlannerCards();
     // The narrow form stacks the cards at their contents' heights. The planner's lists arrive
     // one after another at start: they are laid out once, on the next turn of the event loop.
-    if (form_ == HomeLayout::narrow && !arrangePending_) {
+    if (changed && form_ == HomeLayout::narrow && !arrangePending_) {
         arrangePending_ = true;
         QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     }
@@ -536,37 +549,39 @@ bool HomeScreen::event(QEvent* event)
     return handled;
 }
 
-void HomeScreen::fillPlannerCards()
+bool HomeScreen::fillPlannerCards()
 {
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
-        return;
+        return false;
+    bool changed = false;
     const AppPalette& palette = appPaletteOf(this);
     const QDateTime now = container_.read(appClockProvider)();
     auto* planner = static_cast<HomeCard*>(plannerCard_);
     const std::optional<EventOccurrence> next =
         nextClassOccurrence(container_.read(plannerEventsProvider).valueOr({}), now);
     if (next) {
-        planner->setTexts(texts->homeNextClass(), QString(), texts->homeSeeWholePlanner(), palette);
-        planner->setRows({new NextClassRow(&container_, *next, planner->rowsParent())}, palette);
+        changed |= planner->setTexts(texts->homeNextClass(), QString(), texts->homeSeeWholePlanner(), palette);
+        changed |= planner->setRows({new NextClassRow(&container_, *next, planner->rowsParent())}, palette);
         const bool running = next->start <= now;
-        planner->setBadge(nextClassBadge(*texts, *next, now),
-                          palette.tint(running ? AppTint::mint : AppTint::periwinkle));
+        changed |= planner->setBadge(nextClassBadge(*texts, *next, now),
+                                     palette.tint(running ? AppTint::mint : AppTint::periwinkle));
     } else {
-        planner->setTexts(texts->homeNextClass(),
-                          texts->homeNoClassesComingUp() + QLatin1Char('\n') + texts->homeAddClassesHint(),
-                          texts->homeSeeWholePlanner(), palette);
-        planner->setRows({}, palette);
-        planner->setBadge(QString(), palette.tint(AppTint::periwinkle));
+        changed |= planner->setTexts(texts->homeNextClass(),
+                                     texts->homeNoClassesComingUp() + QLatin1Char('\n') + texts->homeAddClassesHint(),
+                                     texts->homeSeeWholePlanner(), palette);
+        changed |= planner->setRows({}, palette);
+        changed |= planner->setBadge(QString(), palette.tint(AppTint::periwinkle));
     }
     auto* tasks = static_cast<HomeCard*>(tasksCard_);
     const std::vector<PlannerTask> due = openTasksDueByToday(container_.read(plannerTasksProvider).valueOr({}), now);
     std::vector<QWidget*> rows;
     for (size_t i = 0; i < std::min<size_t>(3, due.size()); ++i)
         rows.push_back(new CompactTaskRow(&container_, due[i], tasks->rowsParent()));
-    tasks->setTexts(texts->homeToDoToday(), rows.empty() ? texts->homeNothingToDoToday() : QString(),
-                    texts->homeSeeAllTasks(), palette);
-    tasks->setRows(rows, palette);
+    changed |= tasks->setTexts(texts->homeToDoToday(), rows.empty() ? texts->homeNothingToDoToday() : QString(),
+                               texts->homeSeeAllTasks(), palette);
+    changed |= tasks->setRows(rows, palette);
+    return changed;
 }
 
 QString HomeScreen::nextClassBadgeText() const

@@ -54,7 +54,8 @@ private:
     // The layout form and header arrangement for the current size.
     void noteForm();
     // The planner cards' texts and rows; refreshPlannerCards also lays the screen out again.
-    void fillPlannerCards();
+    // Answers whether what the cards show changed.
+    bool fillPlannerCards();
     void refreshPlannerCards();
 
     ProviderContainer& container_;

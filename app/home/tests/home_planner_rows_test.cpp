@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -137,6 +138,55 @@ TEST_F(HomeRowsTest, NextClassRowHasAPlaceLineOnlyForARealPlace)
         EXPECT_EQ(lines[0], QStringLiteral("Biology"));
         EXPECT_EQ(lines[1], QString::fromUtf8("10:00\u202fAM – 11:30\u202fAM · Lecture"));
     }
+}
+
+// Counts the layout requests the watched widget and everything inside it receive.
+class LayoutRequestCounter : public QObject {
+public:
+    explicit LayoutRequestCounter(QWidget* watched)
+        : watched_(watched)
+    {
+        qApp->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && object->isWidgetType() &&
+            (object == watched_ || watched_->isAncestorOf(static_cast<QWidget*>(object))))
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget* watched_;
+};
+
+TEST_F(HomeRowsTest, PlannerListsThatLeaveTheCardsAsTheyAreLayNothingOutAgain)
+{
+    home = new HomeScreen(*container, &window);
+    home->resize(400, 800); // the narrow form, which stacks the cards at their contents' heights
+    home->show();
+    settleDatabase();
+    testing::drainEvents();
+    ASSERT_EQ(home->todayTasksText(), QStringLiteral("Nothing to do today."));
+
+    // A task due next week changes the list but not what "To do today" shows.
+    LayoutRequestCounter counter(home);
+    await(container->read(plannerRepositoryProvider)->insertTasks({task(QStringLiteral("later"), at(2025, 3, 19, 9))}));
+    ASSERT_TRUE(spinUntil([&] { return container->read(plannerTasksProvider).valueOr({}).size() == 1u; }));
+    settleDatabase();
+    testing::drainEvents();
+    EXPECT_EQ(counter.count, 0);
+    EXPECT_EQ(home->todayTasksText(), QStringLiteral("Nothing to do today."));
+
+    // One due today does change it, and the card is laid out for its row.
+    await(container->read(plannerRepositoryProvider)->insertTasks({task(QStringLiteral("now"), at(2025, 3, 12, 11))}));
+    ASSERT_TRUE(spinUntil([&] { return home->todayTaskRows().size() == 1u; }));
+    testing::drainEvents();
+    EXPECT_GT(counter.count, 0);
+    EXPECT_EQ(home->todayTasksText(), QStringLiteral("Title now"));
 }
 
 TEST_F(HomeRowsTest, TodayCardListsThreeRowsThatTapAndTickThemselves)
