@@ -15,6 +15,10 @@ namespace {
 
 using UpdateFunction = void (*)(QAccessibleEvent*);
 
+constinit brivane::NextDefinition<UpdateFunction> qtUpdate("_ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent",
+                                                           "Qt's QAccessible::updateAccessibility");
+[[maybe_unused]] const bool qtUpdateFound = qtUpdate.lookUpAtStart();
+
 } // namespace
 
 // `static void QAccessible::updateAccessibility(QAccessibleEvent*)` under its own symbol. The
@@ -24,8 +28,6 @@ extern "C" void brivaneUpdateAccessibility(QAccessibleEvent* event) __asm__(
 
 extern "C" void brivaneUpdateAccessibility(QAccessibleEvent* event)
 {
-    static const auto real = brivane::nextDefinition<UpdateFunction>(
-        "_ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent", "Qt's QAccessible::updateAccessibility");
     if (QAccessible::isActive())
-        real(event);
+        qtUpdate.get()(event);
 }

@@ -6,20 +6,26 @@
 #include "host/next_definition.h"
 #include "platform/fonts/font_answers.h"
 
+namespace {
+
+constinit brivane::NextDefinition<brivane::font_answers::SubstituteFunction>
+    fcSubstitute("FcConfigSubstitute", "fontconfig's FcConfigSubstitute");
+constinit brivane::NextDefinition<brivane::font_answers::MatchFunction> fcMatch("FcFontMatch",
+                                                                                "fontconfig's FcFontMatch");
+[[maybe_unused]] const bool fcFound = fcSubstitute.lookUpAtStart() && fcMatch.lookUpAtStart();
+
+} // namespace
+
 extern "C" {
 
 FcBool FcConfigSubstitute(FcConfig* config, FcPattern* pattern, FcMatchKind kind)
 {
-    static const auto real = brivane::nextDefinition<brivane::font_answers::SubstituteFunction>(
-        "FcConfigSubstitute", "fontconfig's FcConfigSubstitute");
-    return brivane::font_answers::substitute(real, config, pattern, kind);
+    return brivane::font_answers::substitute(fcSubstitute.get(), config, pattern, kind);
 }
 
 FcPattern* FcFontMatch(FcConfig* config, FcPattern* pattern, FcResult* result)
 {
-    static const auto real =
-        brivane::nextDefinition<brivane::font_answers::MatchFunction>("FcFontMatch", "fontconfig's FcFontMatch");
-    return brivane::font_answers::match(real, config, pattern, result);
+    return brivane::font_answers::match(fcMatch.get(), config, pattern, result);
 }
 
 } // extern "C"

@@ -23,6 +23,9 @@ using PropertyFunction = QVariant (*)(const QObject*, const char*);
 
 constexpr char kStyleSheet[] = "styleSheet";
 
+constinit brivane::NextDefinition<PropertyFunction> qtProperty("_ZNK7QObject8propertyEPKc", "Qt's QObject::property");
+[[maybe_unused]] const bool qtPropertyFound = qtProperty.lookUpAtStart();
+
 // Whether the class's "styleSheet" is QWidget's own, worked out once per class.
 bool takesWidgetStyleSheet(const QMetaObject* meta)
 {
@@ -46,10 +49,8 @@ extern "C" QVariant brivaneObjectProperty(const QObject* object, const char* nam
 
 extern "C" QVariant brivaneObjectProperty(const QObject* object, const char* name)
 {
-    static const auto real =
-        brivane::nextDefinition<PropertyFunction>("_ZNK7QObject8propertyEPKc", "Qt's QObject::property");
     if (name && object->isWidgetType() && std::strcmp(name, kStyleSheet) == 0 &&
         takesWidgetStyleSheet(object->metaObject()))
         return QVariant(static_cast<const QWidget*>(object)->styleSheet());
-    return real(object, name);
+    return qtProperty.get()(object, name);
 }

@@ -7,6 +7,14 @@
 #include "host/next_definition.h"
 #include "platform/painting/gui_thread_fills.h"
 
+namespace {
+
+constinit brivane::NextDefinition<brivane::gui_thread_fills::ContainsFunction>
+    qtContains("_ZNK11QThreadPool8containsEPK7QThread", "Qt's QThreadPool::contains");
+[[maybe_unused]] const bool qtContainsFound = qtContains.lookUpAtStart();
+
+} // namespace
+
 // `bool QThreadPool::contains(const QThread*) const` under its own symbol; a const member takes
 // the object as its first argument, so the plain function below has the member's signature. The
 // class is only named here, never defined, so the compiler sees no second definition of it.
@@ -15,7 +23,5 @@ extern "C" bool brivaneThreadPoolContains(const QThreadPool* pool,
 
 extern "C" bool brivaneThreadPoolContains(const QThreadPool* pool, const QThread* thread)
 {
-    static const auto real = brivane::nextDefinition<brivane::gui_thread_fills::ContainsFunction>(
-        "_ZNK11QThreadPool8containsEPK7QThread", "Qt's QThreadPool::contains");
-    return brivane::gui_thread_fills::poolContains(real, pool, thread);
+    return brivane::gui_thread_fills::poolContains(qtContains.get(), pool, thread);
 }

@@ -18,6 +18,10 @@ namespace {
 
 using CreateFunction = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
+// Already looked up by the first thread the program starts, from its pre-initialisation.
+constinit brivane::NextDefinition<CreateFunction> libcCreate("pthread_create", "the C library's pthread_create");
+[[maybe_unused]] const bool libcCreateFound = libcCreate.lookUpAtStart();
+
 struct Start {
     void* (*routine)(void*);
     void* argument;
@@ -49,9 +53,7 @@ bool choosesItsCpus(const pthread_attr_t* attributes)
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),
                               void* argument)
 {
-    static const auto real =
-        brivane::nextDefinition<CreateFunction>("pthread_create", "the C library's pthread_create");
-    const auto plain = [&] { return real(thread, attributes, routine, argument); };
+    const auto plain = [&] { return libcCreate.get()(thread, attributes, routine, argument); };
     cpu_set_t allowed;
     const int here = ::sched_getcpu();
     if (choosesItsCpus(attributes) || here < 0 || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
@@ -73,7 +75,7 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     if (::pthread_attr_setaffinity_np(used, sizeof elsewhere, &elsewhere) == 0) {
         start = new (std::nothrow) Start{routine, argument, allowed};
         if (start)
-            result = real(thread, used, startWithAllowedCpus, start);
+            result = libcCreate.get()(thread, used, startWithAllowedCpus, start);
         // A size of nought takes the set away again.
         ::pthread_attr_setaffinity_np(used, 0, &elsewhere);
         if (!start)

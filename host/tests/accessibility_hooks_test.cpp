@@ -1,6 +1,9 @@
 // The executable's stand-in for QAccessible::updateAccessibility, linked into this test as into
 // Brivane: while the platform's accessibility is inactive, showing, changing and hiding widgets
-// builds no accessible interface for them.
+// builds no accessible interface for them; the stand-in's first call does not wait for a library
+// being loaded.
+
+#include "host/tests/held_load.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <cstdlib>
 
 namespace {
 
@@ -49,6 +54,23 @@ TEST(AccessibilityHooks, NobodyListeningBuildsNoInterfaces)
         EXPECT_EQ(asked, 1);
     }
     QAccessible::removeFactory(countingFactory);
+}
+
+// In a process of its own, where nothing called the stand-in yet: its first call comes during a
+// library's load, as the window's first show comes during the app library's.
+TEST(AccessibilityHooks, TheFirstCallDoesNotWaitForALibraryBeingLoaded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QObject object;
+            const bool returned = brivane::testing::returnsDuringALoad([&] {
+                QAccessibleEvent event(&object, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&event);
+            });
+            std::exit(returned ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

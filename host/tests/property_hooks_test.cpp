@@ -1,6 +1,9 @@
 // The executable's stand-in for QObject::property, linked into this test as into Brivane: a
 // widget's "styleSheet" read by name is the sheet it holds, and every other property, and a class
-// that declares a "styleSheet" of its own, reads as Qt reads it.
+// that declares a "styleSheet" of its own, reads as Qt reads it; the stand-in's first call does not
+// wait for a library being loaded.
+
+#include "host/tests/held_load.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,8 @@
 #include <QObject>
 #include <QVariant>
 #include <QWidget>
+
+#include <cstdlib>
 
 #include <dlfcn.h>
 
@@ -59,6 +64,21 @@ TEST(PropertyHooks, EveryOtherQuestionReadsAsQtReadsIt)
     EXPECT_FALSE(plain.property("styleSheet").isValid());
     plain.setProperty("styleSheet", QStringLiteral("dynamic"));
     EXPECT_EQ(plain.property("styleSheet").toString(), QStringLiteral("dynamic"));
+}
+
+// In a process of its own, where nothing called the stand-in yet: its first call comes during a
+// library's load, as the window's first show comes during the app library's.
+TEST(PropertyHooks, TheFirstCallDoesNotWaitForALibraryBeingLoaded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QWidget widget;
+            widget.setObjectName(QStringLiteral("named"));
+            const bool returned = brivane::testing::returnsDuringALoad([&] { widget.property("objectName"); });
+            std::exit(returned ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

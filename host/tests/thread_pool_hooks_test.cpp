@@ -1,7 +1,9 @@
 // The executable's stand-in for QThreadPool::contains, linked into this test as into Brivane: the
 // GUI thread's fills are painted on that thread even while every thread of the global pool is
-// busy, and Qt splits them across the pool again inside a PoolFills, as it does for other threads.
+// busy, and Qt splits them across the pool again inside a PoolFills, as it does for other threads;
+// the stand-in's first call does not wait for a library being loaded.
 
+#include "host/tests/held_load.h"
 #include "platform/painting/gui_thread_fills.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -120,6 +123,21 @@ TEST(ThreadPoolHooks, OnlyTheGuiThreadsOwnFillsSkipTheGlobalPool)
         EXPECT_EQ(pool.released(), c.waitsForThePool);
         EXPECT_EQ(painted, reference);
     }
+}
+
+// In a process of its own, where nothing called the stand-in yet: its first call comes during a
+// library's load, as the window's first show comes during the app library's.
+TEST(ThreadPoolHooks, TheFirstCallDoesNotWaitForALibraryBeingLoaded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QThreadPool* pool = QThreadPool::globalInstance();
+            const QThread* gui = QThread::currentThread();
+            const bool returned = brivane::testing::returnsDuringALoad([&] { pool->contains(gui); });
+            std::exit(returned ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
