@@ -3,7 +3,6 @@
 #include "app/ui/theme/internal/sfnt_font.h"
 #include "platform/fonts/font_answers.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -122,12 +121,26 @@ FontRegistry& fontRegistry()
     return registry;
 }
 
+// The names in the font folder, which holds only files, in name order. Read from the resource
+// itself: a QDir listing makes a file information, and so a resource lookup, for every entry,
+// a good part of the interface faces' registration at start.
+QStringList fontFileNames()
+{
+    struct Folder : QResource {
+        using QResource::children;
+        using QResource::QResource;
+    };
+    QStringList names = Folder(kFontDir).children();
+    names.sort();
+    return names;
+}
+
 // Puts the wanted files not yet registered into the font database, which may be used from any
 // thread. Answers how many files are registered in all. The caller holds the registry's lock.
 int addMatchingFilesLocked(FontRegistry& registry, bool (*wanted)(const QString&))
 {
     QStringList files;
-    for (const QString& name : QDir(kFontDir).entryList(QDir::Files, QDir::Name)) {
+    for (const QString& name : fontFileNames()) {
         if (!registry.done.contains(name) && (!wanted || wanted(name))) {
             files << kFontDir + u'/' + name;
             registry.done.insert(name);
