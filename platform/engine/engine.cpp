@@ -1,10 +1,14 @@
 #include "engine.h"
 
+#include "platform/engine/bind_ahead.h"
+
 #include <QLibrary>
 #include <QVBoxLayout>
 
 #include <chrono>
 #include <system_error>
+
+#include <dlfcn.h>
 
 namespace brivane {
 
@@ -66,6 +70,24 @@ AppLibrary::AppLibrary(const QString& path)
     }
 }
 
+void AppLibrary::bindAhead()
+{
+#ifndef __SANITIZE_ADDRESS__
+    // Under AddressSanitizer the library is loaded in the process's scope, not its own first.
+    const QByteArray path = library_->fileName().toLocal8Bit();
+    try {
+        binding_ = std::jthread([path] {
+            if (void* handle = ::dlopen(path.constData(), RTLD_LAZY | RTLD_NOLOAD)) {
+                bindCallsAhead(handle);
+                ::dlclose(handle);
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the loader binds each call as it first runs.
+    }
+#endif
+}
+
 AppLibrary::~AppLibrary()
 {
     // A load that never started is not started now.
@@ -80,8 +102,8 @@ bool AppLibrary::loading() const
 
 AppEntryFunction AppLibrary::entry(QString* error)
 {
-    if (loading_.valid())
-        loading_.get();
+    if (loading_.valid() && loading_.get())
+        bindAhead();
     auto entry = reinterpret_cast<AppEntryFunction>(library_->resolve(kAppEntrySymbol));
     if (!entry && error)
         *error = library_->errorString();

@@ -9,6 +9,7 @@
 
 #include <future>
 #include <memory>
+#include <thread>
 
 class QLibrary;
 
@@ -65,9 +66,13 @@ public:
     bool loading() const;
 
 private:
+    // Binds the library's calls on a worker of its own (bind_ahead.h) once it is loaded.
+    void bindAhead();
+
     // Deleting it leaves the library loaded: only an unload() would drop it.
     std::unique_ptr<QLibrary> library_;
     std::future<bool> loading_;
+    std::jthread binding_;
 };
 
 class Engine {
