@@ -13,19 +13,19 @@ namespace brivane {
 namespace {
 
 struct Tables {
-    const ElfW(Rela) * calls = nullptr;
+    const Elf64_Rela* calls = nullptr;
     std::size_t callsSize = 0;
-    const ElfW(Sym) * symbols = nullptr;
+    const Elf64_Sym* symbols = nullptr;
     const char* names = nullptr;
-    const ElfW(Half) * versions = nullptr;
-    const ElfW(Verneed) * needed = nullptr;
+    const Elf64_Half* versions = nullptr;
+    const Elf64_Verneed* needed = nullptr;
     bool rela = false;
 };
 
 // The loader rewrites most of the dynamic section's addresses to where the library lies; the
 // others are still offsets from its start.
 template <typename T>
-const T* at(ElfW(Addr) base, ElfW(Addr) value)
+const T* at(Elf64_Addr base, Elf64_Addr value)
 {
     return reinterpret_cast<const T*>(value < base ? base + value : value);
 }
@@ -33,12 +33,12 @@ const T* at(ElfW(Addr) base, ElfW(Addr) value)
 Tables tablesOf(const link_map* map)
 {
     Tables tables;
-    const ElfW(Addr) base = map->l_addr;
-    for (const ElfW(Dyn)* entry = map->l_ld; entry->d_tag != DT_NULL; ++entry) {
-        const ElfW(Addr) value = entry->d_un.d_ptr;
+    const Elf64_Addr base = map->l_addr;
+    for (const Elf64_Dyn* entry = map->l_ld; entry->d_tag != DT_NULL; ++entry) {
+        const Elf64_Addr value = entry->d_un.d_ptr;
         switch (entry->d_tag) {
         case DT_JMPREL:
-            tables.calls = at<ElfW(Rela)>(base, value);
+            tables.calls = at<Elf64_Rela>(base, value);
             break;
         case DT_PLTRELSZ:
             tables.callsSize = entry->d_un.d_val;
@@ -47,16 +47,16 @@ Tables tablesOf(const link_map* map)
             tables.rela = entry->d_un.d_val == DT_RELA;
             break;
         case DT_SYMTAB:
-            tables.symbols = at<ElfW(Sym)>(base, value);
+            tables.symbols = at<Elf64_Sym>(base, value);
             break;
         case DT_STRTAB:
             tables.names = at<char>(base, value);
             break;
         case DT_VERSYM:
-            tables.versions = at<ElfW(Half)>(base, value);
+            tables.versions = at<Elf64_Half>(base, value);
             break;
         case DT_VERNEED:
-            tables.needed = at<ElfW(Verneed)>(base, value);
+            tables.needed = at<Elf64_Verneed>(base, value);
             break;
         default:
             break;
@@ -66,23 +66,23 @@ Tables tablesOf(const link_map* map)
 }
 
 // The version a reference asks for ("Qt_6", "GLIBC_2.14"), or null for none.
-const char* versionOf(const Tables& tables, ElfW(Word) symbol)
+const char* versionOf(const Tables& tables, Elf64_Word symbol)
 {
     if (!tables.versions || !tables.needed)
         return nullptr;
-    const ElfW(Half) index = tables.versions[symbol] & 0x7fff;
+    const Elf64_Half index = tables.versions[symbol] & 0x7fff;
     if (index <= 1)
         return nullptr;
-    for (const ElfW(Verneed)* need = tables.needed;;) {
-        const auto* aux = reinterpret_cast<const ElfW(Vernaux)*>(reinterpret_cast<const char*>(need) + need->vn_aux);
-        for (ElfW(Half) i = 0; i < need->vn_cnt; ++i) {
+    for (const Elf64_Verneed* need = tables.needed;;) {
+        const auto* aux = reinterpret_cast<const Elf64_Vernaux*>(reinterpret_cast<const char*>(need) + need->vn_aux);
+        for (Elf64_Half i = 0; i < need->vn_cnt; ++i) {
             if (aux->vna_other == index)
                 return tables.names + aux->vna_name;
-            aux = reinterpret_cast<const ElfW(Vernaux)*>(reinterpret_cast<const char*>(aux) + aux->vna_next);
+            aux = reinterpret_cast<const Elf64_Vernaux*>(reinterpret_cast<const char*>(aux) + aux->vna_next);
         }
         if (need->vn_next == 0)
             return nullptr;
-        need = reinterpret_cast<const ElfW(Verneed)*>(reinterpret_cast<const char*>(need) + need->vn_next);
+        need = reinterpret_cast<const Elf64_Verneed*>(reinterpret_cast<const char*>(need) + need->vn_next);
     }
 }
 
@@ -105,13 +105,13 @@ int bindCallsAhead(void* handle)
     if (!tables.calls || !tables.rela || !tables.symbols || !tables.names)
         return 0;
     int bound = 0;
-    const std::size_t count = tables.callsSize / sizeof(ElfW(Rela));
+    const std::size_t count = tables.callsSize / sizeof(Elf64_Rela);
     for (std::size_t i = 0; i < count; ++i) {
-        const ElfW(Rela)& call = tables.calls[i];
+        const Elf64_Rela& call = tables.calls[i];
         if (ELF64_R_TYPE(call.r_info) != R_X86_64_JUMP_SLOT)
             continue;
-        const ElfW(Word) index = ELF64_R_SYM(call.r_info);
-        const ElfW(Sym)& symbol = tables.symbols[index];
+        const Elf64_Word index = ELF64_R_SYM(call.r_info);
+        const Elf64_Sym& symbol = tables.symbols[index];
         // A weak reference nothing defines keeps its stub, as the loader would leave it.
         void* definition = definitionOf(handle, tables.names + symbol.st_name, versionOf(tables, index));
         if (!definition)
