@@ -4,6 +4,7 @@
 #include <elf.h>
 #include <link.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace brivane {
@@ -65,6 +66,13 @@ Tables tablesOf(const link_map* map)
     return tables;
 }
 
+// The version records are chained by byte offsets from one to the next.
+template <typename T>
+const T* stepped(const void* from, std::size_t bytes)
+{
+    return reinterpret_cast<const T*>(static_cast<const char*>(from) + bytes);
+}
+
 // The version a reference asks for ("Qt_6", "GLIBC_2.14"), or null for none.
 const char* versionOf(const Tables& tables, Elf64_Word symbol)
 {
@@ -74,15 +82,15 @@ const char* versionOf(const Tables& tables, Elf64_Word symbol)
     if (index <= 1)
         return nullptr;
     for (const Elf64_Verneed* need = tables.needed;;) {
-        const auto* aux = reinterpret_cast<const Elf64_Vernaux*>(reinterpret_cast<const char*>(need) + need->vn_aux);
+        const auto* aux = stepped<Elf64_Vernaux>(need, need->vn_aux);
         for (Elf64_Half i = 0; i < need->vn_cnt; ++i) {
             if (aux->vna_other == index)
                 return tables.names + aux->vna_name;
-            aux = reinterpret_cast<const Elf64_Vernaux*>(reinterpret_cast<const char*>(aux) + aux->vna_next);
+            aux = stepped<Elf64_Vernaux>(aux, aux->vna_next);
         }
         if (need->vn_next == 0)
             return nullptr;
-        need = reinterpret_cast<const Elf64_Verneed*>(reinterpret_cast<const char*>(need) + need->vn_next);
+        need = stepped<Elf64_Verneed>(need, need->vn_next);
     }
 }
 
