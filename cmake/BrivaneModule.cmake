@@ -67,26 +67,6 @@ function(brivane_shared_library_options target)
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions -Wl,-O1)
 endfunction()
 
-# brivane_bind_tables_locally(<target> <object libraries...>)
-# For App, whose thousands of classes each bring a vtable and type information: with -Bsymbolic
-# and a dynamic list of its other data symbols (cmake/preemptible_data.cmake, made from the
-# objects before each link), references to its own vtables and type information bind at link
-# time too, while the process-wide objects stay shared as with brivane_shared_library_options.
-function(brivane_bind_tables_locally target)
-  set(objects_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_objects.txt)
-  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_preemptible_data.txt)
-  set(objects "")
-  foreach(library IN LISTS ARGN)
-    list(APPEND objects "$<TARGET_OBJECTS:${library}>")
-  endforeach()
-  file(GENERATE OUTPUT ${objects_file} CONTENT "$<JOIN:${objects},\n>\n")
-  add_custom_command(TARGET ${target} PRE_LINK
-    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOBJECT_LIST=${objects_file} -DOUTPUT=${list_file}
-            -P ${PROJECT_SOURCE_DIR}/cmake/preemptible_data.cmake
-    VERBATIM)
-  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--dynamic-list=${list_file} -Wl,-O1)
-endfunction()
-
 # What every module of App compiles against: the project root for "app/..." and "platform/..."
 # includes, the platform layer, Qt, QCoro and JSON.
 add_library(brivane_app_common INTERFACE)
@@ -128,7 +108,6 @@ function(brivane_module)
     add_library(${target} OBJECT ${ARG_SOURCES})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_link_libraries(${target} PUBLIC brivane_app_common PRIVATE brivane_warnings brivane_sanitizers)
-    set_property(GLOBAL APPEND PROPERTY BRIVANE_APP_OBJECT_LIBRARIES ${target})
     set(scope PUBLIC)
   else()
     add_library(${target} INTERFACE)

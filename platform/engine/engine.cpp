@@ -1,14 +1,10 @@
 #include "engine.h"
 
-#include "platform/engine/bind_ahead.h"
-
 #include <QLibrary>
 #include <QVBoxLayout>
 
 #include <chrono>
 #include <system_error>
-
-#include <dlfcn.h>
 
 namespace brivane {
 
@@ -50,16 +46,6 @@ int Engine::run(AppLibrary& library, QString* error)
 AppLibrary::AppLibrary(const QString& path)
     : library_(std::make_unique<QLibrary>(path))
 {
-#ifndef __SANITIZE_ADDRESS__
-    // Its own scope first: most of the load is the dynamic loader looking up the library's
-    // process-wide objects, which it would otherwise seek through every library the executable
-    // brought (about sixty) before reaching this one. Each symbol still binds where it did (the
-    // loader's binding log is the same either way): the executable and the libraries before this
-    // one define none of the app's own objects, and one they share with it (an inline variable, a
-    // template's static) is unique, which the loader keeps to one copy whichever scope it searches
-    // first. Not under AddressSanitizer, whose allocator must come before every library's.
-    library_->setLoadHints(QLibrary::DeepBindHint);
-#endif
     // The object stays on this thread; only the loading runs on the worker.
     const auto load = [library = library_.get()] { return library->load(); };
     try {
@@ -70,24 +56,6 @@ AppLibrary::AppLibrary(const QString& path)
     }
 }
 
-void AppLibrary::bindAhead()
-{
-#ifndef __SANITIZE_ADDRESS__
-    // Under AddressSanitizer the library is loaded in the process's scope, not its own first.
-    const QByteArray path = library_->fileName().toLocal8Bit();
-    try {
-        binding_ = std::jthread([path] {
-            if (void* handle = ::dlopen(path.constData(), RTLD_LAZY | RTLD_NOLOAD)) {
-                bindCallsAhead(handle);
-                ::dlclose(handle);
-            }
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: the loader binds each call as it first runs.
-    }
-#endif
-}
-
 AppLibrary::~AppLibrary()
 {
     // A load that never started is not started now.
@@ -95,15 +63,10 @@ AppLibrary::~AppLibrary()
         loading_.wait();
 }
 
-bool AppLibrary::loading() const
-{
-    return loading_.valid() && loading_.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
-}
-
 AppEntryFunction AppLibrary::entry(QString* error)
 {
-    if (loading_.valid() && loading_.get())
-        bindAhead();
+    if (loading_.valid())
+        loading_.get();
     auto entry = reinterpret_cast<AppEntryFunction>(library_->resolve(kAppEntrySymbol));
     if (!entry && error)
         *error = library_->errorString();

@@ -9,7 +9,6 @@
 
 #include <future>
 #include <memory>
-#include <thread>
 
 class QLibrary;
 
@@ -61,18 +60,10 @@ public:
     // entry cannot be loaded.
     AppEntryFunction entry(QString* error = nullptr);
 
-    // Whether the load is under way on its worker (not when it is done, nor when, without a
-    // thread to be had, entry() is to do it).
-    bool loading() const;
-
 private:
-    // Binds the library's calls on a worker of its own (bind_ahead.h) once it is loaded.
-    void bindAhead();
-
     // Deleting it leaves the library loaded: only an unload() would drop it.
     std::unique_ptr<QLibrary> library_;
     std::future<bool> loading_;
-    std::jthread binding_;
 };
 
 class Engine {

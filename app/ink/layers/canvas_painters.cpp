@@ -7,7 +7,6 @@
 #include "app/notebook/page_templates.h"
 #include "app/notebook/stroke_painter.h"
 #include "app/ui/theme/app_palette.h"
-#include "platform/painting/gui_thread_fills.h"
 
 #include <QLineF>
 #include <QPolygonF>
@@ -71,9 +70,7 @@ void drawImagePart(QPainter& painter, const QImage& image, const QRectF& target,
             painter.drawImage(origin + source.topLeft(), image, source);
         }
     } else {
-        // A raster filtered to another scale (a zoom waiting for its sharp tiles) is the page's
-        // one large filtered draw, several times faster split across the pool's threads.
-        const gui_thread_fills::PoolFills split;
+        // A raster filtered to another scale: a zoom waiting for its sharp tiles.
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(destination, image, QRectF(source));
     }

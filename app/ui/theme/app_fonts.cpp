@@ -1,7 +1,6 @@
 #include "app/ui/theme/app_fonts.h"
 
 #include "app/ui/theme/internal/sfnt_font.h"
-#include "platform/fonts/font_answers.h"
 
 #include <QFile>
 #include <QFont>
@@ -231,24 +230,9 @@ InterfaceFontsLoading::InterfaceFontsLoading()
             return;
         // The substitutions, which loading a face reads, are set by finish() on its own thread.
         applied.wait();
-        // Fontconfig's answers for the faces the last start drew its first screen with, beside
-        // the fallback lists; no face is added or removed while either runs.
-        const auto workOutAnswers = [] {
-            const std::shared_lock guard(fontRegistry().lock);
-            font_answers::workOutAhead();
-        };
-        std::future<void> answers;
-        try {
-            answers = std::async(std::launch::async, workOutAnswers);
-        } catch (const std::system_error&) {
-            answers = std::async(std::launch::deferred, workOutAnswers);
-        }
-        {
-            // Held throughout: a later registration, which sets substitutions again, waits for it.
-            const std::shared_lock guard(fontRegistry().lock);
-            warmInterfaceFallbacks();
-        }
-        answers.get();
+        // Held throughout: a later registration, which sets substitutions again, waits for it.
+        const std::shared_lock guard(fontRegistry().lock);
+        warmInterfaceFallbacks();
     };
     try {
         loading_ = std::async(std::launch::async, addAndWarm);

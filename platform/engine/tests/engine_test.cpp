@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <dlfcn.h>
+
 namespace brivane {
 namespace {
 
@@ -45,8 +47,18 @@ TEST(Engine, AMissingLibraryFailsWithTheLoadersReason)
 
 TEST(Engine, ALibraryDroppedUnusedWaitsForItsLoad)
 {
-    // Ending while the worker still loads must neither crash nor leave the worker running.
-    AppLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/libbrivane_fake_app.so"));
+    // A library of its own, which no other test has loaded: once the object is gone the worker
+    // has finished, so the library is in the process and nothing is left loading it.
+    const QByteArray path =
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/libbrivane_fake_app_unused.so")).toLocal8Bit();
+    ASSERT_EQ(::dlopen(path.constData(), RTLD_LAZY | RTLD_NOLOAD), nullptr);
+    {
+        AppLibrary library(QString::fromLocal8Bit(path));
+    }
+    void* loaded = ::dlopen(path.constData(), RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(loaded, nullptr);
+    if (loaded)
+        ::dlclose(loaded);
 }
 
 } // namespace

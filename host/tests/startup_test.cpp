@@ -1,13 +1,12 @@
-// The program itself, started twice on one profile: the first start keeps the questions its
-// drawing thread asked fontconfig about the interface faces, and the next start, which has them
-// answered ahead, still reaches its first screen. The list is only written through the
-// executable's stand-ins for fontconfig, so this also shows that they are in place.
+// The program itself, started on a profile: it reaches its first frame, on a new profile and on
+// one that an earlier version left a cache file in, which the start removes.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -33,24 +32,21 @@ bool startToFirstFrame(const QTemporaryDir& home, QString* output)
         output->contains(QStringLiteral("first-frame"));
 }
 
-TEST(StartupFonts, TheNextStartFindsTheFirstScreensFontQuestions)
+TEST(Startup, ReachesItsFirstFrameAndDropsTheOldFontList)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const QString list = home.filePath(QStringLiteral(".cache/Brivane/startup-fonts"));
-
     QString output;
     ASSERT_TRUE(startToFirstFrame(home, &output)) << output.toStdString();
-    QFile file(list);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no list after the first start";
-    const QList<QByteArray> questions = file.readAll().trimmed().split('\n');
-    file.close();
-    ASSERT_FALSE(questions.isEmpty());
-    // The interface faces, which Qt holds in memory, each with its size.
-    EXPECT_TRUE(questions.front().contains("qmemoryfonts")) << questions.front().constData();
-    EXPECT_TRUE(questions.front().contains("pixelsize=")) << questions.front().constData();
 
+    const QString leftover = home.filePath(QStringLiteral(".cache/Brivane/startup-fonts"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(leftover).path()));
+    QFile file(leftover);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("qmemoryfonts pixelsize=16\n");
+    file.close();
     ASSERT_TRUE(startToFirstFrame(home, &output)) << output.toStdString();
+    EXPECT_FALSE(QFile::exists(leftover));
 }
 
 } // namespace
