@@ -7,7 +7,7 @@
 // where desktop updates are supported, lets the window close only after a downloaded update
 // was installed or a bounded wait has passed.
 
-#include "app/backup/pending_restore.h"
+#include "app/base/app_state.h"
 #include "app/focus/focus_timer_state.h"
 #include "app/l10n/app_localizations.h"
 #include "app/ui/theme/app_theme.h"

@@ -1,6 +1,6 @@
 #include "app/shell/tests/shell_fixtures.h"
 
-#include "app/onboarding/rating_prompt.h"
+#include "app/settings/rating_prompt.h"
 #include "platform/testing/test_support.h"
 
 #include <gtest/gtest.h>
