@@ -18,13 +18,13 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/lectures/adts_frames.h"
 #include "app/lectures/speech_model_settings.h"
-#include "app/lectures/speech_samples.h"
 #include "app/settings/preference_store.h"
 #include "app/settings/preference_store_provider.h"
 #include "app/ui/theme/app_theme.h"
 #include "bench/bench_support.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/provider_container.h"
+#include "platform/speech/speech_samples.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>

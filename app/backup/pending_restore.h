@@ -1,7 +1,7 @@
 #pragma once
 
-// What start-up needs of backup and restore: applying a restore staged by the previous run,
-// its outcome, and the restart function the backup service calls right after staging one.
+// What start-up needs of backup and restore: applying a restore staged by the previous run and
+// the restart function the backup service calls right after staging one.
 
 #include "platform/providers/provider.h"
 
@@ -13,9 +13,6 @@
 namespace brivane {
 
 class PreferenceStore;
-
-// The outcome of the restore applied at start; none (no value) when nothing was staged.
-enum class RestoreOutcome { restored, failed };
 
 // True when a staged restore was applied (files swapped, preferences replaced except the kept
 // keys), false when nothing was staged; throws when applying failed, after rolling back what it

@@ -6,7 +6,6 @@
 // screens that change it write the preference too. All live in the current app scope's
 // container and are rebuilt with it after a restart.
 
-#include "app/backup/pending_restore.h"
 #include "app/base/theme_mode.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/providers.h"
@@ -100,7 +99,9 @@ public:
 };
 inline const NotifierProvider<WelcomeSeenNotifier> welcomeSeenProvider{KeepAlive::yes, "welcomeSeen"};
 
-// The outcome of the restore applied at start; the app root shows a notice for it.
+// The outcome of the restore applied at start, none when nothing was staged; the app root shows
+// a notice for it.
+enum class RestoreOutcome { restored, failed };
 inline const Provider<std::optional<RestoreOutcome>> restoreOutcomeProvider{
     [](Ref&) { return std::optional<RestoreOutcome>(); }, KeepAlive::yes, "restoreOutcome"};
 

@@ -2,9 +2,9 @@
 
 #include "app/base/app_clock.h"
 #include "app/base/app_state.h"
+#include "app/base/date_words.h"
 #include "app/focus/alarm_sound.h"
 #include "app/focus/alarm_sound_section.h"
-#include "app/focus/date_words.h"
 #include "app/focus/focus_alarm.h"
 #include "app/focus/focus_lock.h"
 #include "app/focus/focus_timer_controller.h"

@@ -2,9 +2,9 @@
 
 #include "app/base/app_clock.h"
 #include "app/core/json_text.h"
-#include "app/onboarding/rating_prompt.h"
 #include "app/planner/planner_repository.h"
 #include "app/settings/preference_store_provider.h"
+#include "app/settings/rating_prompt.h"
 
 namespace brivane {
 

@@ -2,11 +2,12 @@
 
 #include "app/base/app_clock.h"
 #include "app/base/app_state.h"
+#include "app/base/date_words.h"
 #include "app/base/text_helpers.h"
-#include "app/focus/date_words.h"
 #include "app/focus/focus_timer_controller.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_lookup.h"
+#include "app/planner/event_kind_label.h"
 #include "app/planner/planner_repository.h"
 #include "app/settings/notification_settings.h"
 #include "platform/async/task_chain.h"

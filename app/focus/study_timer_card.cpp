@@ -1,8 +1,8 @@
 #include "app/focus/study_timer_card.h"
 
 #include "app/base/app_clock.h"
+#include "app/base/date_words.h"
 #include "app/base/navigator.h"
-#include "app/focus/date_words.h"
 #include "app/focus/focus_lock.h"
 #include "app/focus/focus_stats.h"
 #include "app/focus/focus_timer_controller.h"

@@ -2,8 +2,8 @@
 
 #include "app/ai/ai_providers.h"
 #include "app/ai/format_error.h"
-#include "app/lectures/transcript_cleaning.h"
 #include "platform/providers/ref.h"
+#include "platform/speech/transcript_cleaning.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "app/library/search_screen.h"
 
+#include "app/base/date_words.h"
 #include "app/base/navigator.h"
-#include "app/focus/date_words.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/handwriting/handwriting_search_views.h"
 #include "app/ui/components/app_bar_button.h"

@@ -1,6 +1,6 @@
 #include "app/notebook/text_box_layout.h"
 
-#include "app/ui/theme/app_fonts.h"
+#include "app/base/font_families.h"
 
 #include <QTextOption>
 

@@ -2,8 +2,8 @@
 
 #include "app/base/app_clock.h"
 #include "app/base/app_state.h"
+#include "app/base/date_words.h"
 #include "app/base/text_helpers.h"
-#include "app/focus/date_words.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/planner/planner_repository.h"
 #include "app/planner_ui/calendar_values.h"

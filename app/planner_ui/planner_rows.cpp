@@ -1,9 +1,10 @@
 #include "app/planner_ui/planner_rows.h"
 
 #include "app/base/app_clock.h"
+#include "app/base/date_words.h"
 #include "app/base/text_helpers.h"
-#include "app/focus/date_words.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/planner/event_kind_label.h"
 #include "app/planner/planner_repository.h"
 #include "app/planner_ui/day_view.h"
 #include "app/planner_ui/event_editor.h"

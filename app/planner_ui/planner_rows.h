@@ -4,8 +4,8 @@
 // an event (the compact task row of the dashboard cards is home's, which shows it too). A tap
 // runs the given action; a long press or a right click opens the item's actions menu.
 
-#include "app/home/home_planner_rows.h"
 #include "app/planner/planner_model.h"
+#include "app/planner_ui/planner_item_rows.h"
 
 #include <QWidget>
 

@@ -2,8 +2,8 @@
 
 #include "app/base/error_reporting.h"
 #include "app/base/text_helpers.h"
-#include "app/focus/date_words.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/planner/event_kind_label.h"
 #include "app/planner_ui/planner_state.h"
 #include "app/planner_ui/planner_values.h"
 #include "app/ui/theme/app_fonts.h"

@@ -7,7 +7,7 @@
 // where desktop updates are supported, lets the window close only after a downloaded update
 // was installed or a bounded wait has passed.
 
-#include "app/backup/pending_restore.h"
+#include "app/base/app_state.h"
 #include "app/focus/focus_timer_state.h"
 #include "app/l10n/app_localizations.h"
 #include "app/ui/theme/app_theme.h"
@@ -41,6 +41,9 @@ public:
     RouterView* routerView() const { return view_; }
     SnackBarHost* snackBarHost() const { return snacks_; }
     bool darkThemeShown() const { return dark_; }
+    // Starts the background services: a second after the root is built at the latest, sooner once
+    // its first frame is painted. Tests fire it instead of waiting.
+    QTimer& backgroundServicesTimer() { return backgroundServices_; }
 
     // The notice of the restore applied at start (4 seconds), in the app's language.
     void showRestoreOutcomeNotice(RestoreOutcome outcome);

@@ -4,7 +4,7 @@
 // becomes the first state of one holder or the value of one provider; those whose owners have
 // no provider yet wait in startupValuesProvider for them.
 
-#include "app/backup/pending_restore.h"
+#include "app/base/app_state.h"
 #include "app/settings/input_setup.h"
 #include "app/settings/privacy_settings.h"
 #include "platform/providers/provider.h"

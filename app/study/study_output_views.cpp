@@ -1,10 +1,10 @@
 #include "app/study/study_output_views.h"
 
+#include "app/base/clock_duration.h"
 #include "app/base/text_helpers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/l10n/device_kind.h"
-#include "app/lectures/clock_duration.h"
 #include "app/study/study_kinds.h"
 #include "app/ui/art/desk_scene_painter.h"
 #include "app/ui/components/icon_tiles.h"

@@ -1,7 +1,7 @@
 #include "app/study/study_plain_text.h"
 
+#include "app/base/clock_duration.h"
 #include "app/l10n/app_localizations.h"
-#include "app/lectures/clock_duration.h"
 
 #include <QHash>
 #include <QSet>

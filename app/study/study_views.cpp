@@ -1,9 +1,9 @@
 #include "app/study/study_views.h"
 
+#include "app/base/clock_duration.h"
 #include "app/base/text_helpers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_scope.h"
-#include "app/lectures/clock_duration.h"
 #include "app/study/study_due_reviews.h"
 #include "app/study/study_kinds.h"
 #include "app/study/study_navigation.h"

@@ -1,7 +1,7 @@
 #include "host/recognizer/recognition_job.h"
 
-#include "app/lectures/speech_samples.h"
-#include "app/lectures/transcript_cleaning.h"
+#include "platform/speech/speech_samples.h"
+#include "platform/speech/transcript_cleaning.h"
 
 #include <QFileInfo>
 

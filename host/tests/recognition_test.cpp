@@ -1,8 +1,8 @@
 #include "app/lectures/on_device_recognizer.h"
-#include "app/lectures/speech_samples.h"
 #include "host/audio_decoder.h"
 #include "host/recognizer/recognition_job.h"
 #include "host/recognizer/sherpa_runtime.h"
+#include "platform/speech/speech_samples.h"
 #include "platform/testing/test_support.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
-// Shared main of every test executable: a private HOME and XDG folders, then a Qt application on
-// the offscreen platform (unless the caller chose one), then the tests.
+// Shared main of every test executable: a private HOME and XDG folders, a fixed time zone (UTC
+// unless the caller chose one, so a run does not depend on the zone of the machine), then a Qt
+// application on the offscreen platform (unless the caller chose one), then the tests.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <ctime>
 
 int main(int argc, char** argv)
 {
@@ -24,6 +26,9 @@ int main(int argc, char** argv)
     QFile::setPermissions(home.path() + QStringLiteral("/.run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
+    const char* zone = std::getenv("TZ");
+    setenv("TZ", zone && *zone ? zone : "UTC", 1);
+    tzset();
 
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 #include "tools/layering/layering_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -68,6 +69,10 @@ Graph readGraph(const std::vector<std::string>& lines, const std::string& file, 
         }
         ModuleDecl decl{.deps = {}, .line = line};
         for (std::string dep; words >> dep;) {
+            if (std::ranges::find(decl.deps, dep) != decl.deps.end()) {
+                out.push_back({file, line, "module " + name + " lists " + dep + " more than once in its DEPS"});
+                continue;
+            }
             decl.deps.push_back(dep);
         }
         graph.emplace(name, std::move(decl));
@@ -130,7 +135,7 @@ std::vector<fs::path> sourcesUnder(const fs::path& dir)
     for (auto it = fs::recursive_directory_iterator(dir, error); !error && it != fs::recursive_directory_iterator();
          it.increment(error)) {
         const auto extension = it->path().extension();
-        if (it->is_regular_file(error) && (extension == ".h" || extension == ".cpp")) {
+        if (it->is_regular_file(error) && (extension == ".h" || extension == ".cpp" || extension == ".inl")) {
             files.push_back(it->path());
         }
     }
@@ -138,8 +143,13 @@ std::vector<fs::path> sourcesUnder(const fs::path& dir)
     return files;
 }
 
-// The spelled name of an #include "..." directive, if the line is one.
-std::optional<std::string> quotedInclude(std::string_view line)
+struct SpelledInclude {
+    std::string name;
+    bool angled = false; // <...> rather than "..."
+};
+
+// The spelled name of an #include "..." or #include <...> directive, if the line is one.
+std::optional<SpelledInclude> spelledInclude(std::string_view line)
 {
     auto at = line.find_first_not_of(" \t");
     if (at == std::string_view::npos || line[at] != '#') {
@@ -150,33 +160,57 @@ std::optional<std::string> quotedInclude(std::string_view line)
         return std::nullopt;
     }
     at = line.find_first_not_of(" \t", at + 7);
-    if (at == std::string_view::npos || line[at] != '"') {
+    if (at == std::string_view::npos || (line[at] != '"' && line[at] != '<')) {
         return std::nullopt;
     }
-    const auto end = line.find('"', at + 1);
+    const bool angled = line[at] == '<';
+    const auto end = line.find(angled ? '>' : '"', at + 1);
     if (end == std::string_view::npos) {
         return std::nullopt;
     }
-    return std::string(line.substr(at + 1, end - at - 1));
+    return SpelledInclude{std::string(line.substr(at + 1, end - at - 1)), angled};
 }
 
-// The included file relative to the root, when it lies in app/. Full paths are taken as
-// spelled; relative ones count only when they name a file that exists (generated files such
-// as .moc do not, and cannot belong to another module).
-std::optional<fs::path> resolveInclude(const fs::path& root, const fs::path& includerDir, const std::string& spelled)
+// The top folders of the tree that the checker holds to rules; the source root is on the
+// include path, so a name starting with one of them means that folder, in either spelling.
+constexpr std::string_view kTreeFolders[] = {"app/", "platform/", "host/", "bench/"};
+
+// The included file relative to the root, when it lies in the tree. Names from a top folder
+// are taken as spelled; other quoted names count only when they name a file that exists beside
+// the includer (generated files such as .moc do not, and cannot belong to another module).
+// Other angle-bracket names are system and library headers.
+std::optional<fs::path> resolveInclude(const fs::path& root, const fs::path& includerDir, const SpelledInclude& spelled)
 {
-    if (spelled.starts_with("app/")) {
-        return fs::path(spelled).lexically_normal();
+    for (const auto folder : kTreeFolders) {
+        if (spelled.name.starts_with(folder)) {
+            return fs::path(spelled.name).lexically_normal();
+        }
     }
-    if (spelled.starts_with("platform/")) {
+    if (spelled.angled) {
         return std::nullopt;
     }
-    const auto resolved = (includerDir / spelled).lexically_normal();
+    const auto resolved = (includerDir / spelled.name).lexically_normal();
     std::error_code error;
     if (!fs::is_regular_file(resolved, error)) {
         return std::nullopt;
     }
-    return resolved.lexically_relative(root);
+    const auto relative = resolved.lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..") {
+        return std::nullopt;
+    }
+    return relative;
+}
+
+std::string topFolderOf(const fs::path& relative)
+{
+    return relative.begin() == relative.end() ? std::string() : relative.begin()->string();
+}
+
+// Test code: a file under a tests/ folder.
+bool isTestCode(const fs::path& relative)
+{
+    const auto folder = relative.parent_path();
+    return std::find(folder.begin(), folder.end(), fs::path("tests")) != folder.end();
 }
 
 // The module of a root-relative path: "app/<module>/...", never a file directly in app/.
@@ -198,6 +232,65 @@ bool isInternal(const fs::path& relative)
     const auto folder = relative.parent_path();
     return std::distance(folder.begin(), folder.end()) > 2 &&
         std::find(std::next(folder.begin(), 2), folder.end(), fs::path("internal")) != folder.end();
+}
+
+// Each module names its DEPS once: brivane_module takes the keyword more than once without
+// complaint (it joins the lists), and a module's list split over several lines of DEPS hides what
+// it uses. Reads every CMakeLists.txt under app/, comments left out.
+void checkModuleDeclarations(const fs::path& root, Violations& out)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root / "app", error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().filename() == "CMakeLists.txt" && it->is_regular_file(error)) {
+            files.push_back(it->path());
+        }
+    }
+    std::ranges::sort(files);
+    for (const auto& path : files) {
+        const auto file = path.lexically_relative(root).generic_string();
+        const auto lines = readLines(path).value_or(std::vector<std::string>{});
+        bool inModule = false;
+        int depsKeywords = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string_view text(lines[i]);
+            text = text.substr(0, text.find('#'));
+            for (size_t at = 0; at < text.size();) {
+                if (!inModule) {
+                    const auto call = text.find("brivane_module(", at);
+                    if (call == std::string_view::npos) {
+                        break;
+                    }
+                    const bool partOfAName = call > 0 &&
+                        (std::isalnum(static_cast<unsigned char>(text[call - 1])) != 0 || text[call - 1] == '_');
+                    if (partOfAName) {
+                        at = call + 1;
+                        continue;
+                    }
+                    inModule = true;
+                    depsKeywords = 0;
+                    at = call + std::string_view("brivane_module(").size();
+                    continue;
+                }
+                const auto begin = text.find_first_not_of(" \t\r", at);
+                if (begin == std::string_view::npos) {
+                    break;
+                }
+                if (text[begin] == ')') {
+                    inModule = false;
+                    at = begin + 1;
+                    continue;
+                }
+                const auto end = std::min(text.find_first_of(" \t\r)", begin), text.size());
+                if (text.substr(begin, end - begin) == "DEPS" && ++depsKeywords == 2) {
+                    out.push_back({file, static_cast<int>(i) + 1,
+                                   "brivane_module names DEPS more than once: list the module's DEPS once"});
+                }
+                at = end;
+            }
+        }
+    }
 }
 
 std::vector<std::string> tableCells(const std::string& row)
@@ -332,47 +425,74 @@ LayeringResult checkLayering(const LayeringInput& input)
     if (root.filename().empty()) {
         root = root.parent_path(); // "dir/" normalises with an empty last part
     }
-    const auto checkSources = [&](const fs::path& dir, bool isPlatform) {
+    const auto checkSources = [&](const std::string& folder) {
         std::set<std::string> undeclared;
-        for (const auto& path : sourcesUnder(dir)) {
+        for (const auto& path : sourcesUnder(root / folder)) {
             const auto relative = path.lexically_relative(root);
             const auto file = relative.generic_string();
-            const auto from = isPlatform ? std::optional<std::string>() : moduleOf(relative);
-            if (!isPlatform && !from) {
-                continue; // a file directly in app/ belongs to no module
+            std::optional<std::string> from; // the module of a file in app/
+            if (folder == "app") {
+                from = moduleOf(relative);
+                if (!from) {
+                    continue; // a file directly in app/ belongs to no module
+                }
             }
             const auto declared = from ? graph.find(*from) : graph.end();
             if (from && declared == graph.end()) {
                 undeclared.insert(*from);
             }
+            const bool test = isTestCode(relative);
+            const auto who = from          ? "app/" + *from
+                : folder == "platform"     ? std::string("platform code")
+                : folder == "host" && test ? std::string("host tests")
+                : folder == "host"         ? std::string("host code")
+                                           : std::string("bench code");
             const auto lines = readLines(path).value_or(std::vector<std::string>{});
             for (size_t i = 0; i < lines.size(); ++i) {
-                const auto spelled = quotedInclude(lines[i]);
+                const auto spelled = spelledInclude(lines[i]);
                 const auto target = spelled ? resolveInclude(root, path.parent_path(), *spelled) : std::nullopt;
-                const auto to = target ? moduleOf(*target) : std::nullopt;
+                if (!target) {
+                    continue;
+                }
+                const int line = static_cast<int>(i) + 1;
+                const auto targetName = target->generic_string();
+                const auto top = topFolderOf(*target);
+                if (top == "host" || top == "bench") {
+                    ++result.includes;
+                    // The app and the platform stand below the executable and its benchmarks;
+                    // the host's own code does not build on the benchmarks either.
+                    if (folder == "app" || folder == "platform" || (folder == "host" && !test && top == "bench")) {
+                        out.push_back({file, line, who + " may not include " + targetName});
+                    }
+                    continue;
+                }
+                const auto to = moduleOf(*target);
                 if (!to) {
                     continue;
                 }
                 ++result.includes;
-                const int line = static_cast<int>(i) + 1;
-                const auto targetName = target->generic_string();
-                if (isPlatform) {
+                if (folder == "platform") {
                     out.push_back({file, line, "platform code may not include " + targetName});
                     continue;
                 }
-                if (*to == *from) {
+                // The host loads the app through the engine; only its tests drive app code
+                // directly. Code the host shares with the app lives in a library both link.
+                if (folder == "host" && !test) {
+                    out.push_back({file, line, "host code may not include " + targetName + " (only its tests may)"});
+                    continue;
+                }
+                if (from && *to == *from) {
                     continue;
                 }
                 // A module the graph does not declare is reported once as a folder; its
                 // includes have no DEPS to be measured against.
                 if (declared != graph.end() &&
                     std::ranges::find(declared->second.deps, *to) == declared->second.deps.end()) {
-                    out.push_back({file, line, "app/" + *from + " may not include app/" + *to + " (not in its DEPS)"});
+                    out.push_back({file, line, who + " may not include app/" + *to + " (not in its DEPS)"});
                 }
                 if (isInternal(*target)) {
                     out.push_back(
-                        {file, line,
-                         "app/" + *from + " may not include " + targetName + " (internal to app/" + *to + ")"});
+                        {file, line, who + " may not include " + targetName + " (internal to app/" + *to + ")"});
                 }
             }
         }
@@ -380,8 +500,10 @@ LayeringResult checkLayering(const LayeringInput& input)
             out.push_back({"app/" + name, 0, "app/" + name + " holds sources but is not a declared module"});
         }
     };
-    checkSources(root / "app", false);
-    checkSources(root / "platform", true);
+    checkModuleDeclarations(root, out);
+    for (const auto* folder : {"app", "platform", "host", "bench"}) {
+        checkSources(folder);
+    }
 
     if (const auto docLines = readLines(input.docFile)) {
         checkDoc(*docLines, input.docFile.string(), graph, out);

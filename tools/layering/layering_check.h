@@ -6,7 +6,8 @@
 
 namespace brivane {
 
-// What the checker reads: the tree, the declared module graph (one line per module,
+// What the checker reads: the tree (app/, platform/, host/ and bench/, with the CMakeLists.txt
+// under app/ for the module declarations), the declared module graph (one line per module,
 // "<module> <dep> <dep> ..."), the architecture doc with its "## Module graph" table, and the
 // composition root that nothing may depend on.
 struct LayeringInput {
@@ -29,7 +30,7 @@ struct LayeringViolation {
 struct LayeringResult {
     std::vector<LayeringViolation> violations;
     int modules = 0;  // declared modules
-    int includes = 0; // includes that resolved into app/ and were checked
+    int includes = 0; // includes that resolved into app/, host/ or bench/ and were checked
 };
 
 LayeringResult checkLayering(const LayeringInput& input);

@@ -3,11 +3,11 @@
 
 #include "app/base/app_clock.h"
 #include "app/core/tests/database_fixture.h"
-#include "app/home/home_planner_rows.h"
 #include "app/home/home_screen.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/planner/planner_repository.h"
+#include "app/planner_ui/planner_item_rows.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_container.h"
 #include "platform/testing/test_support.h"

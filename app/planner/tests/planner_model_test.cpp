@@ -5,6 +5,9 @@
 
 #include "app/planner/planner_model.h"
 
+#include "app/l10n/app_texts_lookup.h"
+#include "app/planner/event_kind_label.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
@@ -223,6 +226,13 @@ TEST(CalendarHelpers, DaysWeeksAndKeys)
 
     EXPECT_EQ(formatDateKey(QDate(2025, 3, 7)), "2025-03-07");
     EXPECT_EQ(formatDateKey(at(999, 1, 2, 10)), "0999-01-02");
+}
+
+TEST(CalendarHelpers, KindLabelsInTheTextsLanguage)
+{
+    const auto en = lookupAppTexts(u"en");
+    EXPECT_EQ(calendarEventKindLabel(CalendarEventKind::exam, *en), QStringLiteral("Exam"));
+    EXPECT_EQ(calendarEventKindLabel(CalendarEventKind::other, *en), QStringLiteral("Other"));
 }
 
 TEST(SkippedDays, ReadingDropsWhatDoesNotReadAndKeepsFirstOrder)

@@ -1,6 +1,6 @@
 #include "app/shell/tests/shell_fixtures.h"
 
-#include "app/onboarding/rating_prompt.h"
+#include "app/settings/rating_prompt.h"
 #include "platform/testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,13 @@ using namespace brivane::testing;
 namespace {
 
 const QDateTime kDay0(QDate(2026, 1, 5), QTime(10, 0));
+
+// The prompter measures its week and its 120 days as elapsed time, 24 hours a day, so the
+// steps here are too: a calendar day across a daylight-saving change is 23 or 25 hours.
+QDateTime daysLater(const QDateTime& at, int days)
+{
+    return at.addSecs(qint64(days) * 24 * 3600);
+}
 
 struct Prompting {
     FakeStore fake;
@@ -45,32 +52,35 @@ TEST(RatingPrompt, AsksOnTheThirdSuccessAfterAWeekThenSpacesAndCapsTheAsks)
 {
     Prompting p;
     p.success();
-    p.now = kDay0.addDays(6);
+    p.now = daysLater(kDay0, 7).addMSecs(-1);
     p.success();
     p.success();
     EXPECT_EQ(p.requests, 0) << "not in the first week";
-    p.now = kDay0.addDays(7);
+    p.now = daysLater(kDay0, 7);
     p.success();
     EXPECT_EQ(p.requests, 1);
     EXPECT_EQ(p.value("review.successes"), u"0");
     EXPECT_EQ(p.value("review.asks"), u"1");
 
     const QDateTime asked = p.now;
-    p.now = asked.addDays(119);
+    p.now = daysLater(asked, 119);
     for (int i = 0; i < 3; ++i)
         p.success();
     EXPECT_EQ(p.requests, 1) << "119 days after the last ask";
-    p.now = asked.addDays(120);
+    p.now = daysLater(asked, 120).addMSecs(-1);
+    p.success();
+    EXPECT_EQ(p.requests, 1) << "a millisecond short of 120 days";
+    p.now = daysLater(asked, 120);
     p.failRequest = true;
     p.success();
     EXPECT_EQ(p.requests, 2) << "a failing request still counts";
     EXPECT_EQ(p.value("review.asks"), u"2");
     p.failRequest = false;
-    p.now = p.now.addDays(120);
+    p.now = daysLater(p.now, 120);
     for (int i = 0; i < 3; ++i)
         p.success();
     EXPECT_EQ(p.requests, 3);
-    p.now = p.now.addDays(400);
+    p.now = daysLater(p.now, 400);
     for (int i = 0; i < 5; ++i)
         p.success();
     EXPECT_EQ(p.requests, 3) << "never more than three asks";

@@ -2,8 +2,8 @@
 
 #include "app/base/app_clock.h"
 #include "app/base/app_state.h"
+#include "app/base/daily_quotes.h"
 #include "app/home/home_screen.h"
-#include "app/home/home_texts.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/planner/planner_repository.h"
 #include "app/shell/app_root.h"

@@ -1,3 +1,4 @@
+#include "app/base/daily_quotes.h"
 #include "app/base/external_pages.h"
 #include "app/base/text_helpers.h"
 #include "app/home/home_texts.h"

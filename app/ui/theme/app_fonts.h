@@ -4,28 +4,14 @@
 // Families are named as the font files name them; the compact spellings used by text-box
 // styles ("DMSerifDisplay", "PatrickHand", "JetBrainsMono", ...) resolve to the same fonts.
 
+#include "app/base/font_families.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <future>
 
 namespace brivane {
-
-namespace fonts {
-inline const QString figtree = QStringLiteral("Figtree");
-inline const QString dmSerifDisplay = QStringLiteral("DM Serif Display");
-inline const QString dmSerifText = QStringLiteral("DM Serif Text");
-inline const QString kalam = QStringLiteral("Kalam");
-inline const QString nunito = QStringLiteral("Nunito");
-inline const QString lora = QStringLiteral("Lora");
-inline const QString caveat = QStringLiteral("Caveat");
-inline const QString patrickHand = QStringLiteral("Patrick Hand");
-inline const QString jetBrainsMono = QStringLiteral("JetBrains Mono");
-// Icon fonts: Lucide glyphs by code point, Material Icons by code point or ligature name.
-inline const QString lucide = QStringLiteral("lucide");
-inline const QString materialIcons = QStringLiteral("Material Icons");
-inline const QString materialIconsOutlined = QStringLiteral("Material Icons Outlined");
-} // namespace fonts
 
 // The text of one icon-font glyph, by its code point.
 inline QString glyphText(char32_t code)

@@ -23,8 +23,10 @@ using Violations = std::vector<LayeringViolation>;
 
 const std::vector<std::string> kGraph = {"core", "l10n", "ink core l10n", "shell core ink l10n"};
 
-// A small app that keeps every rule: own internal includes, a relative include, platform and
-// system headers, a commented-out include and a generated .moc that does not exist on disk.
+// A small app that keeps every rule: own internal includes, a relative include, an angle-bracket
+// include of the tree, platform and system headers, a commented-out include, a generated .moc
+// that does not exist on disk, an .inl, module declarations with DEPS once, and a host and
+// benchmarks whose tests and benchmarks use the app's public headers.
 class LayeringCheckTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -48,10 +50,23 @@ protected:
               "#include \"app/core/database.h\"\n"
               "// #include \"app/shell/app_root.h\"\n"
               "#  include \"app/l10n/texts.h\"\n"
-              "#include <app/shell/app_root.h>\n");
+              "#include <app/core/database.h>\n"
+              "#include \"canvas.inl\"\n");
+        write("app/ink/canvas/canvas.inl", "#include \"app/ink/stroke.h\"\n");
+        write("app/ink/CMakeLists.txt",
+              "# The ink: strokes and the canvas (DEPS core l10n)\n"
+              "brivane_module(NAME ink DEPS core l10n SOURCES\n  canvas/canvas.cpp)\n"
+              "brivane_test(NAME ink_tests SOURCES tests/t.cpp DEPS App Qt6::Test)\n");
         write("app/shell/app_root.cpp", "#include \"app/core/database.h\"\n#include \"app/ink/canvas/canvas.h\"\n");
         write("platform/sql/sql_database.h",
               "#pragma once\n#include \"platform/async/stream.h\"\n#include <QString>\n");
+        write("host/main.cpp", "#include \"host/window.h\"\n#include \"platform/sql/sql_database.h\"\n");
+        write("host/window.h", "#pragma once\n");
+        write("host/tests/window_test.cpp",
+              "#include \"host/window.h\"\n#include \"app/core/database.h\"\n#include \"bench/rows.h\"\n");
+        write("bench/rows.h", "#pragma once\n");
+        write("bench/ink_bench.cpp",
+              "#include \"bench/rows.h\"\n#include <app/ink/canvas/canvas.h>\n#include \"host/window.h\"\n");
     }
 
     void TearDown() override { fs::remove_all(root_); }
@@ -107,14 +122,15 @@ protected:
     fs::path root_;
 };
 
-TEST_F(LayeringCheckTest, CleanTreePassesAndCountsOnlyIncludesIntoApp)
+TEST_F(LayeringCheckTest, CleanTreePassesAndCountsIncludesIntoAppHostAndBench)
 {
     const auto result = check();
     EXPECT_EQ(result.violations, Violations{});
     EXPECT_EQ(result.modules, 4);
-    // database.cpp 2, step 1, database_test 1, canvas.h 1 (relative), canvas.cpp 3,
-    // app_root 2; platform/, <...>, the .moc and the commented-out line do not count.
-    EXPECT_EQ(result.includes, 10);
+    // database.cpp 2, step 1, database_test 1, canvas.h 1 (relative), canvas.cpp 5 (one
+    // <app/...>, one relative .inl), canvas.inl 1, app_root 2, host/main 1, window_test 3,
+    // ink_bench 3; platform/, system <...>, the .moc and the commented-out line do not count.
+    EXPECT_EQ(result.includes, 20);
 }
 
 TEST_F(LayeringCheckTest, UnreadableGraphIsTheOnlyReport)
@@ -184,6 +200,53 @@ INSTANTIATE_TEST_SUITE_P(
                    "platform/engine/engine.cpp",
                    "#include \"platform/engine/engine.h\"\n#include \"app/core/database.h\"\n",
                    {{"platform/engine/engine.cpp", 2, "platform code may not include app/core/database.h"}}},
+        SourceCase{"AngleBracketIncludeOfTheTree",
+                   "app/ink/canvas/frame.cpp",
+                   "#include <QString>\n#include <app/shell/app_root.h>\n",
+                   {{"app/ink/canvas/frame.cpp", 2, "app/ink may not include app/shell (not in its DEPS)"}}},
+        SourceCase{"InlFilesAreChecked",
+                   "app/core/cache.inl",
+                   "#include \"app/ink/stroke.h\"\n",
+                   {{"app/core/cache.inl", 1, "app/core may not include app/ink (not in its DEPS)"}}},
+        SourceCase{
+            "HostCodeIncludesApp",
+            "host/recognizer/job.cpp",
+            "#include \"host/window.h\"\n#include \"app/core/database.h\"\n#include <app/l10n/texts.h>\n",
+            {{"host/recognizer/job.cpp", 2, "host code may not include app/core/database.h (only its tests may)"},
+             {"host/recognizer/job.cpp", 3, "host code may not include app/l10n/texts.h (only its tests may)"}}},
+        SourceCase{"HostCodeIncludesABenchmark",
+                   "host/window.cpp",
+                   "#include \"host/window.h\"\n#include \"bench/rows.h\"\n",
+                   {{"host/window.cpp", 2, "host code may not include bench/rows.h"}}},
+        SourceCase{"HostTestsIncludeAnInternal",
+                   "host/tests/db_test.cpp",
+                   "#include \"app/core/database.h\"\n#include \"app/core/internal/schema.h\"\n",
+                   {{"host/tests/db_test.cpp", 2,
+                     "host tests may not include app/core/internal/schema.h (internal to app/core)"}}},
+        SourceCase{"BenchmarkIncludesAnInternal",
+                   "bench/db_bench.cpp",
+                   "#include <app/core/internal/schema.h>\n",
+                   {{"bench/db_bench.cpp", 1,
+                     "bench code may not include app/core/internal/schema.h (internal to app/core)"}}},
+        SourceCase{"AppIncludesTheHost",
+                   "app/ink/host_bridge.cpp",
+                   "#include \"host/window.h\"\n#include \"../../bench/rows.h\"\n",
+                   {{"app/ink/host_bridge.cpp", 1, "app/ink may not include host/window.h"},
+                    {"app/ink/host_bridge.cpp", 2, "app/ink may not include bench/rows.h"}}},
+        SourceCase{"PlatformIncludesTheHost",
+                   "platform/sql/host_path.cpp",
+                   "#include <host/window.h>\n",
+                   {{"platform/sql/host_path.cpp", 1, "platform code may not include host/window.h"}}},
+        SourceCase{
+            "DepsNamedTwiceInOneDeclaration",
+            "app/ink/CMakeLists.txt",
+            "brivane_module(NAME ink\n  DEPS core\n  SOURCES canvas/canvas.cpp # DEPS in a comment\n"
+            "  DEPS l10n)\nbrivane_test(NAME ink_tests DEPS App)\n",
+            {{"app/ink/CMakeLists.txt", 4, "brivane_module names DEPS more than once: list the module's DEPS once"}}},
+        SourceCase{"DepsKeywordOnceInEachOfTwoFiles",
+                   "app/ink/canvas/CMakeLists.txt",
+                   "brivane_sources(TARGET app_ink SOURCES canvas.cpp)\nbrivane_test(NAME c DEPS App)\n",
+                   {}},
         SourceCase{"UndeclaredModuleFolder",
                    "app/notes/note.cpp",
                    "#include \"app/core/database.h\"\n",
@@ -228,6 +291,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GraphCase{"SelfDependency",
                                 {"core", "l10n l10n", "ink core l10n", "shell core ink l10n"},
                                 {{2, "dependency cycle: l10n -> l10n"}}},
+                      GraphCase{"RepeatedDep",
+                                {"core", "l10n", "ink core l10n", "shell core ink l10n ink core"},
+                                {{4, "module shell lists ink more than once in its DEPS"},
+                                 {4, "module shell lists core more than once in its DEPS"}}},
                       GraphCase{"UndeclaredDep",
                                 {"core notes", "l10n", "ink core l10n", "shell core ink l10n"},
                                 {{1, "module core lists notes, which is not a declared module"}}},

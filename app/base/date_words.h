@@ -1,11 +1,9 @@
 #pragma once
 
-// Words for dates and durations that the planner's screens and the reminders share: the label
-// of an event kind, whether two times fall on one day, a date relative to another ("today",
+// Words for dates and durations that the planner's screens, the reminders and the search share:
+// whether two times fall on one day, a date relative to another ("today",
 // "in 3 days"), a date written against a reference and the timer's countdown. Relative words
 // count calendar days, so the time of day and daylight-saving changes play no part.
-
-#include "app/planner/planner_model.h"
 
 #include <QDateTime>
 #include <QString>
@@ -17,7 +15,6 @@ namespace brivane {
 class AppLocalizations;
 class DateTexts;
 
-QString calendarEventKindLabel(CalendarEventKind kind, const AppLocalizations& texts);
 // Same year, month and day.
 bool isSameDay(const QDateTime& a, const QDateTime& b);
 // "today", "tomorrow", "yesterday", "in N days", "N days ago" (lower case) in the texts' language.

@@ -1,4 +1,4 @@
-#include "app/focus/date_words.h"
+#include "app/base/date_words.h"
 
 #include "app/base/text_helpers.h"
 #include "app/l10n/app_localizations.h"
@@ -7,20 +7,15 @@
 
 namespace brivane {
 
-QString calendarEventKindLabel(CalendarEventKind kind, const AppLocalizations& texts)
+namespace {
+
+// Calendar days from a's date to b's: times of day and daylight-saving changes do not count.
+int calendarDaysBetween(const QDateTime& a, const QDateTime& b)
 {
-    switch (kind) {
-    case CalendarEventKind::exam:
-        return texts.plannerKindExam();
-    case CalendarEventKind::lecture:
-        return texts.plannerKindLecture();
-    case CalendarEventKind::deadline:
-        return texts.plannerKindDeadline();
-    case CalendarEventKind::other:
-        return texts.plannerKindOther();
-    }
-    return texts.plannerKindOther();
+    return int(a.date().daysTo(b.date()));
 }
+
+} // namespace
 
 bool isSameDay(const QDateTime& a, const QDateTime& b)
 {
@@ -29,7 +24,7 @@ bool isSameDay(const QDateTime& a, const QDateTime& b)
 
 QString relativeDayWord(const AppLocalizations& texts, const QDateTime& date, const QDateTime& reference)
 {
-    const int days = daysBetween(reference, date);
+    const int days = calendarDaysBetween(reference, date);
     if (days == 0)
         return texts.plannerTodayLower();
     if (days == 1)
@@ -42,8 +37,8 @@ QString relativeDayWord(const AppLocalizations& texts, const QDateTime& date, co
 QString formatRelativeDate(const AppLocalizations& texts, const DateTexts& dates, const QDateTime& date,
                            const QDateTime& reference, bool withTime)
 {
-    const int days = daysBetween(reference, date);
-    QString text = days > 1 || days < -1 ? formatWeekdayDate(dates, date)
+    const int days = calendarDaysBetween(reference, date);
+    QString text = days > 1 || days < -1 ? dates.formatMonthDayWeekday(date)
                                          : capitalizeFirst(relativeDayWord(texts, date, reference));
     if (withTime)
         text += QStringLiteral(", ") + dates.formatTimeOfDay(date);

@@ -1,4 +1,4 @@
-#include "app/lectures/clock_duration.h"
+#include "app/base/clock_duration.h"
 
 #include "app/l10n/app_localizations.h"
 

@@ -2,8 +2,6 @@
 
 // How a position in a recording is written next to the text it comes from.
 
-#include "app/ai/study_material.h"
-
 #include <QString>
 
 #include <chrono>
@@ -19,9 +17,5 @@ QString formatClockDuration(std::chrono::milliseconds duration);
 // The label of a reference: its position when it has one, else its page, else none.
 std::optional<QString> formatSegmentTime(const AppLocalizations& texts, std::optional<std::chrono::milliseconds> at,
                                          std::optional<int> page);
-inline std::optional<QString> formatSegmentTime(const AppLocalizations& texts, const SourceRef& ref)
-{
-    return formatSegmentTime(texts, ref.at, ref.p);
-}
 
 } // namespace brivane

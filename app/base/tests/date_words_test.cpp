@@ -1,4 +1,4 @@
-#include "app/focus/date_words.h"
+#include "app/base/date_words.h"
 
 #include "app/base/text_helpers.h"
 #include "app/l10n/app_texts_lookup.h"
@@ -43,13 +43,10 @@ TEST(DateWords, RelativeDateWithinADayIsAWordElseAWeekdayDate)
     EXPECT_EQ(formatRelativeDate(*it, DateTexts(*it), on(10), on(10), false), capitalizeFirst(it->plannerTodayLower()));
 }
 
-TEST(DateWords, SameDayAndKindLabels)
+TEST(DateWords, SameDay)
 {
     EXPECT_FALSE(isSameDay(on(10, 23, 59), on(11, 0, 0)));
     EXPECT_TRUE(isSameDay(on(10, 0, 0), on(10, 23, 59)));
-    const auto en = lookupAppTexts(u"en");
-    EXPECT_EQ(calendarEventKindLabel(CalendarEventKind::exam, *en), QStringLiteral("Exam"));
-    EXPECT_EQ(calendarEventKindLabel(CalendarEventKind::other, *en), QStringLiteral("Other"));
 }
 
 TEST(DateWords, CountdownRoundsUpToWholeSeconds)

@@ -1,4 +1,4 @@
-#include "app/lectures/transcript_cleaning.h"
+#include "platform/speech/transcript_cleaning.h"
 
 #include <QRegularExpression>
 

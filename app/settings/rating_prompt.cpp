@@ -1,4 +1,4 @@
-#include "app/onboarding/rating_prompt.h"
+#include "app/settings/rating_prompt.h"
 
 #include "platform/async/task_chain.h"
 

@@ -1,4 +1,4 @@
-#include "app/lectures/speech_samples.h"
+#include "platform/speech/speech_samples.h"
 
 #include <QFile>
 #include <QtEndian>

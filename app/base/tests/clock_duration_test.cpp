@@ -1,5 +1,5 @@
+#include "app/base/clock_duration.h"
 #include "app/l10n/app_texts_lookup.h"
-#include "app/lectures/clock_duration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
-#include "app/home/home_planner_rows.h"
+#include "app/planner_ui/planner_item_rows.h"
 
 #include "app/base/app_clock.h"
+#include "app/base/date_words.h"
 #include "app/base/error_reporting.h"
 #include "app/base/text_helpers.h"
-#include "app/focus/date_words.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/planner/event_kind_label.h"
 #include "app/planner/planner_repository.h"
 #include "app/ui/components/fit_text.h"
 #include "app/ui/components/icon_tiles.h"
