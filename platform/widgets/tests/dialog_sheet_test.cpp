@@ -218,6 +218,45 @@ TEST(ModalBottomSheetTest, ContentThatPrefersMoreRoomFitsANarrowWindow)
     expectWithin(0, 400);
 }
 
+// Rows added to the content while the sheet is open (a subject or label just created) are laid
+// out at their own height: the sheet grows for them, up to its height limit.
+TEST(ModalBottomSheetTest, ContentThatGainsRowsWhileOpenIsLaidOutAgain)
+{
+    QWidget window;
+    window.resize(500, 900);
+    window.show();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const auto addRow = [&] {
+        auto* row = new QLabel(QStringLiteral("Row %1").arg(column->count()));
+        row->setFixedHeight(48);
+        column->addWidget(row);
+        return row;
+    };
+    addRow();
+    ModalBottomSheet sheet(&window);
+    sheet.setContent(content);
+    sheet.openSheet();
+    ASSERT_TRUE(spinUntil([&] { return sheet.y() + sheet.height() == window.height(); }));
+    const int oneRowHeight = sheet.height();
+
+    std::vector<QLabel*> rows;
+    for (int i = 0; i < 4; ++i)
+        rows.push_back(addRow());
+    testing::drainEvents();
+    EXPECT_EQ(sheet.height(), oneRowHeight + 4 * 48);
+    EXPECT_EQ(sheet.y() + sheet.height(), window.height());
+    EXPECT_GE(content->height(), 5 * 48);
+    int top = 0;
+    for (QLabel* row : rows) {
+        EXPECT_EQ(row->height(), 48) << row->text().toStdString();
+        EXPECT_GE(row->y(), top) << row->text().toStdString(); // no row over the one before
+        top = row->y() + row->height();
+    }
+}
+
 TEST(ModalBottomSheetTest, EscapeAndTheScrimDismissUnlessTurnedOff)
 {
     QWidget window;
