@@ -247,6 +247,32 @@ TEST_F(HomeRowsTest, TodayCardListsThreeRowsThatTapAndTickThemselves)
     EXPECT_EQ(home->todayTaskRows().size(), 3u);
 }
 
+// A done task's box is filled in its colour with a white tick on it, not a plain square.
+TEST(TaskCheckTest, ATickedBoxShowsATick)
+{
+    QWidget window;
+    auto* box = new QCheckBox(&window);
+    styleTaskCheck(box, QColor(0x80, 0x80, 0x80));
+    window.resize(100, 60);
+    window.show();
+    testing::drainEvents();
+    auto* tick = box->findChild<QWidget*>(QStringLiteral("taskTick"));
+    ASSERT_NE(tick, nullptr);
+    EXPECT_FALSE(tick->isVisible());
+    box->setChecked(true);
+    testing::drainEvents();
+    ASSERT_TRUE(tick->isVisible());
+    const QImage image = box->grab().toImage();
+    const QRect mark = tick->geometry();
+    EXPECT_GE(mark.width(), 14);
+    const QColor middle = image.pixelColor(mark.x() + int(mark.width() * 0.43), mark.y() + int(mark.height() * 0.69));
+    EXPECT_GT(middle.lightness(), 200) << "the tick is white on the filled box";
+    const QColor corner = image.pixelColor(mark.x() + int(mark.width() * 0.75), mark.y() + int(mark.height() * 0.8));
+    EXPECT_LT(corner.lightness(), 160) << "the box around it is filled";
+    box->setChecked(false);
+    EXPECT_FALSE(tick->isVisible());
+}
+
 // The reminders sheet lists each reminder at the moment it fires, then says when its item is due
 // counted from now, not from that moment.
 TEST_F(HomeRowsTest, UpcomingRemindersSayWhenEachItemIsDueFromNow)
