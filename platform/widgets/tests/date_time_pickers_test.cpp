@@ -90,7 +90,7 @@ TEST_F(PickerTest, TimePickerAnswersHourAndMinute)
     EXPECT_EQ(testing::await(std::move(timing)), QTime(7, 45));
 }
 
-// The picker shows the clock of the window's language: 12-hour in English, 24-hour in German
+// The picker shows the clock of the app's language: 12-hour in English, 24-hour in German
 // and Italian, hours and minutes only.
 TEST_F(PickerTest, TimePickerFollowsTheLanguagesClock)
 {
@@ -98,8 +98,11 @@ TEST_F(PickerTest, TimePickerFollowsTheLanguagesClock)
         const char* locale;
         const char* shown; // 18:05
     } cases[] = {{"en_US", "6:05 PM"}, {"de_DE", "18:05"}, {"it_IT", "18:05"}, {"pl_PL", "18:05"}};
+    // The app makes its language the default locale, which the dialogs (windows of their own)
+    // take.
+    const QLocale before;
     for (const auto& c : cases) {
-        window.setLocale(QLocale(QString::fromLatin1(c.locale)));
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
         auto timing = pickTimeOfDay(&window, QTime(18, 5));
         auto* dialog = openDialog<TimePickerDialog>();
         ASSERT_NE(dialog, nullptr) << c.locale;
@@ -110,6 +113,7 @@ TEST_F(PickerTest, TimePickerFollowsTheLanguagesClock)
         EXPECT_EQ(testing::await(std::move(timing)), QTime(18, 5)) << c.locale;
         delete dialog;
     }
+    QLocale::setDefault(before);
 }
 
 } // namespace
