@@ -9,8 +9,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QGuiApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdlib>
