@@ -31,6 +31,8 @@ QString appPageName(AppPage page);
 // The build settings (empty when the build has none).
 QString websiteHost();
 QString supportEmailAddress();
+// The build's web site host, for the screens that offer its pages only when there is one.
+inline const Provider<QString> websiteHostProvider{[](Ref&) { return websiteHost(); }, KeepAlive::yes, "websiteHost"};
 
 // The locale's canonical language when it is one of the eight, else "en" ("mo" reads "ro").
 QString guideLanguage(const QString& locale);

@@ -728,10 +728,10 @@ FocusScreen::FocusScreen(ProviderContainer& container, std::optional<QString> su
             back_();
     });
     title_ = new QLabel(this);
-    durationsButton_ = new QToolButton(this);
+    // The app bar's own icon button (the Material "tune" glyph at 22 px in a 40 px target), named
+    // for screen readers, rather than a text cog in the body font.
+    durationsButton_ = appBarButton(QStringLiteral("tune"), QString(), this);
     durationsButton_->setObjectName(QStringLiteral("focusDurationsButton"));
-    durationsButton_->setText(QStringLiteral("⚙"));
-    durationsButton_->setAutoRaise(true);
     connect(durationsButton_, &QToolButton::clicked, this, [this] { openDurations(); });
     bar->addWidget(backButton_);
     bar->addWidget(title_, 1);
@@ -799,6 +799,7 @@ void FocusScreen::retranslate()
     styleLabel(title_, appThemeOrLight(this).appBarTitle, palette.title);
     backButton_->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).back);
     durationsButton_->setToolTip(texts->focusDurationsHeading());
+    durationsButton_->setAccessibleName(texts->focusDurationsHeading());
     QPalette colours = backButton_->palette();
     colours.setColor(QPalette::ButtonText, palette.title);
     backButton_->setPalette(colours);

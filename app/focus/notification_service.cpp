@@ -79,6 +79,18 @@ QCoro::Task<> PlatformNotificationService::start()
     co_await std::move(initializing);
 }
 
+QString notificationCategory(NotificationChannel channel)
+{
+    // The desktop's own categories name none of these; vendor ones take the "x-" form.
+    switch (channel) {
+    case NotificationChannel::reminders:
+        return QStringLiteral("x-brivane.reminder");
+    case NotificationChannel::focusTimer:
+        break;
+    }
+    return QStringLiteral("x-brivane.focus-timer");
+}
+
 QCoro::Task<> PlatformNotificationService::replaceScheduledNotifications(QList<ScheduledNotification> wanted,
                                                                          QMap<NotificationChannel, QString>, QString)
 {
@@ -100,7 +112,12 @@ QCoro::Task<> PlatformNotificationService::replaceScheduledNotifications(QList<S
     for (const ScheduledNotification& n : wanted) {
         if (n.time <= now)
             continue;
-        LocalNotificationRequest request{n.id, n.title, n.body, n.payload.value_or(QString()), n.time.toLocalTime()};
+        LocalNotificationRequest request{n.id,
+                                         n.title,
+                                         n.body,
+                                         n.payload.value_or(QString()),
+                                         n.time.toLocalTime(),
+                                         notificationCategory(n.channel)};
         auto scheduling = plugin_->schedule(std::move(request));
         co_await std::move(scheduling);
     }

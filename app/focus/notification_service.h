@@ -47,6 +47,9 @@ struct ScheduledNotification {
 
 size_t qHash(const ScheduledNotification& notification, size_t seed = 0);
 
+// The desktop notification category of a channel ("x-brivane.reminder").
+QString notificationCategory(NotificationChannel channel);
+
 // The id of a notification key ("focus:end"): FNV-1a over its UTF-16 code units, low 31 bits.
 int notificationIdForPayload(const QString& key);
 

@@ -232,12 +232,13 @@ QList<ScheduledNotification> scheduleItemReminders(const std::vector<PlannerEven
     const QString separator = QStringLiteral(" · ");
     for (qsizetype i = 0; i < kept; ++i) {
         const Candidate& c = candidates[size_t(i)];
+        const QDateTime reference = options.bodiesAgainst.value_or(c.time);
         if (c.ready) {
             result << *c.ready;
         } else if (c.occurrence) {
             const PlannerEvent& event = c.occurrence->event;
             QStringList parts{calendarEventKindLabel(event.kind, texts),
-                              formatRelativeDate(texts, dates, c.occurrence->start, c.time, !event.allDay)};
+                              formatRelativeDate(texts, dates, c.occurrence->start, reference, !event.allDay)};
             if (event.location && !event.location->isEmpty())
                 parts << *event.location;
             const QString key =
@@ -247,7 +248,7 @@ QList<ScheduledNotification> scheduleItemReminders(const std::vector<PlannerEven
             const PlannerTask& task = *c.task;
             result << reminder(
                 QStringLiteral("task:") + task.id, c.time, task.title,
-                texts.plannerTaskDue(formatRelativeDate(texts, dates, *task.dueAt, c.time, task.dueHasTime)));
+                texts.plannerTaskDue(formatRelativeDate(texts, dates, *task.dueAt, reference, task.dueHasTime)));
         }
     }
     return result;

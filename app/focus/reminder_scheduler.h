@@ -55,6 +55,9 @@ struct ItemReminderOptions {
     bool morningSummary = false;
     bool eveningDeadlines = false;
     std::optional<AlarmSound> sound;
+    // The moment the bodies' relative dates ("Tomorrow, 9:00 AM") are written against: by default
+    // each notification's own time, for a list read now (the upcoming reminders) the present.
+    std::optional<QDateTime> bodiesAgainst;
 };
 
 // The timer's notifications, then the event and task reminders strictly between now and the

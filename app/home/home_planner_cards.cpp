@@ -73,8 +73,11 @@ const Provider<QList<ScheduledNotification>> upcomingRemindersProvider{
             return {};
         const std::unique_ptr<AppLocalizations> texts = lookupAppTexts(ref.watch(appLocaleProvider));
         const QDateTime now = ref.read(appClockProvider)();
+        // Read now, so each row says when its item is due from now, not from when it fires.
+        ItemReminderOptions options;
+        options.bodiesAgainst = now;
         QList<ScheduledNotification> list = scheduleItemReminders(
-            *events, *texts, now, ref.watch(focusSettingsProvider), *tasks, ref.watch(focusTimerProvider));
+            *events, *texts, now, ref.watch(focusSettingsProvider), *tasks, ref.watch(focusTimerProvider), options);
         list.removeIf([&now](const ScheduledNotification& n) { return !(n.time > now); });
         std::stable_sort(list.begin(), list.end(), [](const ScheduledNotification& a, const ScheduledNotification& b) {
             return a.time < b.time;

@@ -3,8 +3,6 @@
 #include <QStringList>
 #include <QTimeZone>
 
-#include <algorithm>
-
 namespace brivane {
 
 namespace {
@@ -130,22 +128,31 @@ QString escapeIcsText(const QString& text)
 
 QString foldIcsLine(const QString& line)
 {
-    constexpr qsizetype kMaxLine = 75;
-    constexpr qsizetype kPiece = 74;
-    if (line.size() <= kMaxLine)
-        return line;
+    // The limit is in octets of the UTF-8 file; a continuation line's leading space counts too.
+    constexpr qsizetype kFirstLine = 75;
+    constexpr qsizetype kFurtherLine = 74;
     QString out;
-    out.reserve(line.size() + line.size() / kPiece * 3 + 3);
+    qsizetype room = kFirstLine;
     qsizetype at = 0;
     while (at < line.size()) {
-        qsizetype length = std::min(kPiece, line.size() - at);
-        if (at + length < line.size() && line.at(at + length - 1).isHighSurrogate() &&
-            line.at(at + length).isLowSurrogate())
-            --length;
-        if (at > 0)
+        const QChar c = line.at(at);
+        qsizetype units = 1;
+        qsizetype octets = 3; // the rest of the basic plane, and a lone surrogate as its U+FFFD
+        if (c.unicode() < 0x80)
+            octets = 1;
+        else if (c.unicode() < 0x800)
+            octets = 2;
+        else if (c.isHighSurrogate() && at + 1 < line.size() && line.at(at + 1).isLowSurrogate()) {
+            units = 2;
+            octets = 4;
+        }
+        if (octets > room) {
             out += QLatin1String("\r\n ");
-        out += QStringView(line).mid(at, length);
-        at += length;
+            room = kFurtherLine;
+        }
+        out += QStringView(line).mid(at, units);
+        room -= octets;
+        at += units;
     }
     return out;
 }

@@ -30,8 +30,9 @@ QString formatIcsDate(QDate d);
 // A text value with \ ; , escaped and every line break (LF, CR LF, a lone CR) as \n; other
 // control characters but TAB are dropped, as the format allows none inside a line.
 QString escapeIcsText(const QString& text);
-// Lines over 75 UTF-16 units cut into pieces of 74, each further piece on a line that starts
-// with a space; a cut never parts the two halves of a surrogate pair (that piece is one shorter).
+// Lines over 75 octets of UTF-8 cut so that every physical line keeps to 75, each further piece
+// on a line that starts with a space (74 octets after it); a cut never parts the octets of one
+// character, so a piece ending before a multi-byte character is that much shorter.
 QString foldIcsLine(const QString& line);
 
 } // namespace brivane

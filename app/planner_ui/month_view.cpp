@@ -375,10 +375,14 @@ void WeekTimeGrid::build(const CalendarViewInputs& inputs)
     row->setSpacing(0);
     auto* hours = new QWidget;
     hours->setFixedSize(48, kDayColumnHeight);
+    // The hours on the clock of the language, as every other time the planner shows ("1 PM" in
+    // English, "13:00" in German); a 12-hour clock leaves out the minutes to fit the gutter.
+    const bool twelveHour =
+        !dates.formatTimeOfDay(QDateTime(QDate(2024, 1, 1), QTime(13, 0))).contains(QStringLiteral("13"));
+    const QString hourSkeleton = twelveHour ? QStringLiteral("j") : QStringLiteral("Hm");
     for (int h = 1; h < 24; ++h) {
-        QLabel* label =
-            plannerLabel(dates.formatSkeleton(QDateTime(QDate(2024, 1, 1), QTime(h, 0)), QStringLiteral("Hm")),
-                         captionTextStyle(palette).font(), palette.secondaryText, hours);
+        QLabel* label = plannerLabel(dates.formatSkeleton(QDateTime(QDate(2024, 1, 1), QTime(h, 0)), hourSkeleton),
+                                     captionTextStyle(palette).font(), palette.secondaryText, hours);
         label->setGeometry(0, h * kHourHeight - 8, 42, 16);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -544,6 +548,20 @@ void DayAgendaPanel::build(const CalendarViewInputs& inputs)
 
 // --- Calendar and agenda -------------------------------------------------------------------
 
+namespace {
+
+// The line between calendar and agenda, in the line colour of the theme it is painted in (it is
+// made before the layout reaches the window and its theme, and stays through theme changes).
+class ThemedDivider : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), appPaletteOf(this).line); }
+};
+
+} // namespace
+
 CalendarAgendaLayout::CalendarAgendaLayout(ProviderContainer& scope, QWidget* parent)
     : QWidget(parent)
     , scope_(scope)
@@ -567,8 +585,8 @@ void CalendarAgendaLayout::rebuild()
     if (!agenda_)
         agenda_ = new DayAgendaPanel(scope_, this);
     if (!divider_) {
-        divider_ = new QWidget(this);
-        divider_->setStyleSheet(QStringLiteral("background: %1;").arg(appPaletteOf(this).line.name()));
+        divider_ = new ThemedDivider(this);
+        divider_->setObjectName(QStringLiteral("calendarAgendaDivider"));
     }
     calendar_->show();
     place();

@@ -15,6 +15,8 @@
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -23,6 +25,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -121,11 +125,65 @@ void PlannerRowBase::contextMenuEvent(QContextMenuEvent* event)
         onMenu();
 }
 
+namespace {
+
+// The tick over a ticked task's box: a style sheet that fills the box draws no mark of its own.
+class TaskTick : public QWidget {
+public:
+    explicit TaskTick(QCheckBox* box)
+        : QWidget(box)
+        , box_(box)
+    {
+        setObjectName(QStringLiteral("taskTick"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->installEventFilter(this);
+        connect(box, &QCheckBox::toggled, this, [this] { follow(); });
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::StyleChange)
+            follow();
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal w = width();
+        const qreal h = height();
+        QPainterPath tick;
+        tick.moveTo(w * 0.24, h * 0.52);
+        tick.lineTo(w * 0.43, h * 0.70);
+        tick.lineTo(w * 0.77, h * 0.32);
+        painter.setPen(QPen(Qt::white, std::max(1.5, w * 0.12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(tick);
+    }
+
+private:
+    void follow()
+    {
+        QStyleOptionButton option;
+        option.initFrom(box_);
+        setGeometry(box_->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box_));
+        setVisible(box_->isChecked());
+        raise();
+    }
+
+    QCheckBox* box_;
+};
+
+} // namespace
+
 void styleTaskCheck(QCheckBox* box, QColor color)
 {
     box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1; "
                                       "border-radius: 4px; } QCheckBox::indicator:checked { background: %1; }")
                            .arg(color.name()));
+    if (!box->findChild<TaskTick*>(QString(), Qt::FindDirectChildrenOnly))
+        new TaskTick(box);
 }
 
 void connectTaskDone(QCheckBox* box, ProviderContainer* scope, const QString& taskId)

@@ -108,6 +108,7 @@ private:
     QWidget* view_ = nullptr;
     std::optional<PlannerView> shownView_;
     FloatingActionButton* add_;
+    QString dateWidthKey_; // the view, form, language and font the date's width was found for
 };
 
 } // namespace brivane

@@ -61,7 +61,9 @@ struct SubjectDraft {
 class SubjectEditorDialog : public CardDialog {
     Q_OBJECT
 public:
-    SubjectEditorDialog(std::optional<Subject> subject, std::vector<FolderOption> folders, QWidget* parent);
+    // A new subject starts with `newColor` (askSubject passes the first colour no subject uses).
+    SubjectEditorDialog(std::optional<Subject> subject, std::vector<FolderOption> folders, QWidget* parent,
+                        quint32 newColor = kDefaultSubjectColor);
     QLineEdit* nameField() const { return name_; }
     ColorSwatchPicker* colors() const { return colors_; }
     // None without notebook folders.

@@ -190,14 +190,17 @@ void PrivacyDataPage::rebuild()
     column->addWidget(caseRow("privacy-app-errors", QStringLiteral("bug_report"), texts.settingsPrivacyAppErrors(),
                               texts.settingsPrivacyAppErrorsText(), content));
 
-    auto* policy =
-        new SettingsTile(QStringLiteral("privacy_tip"), texts.settingsPrivacyReadPolicy(), QString(), content);
-    policy->setObjectName(QStringLiteral("privacy-read-policy"));
-    policy->setTrailingIcon(QStringLiteral("open_in_new"));
-    connect(policy, &QAbstractButton::clicked, this,
-            [page, scope] { runOnPage(openInfoPage(page.data(), scope, AppPage::privacy)); });
-    column->addSpacing(12);
-    column->addWidget(policy);
+    // The policy lives on the web site; without one the link could only fail.
+    if (!container_.read(websiteHostProvider).isEmpty()) {
+        auto* policy =
+            new SettingsTile(QStringLiteral("privacy_tip"), texts.settingsPrivacyReadPolicy(), QString(), content);
+        policy->setObjectName(QStringLiteral("privacy-read-policy"));
+        policy->setTrailingIcon(QStringLiteral("open_in_new"));
+        connect(policy, &QAbstractButton::clicked, this,
+                [page, scope] { runOnPage(openInfoPage(page.data(), scope, AppPage::privacy)); });
+        column->addSpacing(12);
+        column->addWidget(policy);
+    }
     column->addStretch(1);
 
     refreshStorage();

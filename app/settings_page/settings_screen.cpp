@@ -130,7 +130,11 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::function<void(
     ProviderContainer* scope = &container_;
     connect(helpButton_, &QToolButton::clicked, this,
             [this, scope] { runOnPage(openGuidePage(this, scope, GuideTopic::settings)); });
-    bar_->addButton(helpButton_);
+    // The guide is on the web site: without one the button could only fail.
+    if (!container_.read(websiteHostProvider).isEmpty())
+        bar_->addButton(helpButton_);
+    else
+        helpButton_->hide();
 
     // Each holder refreshes only the rows that show it.
     const auto on = [this](Part part) { return [this, part](const auto&, const auto&) { refresh(part); }; };
@@ -284,14 +288,17 @@ void SettingsScreen::rebuild()
     }
 
     heading(texts.settingsAbout());
-    tile("settings-guide", QStringLiteral("menu_book"), texts.settingsGuideTitle(), texts.settingsGuideSubtitle(),
-         external, [page, scope] { runOnPage(openGuidePage(page.data(), scope, GuideTopic::start)); });
-    tile("settings-privacy-policy", QStringLiteral("privacy_tip"), texts.settingsPrivacyPolicy(), QString(), external,
-         [page, scope] { runOnPage(openInfoPage(page.data(), scope, AppPage::privacy)); });
-    tile("settings-terms", QStringLiteral("description"), texts.settingsTermsOfUse(), QString(), external,
-         [page, scope] { runOnPage(openInfoPage(page.data(), scope, AppPage::terms)); });
-    tile("settings-support", QStringLiteral("help_outline"), texts.settingsSupport(), texts.settingsFaqContact(),
-         external, [page, scope] { runOnPage(openInfoPage(page.data(), scope, AppPage::support)); });
+    // Without a web site host every one of these links could only fail: no rows then.
+    if (!container_.read(websiteHostProvider).isEmpty()) {
+        tile("settings-guide", QStringLiteral("menu_book"), texts.settingsGuideTitle(), texts.settingsGuideSubtitle(),
+             external, [page, scope] { runOnPage(openGuidePage(page.data(), scope, GuideTopic::start)); });
+        tile("settings-privacy-policy", QStringLiteral("privacy_tip"), texts.settingsPrivacyPolicy(), QString(),
+             external, [page, scope] { runOnPage(openInfoPage(page.data(), scope, AppPage::privacy)); });
+        tile("settings-terms", QStringLiteral("description"), texts.settingsTermsOfUse(), QString(), external,
+             [page, scope] { runOnPage(openInfoPage(page.data(), scope, AppPage::terms)); });
+        tile("settings-support", QStringLiteral("help_outline"), texts.settingsSupport(), texts.settingsFaqContact(),
+             external, [page, scope] { runOnPage(openInfoPage(page.data(), scope, AppPage::support)); });
+    }
     crashReports_ = nullptr;
     if (container_.read(crashReporterOptionsProvider).configured()) {
         crashReports_ =

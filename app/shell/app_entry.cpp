@@ -5,10 +5,12 @@
 #include "app/shell/app_main.h"
 #include "platform/async/task_chain.h"
 #include "platform/engine/engine.h"
+#include "platform/widgets/wheel_guard.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdlib>
@@ -64,6 +66,11 @@ int brivane_app_main(brivane::EngineContext* context)
         const QString name = QString::fromUtf8(target);
         qApp->installEventFilter(new FirstFrameProbe(name == u"1" ? QStringLiteral("appRoot") : name, qApp));
     }
+    // Scrolling a form never edits the field that passes under the pointer.
+    installWheelGuard();
+    // The installed desktop entry (brivane.desktop) is the app's, for the desktop to name and
+    // group its windows as its notifications name it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("brivane"));
     auto* view = static_cast<EngineView*>(context->view);
     runDetached(runApp(view, std::move(store)), [](std::exception_ptr error) {
         LogOnlyErrorReporter().reportError(error, QString(), QStringLiteral("startup"));

@@ -1,5 +1,7 @@
 #include "platform/plugins/dbus_notifications.h"
 
+#include "platform/widgets/toolkit_labels.h"
+
 #include <QCoro/QCoroSignal>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
@@ -149,9 +151,15 @@ void DBusLocalNotifications::notify(const LocalNotificationRequest& request)
     if (!bus_)
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    // The server's default action is a click on the notification itself; it shows no label.
-    call << QStringLiteral("Brivane") << uint(0) << QString() << request.title << request.body
-         << QStringList{kDefaultAction, QString()} << QVariantMap() << int(-1);
+    // The default action is a click on the notification itself; servers that list it as a
+    // button show its label.
+    const QString entry = QString::fromLatin1(kDesktopEntry);
+    QVariantMap hints{{QStringLiteral("desktop-entry"), entry},
+                      {QStringLiteral("urgency"), QVariant::fromValue(uchar(1))}}; // normal
+    if (!request.category.isEmpty())
+        hints.insert(QStringLiteral("category"), request.category);
+    call << QStringLiteral("Brivane") << uint(0) << entry << request.title << request.body
+         << QStringList{kDefaultAction, toolkitLabelsFor(QLocale()).open} << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, request](QDBusPendingCallWatcher* done) {
         done->deleteLater();

@@ -25,6 +25,9 @@ public:
     using Clock = std::function<QDateTime()>;
 
     static constexpr int kLongestWaitMs = 60'000;
+    // The desktop entry (brivane.desktop) and icon the program installs, named on every
+    // notification so that the desktop can show, group and name them as the app's.
+    static constexpr const char* kDesktopEntry = "brivane";
 
     // The connection is made at initialisation, not before: a run that never starts
     // notifications never touches the bus.

@@ -25,6 +25,9 @@ struct LocalNotificationRequest {
     // Reported back on a tap; empty for none.
     QString payload;
     QDateTime time;
+    // What kind of notification it is, for the desktop to sort or style it ("x-brivane.reminder");
+    // empty for none.
+    QString category;
 };
 
 // What the student did with a shown notification.

@@ -88,6 +88,8 @@ struct NotifyCall {
     QString body;
     QStringList actions;
     uint serverId = 0;
+    QString appIcon;
+    QVariantMap hints;
 };
 
 class FakeNotificationServer : public QObject {
@@ -120,10 +122,8 @@ public slots:
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout)
     {
         Q_UNUSED(replacesId);
-        Q_UNUSED(appIcon);
-        Q_UNUSED(hints);
         Q_UNUSED(expireTimeout);
-        calls_.append({appName, summary, body, actions, ++lastId_});
+        calls_.append({appName, summary, body, actions, ++lastId_, appIcon, hints});
         return lastId_;
     }
     QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }

@@ -166,6 +166,15 @@ void ModalBottomSheet::place()
         content_->setGeometry(0, kHandleArea, sheet.width(), sheet.height() - kHandleArea - kBottomPadding);
 }
 
+bool ModalBottomSheet::event(QEvent* event)
+{
+    // The content's layout asks its parent (this sheet, which has no layout) to lay it out again
+    // when its size hint changes: rows added while the sheet is open need the sheet to grow.
+    if (event->type() == QEvent::LayoutRequest)
+        place();
+    return QWidget::event(event);
+}
+
 bool ModalBottomSheet::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)

@@ -6,6 +6,7 @@
 
 #include <QCalendarWidget>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextCharFormat>
 #include <QTimeEdit>
 
@@ -75,6 +76,15 @@ void DatePickerDialog::choose(QDate day)
     done(QDialog::Accepted);
 }
 
+QString timePickerFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    // Some locales' short form still carries seconds or a zone.
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+    return format.trimmed().isEmpty() ? QStringLiteral("HH:mm") : format.trimmed();
+}
+
 TimePickerDialog::TimePickerDialog(QTime initial, QWidget* parent)
     : CardDialog(parent)
     , editor_(new QTimeEdit(initial))
@@ -83,7 +93,9 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget* parent)
     const ToolkitLabels& labels = toolkitLabelsFor(locale());
     setTitle(labels.selectTime);
     editor_->setObjectName(QStringLiteral("timePickerEditor"));
-    editor_->setDisplayFormat(QStringLiteral("HH:mm"));
+    // The clock of the interface language (12-hour "h:mm AP" in English, 24-hour in German), as
+    // every time the app writes out; hours and minutes only.
+    editor_->setDisplayFormat(timePickerFormat(locale()));
     editor_->setWrapping(true);
     editor_->setFont(widgetStyleOf(this).textFont(28, 600));
     editor_->setAlignment(Qt::AlignCenter);

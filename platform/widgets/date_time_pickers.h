@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDate>
+#include <QLocale>
 #include <QTime>
 
 #include <functional>
@@ -44,6 +45,9 @@ private:
     DateTest selectable_;
     std::optional<QDate> chosen_;
 };
+
+// The time picker's display format for a language: its short time form, without seconds.
+QString timePickerFormat(const QLocale& locale);
 
 class TimePickerDialog : public CardDialog {
     Q_OBJECT

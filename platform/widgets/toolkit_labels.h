@@ -1,8 +1,8 @@
 #pragma once
 
 // The few labels the toolkit itself puts on dialogs and controls (a dialog's cancel and confirm
-// buttons, the close, back and delete buttons), in the interface languages the app ships. Qt Widgets translates its
-// own buttons only with translation files the desktop may lack, so the toolkit layer carries
+// buttons, the close, back and delete buttons, a notification's open action), in the interface languages the app ships.
+// Qt Widgets translates its own buttons only with translation files the desktop may lack, so the toolkit layer carries
 // them; an unknown language gets English.
 
 #include <QLocale>
@@ -20,6 +20,7 @@ struct ToolkitLabels {
     QString selectTime;
     QString previous;
     QString next;
+    QString open; // a notification's default action
 };
 
 const ToolkitLabels& toolkitLabelsFor(const QLocale& locale);

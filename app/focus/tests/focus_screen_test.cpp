@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace brivane {
 namespace {
@@ -153,6 +154,21 @@ TEST_F(FocusScreenTest, OneColumnBelow840)
     screen->resize(840, 800);
     drainEvents();
     EXPECT_TRUE(screen->twoColumns());
+}
+
+// The durations button is a full-size app bar button with an icon and a name, like the back
+// button beside it.
+TEST_F(FocusScreenTest, TheDurationsButtonIsAsLargeAsTheBackButtonAndNamed)
+{
+    open();
+    auto* durations = screen->findChild<QWidget*>(QStringLiteral("focusDurationsButton"));
+    ASSERT_NE(durations, nullptr);
+    const QWidget* back = durations->parentWidget()->findChildren<QToolButton*>().value(0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_GE(durations->height(), 40);
+    EXPECT_EQ(durations->size(), back->size());
+    EXPECT_FALSE(durations->accessibleName().isEmpty());
+    EXPECT_EQ(durations->accessibleName(), durations->toolTip());
 }
 
 TEST_F(FocusScreenTest, StoppingTellsOfASessionOfAMinuteOrMore)

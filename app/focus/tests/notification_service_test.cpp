@@ -134,6 +134,8 @@ TEST_F(PlatformNotificationsTest, ARepeatedIdKeepsTheLaterAndADueItemsTapOpensIt
     ASSERT_TRUE(spinUntil([&] { return server.calls().size() == 2; }));
     EXPECT_EQ(server.calls()[0].summary, u"No route");
     EXPECT_EQ(server.calls()[1].summary, u"Break is over");
+    // A reminder's channel reaches the desktop as its category.
+    EXPECT_EQ(server.calls()[1].hints.value(QStringLiteral("category")).toString(), u"x-brivane.reminder");
 
     // A notification without a route adds nothing to the taps.
     server.invokeAction(server.calls()[0].serverId, QStringLiteral("default"));

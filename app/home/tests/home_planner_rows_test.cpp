@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 
@@ -244,6 +245,75 @@ TEST_F(HomeRowsTest, TodayCardListsThreeRowsThatTapAndTickThemselves)
     EXPECT_TRUE(done->done);
     EXPECT_TRUE(done->completedAt.has_value());
     EXPECT_EQ(home->todayTaskRows().size(), 3u);
+}
+
+// A done task's box is filled in its colour with a white tick on it, not a plain square.
+TEST(TaskCheckTest, ATickedBoxShowsATick)
+{
+    QWidget window;
+    auto* box = new QCheckBox(&window);
+    styleTaskCheck(box, QColor(0x80, 0x80, 0x80));
+    window.resize(100, 60);
+    window.show();
+    testing::drainEvents();
+    auto* tick = box->findChild<QWidget*>(QStringLiteral("taskTick"));
+    ASSERT_NE(tick, nullptr);
+    EXPECT_FALSE(tick->isVisible());
+    box->setChecked(true);
+    testing::drainEvents();
+    ASSERT_TRUE(tick->isVisible());
+    const QImage image = box->grab().toImage();
+    const QRect mark = tick->geometry();
+    EXPECT_GE(mark.width(), 14);
+    const QColor middle = image.pixelColor(mark.x() + int(mark.width() * 0.43), mark.y() + int(mark.height() * 0.69));
+    EXPECT_GT(middle.lightness(), 200) << "the tick is white on the filled box";
+    const QColor corner = image.pixelColor(mark.x() + int(mark.width() * 0.75), mark.y() + int(mark.height() * 0.8));
+    EXPECT_LT(corner.lightness(), 160) << "the box around it is filled";
+    box->setChecked(false);
+    EXPECT_FALSE(tick->isVisible());
+}
+
+// The reminders sheet lists each reminder at the moment it fires, then says when its item is due
+// counted from now, not from that moment.
+TEST_F(HomeRowsTest, UpcomingRemindersSayWhenEachItemIsDueFromNow)
+{
+    auto repository = container->read(plannerRepositoryProvider);
+    PlannerEvent exam;
+    exam.id = QStringLiteral("exam");
+    exam.title = QStringLiteral("Analysis");
+    exam.kind = CalendarEventKind::exam;
+    exam.start = at(2025, 3, 22, 9);
+    exam.end = at(2025, 3, 22, 11);
+    exam.reminderMinutes = 24 * 60;
+    await(repository->saveEvent(exam));
+    PlannerTask sheet = task(QStringLiteral("sheet"), at(2025, 3, 13, 10));
+    sheet.title = QStringLiteral("Exercise sheet");
+    sheet.dueHasTime = true;
+    sheet.reminderMinutes = 60;
+    await(repository->insertTasks({sheet}));
+    settleDatabase();
+    ASSERT_TRUE(spinUntil([&] { return container->read(plannerEventsProvider).valueOr({}).size() == 1u; }));
+    home = new HomeScreen(*container, &window);
+    home->resize(1200, 900);
+    home->show();
+    testing::drainEvents();
+    home->openUpcomingReminders();
+    testing::drainEvents();
+    auto* content = window.findChild<QWidget*>(QStringLiteral("upcomingRemindersSheet"));
+    ASSERT_NE(content, nullptr);
+    QStringList rows;
+    for (QWidget* row : content->findChildren<QWidget*>(QStringLiteral("upcomingReminder"))) {
+        QStringList lines;
+        for (QLabel* label : row->findChildren<QLabel*>())
+            lines << label->text();
+        rows << lines.join(QStringLiteral(" | "));
+    }
+    EXPECT_EQ(rows,
+              (QStringList{
+                  QStringLiteral("Exercise sheet | Tomorrow, 9:00 AM \u00B7 Due: Tomorrow, 10:00 AM"),
+                  QStringLiteral("Analysis | In 9 days, 9:00 AM \u00B7 Exam \u00B7 In 10 days, 9:00 AM"),
+              }));
+    delete content->parentWidget();
 }
 
 } // namespace

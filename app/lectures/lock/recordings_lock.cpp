@@ -105,7 +105,8 @@ QCoro::Task<> toggleRecordingsLock(QWidget* context, ProviderContainer* scope, b
         co_return;
     StillShown shown(context);
     const QString unavailable = texts->settingsRecordingsLockNeedsScreenLock();
-    auto step = setRecordingsLock(scope, texts->settingsRecordingsUnlockReason(), enabled);
+    auto step = setRecordingsLock(
+        scope, enabled ? texts->settingsRecordingsProtectReason() : texts->settingsRecordingsUnlockReason(), enabled);
     const DeviceAuthResult result = co_await step;
     if (result == DeviceAuthResult::unavailable && shown)
         showAppMessage(scope, context, unavailable, 4000);
@@ -156,7 +157,7 @@ RecordingsLockGate::RecordingsLockGate(ProviderContainer& scope, QWidget* conten
     view->addSpacing(24);
     unlock_ = new ThemedButton(QString(), ThemedButton::Kind::filled);
     unlock_->setObjectName(QStringLiteral("recordingsUnlock"));
-    unlock_->setIconGlyph(glyphText(0xe2cb)); // fingerprint
+    unlock_->setIconGlyph(glyphText(0xe898)); // lock_open: the desktop asks for the login password
     view->addWidget(unlock_, 0, Qt::AlignHCenter);
     view->addStretch(1);
     page->addLayout(view, 1);

@@ -218,6 +218,12 @@ TEST_F(RecordingsLockTest, TheSwitchIsOfferedOnlyWhereTheDeviceCanAuthenticate)
     QTest::mouseClick(lockSwitch->row(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return lockSwitch->row()->isOn(); }));
     ASSERT_TRUE(spinUntil([&] { return stored() == QStringLiteral("true"); }));
+    // Turning it on asks to protect, not to unlock; turning it off asks to unlock.
+    EXPECT_EQ(auth->reasons, QStringList{english().settingsRecordingsProtectReason()});
+    auth->answers = {DeviceAuthResult::ok};
+    QTest::mouseClick(lockSwitch->row(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return stored() == QStringLiteral("false"); }));
+    EXPECT_EQ(auth->reasons.value(1), english().settingsRecordingsUnlockReason());
 }
 
 } // namespace

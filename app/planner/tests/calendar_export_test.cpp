@@ -1,6 +1,6 @@
 // The calendar export's exact text: header and footer, timed and all-day dates, weekly rules with
 // their exceptions, escaping (line breaks of every kind, control characters dropped), folding at
-// 75 UTF-16 units without parting a surrogate pair, and events whose end is not after their start
+// 75 octets of UTF-8 without parting a character, and events whose end is not after their start
 // still giving a valid file. With BRIVANE_ICS_DIR set, the files are also written there for the
 // check with a real iCalendar reader (check_ics_files.py).
 
@@ -57,8 +57,8 @@ QString emoji()
     return QString::fromUcs4(U"\U0001F600");
 }
 
-// 200 units of title with an emoji straddling each of the two cuts of its SUMMARY line (after
-// units 74 and 148 of a line that begins with the 8 units "SUMMARY:").
+// 200 units of title with an emoji straddling the first cut of its SUMMARY line (which begins
+// with the 8 octets "SUMMARY:") and another inside the second piece.
 QString longTitle()
 {
     return QString(65, QLatin1Char('a')) + emoji() + QString(71, QLatin1Char('b')) + emoji() +
@@ -213,34 +213,57 @@ TEST(CalendarExport, TextValuesAreEscaped)
               "SUMMARY:a\\,b \u00B7 Law\\, civil");
 }
 
-TEST(CalendarExport, LinesFoldAt75UnitsKeepingSurrogatePairsWhole)
+TEST(CalendarExport, LinesFoldAt75OctetsKeepingCharactersWhole)
 {
-    const QString line75 = QStringLiteral("SUMMARY:") + QString(67, QLatin1Char('x'));
-    ASSERT_EQ(line75.size(), 75);
-    EXPECT_EQ(foldIcsLine(line75), line75);
-    const QString line76 = line75 + QLatin1Char('y');
-    EXPECT_EQ(foldIcsLine(line76), line76.left(74) + "\r\n " + line76.right(2));
-    const QString line200(200, QLatin1Char('z'));
-    EXPECT_EQ(foldIcsLine(line200), line200.left(74) + "\r\n " + line200.mid(74, 74) + "\r\n " + line200.mid(148));
+    const auto x = [](int n) { return QString(n, QLatin1Char('x')); };
+    const auto repeat = [](const QString& piece, int n) { return piece.repeated(n); };
+    const QString e2 = QStringLiteral("\u00E9"); // two octets
+    const QString e3 = QStringLiteral("\u20AC"); // three
+    const QString e4 = emoji();                  // four, and two UTF-16 units
+    const QString lone = QString(QChar(0xD83D)); // written as U+FFFD, three octets
+    const QString cut = QStringLiteral("\r\n ");
+    const struct {
+        const char* name;
+        QString line;
+        QString folded;
+    } cases[] = {
+        {"75 ASCII stay", x(75), x(75)},
+        {"76 ASCII", x(76), x(75) + cut + x(1)},
+        {"200 ASCII: 75, then 74 after each space", x(200), x(75) + cut + x(74) + cut + x(51)},
+        {"two-octet letters filling 74", repeat(e2, 37) + e2, repeat(e2, 37) + cut + e2},
+        {"two-octet letters to exactly 75", x(1) + repeat(e2, 37), x(1) + repeat(e2, 37)},
+        {"three octets that would reach 76", x(73) + e3, x(73) + cut + e3},
+        {"three octets ending at 75", x(72) + e3, x(72) + e3},
+        {"an emoji that would reach 76", x(72) + e4 + x(3), x(72) + cut + e4 + x(3)},
+        {"an emoji ending at 75", x(71) + e4 + x(3), x(71) + e4 + cut + x(3)},
+        {"a continuation line keeps to 74 after its space", x(75) + x(72) + e3 + x(1),
+         x(75) + cut + x(72) + cut + e3 + x(1)},
+        {"German umlauts", QStringLiteral("SUMMARY:") + repeat(QStringLiteral("\u00DCbung "), 12),
+         QStringLiteral("SUMMARY:") + repeat(QStringLiteral("\u00DCbung "), 9) + QStringLiteral("\u00DCbu") + cut +
+             QStringLiteral("ng ") + repeat(QStringLiteral("\u00DCbung "), 2)},
+        {"a lone surrogate counts as its replacement", x(73) + lone, x(73) + cut + lone},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(foldIcsLine(c.line), c.folded) << c.name;
+        EXPECT_EQ(QString(c.folded).remove(cut), c.line) << c.name;
+    }
 
-    // An emoji whose high half would end the piece moves whole to the next line.
-    const QString straddling = QString(73, QLatin1Char('a')) + emoji() + QString(10, QLatin1Char('b'));
-    EXPECT_EQ(foldIcsLine(straddling),
-              QString(73, QLatin1Char('a')) + "\r\n " + emoji() + QString(10, QLatin1Char('b')));
-    // One that ends exactly at the cut stays on the first line.
-    const QString fitting = QString(72, QLatin1Char('a')) + emoji() + QString(10, QLatin1Char('b'));
-    EXPECT_EQ(foldIcsLine(fitting), QString(72, QLatin1Char('a')) + emoji() + "\r\n " + QString(10, QLatin1Char('b')));
-
-    // Every physical line of a long summary keeps to 75 units and unfolds to the original.
+    // Every physical line of a file with long multi-byte texts keeps to 75 octets, none ends
+    // inside a character, and each unfolds to the original.
     PlannerEvent event = timed("e", at(2025, 3, 3, 9), at(2025, 3, 3, 10));
     event.title = longTitle();
     ASSERT_EQ(event.title.size(), 200);
+    event.location = repeat(QStringLiteral("H\u00F6rsaal \u03A3 \u6559\u5BA4 "), 12);
+    event.notes = repeat(e4 + e2 + e3, 30);
     const QString text = buildCalendarIcs({event}, {}, kNow);
     for (const QString& physical : text.split(QStringLiteral("\r\n"))) {
-        EXPECT_LE(physical.size(), 75);
+        EXPECT_LE(physical.toUtf8().size(), 75) << physical.toStdString();
         ASSERT_FALSE(!physical.isEmpty() && physical.back().isHighSurrogate()) << physical.toStdString();
     }
-    EXPECT_TRUE(eventLines(event).contains(QStringLiteral("SUMMARY:") + longTitle()));
+    const QStringList lines = eventLines(event);
+    EXPECT_TRUE(lines.contains(QStringLiteral("SUMMARY:") + longTitle()));
+    EXPECT_TRUE(lines.contains(QStringLiteral("LOCATION:") + *event.location));
+    EXPECT_TRUE(lines.contains(QStringLiteral("DESCRIPTION:") + *event.notes));
     EXPECT_TRUE(text.endsWith(QStringLiteral("END:VCALENDAR\r\n")));
 }
 

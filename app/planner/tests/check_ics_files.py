@@ -29,7 +29,11 @@ def read(name):
     check(data.endswith(b"END:VCALENDAR\r\n"), f"{name}: no final CR LF")
     check(b"\r\n" in data and b"\n" not in data.replace(b"\r\n", b""), f"{name}: a bare line break")
     for line in data.split(b"\r\n"):
-        check(len(line.decode("utf-8").encode("utf-16-le")) <= 150, f"{name}: a line over 75 units")
+        check(len(line) <= 75, f"{name}: a line over 75 octets")
+        try:
+            line.decode("utf-8")
+        except UnicodeDecodeError:
+            failures.append(f"{name}: a line cut inside a character")
         check(b"\r" not in line, f"{name}: a bare CR inside a line")
     return icalendar.Calendar.from_ical(data)
 

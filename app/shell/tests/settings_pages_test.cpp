@@ -253,6 +253,8 @@ TEST(PrivacyDataPage, ShowsWhatTheDataTakesAndNoCardWhenALengthCannotBeRead)
         EXPECT_EQ(app.sizeOf("privacy-storage-recordings"), u"0 KB");
         EXPECT_EQ(app.sizeOf("privacy-storage-models"), u"0 KB");
         EXPECT_EQ(app.page()->findChild<QWidget*>(QStringLiteral("privacy-office")), nullptr);
+        // No web site host in the test build: the policy link could only fail.
+        EXPECT_EQ(app.page()->findChild<QWidget*>(QStringLiteral("privacy-read-policy")), nullptr);
     }
     auto unreadable = storageUsageProvider.overrideWith([](Ref) -> QCoro::Task<StorageUsage> {
         const bool unreadable = true;
@@ -260,7 +262,8 @@ TEST(PrivacyDataPage, ShowsWhatTheDataTakesAndNoCardWhenALengthCannotBeRead)
             throw std::runtime_error("length unreadable");
         co_return StorageUsage{};
     });
-    DataApp app({unreadable, officeConversionAvailableProvider.overrideWithValue(true)});
+    DataApp app({unreadable, officeConversionAvailableProvider.overrideWithValue(true),
+                 websiteHostProvider.overrideWithValue(QStringLiteral("a.test"))});
     ASSERT_TRUE(spinUntil([&] { return app.container().read(storageUsageProvider).hasError(); }));
     drainEvents();
     EXPECT_EQ(app.page()->findChild<QWidget*>(QStringLiteral("privacy-storage")), nullptr);
@@ -298,7 +301,8 @@ TEST(PrivacyDataPage, ARaiseWithinADayIsRefusedAndTheBandStays)
 TEST(PrivacyDataPage, ThePolicyThatDoesNotOpenSaysSoAndThePageStays)
 {
     UrlOpener refuse = [](QUrl) -> QCoro::Task<bool> { co_return false; };
-    DataApp app({urlOpenerProvider.overrideWithValue(refuse)});
+    DataApp app(
+        {urlOpenerProvider.overrideWithValue(refuse), websiteHostProvider.overrideWithValue(QStringLiteral("a.test"))});
     app.page()->findChild<SettingsTile*>(QStringLiteral("privacy-read-policy"))->click();
     ASSERT_TRUE(spinUntil([&] { return app.snacks()->isShowing(); }));
     EXPECT_EQ(app.snacks()->currentMessage(), u"Couldn't open the page");

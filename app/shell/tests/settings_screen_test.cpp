@@ -281,18 +281,28 @@ TEST(SettingsScreen, FullScreenFollowsTheWindowAndTheShortcut)
 TEST(SettingsScreen, TheCrashSwitchAndTheReportRowNeedWhatTheyStandFor)
 {
     {
-        SettingsApp app({supportAddressProvider.overrideWithValue(QString())});
+        SettingsApp app(
+            {supportAddressProvider.overrideWithValue(QString()), websiteHostProvider.overrideWithValue(QString())});
         ASSERT_NE(app.page(), nullptr);
         EXPECT_EQ(app.toggle("settings-crash-reports"), nullptr) << "no reporter configured";
         EXPECT_EQ(app.tile("settings-report-problem"), nullptr) << "no support address built in";
+        // Links to the web site could only fail without a host built in.
+        for (const char* name : {"settings-guide", "settings-privacy-policy", "settings-terms", "settings-support"})
+            EXPECT_EQ(app.tile(name), nullptr) << name;
+        const auto* help = app.page()->findChild<QWidget*>(QStringLiteral("settings-help"));
+        EXPECT_TRUE(!help || !help->isVisible());
     }
     CrashReporterOptions configured;
     configured.endpoint = QStringLiteral("http://127.0.0.1:9/crash");
     SettingsApp app({crashReporterOptionsProvider.overrideWithValue(configured),
-                     supportAddressProvider.overrideWithValue(QStringLiteral("help@brivane.test"))});
+                     supportAddressProvider.overrideWithValue(QStringLiteral("help@brivane.test")),
+                     websiteHostProvider.overrideWithValue(QStringLiteral("brivane.test"))});
     ASSERT_NE(app.toggle("settings-crash-reports"), nullptr);
     EXPECT_FALSE(app.toggle("settings-crash-reports")->isOn()) << "never answered shows off";
     EXPECT_NE(app.tile("settings-report-problem"), nullptr);
+    for (const char* name : {"settings-guide", "settings-privacy-policy", "settings-terms", "settings-support"})
+        EXPECT_NE(app.tile(name), nullptr) << name;
+    EXPECT_TRUE(app.page()->findChild<QWidget*>(QStringLiteral("settings-help"))->isVisible());
 }
 
 TEST(SettingsScreen, TheLanguageRowNamesTheChoiceInItsOwnLanguage)
@@ -517,7 +527,8 @@ TEST(SettingsScreen, SectionsStandUnderTheirHeadingsBetweenNotificationsAndAbout
 TEST(SettingsScreen, ALegalPageThatDoesNotOpenSaysSoAndThePageStays)
 {
     UrlOpener refuse = [](QUrl) -> QCoro::Task<bool> { co_return false; };
-    SettingsApp app({urlOpenerProvider.overrideWithValue(refuse)});
+    SettingsApp app(
+        {urlOpenerProvider.overrideWithValue(refuse), websiteHostProvider.overrideWithValue(QStringLiteral("a.test"))});
     app.tile("settings-terms")->click();
     ASSERT_TRUE(spinUntil([&] { return app.snacks()->isShowing(); }));
     EXPECT_EQ(app.snacks()->currentMessage(), lookupAppTexts(u"en")->webPageOpenFailed());

@@ -20,7 +20,12 @@ const QDateTime kStart(QDate(2026, 3, 2), QTime(9, 0));
 
 LocalNotificationRequest request(int id, int secondsAhead, const QString& title, const QString& payload = {})
 {
-    return {id, title, QStringLiteral("body of ") + title, payload, kStart.addSecs(secondsAhead)};
+    return {id,
+            title,
+            QStringLiteral("body of ") + title,
+            payload,
+            kStart.addSecs(secondsAhead),
+            QStringLiteral("x-brivane.focus-timer")};
 }
 
 // The plug-in on a private bus with the clock in the test's hand.
@@ -91,6 +96,12 @@ TEST_F(DBusNotificationsTest, ADueItemReachesNotifyAndItsDefaultActionReportsThe
     EXPECT_EQ(call.summary, u"Break is over");
     EXPECT_EQ(call.body, u"body of Break is over");
     EXPECT_EQ(call.actions.value(0), u"default");
+    // Named as the app's, with a label for servers that show the default action.
+    EXPECT_EQ(call.actions.value(1), u"Open");
+    EXPECT_EQ(call.appIcon, u"brivane");
+    EXPECT_EQ(call.hints.value(QStringLiteral("desktop-entry")).toString(), u"brivane");
+    EXPECT_EQ(call.hints.value(QStringLiteral("urgency")).toInt(), 1);
+    EXPECT_EQ(call.hints.value(QStringLiteral("category")).toString(), u"x-brivane.focus-timer");
 
     // An unknown id and another action are ignored; the default action reports the payload.
     server->invokeAction(call.serverId + 50, QStringLiteral("default"));

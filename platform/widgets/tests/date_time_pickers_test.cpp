@@ -90,5 +90,31 @@ TEST_F(PickerTest, TimePickerAnswersHourAndMinute)
     EXPECT_EQ(testing::await(std::move(timing)), QTime(7, 45));
 }
 
+// The picker shows the clock of the app's language: 12-hour in English, 24-hour in German
+// and Italian, hours and minutes only.
+TEST_F(PickerTest, TimePickerFollowsTheLanguagesClock)
+{
+    const struct {
+        const char* locale;
+        const char* shown; // 18:05
+    } cases[] = {{"en_US", "6:05 PM"}, {"de_DE", "18:05"}, {"it_IT", "18:05"}, {"pl_PL", "18:05"}};
+    // The app makes its language the default locale, which the dialogs (windows of their own)
+    // take.
+    const QLocale before;
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        auto timing = pickTimeOfDay(&window, QTime(18, 5));
+        auto* dialog = openDialog<TimePickerDialog>();
+        ASSERT_NE(dialog, nullptr) << c.locale;
+        // (Newer locale data puts a narrow space before "PM".)
+        EXPECT_EQ(dialog->editor()->text().replace(QChar(0x202F), u' '), QString::fromLatin1(c.shown)) << c.locale;
+        EXPECT_FALSE(dialog->editor()->displayFormat().contains(u's')) << c.locale;
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        EXPECT_EQ(testing::await(std::move(timing)), QTime(18, 5)) << c.locale;
+        delete dialog;
+    }
+    QLocale::setDefault(before);
+}
+
 } // namespace
 } // namespace brivane

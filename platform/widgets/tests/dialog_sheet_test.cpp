@@ -1,19 +1,26 @@
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/card_dialog.h"
 #include "platform/widgets/see_through_scroll.h"
+#include "platform/widgets/wheel_guard.h"
 
 #include "platform/testing/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace brivane {
 namespace {
@@ -218,6 +225,45 @@ TEST(ModalBottomSheetTest, ContentThatPrefersMoreRoomFitsANarrowWindow)
     expectWithin(0, 400);
 }
 
+// Rows added to the content while the sheet is open (a subject or label just created) are laid
+// out at their own height: the sheet grows for them, up to its height limit.
+TEST(ModalBottomSheetTest, ContentThatGainsRowsWhileOpenIsLaidOutAgain)
+{
+    QWidget window;
+    window.resize(500, 900);
+    window.show();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const auto addRow = [&] {
+        auto* row = new QLabel(QStringLiteral("Row %1").arg(column->count()));
+        row->setFixedHeight(48);
+        column->addWidget(row);
+        return row;
+    };
+    addRow();
+    ModalBottomSheet sheet(&window);
+    sheet.setContent(content);
+    sheet.openSheet();
+    ASSERT_TRUE(spinUntil([&] { return sheet.y() + sheet.height() == window.height(); }));
+    const int oneRowHeight = sheet.height();
+
+    std::vector<QLabel*> rows;
+    for (int i = 0; i < 4; ++i)
+        rows.push_back(addRow());
+    testing::drainEvents();
+    EXPECT_EQ(sheet.height(), oneRowHeight + 4 * 48);
+    EXPECT_EQ(sheet.y() + sheet.height(), window.height());
+    EXPECT_GE(content->height(), 5 * 48);
+    int top = 0;
+    for (QLabel* row : rows) {
+        EXPECT_EQ(row->height(), 48) << row->text().toStdString();
+        EXPECT_GE(row->y(), top) << row->text().toStdString(); // no row over the one before
+        top = row->y() + row->height();
+    }
+}
+
 TEST(ModalBottomSheetTest, EscapeAndTheScrimDismissUnlessTurnedOff)
 {
     QWidget window;
@@ -252,6 +298,100 @@ TEST(ModalBottomSheetTest, EscapeAndTheScrimDismissUnlessTurnedOff)
     kept.setDismissible(true);
     QTest::mouseClick(scrim, Qt::LeftButton, {}, QPoint(250, 20));
     ASSERT_TRUE(spinUntil([&] { return keptClosed.count() == 1; }));
+}
+
+// One notch of the wheel (down) over the middle of a widget, as the window delivers it.
+bool wheelOver(QWidget* widget)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+    return event.isAccepted();
+}
+
+// A wheel turned over a closed combo box, a spin box or a slider of a scrolling sheet scrolls
+// the sheet and changes no value; once the control has the focus, the wheel is its own. In a
+// sheet that does not scroll the wheel changes nothing; outside sheets and scroll areas the
+// controls keep the toolkit's behaviour.
+TEST(WheelGuardTest, ControlsInScrollingSheetsTakeTheWheelOnlyWhenFocused)
+{
+    installWheelGuard();
+    installWheelGuard(); // a second call adds no second guard
+    QWidget window;
+    window.resize(500, 500);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("No reminder"), QStringLiteral("At start time"), QStringLiteral("5 min before")});
+    auto* spin = new QSpinBox;
+    spin->setValue(10);
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setRange(0, 100);
+    slider->setValue(50);
+    column->addWidget(combo);
+    column->addWidget(spin);
+    column->addWidget(slider);
+    column->addSpacing(2000); // taller than the sheet: it scrolls
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(form);
+    ModalBottomSheet sheet(&window);
+    sheet.setContent(scroll);
+    sheet.openSheet();
+    ASSERT_TRUE(spinUntil([&] { return sheet.y() + sheet.height() == window.height(); }));
+    window.setFocus();
+    testing::drainEvents();
+
+    for (QWidget* control : std::initializer_list<QWidget*>{combo, spin, slider}) {
+        const int before = scroll->verticalScrollBar()->value();
+        wheelOver(control);
+        EXPECT_GT(scroll->verticalScrollBar()->value(), before) << control->metaObject()->className();
+        scroll->verticalScrollBar()->setValue(0);
+    }
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(spin->value(), 10);
+    EXPECT_EQ(slider->value(), 50);
+    // The scroll bar itself still scrolls.
+    wheelOver(scroll->verticalScrollBar());
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    scroll->verticalScrollBar()->setValue(0);
+
+    // Focused, each control takes the wheel for itself.
+    for (QWidget* control : std::initializer_list<QWidget*>{combo, spin, slider}) {
+        control->setFocus();
+        ASSERT_TRUE(control->hasFocus()) << control->metaObject()->className();
+        wheelOver(control);
+    }
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(spin->value(), 9);
+    EXPECT_NE(slider->value(), 50);
+
+    // A sheet without a scroll area (the ink option sheets): nothing moves.
+    auto* options = new QWidget;
+    auto* optionsColumn = new QVBoxLayout(options);
+    auto* width = new QSlider(Qt::Horizontal);
+    width->setRange(0, 100);
+    width->setValue(30);
+    optionsColumn->addWidget(width);
+    sheet.setContent(options);
+    testing::drainEvents();
+    window.setFocus();
+    EXPECT_TRUE(wheelOver(width));
+    EXPECT_EQ(width->value(), 30);
+
+    // Outside sheets and scroll areas: the toolkit's own behaviour.
+    sheet.done(0);
+    ASSERT_TRUE(spinUntil([&] { return !sheet.isVisible(); }));
+    auto* plain = new QComboBox(&window);
+    plain->addItems({QStringLiteral("a"), QStringLiteral("b")});
+    plain->show();
+    window.setFocus();
+    wheelOver(plain);
+    EXPECT_EQ(plain->currentIndex(), 1);
 }
 
 } // namespace
