@@ -4,6 +4,7 @@
 #include "host/main_window.h"
 #include "host/private_files.h"
 #include "host/single_instance.h"
+#include "host/termination_signals.h"
 #include "platform/channels/messenger.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/plugin_registry.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     brivane::MainWindow window(messenger, plugins);
     QObject::connect(&instance, &brivane::SingleInstance::showRequested, &window,
                      [&window] { brivane::bringWindowForward(&window); });
+    brivane::TerminationSignals termination([&window] { window.close(); }); // as a close: commit, then quit
     window.show();
     // The window's first frame while the library is still loading.
     QCoreApplication::processEvents();

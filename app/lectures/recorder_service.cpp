@@ -2,7 +2,10 @@
 
 #include "app/base/error_reporting.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFileInfo>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <coroutine>
 
@@ -37,7 +40,8 @@ QCoro::Task<> RecordingSessionHook::end()
 
 QCoro::Task<> recoverRecordingDurations(std::shared_ptr<RecordingsRepository> repository,
                                         std::shared_ptr<RecordingFileStore> files,
-                                        std::function<std::optional<QString>()> recordingNow)
+                                        std::function<std::optional<QString>()> recordingNow,
+                                        std::optional<QDateTime> sweepBefore)
 {
     const std::vector<RecordingWithSegments> interrupted = co_await repository->loadRecordingsWithSegments();
     for (const RecordingWithSegments& entry : interrupted) {
@@ -45,13 +49,36 @@ QCoro::Task<> recoverRecordingDurations(std::shared_ptr<RecordingsRepository> re
             continue;
         microseconds total{0};
         for (const RecordingSegment& segment : entry.segments) {
-            const std::optional<QByteArray> bytes = files->readRecordingAudio(segment.path);
-            const microseconds duration = bytes ? adtsDuration(*bytes) : microseconds(0);
-            total += duration;
-            co_await repository->setSegmentDuration(entry.recording.id, segment.seq, duration);
+            const std::optional<QString> path = resolveRecordingFile(files->recordingsBaseDirectory(), segment.path);
+            if (!path) {
+                qWarning("recording: skipped the segment %lld of \"%s\": its path \"%s\" is refused",
+                         static_cast<long long>(segment.seq), qPrintable(entry.recording.id), qPrintable(segment.path));
+                continue;
+            }
+            // Off the GUI thread: a slow disk never holds the first frame.
+            QFuture<std::optional<microseconds>> counting = QtConcurrent::run([file = *path] {
+                if (!QFileInfo::exists(file))
+                    return std::optional<microseconds>(microseconds(0));
+                const std::optional<QByteArray> bytes = readRegularFile(file, kMaxSegmentFileBytes);
+                return bytes ? std::optional<microseconds>(adtsDuration(*bytes)) : std::nullopt;
+            });
+            const std::optional<microseconds> duration = co_await counting;
+            if (!duration) {
+                qWarning("recording: skipped the segment %lld of \"%s\": %s is not a readable segment file",
+                         static_cast<long long>(segment.seq), qPrintable(entry.recording.id), qPrintable(*path));
+                continue;
+            }
+            total += *duration;
+            co_await repository->setSegmentDuration(entry.recording.id, segment.seq, *duration);
         }
         co_await repository->finishRecording(entry.recording.id, total);
     }
+    if (!sweepBefore)
+        co_return;
+    const QSet<QString> ids = co_await repository->loadRecordingIds();
+    const int removed = files->removeFoldersWithoutRecording(ids, *sweepBefore);
+    if (removed > 0)
+        qInfo("recording: removed %d folder(s) that no recording names", removed);
 }
 
 // Completed by the byte stream's end; waited for with a limit.
@@ -105,12 +132,17 @@ RecorderEngine::~RecorderEngine() = default;
 void RecorderEngine::startRecovery()
 {
     std::weak_ptr<RecorderEngine> weak = weak_from_this();
-    enqueueRecorderTask([repository = parts_.repository, files = parts_.files, weak]() {
-        return recoverRecordingDurations(repository, files, [weak]() -> std::optional<QString> {
-            auto self = weak.lock();
-            const RecorderActive* active = self ? activeRecording(self->state_) : nullptr;
-            return active ? std::optional<QString>(active->recordingId) : std::nullopt;
-        });
+    // Folders changed since this start belong to work of this run (an import filling its own).
+    const QDateTime started = QDateTime::currentDateTime();
+    enqueueRecorderTask([repository = parts_.repository, files = parts_.files, weak, started]() {
+        return recoverRecordingDurations(
+            repository, files,
+            [weak]() -> std::optional<QString> {
+                auto self = weak.lock();
+                const RecorderActive* active = self ? activeRecording(self->state_) : nullptr;
+                return active ? std::optional<QString>(active->recordingId) : std::nullopt;
+            },
+            started);
     });
 }
 

@@ -69,10 +69,16 @@ inline const Provider<microseconds> recordingSegmentLengthProvider{
     [](Ref&) { return microseconds(std::chrono::seconds(300)); }, KeepAlive::yes, "recordingSegmentLength"};
 
 // Recounts every segment of the recordings left in "recording" (but `recordingNow`) from its
-// file and saves each with the sum; a missing file counts 0.
+// file and saves each with the sum; a missing file counts 0. The files are read on a worker
+// thread, each only when it is a regular file of its recording's folder and at most
+// `kMaxSegmentFileBytes`; a segment whose path is refused or whose file cannot be read is
+// logged and keeps its stored length out of the sum. With `sweepBefore`, then removes the
+// folders of "recordings" that no recording row names and that were last changed before it:
+// what an import cut short by a crash left behind.
 QCoro::Task<> recoverRecordingDurations(std::shared_ptr<RecordingsRepository> repository,
                                         std::shared_ptr<RecordingFileStore> files,
-                                        std::function<std::optional<QString>()> recordingNow);
+                                        std::function<std::optional<QString>()> recordingNow,
+                                        std::optional<QDateTime> sweepBefore = std::nullopt);
 
 // The recorder without the provider around it.
 class RecorderEngine : public std::enable_shared_from_this<RecorderEngine> {

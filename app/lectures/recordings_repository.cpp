@@ -204,6 +204,17 @@ QCoro::Task<std::vector<RecordingWithSegments>> RecordingsRepository::loadRecord
     co_return result;
 }
 
+QCoro::Task<QSet<QString>> RecordingsRepository::loadRecordingIds() const
+{
+    auto database = database_;
+    auto reading = select(database, QStringLiteral("SELECT id FROM recordings"), SqlArgs{});
+    const SqlRows rows = co_await reading;
+    QSet<QString> ids;
+    for (const SqlRow row : rows)
+        ids.insert(row.value(0).toText());
+    co_return ids;
+}
+
 QCoro::Task<std::vector<TranscriptSegment>> RecordingsRepository::loadTranscriptSegments(QString recordingId) const
 {
     auto database = database_;

@@ -14,6 +14,8 @@
 #include "platform/providers/stream_provider.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -68,6 +70,8 @@ public:
     QCoro::Task<> writeSegmentTranscript(QString recordingId, qint64 seq, std::vector<TranscriptSegment> pieces) const;
     // The recordings still in status "recording", each with its segments by seq.
     QCoro::Task<std::vector<RecordingWithSegments>> loadRecordingsWithSegments() const;
+    // The id of every recording row.
+    QCoro::Task<QSet<QString>> loadRecordingIds() const;
     QCoro::Task<std::vector<TranscriptSegment>> loadTranscriptSegments(QString recordingId) const;
     // The cascade of the schema takes its segments, marks, transcript and stroke links.
     QCoro::Task<> deleteRecordingRow(QString recordingId) const;

@@ -297,13 +297,14 @@ QCoro::Task<Online> TranscriptionQueue::transcribeSegmentInCloud(PendingSegment 
         co_return Online::failed;
     QByteArray audio;
     {
-        QFile file(files_->recordingsBaseDirectory() + u'/' + segment.path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        // A refused path or anything but a regular segment file is never read, nor sent.
+        std::optional<QByteArray> bytes = files_->readRecordingAudio(segment.path);
+        if (!bytes) {
             report(std::make_exception_ptr(std::runtime_error(
-                QStringLiteral("cannot read %1: %2").arg(segment.path, file.errorString()).toStdString())));
+                QStringLiteral("cannot read %1: not a readable segment file").arg(segment.path).toStdString())));
             co_return Online::failed;
         }
-        audio = file.readAll();
+        audio = *std::move(bytes);
     }
     const std::chrono::microseconds duration = adtsDuration(audio);
     {
@@ -366,12 +367,17 @@ QCoro::Task<> TranscriptionQueue::transcribeOnDevice(PendingSegment segment, QSt
     std::shared_ptr<TranscriptionQueue> self = shared_from_this();
     QString pcm;
     try {
+        // The id names a file of the temporary folder: only a plain one may.
+        if (!isPlainRecordingId(segment.recordingId))
+            throw std::runtime_error("refused the recording id " + segment.recordingId.toStdString());
         pcm = temporaryDirectory_() + QStringLiteral("/stt-%1-%2.pcm").arg(segment.recordingId).arg(segment.seq);
         {
             auto call = writePreference(QString::fromLatin1(kTranscriptionWorkingKey), key + QStringLiteral("|decode"));
             co_await std::move(call);
         }
-        const QString input = files_->recordingsBaseDirectory() + u'/' + segment.path;
+        const QString input = files_->recordingFilePath(segment.path);
+        if (input.isEmpty())
+            throw std::runtime_error("refused the segment path " + segment.path.toStdString());
         auto decoding = decoder_(input, pcm);
         const int sampleRate = co_await std::move(decoding);
         if (!alive_)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace brivane {
 
@@ -53,7 +54,7 @@ QByteArray gzipCompress(const QByteArray& bytes)
     return out;
 }
 
-QByteArray gzipDecompress(const QByteArray& data)
+QByteArray gzipDecompress(const QByteArray& data, qsizetype limit)
 {
     z_stream stream{};
     if (inflateInit2(&stream, kGzipWindowBits) != Z_OK)
@@ -73,9 +74,15 @@ QByteArray gzipDecompress(const QByteArray& data)
             remaining -= stream.avail_in;
         }
         const qsizetype before = out.size();
-        out.resize(before + kChunk);
+        if (before >= limit + 1) {
+            inflateEnd(&stream);
+            throw GzipError("gzip: the data unpacks to more than " + std::to_string(limit) + " bytes");
+        }
+        // One byte past the limit tells data of exactly `limit` bytes from more.
+        const qsizetype piece = std::min<qsizetype>(kChunk, limit + 1 - before);
+        out.resize(before + piece);
         stream.next_out = reinterpret_cast<Bytef*>(out.data() + before);
-        stream.avail_out = uInt(kChunk);
+        stream.avail_out = uInt(piece);
         status = inflate(&stream, Z_NO_FLUSH);
         out.resize(out.size() - qsizetype(stream.avail_out));
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
@@ -85,6 +92,8 @@ QByteArray gzipDecompress(const QByteArray& data)
     }
     const bool trailing = stream.avail_in > 0 || remaining > 0;
     inflateEnd(&stream);
+    if (out.size() > limit)
+        throw GzipError("gzip: the data unpacks to more than " + std::to_string(limit) + " bytes");
     if (trailing)
         throw GzipError("gzip: unexpected bytes after the data");
     return out;

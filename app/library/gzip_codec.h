@@ -21,7 +21,10 @@ public:
 // Throws GzipError only when zlib cannot start or runs out of memory.
 QByteArray gzipCompress(const QByteArray& bytes);
 // The bytes of one gzip member; throws GzipError when the data is not gzip, is cut short,
-// fails its checksum or has bytes after the trailer.
-QByteArray gzipDecompress(const QByteArray& data);
+// fails its checksum, has bytes after the trailer or would unpack to more than `limit` bytes
+// (a few KB of stored data can claim gigabytes: it is refused before it is held). The default
+// is far above any notebook's snapshot.
+inline constexpr qsizetype kGzipDefaultLimit = qsizetype(256) * 1024 * 1024;
+QByteArray gzipDecompress(const QByteArray& data, qsizetype limit = kGzipDefaultLimit);
 
 } // namespace brivane

@@ -22,19 +22,22 @@ using Json = nlohmann::ordered_json;
 constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kPrivateFolder = kPrivateFile | QFileDevice::ExeOwner;
 
-// The file's object; none when what is there is damaged: not UTF-8 JSON, not an object, or not
-// a file at all. A missing or empty file is an empty store.
+// The file's object; none when what is there is damaged: not UTF-8 JSON, not an object, larger
+// than a store can be, or not a file at all. A missing or empty file is an empty store.
 std::optional<Json> loadObject(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return Json::object();
-    if (!info.isFile())
+    if (!info.isFile() || info.size() > JsonFilePreferences::kMaxFileBytes)
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PreferencesError("cannot read preferences: " + file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
+    // Bounded again in case the file grew after it was measured.
+    const QByteArray bytes = file.read(JsonFilePreferences::kMaxFileBytes + 1);
+    if (bytes.size() > JsonFilePreferences::kMaxFileBytes)
+        return std::nullopt;
     if (bytes.trimmed().isEmpty())
         return Json::object();
     Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);

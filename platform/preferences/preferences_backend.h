@@ -39,10 +39,14 @@ public:
 // through a lock file and an atomic replace, so a write cut short leaves the old file whole.
 // A file that holds no JSON object (or a folder in its place) is renamed to
 // "<name>.damaged-<time>" and the store starts empty: it is never deleted, and never locks the
-// student out of the settings they are about to make again. The folder is private to the user
+// student out of the settings they are about to make again. A file larger than any store of
+// settings could grow (`kMaxFileBytes`) counts as damaged too: it is set aside unread, since
+// every read parses the whole file on the caller's thread. The folder is private to the user
 // (0700) and the file too (0600).
 class JsonFilePreferences : public PreferencesBackend {
 public:
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+
     explicit JsonFilePreferences(QString path);
 
     // "$XDG_CONFIG_HOME/Brivane/preferences.json".

@@ -57,17 +57,15 @@ QCoro::Task<std::vector<PreparedShareFile>> buildRecordingShareFiles(RecordingEx
             throw std::runtime_error("cannot write " + path.toStdString());
         for (const RecordingSegment& segment : segments) {
             const QString source = exporter.files->recordingFilePath(segment.path);
-            QFile in(source);
-            if (!in.open(QIODevice::ReadOnly)) {
+            // Only a regular file of the recording's folder, read no further than its size.
+            const std::optional<QByteArray> bytes = readRegularFile(source, kMaxSegmentFileBytes);
+            if (!bytes) {
                 out.close();
-                throw RecordingFileMissing(source);
+                throw RecordingFileMissing(source.isEmpty() ? segment.path : source);
             }
-            while (!in.atEnd()) {
-                const QByteArray block = in.read(1 << 16);
-                if (out.write(block) != block.size()) {
-                    out.close();
-                    throw std::runtime_error("cannot write " + path.toStdString());
-                }
+            if (out.write(*bytes) != bytes->size()) {
+                out.close();
+                throw std::runtime_error("cannot write " + path.toStdString());
             }
         }
         out.close();

@@ -385,5 +385,29 @@ TEST(GzipCodecTest, RefusesDamagedData)
         EXPECT_THROW(gzipDecompress(data), GzipError) << data.toHex().toStdString();
 }
 
+TEST(GzipCodecTest, RefusesDataThatUnpacksPastTheLimit)
+{
+    // A few KB that claim megabytes: refused once the limit is passed, whatever the rest says.
+    const QByteArray bomb = gzipCompress(QByteArray(4 * 1024 * 1024, '\0'));
+    ASSERT_LT(bomb.size(), 16 * 1024);
+    const struct {
+        qsizetype limit;
+        bool fits;
+    } cases[] = {{0, false}, {1, false}, {64 * 1024, false}, {4 * 1024 * 1024 - 1, false}, {4 * 1024 * 1024, true}};
+    for (const auto& c : cases) {
+        if (c.fits) {
+            EXPECT_EQ(gzipDecompress(bomb, c.limit).size(), 4 * 1024 * 1024) << c.limit;
+            continue;
+        }
+        try {
+            gzipDecompress(bomb, c.limit);
+            ADD_FAILURE() << "unpacked past " << c.limit;
+        } catch (const GzipError& error) {
+            EXPECT_NE(std::string(error.what()).find("more than"), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(gzipDecompress(gzipCompress(QByteArray()), 0), QByteArray());
+}
+
 } // namespace
 } // namespace brivane

@@ -70,6 +70,10 @@ TEST(JsonFilePreferences, DamagedStoreIsKeptAsideAndStartsOver)
         {"truncated", QByteArray("{\"app.locale\": \"it\", ")},
         {"invalid UTF-8", QByteArray("{\"app.locale\": \"\xC3\x28\xFF\"}")},
         {"folder", QByteArray()},
+        // Valid, but far larger than settings grow: reading it would stall every caller.
+        {"oversized",
+         QByteArray("{\"app.locale\": \"it\", \"x\": \"") + QByteArray(JsonFilePreferences::kMaxFileBytes, 'a') +
+             QByteArray("\"}")},
     };
     for (const auto& [name, bytes] : damages) {
         SCOPED_TRACE(name);
