@@ -27,6 +27,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Brivane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIVANE_VERSION));
+    // The installed desktop entry (brivane.desktop) is the window's, before the window is made,
+    // so the desktop names and groups it as the notifications name it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("brivane"));
     QApplication::setQuitOnLastWindowClosed(true);
 
     // The system's fonts and the session bus (the notifications plug-in's) are read on workers

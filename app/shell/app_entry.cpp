@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdlib>
@@ -68,9 +67,6 @@ int brivane_app_main(brivane::EngineContext* context)
     }
     // Scrolling a form never edits the field that passes under the pointer.
     installWheelGuard();
-    // The installed desktop entry (brivane.desktop) is the app's, for the desktop to name and
-    // group its windows as its notifications name it.
-    QGuiApplication::setDesktopFileName(QStringLiteral("brivane"));
     auto* view = static_cast<EngineView*>(context->view);
     runDetached(runApp(view, std::move(store)), [](std::exception_ptr error) {
         LogOnlyErrorReporter().reportError(error, QString(), QStringLiteral("startup"));
