@@ -119,7 +119,21 @@ void EngineSpeechService::selectLanguage(const QString& language)
             break;
         }
     }
-    currentLanguage_ = language;
+    // A language found without a voice is asked about again next time: the engine may not
+    // have listed its voices yet, or one was installed since.
+    if (ready_)
+        currentLanguage_ = language;
+    else
+        currentLanguage_.reset();
+}
+
+bool EngineSpeechService::speaksLanguage(const QString& language)
+{
+    if (!engine_)
+        return false;
+    if (currentLanguage_ != language)
+        selectLanguage(language);
+    return ready_;
 }
 
 QCoro::Task<> EngineSpeechService::speak(QString text, QString language)

@@ -25,6 +25,14 @@ public:
     virtual QCoro::Task<> speak(QString text, QString language) = 0;
     // Ends the current utterance (and so the speak waiting for it).
     virtual void stop() = 0;
+    // Whether a text in `language` would be heard: there is a voice for it now. A language
+    // found without one is looked for again at the next question, since an engine may list
+    // its voices only some time after it started.
+    virtual bool speaksLanguage(const QString& language)
+    {
+        Q_UNUSED(language);
+        return isAvailable();
+    }
 };
 
 class SilentSpeechService final : public SpeechService {
@@ -46,6 +54,7 @@ public:
     bool isAvailable() override;
     QCoro::Task<> speak(QString text, QString language) override;
     void stop() override;
+    bool speaksLanguage(const QString& language) override;
 
 private:
     void selectLanguage(const QString& language);

@@ -154,9 +154,13 @@ public:
         top->setSpacing(12);
         top->addWidget(new TintIconTile(icon, tint, form == Form::rows ? 36 : 44), 0, Qt::AlignLeft);
         title_->setTextFormat(Qt::PlainText);
-        if (form == Form::rows)
+        if (form == Form::rows) {
+            // Beside the badge a long title ("Prossima lezione") takes a second line rather
+            // than lose its end.
+            title_->setWordWrap(true);
+            title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             top->addWidget(title_, 1, Qt::AlignVCenter);
-        else
+        } else
             top->addStretch(1);
         badge_->setObjectName(this->objectName() + QStringLiteral("-badge"));
         badge_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -242,6 +242,17 @@ void AskAiScreen::retranslate()
     rebuild();
 }
 
+void AskAiScreen::showEvent(QShowEvent* event)
+{
+    TranslatedScreen::showEvent(event);
+    // The question is typed at once; the window's own choice would be the first button. This
+    // runs after the page stack has settled the focus of the page it shows.
+    QTimer::singleShot(0, field_, [field = field_] {
+        if (field->isVisible())
+            field->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 void AskAiScreen::refreshControls()
 {
     restart_->setVisible(!turns_.isEmpty() && !busy_);

@@ -1,5 +1,6 @@
 #include "app/study/lecture_study_panel.h"
 
+#include "app/ai/study_run.h"
 #include "app/base/app_clock.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_scope.h"
@@ -57,6 +58,28 @@ LectureStudyPanel::LectureStudyPanel(ProviderContainer& scope, QString recording
     connect(summary_, &QAbstractButton::clicked, this,
             [this, container] { openNewStudy(*container, transcriptSource(), AiOutputKind::summary); });
     outer->addWidget(summary_, 0, Qt::AlignLeft);
+    needsTranscript_ = new QLabel(this);
+    needsTranscript_->setObjectName(QStringLiteral("lectureSummaryNeedsTranscript"));
+    needsTranscript_->setWordWrap(true);
+    outer->addWidget(needsTranscript_);
+    summary_->hide();
+    needsTranscript_->hide();
+
+    // A summary is made of the transcript: until there is one the button would open a form
+    // without a source.
+    keepWhileAlive(this,
+                   scope_.listen(
+                       transcriptSourceOptionsProvider,
+                       [this](const auto&, const AsyncValue<QList<StudySourceOption>>& next) {
+                           if (!next.hasValue())
+                               return;
+                           const QList<StudySourceOption>& options = next.value();
+                           hasTranscript_ = std::any_of(options.begin(), options.end(), [this](const auto& o) {
+                               return o.source.kind == AiSourceKind::transcript && o.source.id == recordingId_;
+                           });
+                           rebuild();
+                       },
+                       true));
 
     keepWhileAlive(this,
                    scope_.listen(
@@ -102,6 +125,10 @@ void LectureStudyPanel::rebuild()
     if (!texts)
         return;
     summary_->setText(texts->lectureAiSummary());
+    summary_->setVisible(hasTranscript_.value_or(false));
+    needsTranscript_->setVisible(hasTranscript_.has_value() && !*hasTranscript_);
+    needsTranscript_->setText(texts->lectureSummaryNeedsTranscript());
+    styleLabel(needsTranscript_, bodyTextStyle(this), appPaletteOf(this).secondaryText);
     if (docs_.isEmpty()) {
         empty_ = new QLabel(texts->lectureNoStudySheets(), list_->parentWidget());
         empty_->setObjectName(QStringLiteral("lectureNoStudyDocs"));

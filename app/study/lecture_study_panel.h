@@ -7,6 +7,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QVBoxLayout;
 
@@ -28,6 +30,8 @@ public:
     QList<StudyMaterialCard*> cards() const;
     QLabel* emptyText() const { return empty_; }
     PillButton* summaryButton() const { return summary_; }
+    // Shown in place of the summary button while the recording has no transcript.
+    QLabel* transcriptHint() const { return needsTranscript_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -43,6 +47,9 @@ private:
     QVBoxLayout* list_ = nullptr;
     QLabel* empty_ = nullptr;
     PillButton* summary_ = nullptr;
+    QLabel* needsTranscript_ = nullptr;
+    // None until the list of transcribed recordings has answered.
+    std::optional<bool> hasTranscript_;
 };
 
 } // namespace brivane

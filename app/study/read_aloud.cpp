@@ -89,6 +89,7 @@ QString readAloudLanguage(const QString& localeName)
 
 ReadAloudBar::ReadAloudBar(ProviderContainer& scope, QStringList chunks, QWidget* parent)
     : TranslatedScreen(parent)
+    , scope_(&scope)
     , speech_(scope.read(speechServiceProvider))
     , language_(readAloudLanguage(scope.read(appLocaleProvider)))
     , chunks_(std::move(chunks))
@@ -161,6 +162,13 @@ void ReadAloudBar::readFrom(int start)
 {
     if (chunks_.isEmpty())
         return;
+    // Reading on without a voice would only move the paragraph count in silence.
+    if (!speech_->speaksLanguage(language_)) {
+        stop();
+        if (const AppLocalizations* texts = findAppTexts(this))
+            showAppMessage(scope_, this, texts->studyReadAloudNoVoice());
+        return;
+    }
     const int generation = ++generation_;
     active_ = true;
     speaking_ = true;

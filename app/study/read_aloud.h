@@ -72,6 +72,7 @@ private:
     static QCoro::Task<> readLoop(QPointer<ReadAloudBar> bar, int generation);
     void refresh();
 
+    ProviderContainer* scope_;
     std::shared_ptr<SpeechService> speech_;
     QString language_;
     QStringList chunks_;

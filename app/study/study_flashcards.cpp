@@ -2,6 +2,7 @@
 
 #include "app/base/text_helpers.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/l10n/device_kind.h"
 #include "app/study/study_output_views.h"
 #include "app/ui/art/animation_clock.h"
 #include "app/ui/art/easing.h"
@@ -12,6 +13,7 @@
 #include "platform/widgets/themed_button.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -299,6 +301,7 @@ FlashcardSession::FlashcardSession(QList<Flashcard> cards, QWidget* header,
     , deck_(std::move(cards))
 {
     setObjectName(QStringLiteral("flashcardSession"));
+    setFocusPolicy(Qt::StrongFocus);
     order_ = dueCardIndexes(deck_, clock_ ? clock_() : QDateTime::currentDateTime());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -364,17 +367,52 @@ void FlashcardSession::retranslate()
     rebuild();
 }
 
+void FlashcardSession::showEvent(QShowEvent* event)
+{
+    TranslatedScreen::showEvent(event);
+    takeKeyboard(this);
+}
+
+void FlashcardSession::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!plain || position_ >= order_.size()) {
+        TranslatedScreen::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        flip();
+        return;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+        if (flipped_) {
+            answerFlashcard(static_cast<ReviewAnswer>(event->key() - Qt::Key_1));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TranslatedScreen::keyPressEvent(event);
+}
+
 void FlashcardSession::rebuild()
 {
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
     // The old view goes on a later turn: its button may be the one whose click is running.
+    const bool keyboard = keyboardWithin(this);
     if (view_) {
         view_->hide();
         body_->removeWidget(view_);
         view_->deleteLater();
     }
+    keepKeyboard(this, keyboard);
     card_ = nullptr;
     below_ = nullptr;
     showAnswer_ = nullptr;
@@ -467,8 +505,10 @@ void FlashcardSession::rebuild()
         progressBar(static_cast<double>(position_) / static_cast<double>(order_.size()), kDeckAccent, palette, view));
 
     const Flashcard& shown = deck_[order_[position_]];
-    auto* front =
-        new FlashcardFace(texts->studyCardQuestionLabel(), shown.f, texts->studyFlashcardTapToFlip(), nullptr, view);
+    auto* front = new FlashcardFace(texts->studyCardQuestionLabel(), shown.f,
+                                    currentDeviceKind(this) == DeviceKind::computer ? texts->studyFlashcardClickToFlip()
+                                                                                    : texts->studyFlashcardTapToFlip(),
+                                    nullptr, view);
     QWidget* extra = nullptr;
     if (shown.w)
         extra = new OpenSourceButton(*shown.w, onOpenSource_, view);
@@ -488,12 +528,14 @@ void FlashcardSession::fillBelowCard()
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts || !below_ || position_ >= order_.size())
         return;
+    const bool keyboard = keyboardWithin(this);
     for (QWidget* old : {static_cast<QWidget*>(showAnswer_), static_cast<QWidget*>(answers_)}) {
         if (old) {
             old->hide();
             old->deleteLater();
         }
     }
+    keepKeyboard(this, keyboard);
     showAnswer_ = nullptr;
     answers_ = nullptr;
     if (!flipped_) {

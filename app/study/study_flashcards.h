@@ -120,6 +120,10 @@ public:
 
 protected:
     void retranslate() override;
+    // Space or Enter turns the card; once it shows its answer 1, 2 and 3 answer easy, unsure
+    // and hard, as the row of buttons reads.
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();

@@ -15,12 +15,15 @@
 #include "platform/widgets/themed_button.h"
 #include "platform/widgets/widget_style.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -29,6 +32,31 @@
 #include <cmath>
 
 namespace brivane {
+
+void takeKeyboard(QWidget* view)
+{
+    QTimer::singleShot(0, view, [view = QPointer<QWidget>(view)] {
+        if (!view || !view->isVisible())
+            return;
+        const QWidget* focused = QApplication::focusWidget();
+        const bool typing = focused && focused->isVisible() &&
+            (focused->inherits("QLineEdit") || focused->inherits("QPlainTextEdit") || focused->inherits("QTextEdit"));
+        if (!typing)
+            view->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool keyboardWithin(const QWidget* view)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == view || view->isAncestorOf(focused));
+}
+
+void keepKeyboard(QWidget* view, bool hadIt)
+{
+    if (hadIt && view->isVisible())
+        view->setFocus(Qt::OtherFocusReason);
+}
 
 namespace {
 
@@ -377,7 +405,10 @@ OpenSourceButton::OpenSourceButton(const SourceRef& ref, std::function<void(cons
     button_ =
         new ThemedButton(texts->studyOpenInSource() + QStringLiteral(" · ") + *label, ThemedButton::Kind::text, this);
     auto* icon = iconLabel(ref.at ? kPlayArrow : kDescription, 18, palette.primary, button_);
-    icon->move(6, 0);
+    icon->setObjectName(QStringLiteral("openSourceIcon"));
+    // The icon stands on the label's line: as tall as the button, its glyph centred in it.
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setGeometry(4, 0, 22, button_->sizeHint().height());
     button_->setStyleSheet(QStringLiteral("padding-left: 26px;"));
     row->addWidget(button_, 0, Qt::AlignLeft);
     connect(button_, &QPushButton::clicked, this, [open, ref] {

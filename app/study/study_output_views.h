@@ -21,6 +21,14 @@ class QVariantAnimation;
 
 namespace brivane {
 
+// Views that answer keys of their own (a card to flip, options to choose) hold the keyboard
+// while they are shown: `takeKeyboard` gives it to the view once it is on screen, unless a
+// text field of the window has it; `keepKeyboard` gives it back to the view when the widget
+// that had it, one of the view's own, is about to be replaced.
+void takeKeyboard(QWidget* view);
+bool keyboardWithin(const QWidget* view);
+void keepKeyboard(QWidget* view, bool hadIt);
+
 class ThemedButton;
 
 // The hub's desk drawing at 17 : 6 with a short text written on its sheet.

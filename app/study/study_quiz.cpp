@@ -10,6 +10,7 @@
 #include "platform/widgets/themed_button.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -73,6 +74,7 @@ QuizView::QuizView(QList<QuizQuestion> questions, QWidget* header, std::function
     , random_(random ? std::move(random) : std::make_shared<QRandomGenerator>(QRandomGenerator::securelySeeded()))
 {
     setObjectName(QStringLiteral("quizView"));
+    setFocusPolicy(Qt::StrongFocus);
     order_ = shuffleQuizOrder(quizQuestionIndexes(static_cast<int>(questions_.size())));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -159,17 +161,53 @@ void QuizView::retranslate()
     rebuild();
 }
 
+void QuizView::showEvent(QShowEvent* event)
+{
+    TranslatedScreen::showEvent(event);
+    takeKeyboard(this);
+}
+
+void QuizView::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
+    if (!plain || finished_ || position_ >= order_.size()) {
+        TranslatedScreen::keyPressEvent(event);
+        return;
+    }
+    const int key = event->key();
+    if (chosen_) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            advanceQuiz();
+            return;
+        }
+    } else {
+        const QList<int> options = optionOrders_.value(order_[position_]);
+        int shown = -1;
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            shown = key - Qt::Key_A;
+        else if (key >= Qt::Key_1 && key <= Qt::Key_9)
+            shown = key - Qt::Key_1;
+        if (shown >= 0 && shown < options.size()) {
+            chooseQuizOption(options[shown]);
+            return;
+        }
+    }
+    TranslatedScreen::keyPressEvent(event);
+}
+
 void QuizView::rebuild()
 {
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
     // The old view goes on a later turn: its button may be the one whose click is running.
+    const bool keyboard = keyboardWithin(this);
     if (view_) {
         view_->hide();
         body_->removeWidget(view_);
         view_->deleteLater();
     }
+    keepKeyboard(this, keyboard);
     tiles_.clear();
     advance_ = nullptr;
     retry_ = nullptr;

@@ -59,6 +59,10 @@ public:
 
 protected:
     void retranslate() override;
+    // The letter of an option shown (A, B, ...) or its number (1, 2, ...) chooses it; once
+    // answered, Enter or Space goes on.
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();

@@ -66,6 +66,17 @@ const QRegularExpression& listItemLinePattern()
     return pattern;
 }
 
+// A numbered section heading of a document: "4.4 Factors that affect respiration". The number
+// has two levels at least and a capital follows it, so that a line that begins with a decimal
+// ("3.5 million people") is not taken for one.
+const QRegularExpression& sectionHeadingPattern()
+{
+    static thread_local const QRegularExpression pattern(QStringLiteral(R"(^\d+(\.\d+)+\.?\s+\p{Lu})"), kUnicode);
+    return pattern;
+}
+
+constexpr int kSectionHeadingMaximumWords = 12;
+
 const QRegularExpression& lineEndPunctuationPattern()
 {
     static thread_local const QRegularExpression pattern(QStringLiteral(R"([.!?…:;]$)"), kUnicode);
@@ -205,10 +216,14 @@ QString reflowPageText(const QString& text, const QSet<QString>& repeatedLineKey
 {
     QStringList paragraphs;
     QString paragraph;
+    // A heading is a paragraph of its own: the text under it neither runs into it nor it into
+    // the text above.
+    bool heading = false;
     const auto flush = [&] {
         if (!paragraph.isEmpty())
             paragraphs.append(paragraph);
         paragraph.clear();
+        heading = false;
     };
     for (const QString& line : text.split(lineBreakPattern())) {
         const QString t = line.trimmed();
@@ -218,7 +233,9 @@ QString reflowPageText(const QString& text, const QSet<QString>& repeatedLineKey
             flush();
             continue;
         }
-        if (!paragraph.isEmpty() && !listItemLinePattern().match(t).hasMatch() &&
+        const bool isHeading = sectionHeadingPattern().match(t).hasMatch() &&
+            !lineEndPunctuationPattern().match(t).hasMatch() && countWords(t) <= kSectionHeadingMaximumWords;
+        if (!paragraph.isEmpty() && !heading && !isHeading && !listItemLinePattern().match(t).hasMatch() &&
             !lineEndPunctuationPattern().match(paragraph).hasMatch()) {
             if (paragraph.endsWith(QLatin1Char('-'))) {
                 paragraph.chop(1);
@@ -230,6 +247,7 @@ QString reflowPageText(const QString& text, const QSet<QString>& repeatedLineKey
         }
         flush();
         paragraph = t;
+        heading = isHeading;
     }
     flush();
     QString out;

@@ -120,6 +120,19 @@ TEST(LocalTextPreparation, PageLinesAreReflowedIntoParagraphs)
          QStringLiteral("Plants need\n• first item\n2) second item\n")},
         {"blank line", QStringLiteral("One idea\n   \nAnother idea"), QStringLiteral("One idea\nAnother idea\n")},
         {"running line", QStringLiteral("Plants need\nPage 3 of 12\nlight"), QStringLiteral("Plants need light\n")},
+        {"numbered heading between sentences",
+         QStringLiteral(
+             "so the rate drops.\n4.4 Factors that affect respiration\nThe rate of respiration\ndepends on heat."),
+         QStringLiteral(
+             "so the rate drops.\n4.4 Factors that affect respiration\nThe rate of respiration depends on heat.\n")},
+        {"numbered heading after an open line", QStringLiteral("see the table\n2.1. Glycolysis\nGlucose is split"),
+         QStringLiteral("see the table\n2.1. Glycolysis\nGlucose is split\n")},
+        {"decimal at the start of a line", QStringLiteral("Each year\n3.5 million people\nmove."),
+         QStringLiteral("Each year 3.5 million people move.\n")},
+        {"long numbered line is text",
+         QStringLiteral("see\n1.2 The first of these steps takes place in the cytoplasm of every "
+                        "living cell\nand"),
+         QStringLiteral("see 1.2 The first of these steps takes place in the cytoplasm of every living cell and\n")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(reflowPageText(c.text, {QStringLiteral("page # of #")}), c.expected) << c.name;

@@ -133,14 +133,20 @@ TEST(SpeechService, TheLanguageIsChosenOncePerChange)
               (QStringList{"complete at end", "available it-IT", "language it-IT", "voices", "speak uno", "speak due",
                            "available en-US", "language en-US", "voices", "speak three"}));
 
-    // A language without a voice stays silent without asking again, until another one is chosen.
+    // A language without a voice is silent, and looked for again at the next text: the voice
+    // may have come meanwhile (an engine can list its voices only after it started).
     engine->calls.clear();
     await(service.speak(QStringLiteral("un"), QStringLiteral("fr")));
+    EXPECT_FALSE(service.speaksLanguage(QStringLiteral("fr")));
+    engine->installed.append(QStringLiteral("fr-CA"));
     await(service.speak(QStringLiteral("deux"), QStringLiteral("fr")));
+    await(service.speak(QStringLiteral("trois"), QStringLiteral("fr")));
+    EXPECT_TRUE(service.speaksLanguage(QStringLiteral("fr")));
     await(service.speak(QStringLiteral("tre"), QStringLiteral("it")));
     EXPECT_EQ(engine->calls,
-              (QStringList{"available fr-FR", "available fr-CA", "available it-IT", "language it-IT", "voices",
-                           "speak tre"}));
+              (QStringList{"available fr-FR", "available fr-CA", "available fr-FR", "available fr-CA",
+                           "available fr-FR", "available fr-CA", "language fr-CA", "voices", "speak deux",
+                           "speak trois", "available it-IT", "language it-IT", "voices", "speak tre"}));
 }
 
 TEST(SpeechService, BlankTextsAndEarlyStopsLeaveTheEngineAlone)

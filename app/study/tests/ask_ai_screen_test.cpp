@@ -98,7 +98,7 @@ protected:
         installAppTexts(window.get(), lookupAppTexts(u"en"));
         host = new SnackBarHost(window.get());
         screen = new AskAiScreen(
-            *scope, std::move(source), std::nullopt, [] {},
+            *scope, std::move(source), std::nullopt, [this] { ++leaves; },
             [this](QWidget*) -> QCoro::Task<bool> {
                 ++notices;
                 co_return acceptNotice;
@@ -118,6 +118,7 @@ protected:
     QPointer<AskAiScreen> screen;
     bool acceptNotice = true;
     int notices = 0;
+    int leaves = 0;
     std::shared_ptr<QList<QUrl>> links = std::make_shared<QList<QUrl>>();
 };
 
@@ -157,6 +158,23 @@ TEST_F(AskAiScreenTest, BlanksNoSourcesAndADeclinedNoticeSendNothing)
     EXPECT_TRUE(screen->sourceChips().isEmpty());
     await(AskAiScreen::sendAskQuestion(screen, QStringLiteral("Anything?")));
     EXPECT_EQ(notices, 0);
+}
+
+TEST_F(AskAiScreenTest, TheQuestionIsTypedAtOnceAndSpaceNeverLeaves)
+{
+    start(kLecture);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(spinUntil([&] { return screen->field()->hasFocus(); }));
+    auto* back = screen->findChild<QToolButton*>(QStringLiteral("backButton"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->focusPolicy(), Qt::NoFocus);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Hello there"));
+    EXPECT_EQ(screen->field()->toPlainText(), u"Hello there");
+    // Even with the field left by Tab, Space presses no way out of the page.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(leaves, 0);
 }
 
 TEST_F(AskAiScreenTest, EnterSendsAndTheSeventhQuestionCarriesSixExchanges)

@@ -1,3 +1,4 @@
+#include "app/ai/study_run.h"
 #include "app/base/navigator.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
@@ -55,6 +56,9 @@ TEST(LectureStudyPanel, ShowsTheEmptyTextOrTheCardsAndItsButtonOpensASummaryOfTh
     auto docs = std::make_shared<QList<StudyDoc>>();
     ProviderContainer scope({navigatorProvider.overrideWithValue(router), studyDocsProvider.overrideWith([docs](Ref&) {
                                  return Stream<QList<StudyDoc>>::value(*docs);
+                             }),
+                             transcriptSourceOptionsProvider.overrideWith([](Ref&) {
+                                 return Stream<QList<StudySourceOption>>::value({StudySourceOption{kThis, {}, {}, {}}});
                              })});
     {
         QWidget window;
@@ -83,4 +87,28 @@ TEST(LectureStudyPanel, ShowsTheEmptyTextOrTheCardsAndItsButtonOpensASummaryOfTh
     // Ends the push's wait for its page, so no coroutine outlives the router.
     router->go(QStringLiteral("/recording/rec-1"));
     drainEvents();
+}
+
+TEST(LectureStudyPanel, WithoutATranscriptItSaysSoInsteadOfOfferingASummary)
+{
+    auto options = std::make_shared<StreamController<QList<StudySourceOption>>>();
+    ProviderContainer scope(
+        {studyDocsProvider.overrideWith([](Ref&) { return Stream<QList<StudyDoc>>::value({}); }),
+         transcriptSourceOptionsProvider.overrideWith([options](Ref&) { return options->stream(); })});
+    QWidget window;
+    installAppTexts(&window, lookupAppTexts(u"en"));
+    auto* panel = new LectureStudyPanel(scope, QStringLiteral("rec-1"), QStringLiteral("Biology"), &window);
+    window.show();
+    drainEvents();
+    // Until the list answers, neither is shown.
+    EXPECT_FALSE(panel->summaryButton()->isVisible());
+    EXPECT_FALSE(panel->transcriptHint()->isVisible());
+    options->add({StudySourceOption{kOther, {}, {}, {}}});
+    ASSERT_TRUE(spinUntil([&] { return panel->transcriptHint()->isVisible(); }));
+    EXPECT_EQ(panel->transcriptHint()->text(), u"You can make a summary once the transcript is ready.");
+    EXPECT_FALSE(panel->summaryButton()->isVisible());
+    // The transcript arrives while the panel is open.
+    options->add({StudySourceOption{kOther, {}, {}, {}}, StudySourceOption{kThis, {}, {}, {}}});
+    ASSERT_TRUE(spinUntil([&] { return panel->summaryButton()->isVisible(); }));
+    EXPECT_FALSE(panel->transcriptHint()->isVisible());
 }

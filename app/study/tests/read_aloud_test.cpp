@@ -11,6 +11,7 @@
 #include "app/ui/components/fit_text.h"
 #include "platform/providers/provider_container.h"
 #include "platform/testing/test_support.h"
+#include "platform/widgets/snack_bar_host.h"
 #include "platform/widgets/themed_button.h"
 
 #include <QAction>
@@ -47,6 +48,11 @@ public:
         if (stopEndsSpeech)
             finish();
     }
+    bool speaksLanguage(const QString& language) override
+    {
+        asked.append(language);
+        return hasVoice;
+    }
     // Ends every utterance under way; one begun after this waits for the next finish.
     void finish()
     {
@@ -58,6 +64,8 @@ public:
     }
 
     bool available = true;
+    bool hasVoice = true;
+    QStringList asked;
     bool stopEndsSpeech = true;
     int stops = 0;
     QStringList spoken;
@@ -294,3 +302,24 @@ TEST_F(ReadAloudOnDocScreenTest, TheBarReadsTheSheetAndOutlivesAWriteOfItsRow)
 }
 
 } // namespace
+
+TEST_F(ReadAloudBarTest, WithoutAVoiceForTheLanguageItSaysSoAndAsksAgainAtTheNextListen)
+{
+    auto* host = new SnackBarHost(&window);
+    speech->hasVoice = false;
+    start(four);
+    bar->listenButton()->click();
+    drainEvents();
+    // Nothing is read in silence: the bar stays idle and tells why.
+    EXPECT_FALSE(bar->active());
+    EXPECT_TRUE(speech->spoken.isEmpty());
+    EXPECT_EQ(host->currentMessage(), u"No voice is installed to read this language aloud.");
+    EXPECT_EQ(speech->asked, QStringList{"it"});
+
+    // The voice is there by the next try.
+    speech->hasVoice = true;
+    bar->listenButton()->click();
+    EXPECT_TRUE(bar->active());
+    EXPECT_EQ(speech->asked, (QStringList{"it", "it"}));
+    EXPECT_EQ(speech->spoken, QStringList{"c1"});
+}

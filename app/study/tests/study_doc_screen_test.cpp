@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 using namespace brivane;
@@ -190,6 +191,46 @@ TEST_F(StudyDocScreenTest, DeckOfFiveDueCardsAnsweredEasyIsStoredCardByCard)
         EXPECT_EQ(card["x"], 1);
         EXPECT_EQ(card["d"], "2026-03-11");
     }
+}
+
+TEST_F(StudyDocScreenTest, KeysTurnAndAnswerTheCardsAndNeverLeaveThePage)
+{
+    setAnimationsDisabled(true);
+    open(insert(AiOutputKind::flashcards, deckDueYesterday(3)));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* session = screen->body()->findChild<FlashcardSession*>();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return session->showAnswerButton() != nullptr; }));
+    // The deck holds the keyboard: Space is not taken by the back button.
+    ASSERT_TRUE(spinUntil([&] { return session->hasFocus(); }));
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    const QList<QLabel*> labels = session->card()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+        return label->text() == u"Click the card or press Space to flip it";
+    })) << "a computer has no taps";
+
+    press(Qt::Key_2); // the front has no answers
+    EXPECT_EQ(session->position(), 0);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(session->isFlipped());
+    press(Qt::Key_3);
+    EXPECT_EQ(session->position(), 1);
+    EXPECT_EQ(session->hard(), QList<int>{0});
+    EXPECT_FALSE(session->isFlipped());
+
+    // A button that took the keyboard hands it back to the deck when it goes.
+    session->showAnswerButton()->setFocus();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(session->isFlipped());
+    ASSERT_TRUE(spinUntil([&] { return session->hasFocus(); }));
+    press(Qt::Key_Enter);
+    EXPECT_FALSE(session->isFlipped()) << "Enter turns the card back";
+    press(Qt::Key_Return);
+    press(Qt::Key_1);
+    EXPECT_EQ(session->position(), 2);
+    EXPECT_EQ(session->deck()[1].x, 1);
+    EXPECT_EQ(left, 0);
 }
 
 TEST_F(StudyDocScreenTest, MenuOffersRenameAndDeleteAndDeleteLeavesBeforeTheRowGoes)

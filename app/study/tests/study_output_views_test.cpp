@@ -1,6 +1,7 @@
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/study/study_output_views.h"
+#include "platform/testing/test_support.h"
 #include "platform/widgets/themed_button.h"
 
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace brivane;
@@ -103,6 +105,12 @@ TEST_F(StudyOutputViewsTest, ReferenceElementsTakeNoRoomWithoutAPositionOrPage)
         EXPECT_EQ(chip.label()->text(), c.label);
         ASSERT_NE(button.button(), nullptr);
         EXPECT_EQ(button.button()->text(), "Open in the source · " + c.label);
+        button.show();
+        brivane::testing::drainEvents();
+        const auto* icon = button.button()->findChild<QLabel*>(QStringLiteral("openSourceIcon"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_LE(std::abs(icon->geometry().center().y() - button.button()->rect().center().y()), 1)
+            << "the icon sits on the label's line";
         button.button()->click();
         ASSERT_FALSE(opened.isEmpty());
         EXPECT_EQ(opened.last(), c.ref);

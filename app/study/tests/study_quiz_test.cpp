@@ -1,9 +1,12 @@
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/study/study_quiz.h"
+#include "platform/testing/test_support.h"
 #include "platform/widgets/themed_button.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,45 @@ TEST_F(QuizTest, HostQuestionsOfAnotherShapeRestartTheRun)
     EXPECT_EQ(quiz->position(), 0);
     EXPECT_TRUE(quiz->wrong().isEmpty());
     EXPECT_EQ(quiz->optionOrders().value(2).size(), 3);
+}
+
+} // namespace
+} // namespace brivane
+
+namespace brivane {
+namespace {
+
+TEST_F(QuizTest, TheShownLetterOrNumberChoosesAndEnterGoesOn)
+{
+    QuizView* quiz = make(3, 5);
+    quiz->resize(600, 600);
+    window.resize(600, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The quiz holds the keyboard when it is shown, so its keys need no click first.
+    ASSERT_TRUE(testing::spinUntil([&] { return quiz->hasFocus(); }));
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+    const int first = quiz->order()[0];
+    press(Qt::Key_B);
+    // B is the second option as shown; its tile is marked right or wrong.
+    const int chosen = quiz->optionOrders()[first][1];
+    EXPECT_EQ(quiz->wrong().contains(first), chosen != first % 4);
+    press(Qt::Key_A); // the first choice is final
+    EXPECT_EQ(quiz->wrong().contains(first), chosen != first % 4);
+    press(Qt::Key_Return);
+    EXPECT_EQ(quiz->position(), 1);
+
+    const int second = quiz->order()[1];
+    press(Qt::Key_4);
+    EXPECT_EQ(quiz->wrong().contains(second), quiz->optionOrders()[second][3] != second % 4);
+    press(Qt::Key_E); // no fifth option: nothing happens
+    press(Qt::Key_Space);
+    EXPECT_EQ(quiz->position(), 2);
+    press(Qt::Key_9);
+    EXPECT_EQ(quiz->position(), 2);
+    EXPECT_EQ(quiz->advanceButton(), nullptr);
 }
 
 } // namespace

@@ -27,6 +27,10 @@ QToolButton* appBarBackButton(const QString& localeName, QWidget* parent)
 {
     QToolButton* button = appBarButton(glyphText(0xe5c4), toolkitLabelsFor(QLocale(localeName)).back, parent);
     button->setObjectName(QStringLiteral("backButton"));
+    // A page opens with nothing focused or with focus left where the previous page had it: a
+    // back button that could take focus would be pressed by the first Space typed. Escape,
+    // Alt+Left and the mouse's back button leave the page from the keyboard instead.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

@@ -12,7 +12,8 @@ namespace brivane {
 
 QToolButton* appBarButton(const QString& glyph, const QString& tooltip, QWidget* parent = nullptr);
 
-// The app bar's back button (arrow_back), its tooltip the toolkit's "Back" in `localeName`.
+// The app bar's back button (arrow_back), its tooltip the toolkit's "Back" in `localeName`. It
+// never takes keyboard focus.
 QToolButton* appBarBackButton(const QString& localeName, QWidget* parent = nullptr);
 
 } // namespace brivane
