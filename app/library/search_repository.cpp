@@ -3,6 +3,7 @@
 #include "platform/sql/sql_database.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace brivane {
 
@@ -65,9 +66,14 @@ std::optional<QString> buildFtsQuery(const QString& text)
     static const QRegularExpression tokenPattern(QStringLiteral("[\\p{L}\\p{N}]+"),
                                                  QRegularExpression::UseUnicodePropertiesOption);
     QStringList tokens;
+    QSet<QString> seen;
     qsizetype joinedLength = 0;
-    for (auto it = tokenPattern.globalMatch(text); it.hasNext();) {
-        const QString token = it.next().captured(0);
+    const QString bounded = text.left(kMaxSearchTextLength);
+    for (auto it = tokenPattern.globalMatch(bounded); it.hasNext() && tokens.size() < kMaxSearchTerms;) {
+        const QString token = it.next().captured(0).left(kMaxSearchTermLength);
+        if (seen.contains(token.toCaseFolded()))
+            continue;
+        seen.insert(token.toCaseFolded());
         joinedLength += token.size();
         tokens.append(token);
     }
@@ -92,8 +98,9 @@ QStringList ftsRebuildStatements(const QSet<QString>& tables)
     return statements;
 }
 
-SearchRepository::SearchRepository(std::shared_ptr<AppDatabase> database)
+SearchRepository::SearchRepository(std::shared_ptr<AppDatabase> database, std::function<bool()> lecturesHidden)
     : database_(std::move(database))
+    , lecturesHidden_(std::move(lecturesHidden))
 {
 }
 
@@ -109,16 +116,19 @@ QCoro::Task<QList<SearchHit>> SearchRepository::searchEverything(QString text) c
         co_return QList<SearchHit>();
 
     QList<SearchHit> hits;
-    auto lectures = selectHits(database_, QString::fromUtf8(kLectureSql), *expression);
-    const SqlRows lectureRows = co_await lectures;
-    for (const SqlRow row : lectureRows) {
-        SearchHit hit;
-        hit.kind = SearchHitKind::lecture;
-        hit.ownerId = row.value(u"owner").toText();
-        hit.title = row.value(u"title").toText();
-        hit.snippet = row.value(u"snip").toText();
-        hit.at = std::chrono::milliseconds(row.value(u"at_ms").toInteger());
-        hits.append(hit);
+    // Asked at each search: a lock that comes on hides lectures from the next search at once.
+    if (!lecturesHidden_ || !lecturesHidden_()) {
+        auto lectures = selectHits(database_, QString::fromUtf8(kLectureSql), *expression);
+        const SqlRows lectureRows = co_await lectures;
+        for (const SqlRow row : lectureRows) {
+            SearchHit hit;
+            hit.kind = SearchHitKind::lecture;
+            hit.ownerId = row.value(u"owner").toText();
+            hit.title = row.value(u"title").toText();
+            hit.snippet = row.value(u"snip").toText();
+            hit.at = std::chrono::milliseconds(row.value(u"at_ms").toInteger());
+            hits.append(hit);
+        }
     }
 
     // One after the other: each query holds the database worker for its own run only.

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,7 +44,13 @@ struct SearchHit {
 
 // The match expression for what the user typed: every run of letters and digits as a quoted
 // prefix term, joined by spaces (FTS5's implicit AND). None when the runs together hold fewer
-// than two characters. Quotes, operators and punctuation never reach the expression.
+// than two characters. Quotes, operators and punctuation never reach the expression. The cost
+// of a query grows with its terms and one database worker serves every write too, so only the
+// first `kMaxSearchTextLength` characters are read, a run repeated (in any case) counts once,
+// a run is cut at `kMaxSearchTermLength` and at most `kMaxSearchTerms` terms are kept.
+inline constexpr qsizetype kMaxSearchTextLength = 512;
+inline constexpr qsizetype kMaxSearchTermLength = 64;
+inline constexpr qsizetype kMaxSearchTerms = 10;
 std::optional<QString> buildFtsQuery(const QString& text);
 
 // "INSERT INTO t(t) VALUES ('rebuild')" for each full-text table in `tables`, in the fixed
@@ -54,7 +61,9 @@ class SearchRepository {
 public:
     static constexpr int kHitsPerKind = 30;
 
-    explicit SearchRepository(std::shared_ptr<AppDatabase> database);
+    // While `lecturesHidden` answers true (the lecture screens are locked), no lecture is
+    // searched: neither its title nor its transcript shows.
+    explicit SearchRepository(std::shared_ptr<AppDatabase> database, std::function<bool()> lecturesHidden = {});
 
     // Lecture hits, then typed text, PDF and handwriting hits, each at most 30, best first.
     // Empty when buildFtsQuery gives nothing.
@@ -66,6 +75,7 @@ public:
 
 private:
     std::shared_ptr<AppDatabase> database_;
+    std::function<bool()> lecturesHidden_;
 };
 
 inline const Provider<std::shared_ptr<SearchRepository>> searchRepositoryProvider{

@@ -44,6 +44,31 @@ TEST(BuildFtsQuery, EveryWordBecomesAQuotedPrefixTermAndOperatorsLoseTheirMeanin
         EXPECT_EQ(buildFtsQuery(QString::fromUtf8(c.typed)), c.expected) << c.typed;
 }
 
+TEST(BuildFtsQuery, HeavyInputIsBoundedBeforeItReachesTheIndex)
+{
+    QStringList oneLetterWords;
+    for (int i = 0; i < 5000; ++i)
+        oneLetterWords << QString(QChar(u'a' + i % 26));
+    const QString longWord(100'000, u'x');
+    const struct {
+        QString typed;
+        QString expected;
+    } cases[] = {
+        {oneLetterWords.join(u' '),
+         QStringLiteral("\"a\"* \"b\"* \"c\"* \"d\"* \"e\"* \"f\"* \"g\"* \"h\"* \"i\"* \"j\"*")},
+        {longWord, QLatin1Char('"') + QString(kMaxSearchTermLength, u'x') + QStringLiteral("\"*")},
+        {QStringLiteral("Luna luna LUNA sole"), QStringLiteral("\"Luna\"* \"sole\"*")},
+        {QString(kMaxSearchTextLength, u' ') + QStringLiteral("late"), QString()},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> expression = buildFtsQuery(c.typed);
+        EXPECT_EQ(expression.value_or(QString()), c.expected) << c.typed.left(40).toStdString();
+        if (expression) {
+            EXPECT_LE(expression->count(u'"'), 2 * kMaxSearchTerms);
+        }
+    }
+}
+
 TEST(FtsRebuildStatements, OnlyTheGivenTablesInTheFixedOrder)
 {
     const QSet<QString> tables{QStringLiteral("ink_text_fts"), QStringLiteral("notes"),
