@@ -392,8 +392,16 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
             [](Ref& ref) { return watchNoteSourceOptions(ref.watch(appDatabaseProvider)); }),
         pdfSourceOptionsProvider.overrideWith(
             [](Ref& ref) { return watchPdfSourceOptions(ref.watch(appDatabaseProvider)); }),
-        transcriptSourceOptionsProvider.overrideWith(
-            [](Ref& ref) { return watchTranscriptSourceOptions(ref.watch(appDatabaseProvider)); }),
+        // While the recordings lock hides the lectures, no recording is offered as a source.
+        transcriptSourceOptionsProvider.overrideWith([](Ref& ref) {
+            if (ref.watch(recordingsLockProvider).hidesRecordings())
+                return Stream<QList<StudySourceOption>>::value({});
+            return watchTranscriptSourceOptions(ref.watch(appDatabaseProvider));
+        }),
+        // Search leaves the lectures out while the recordings lock hides them.
+        searchRepositoryProvider.overrideWith([](Ref& ref) {
+            return std::make_shared<SearchRepository>(ref.watch(appDatabaseProvider), recordingsHiddenCheck(ref));
+        }),
         // Planner rows outside the planner's screens (home's cards) open the items' editors.
         plannerItemActionsProvider.overrideWith(
             [](Ref& ref) { return plannerItemActions(ref.watch(appContainerProvider)); }),

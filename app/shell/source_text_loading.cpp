@@ -1,5 +1,6 @@
 #include "app/shell/source_text_loading.h"
 
+#include "app/lectures/lock/recordings_lock.h"
 #include "app/lectures/recordings_repository.h"
 #include "app/notebook/asset_store.h"
 #include "app/notebook/page_content_bounds.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 namespace brivane {
@@ -159,6 +161,8 @@ QCoro::Task<SourceText> loadAiSourceText(AiSourceReaders readers, StudySource so
     SourceText text{source.title, {}};
     switch (source.kind) {
     case AiSourceKind::transcript:
+        if (readers.recordingsHidden && readers.recordingsHidden())
+            throw std::runtime_error("the recordings are locked");
         if (readers.recordings) {
             auto loading = readers.recordings->loadTranscriptSegments(source.id);
             const std::vector<TranscriptSegment> segments = co_await std::move(loading);
@@ -199,7 +203,7 @@ SourceTextLoader appSourceTextLoader(Ref& ref)
     AiSourceReaders readers{ref.watch(recordingsRepositoryProvider),
                             AiPageRenderer::source(ref.watch(appDatabaseProvider), ref.watch(pageContentStoreProvider),
                                                    ref.watch(assetStoreProvider)),
-                            ref.watch(pdfEngineProvider)};
+                            ref.watch(pdfEngineProvider), recordingsHiddenCheck(ref)};
     return [readers](StudySource source) { return loadAiSourceText(readers, std::move(source)); };
 }
 

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -74,6 +75,8 @@ struct AiSourceReaders {
     std::shared_ptr<RecordingsRepository> recordings;
     std::optional<AiPageRenderer> renderer;
     PdfEngine* pdfEngine = nullptr;
+    // True while the recordings lock hides the lectures: a transcript is then never read.
+    std::function<bool()> recordingsHidden;
 };
 
 QCoro::Task<SourceText> loadAiSourceText(AiSourceReaders readers, StudySource source);

@@ -25,6 +25,15 @@
 
 namespace brivane {
 
+std::function<bool()> recordingsHiddenCheck(Ref& ref)
+{
+    std::weak_ptr<RecordingsLockNotifier> weak = ref.read(recordingsLockProvider.notifier());
+    return [weak] {
+        const std::shared_ptr<RecordingsLockNotifier> lock = weak.lock();
+        return lock && lock->mounted() && lock->state().hidesRecordings();
+    };
+}
+
 RecordingsLock RecordingsLockNotifier::build(Ref& ref)
 {
     clock_ = ref.read(appClockProvider);

@@ -34,6 +34,8 @@ inline const Provider<bool> recordingsLockStoredProvider{[](Ref&) { return false
 struct RecordingsLock {
     bool locked = false;   // the lock is on
     bool unlocked = false; // the student authenticated since the start or the last relock
+    // Whether the recordings are to stay out of sight: the lock is on and not unlocked.
+    bool hidesRecordings() const { return locked && !unlocked; }
     bool operator==(const RecordingsLock&) const = default;
 };
 
@@ -61,6 +63,10 @@ private:
 };
 
 inline const NotifierProvider<RecordingsLockNotifier> recordingsLockProvider{KeepAlive::yes, "recordingsLock"};
+
+// Asks the lock at each call whether it hides the recordings; for what shows recordings outside
+// the lecture screens (search, study sources), which must then show nothing of them.
+std::function<bool()> recordingsHiddenCheck(Ref& ref);
 
 QCoro::Task<DeviceAuthResult> unlockRecordings(ProviderContainer* scope, QString reason);
 QCoro::Task<DeviceAuthResult> setRecordingsLock(ProviderContainer* scope, QString reason, bool enabled);

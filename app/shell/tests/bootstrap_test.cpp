@@ -1,11 +1,17 @@
 #include "app/shell/tests/shell_fixtures.h"
 
+#include "app/ai/ai_providers.h"
+#include "app/ai/study_run.h"
 #include "app/base/app_state.h"
 #include "app/base/error_reporting.h"
+#include "app/core/app_database_provider.h"
+#include "app/lectures/recordings_repository.h"
 #include "app/library/library_providers.h"
+#include "app/library/search_repository.h"
 #include "app/settings/device_auth.h"
 #include "app/settings/full_screen.h"
 #include "app/settings/preference_store_provider.h"
+#include "app/shell/source_text_loading.h"
 #include "app/study/oral_answer_recorder.h"
 #include "platform/channels/method_channel.h"
 #include "platform/engine/plugin_registry.h"
@@ -73,6 +79,50 @@ TEST(Bootstrap, TheRecordingsLockAuthenticatesThroughTheHostsPasswordCheck)
     const bool can = scope->container().read(deviceAuthServiceProvider)->canAuthenticate();
     PluginRegistry::instance().clear();
     EXPECT_TRUE(can);
+}
+
+// With the recordings lock on and not unlocked, nothing outside the lecture screens shows a
+// recording: search has no lecture hit, study offers no transcript and loads none.
+TEST(Bootstrap, LockedRecordingsStayOutOfSearchAndStudySources)
+{
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        FakeStore fake;
+        if (locked)
+            fake.backend->values.insert(QStringLiteral("recordings.lock"), QStringLiteral("true"));
+        auto scope = boot(fake);
+        ProviderContainer& c = scope->container();
+        RecordingsRepository recordings(c.read(appDatabaseProvider));
+        const Recording lecture =
+            brivane::testing::await(recordings.createRecording(std::nullopt, QStringLiteral("Secret biology")));
+        brivane::testing::await(recordings.upsertSegment(lecture.id, 0, QStringLiteral("recordings/x/000.aac")));
+        brivane::testing::await(recordings.finishRecording(lecture.id, std::chrono::milliseconds(9000)));
+        brivane::testing::await(recordings.writeSegmentTranscript(
+            lecture.id, 0, {{std::chrono::seconds(1), std::chrono::seconds(2), QStringLiteral("mitosis in detail")}}));
+
+        const QList<SearchHit> hits =
+            brivane::testing::await(c.read(searchRepositoryProvider)->searchEverything(QStringLiteral("mitosis")));
+        EXPECT_EQ(hits.size(), locked ? 0 : 1);
+
+        std::optional<QList<StudySourceOption>> offered;
+        auto subscription = c.listen(
+            transcriptSourceOptionsProvider,
+            [&](const auto&, const AsyncValue<QList<StudySourceOption>>& next) {
+                if (next.hasValue())
+                    offered = next.value();
+            },
+            true);
+        ASSERT_TRUE(spinUntil([&] { return offered.has_value() && (locked || !offered->isEmpty()); }));
+        EXPECT_EQ(offered->size(), locked ? 0 : 1);
+
+        const StudySource source{lecture.id, AiSourceKind::transcript, lecture.title};
+        auto loading = c.read(sourceTextLoaderProvider)(source);
+        if (locked) {
+            EXPECT_ANY_THROW(brivane::testing::await(std::move(loading)));
+        } else {
+            EXPECT_EQ(brivane::testing::await(std::move(loading)).pieces.size(), 1);
+        }
+    }
 }
 
 TEST(Bootstrap, StoredValuesAreParsedByTheirRules)
