@@ -2,20 +2,35 @@
 
 #include "app/core/rows/typed_writes.h"
 
+#include <QSet>
 #include <QUuid>
 
 namespace brivane {
 
 namespace {
 
+// A row that cannot be read (a time out of range, text where a number belongs) is left out and
+// the rest of the list shows; each such row is logged once for the life of the watch, not at
+// every change of the table.
 template <class Row, class Item>
 std::function<std::vector<Item>(const SqlRows&)> listReader(Item (*convert)(const Row&))
 {
-    return [convert](const SqlRows& rows) {
+    auto reported = std::make_shared<QSet<QString>>();
+    return [convert, reported](const SqlRows& rows) {
         std::vector<Item> items;
         items.reserve(size_t(rows.size()));
-        for (const SqlRow row : rows)
-            items.push_back(convert(Row::read(row)));
+        for (const SqlRow row : rows) {
+            try {
+                items.push_back(convert(Row::read(row)));
+            } catch (const std::exception& error) {
+                const QString id = row.value(u"id").toText();
+                if (reported->contains(id))
+                    continue;
+                reported->insert(id);
+                qWarning("planner: skipped the unreadable %s row \"%s\": %s", Row::table().name, qPrintable(id),
+                         error.what());
+            }
+        }
         return items;
     };
 }

@@ -10,6 +10,8 @@
 
 #include <QUuid>
 
+#include <limits>
+
 namespace brivane {
 namespace {
 
@@ -171,6 +173,62 @@ TEST_F(PlannerRepositoryTest, JunkInSkippedDaysKeepsTheGoodDatesAndTheNextSaveWr
     await(repository->saveEvent(events[0]));
     EXPECT_EQ(scalar(QStringLiteral("SELECT skipped_days FROM planner_events")).toText(), "2025-03-10,2025-03-17");
     EXPECT_EQ(createdAt("planner_events", "e1"), 5);
+}
+
+QStringList plannerWarnings;
+
+void keepPlannerWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QStringLiteral("planner: skipped")))
+        plannerWarnings << message;
+}
+
+TEST_F(PlannerRepositoryTest, AnUnreadableRowIsLeftOutOnceAndTheRestOfTheListShows)
+{
+    const qint64 start = at(2025, 3, 3, 9).toSecsSinceEpoch();
+    const struct {
+        const char* id;
+        QVariant startAt;
+        QVariant repeatUntil;
+    } events[] = {
+        {"far", qint64(25'000'000'000'000), QVariant()},
+        {"before", std::numeric_limits<qint64>::min() + 1, QVariant()},
+        {"text", QStringLiteral("abc"), QVariant()},
+        {"until", start, std::numeric_limits<qint64>::max()},
+        {"good", start, QVariant()},
+    };
+    for (const auto& e : events) {
+        const SqlValue startAt = e.startAt.typeId() == QMetaType::QString ? SqlValue(e.startAt.toString())
+                                                                          : SqlValue(e.startAt.toLongLong());
+        const SqlValue until = e.repeatUntil.isValid() ? SqlValue(e.repeatUntil.toLongLong()) : SqlValue();
+        exec(QStringLiteral("INSERT INTO planner_events (id, title, kind, start_at, end_at, repeat_weekly, "
+                            "repeat_until, created_at) VALUES (?, 'Lecture', 'lecture', ?, ?, 1, ?, 5)"),
+             {QString::fromUtf8(e.id), startAt, start + 3600, until});
+    }
+    for (const auto& [id, due] : {std::pair{"max", std::numeric_limits<qint64>::max()},
+                                  std::pair{"min", std::numeric_limits<qint64>::min()}, std::pair{"ok", start}})
+        exec(QStringLiteral("INSERT INTO planner_tasks (id, title, due_at, due_has_time, priority, done, created_at) "
+                            "VALUES (?, 'T', ?, 1, 'normal', 0, 5)"),
+             {QString::fromUtf8(id), due});
+
+    plannerWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepPlannerWarnings);
+    std::vector<PlannerEvent> shown;
+    ProviderSubscription subscription = container->listen(
+        plannerEventsProvider,
+        [&](const auto&, const AsyncValue<std::vector<PlannerEvent>>& next) {
+            if (next.hasValue())
+                shown = next.value();
+        },
+        true);
+    EXPECT_TRUE(spinUntil([&] { return !shown.empty(); }));
+    EXPECT_EQ(idsOf(shown), QStringList{"good"});
+    EXPECT_EQ(idsOf(firstValue(plannerTasksProvider)), QStringList{"ok"});
+    // A change of the table reads the rows again: the bad ones are not reported again.
+    await(repository->saveEvent(event("later", at(2025, 3, 4, 9))));
+    EXPECT_TRUE(spinUntil([&] { return shown.size() == 2; }));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(plannerWarnings.size(), 6) << plannerWarnings.join(u'\n').toStdString();
 }
 
 TEST_F(PlannerRepositoryTest, DeleteEventWithOrWithoutItsTasksIsOneTransaction)
