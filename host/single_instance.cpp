@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QSysInfo>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -156,12 +157,14 @@ SingleInstance::SingleInstance(QString dataFolder, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    for (const auto& [fd, notifier] : connections_) {
-        delete notifier;
+    for (const auto& [fd, connection] : connections_) {
+        delete connection.notifier;
+        delete connection.timeout;
         ::close(fd);
     }
     connections_.clear();
-    listener_.reset();
+    delete listener_;
+    listener_ = nullptr;
     if (listenFd_ >= 0) {
         ::close(listenFd_);
         // The socket file goes, as Qt's local server removed its own, and before the lock does:
@@ -260,8 +263,17 @@ void SingleInstance::listenForLaterStarts()
     }
     listenFd_ = fd;
     boundPath_ = path;
-    listener_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    connect(listener_.get(), &QSocketNotifier::activated, this, [this] { acceptConnections(); });
+    listener_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    listener_->setObjectName(QStringLiteral("instanceListener"));
+    connect(listener_, &QSocketNotifier::activated, this, [this] { acceptConnections(); });
+    acceptRetry_ = new QTimer(this);
+    acceptRetry_->setObjectName(QStringLiteral("instanceAcceptRetry"));
+    acceptRetry_->setSingleShot(true);
+    acceptRetry_->setInterval(kAcceptRetryMs);
+    connect(acceptRetry_, &QTimer::timeout, this, [this] {
+        listener_->setEnabled(true);
+        acceptConnections();
+    });
 }
 
 void SingleInstance::acceptConnections()
@@ -271,11 +283,32 @@ void SingleInstance::acceptConnections()
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            // Out of descriptors (or another lasting failure): the waiting connection stays
+            // queued and the socket stays readable, so watching it again at once would only
+            // fail again. It is looked at again later.
+            qWarning("Brivane cannot accept a later start: %s", std::strerror(errno));
+            listener_->setEnabled(false);
+            acceptRetry_->start();
             return;
         }
-        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connections_.emplace(fd, notifier);
-        connect(notifier, &QSocketNotifier::activated, this, [this, fd] { readRequest(fd); });
+        if (connections_.size() >= size_t(kMaxConnections)) {
+            const auto oldest =
+                std::min_element(connections_.begin(), connections_.end(),
+                                 [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
+            closeConnection(oldest->first);
+        }
+        Connection connection;
+        connection.order = ++accepted_;
+        connection.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connection.timeout = new QTimer(this);
+        connection.timeout->setObjectName(QStringLiteral("instanceConnectionTimeout"));
+        connection.timeout->setSingleShot(true);
+        connect(connection.notifier, &QSocketNotifier::activated, this, [this, fd] { readRequest(fd); });
+        connect(connection.timeout, &QTimer::timeout, this, [this, fd] { closeConnection(fd); });
+        connection.timeout->start(kConnectionTimeoutMs);
+        connections_.emplace(fd, connection);
     }
 }
 
@@ -290,7 +323,7 @@ void SingleInstance::readRequest(int fd)
     if (got > 0 && std::memchr(request, '\n', size_t(got))) {
         // The window's handler may spin an event loop of its own or end this object: the
         // connection is not read again meanwhile, and nothing of this object is touched after.
-        connections_.at(fd)->setEnabled(false);
+        connections_.at(fd).notifier->setEnabled(false);
         const QPointer<SingleInstance> alive(this);
         emit showRequested();
         if (!alive)
@@ -304,11 +337,13 @@ void SingleInstance::closeConnection(int fd)
     const auto found = connections_.find(fd);
     if (found == connections_.end())
         return;
-    QSocketNotifier* notifier = found->second;
+    const Connection connection = found->second;
     connections_.erase(found);
-    // Deleted later: this runs inside the notifier's own signal.
-    notifier->setEnabled(false);
-    notifier->deleteLater();
+    // Deleted later: this runs inside the notifier's or the timer's own signal.
+    connection.notifier->setEnabled(false);
+    connection.notifier->deleteLater();
+    connection.timeout->stop();
+    connection.timeout->deleteLater();
     ::close(fd);
 }
 

@@ -19,14 +19,24 @@
 #include <unordered_map>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace brivane {
 
 inline constexpr char kInstanceLockFileName[] = "brivane.lock";
 
+// The socket is the user's alone, yet any of the user's programs can open connections to it:
+// at most `kMaxConnections` are held (a new one closes the oldest), each is closed when it has
+// sent no request within `kConnectionTimeoutMs`, and when accepting fails (out of descriptors)
+// the socket is not watched again for `kAcceptRetryMs`, so a full table never spins the GUI
+// thread.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kMaxConnections = 8;
+    static constexpr int kConnectionTimeoutMs = 2000;
+    static constexpr int kAcceptRetryMs = 1000;
+
     explicit SingleInstance(QString dataFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -58,9 +68,18 @@ private:
     int listenFd_ = -1;
     // The socket file this process bound, removed again when it ends.
     QByteArray boundPath_;
-    std::unique_ptr<QSocketNotifier> listener_;
-    // The open connections of later starts by descriptor, with the notifier that reads each.
-    std::unordered_map<int, QSocketNotifier*> connections_;
+    // Children of this object, named "instanceListener" and "instanceAcceptRetry".
+    QSocketNotifier* listener_ = nullptr;
+    QTimer* acceptRetry_ = nullptr;
+    // The open connections of later starts by descriptor: the notifier that reads each, the
+    // timer that ends it ("instanceConnectionTimeout") and its place in the order of accepts.
+    struct Connection {
+        QSocketNotifier* notifier = nullptr;
+        QTimer* timeout = nullptr;
+        quint64 order = 0;
+    };
+    std::unordered_map<int, Connection> connections_;
+    quint64 accepted_ = 0;
 };
 
 // Brings a window to the front: back from minimised, raised and given the focus.

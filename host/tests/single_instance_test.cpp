@@ -15,16 +15,21 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -287,6 +292,102 @@ TEST(SingleInstance, APeerWithoutARequestIsClosedWithoutAShow)
     EXPECT_TRUE(askFromAnotherThread(profile, [&] { return shown == 1; }));
     brivane::testing::drainEvents();
     EXPECT_EQ(shown, 1);
+}
+
+// Whether the server has closed `fd` already (without waiting).
+bool closedNow(int fd)
+{
+    char scratch[256];
+    for (;;) {
+        const ssize_t got = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (got == 0)
+            return true;
+        if (got < 0)
+            return errno != EAGAIN && errno != EWOULDBLOCK;
+    }
+}
+
+TEST(SingleInstance, IdleConnectionsAreBoundedAndTimedOut)
+{
+    QTemporaryDir home;
+    const QString profile = home.filePath(QStringLiteral("Brivane"));
+    SingleInstance running(profile);
+    ASSERT_TRUE(running.becomePrimary());
+    int shown = 0;
+    QObject::connect(&running, &SingleInstance::showRequested, [&] { ++shown; });
+    const QString path = socketPathOf(running);
+
+    // Many more idle peers than are held: the oldest go first, the newest stay open.
+    constexpr int kPeers = SingleInstance::kMaxConnections * 4;
+    std::vector<int> peers;
+    for (int i = 0; i < kPeers; ++i) {
+        peers.push_back(connectTo(path));
+        ASSERT_GE(peers.back(), 0);
+        brivane::testing::drainEvents();
+    }
+    brivane::testing::drainEvents();
+    int open = 0;
+    for (int i = 0; i < kPeers; ++i) {
+        const bool closed = closedNow(peers[i]);
+        open += closed ? 0 : 1;
+        if (i >= kPeers - SingleInstance::kMaxConnections) {
+            EXPECT_FALSE(closed) << i;
+        }
+    }
+    EXPECT_EQ(open, SingleInstance::kMaxConnections);
+
+    // Their timers end the rest; a peer that never speaks holds nothing after.
+    const QList<QTimer*> timers = running.findChildren<QTimer*>(QStringLiteral("instanceConnectionTimeout"));
+    int fired = 0;
+    for (QTimer* timer : timers)
+        fired += brivane::testing::fireTimer(*timer) ? 1 : 0;
+    EXPECT_EQ(fired, SingleInstance::kMaxConnections);
+    brivane::testing::drainEvents();
+    for (int fd : peers) {
+        EXPECT_TRUE(closedNow(fd));
+        ::close(fd);
+    }
+    EXPECT_TRUE(askFromAnotherThread(profile, [&] { return shown == 1; }));
+}
+
+TEST(SingleInstance, OutOfDescriptorsTheSocketIsLeftAloneUntilTheRetry)
+{
+    QTemporaryDir home;
+    const QString profile = home.filePath(QStringLiteral("Brivane"));
+    SingleInstance running(profile);
+    ASSERT_TRUE(running.becomePrimary());
+    int shown = 0;
+    QObject::connect(&running, &SingleInstance::showRequested, [&] { ++shown; });
+    auto* listener = running.findChild<QSocketNotifier*>(QStringLiteral("instanceListener"));
+    auto* retry = running.findChild<QTimer*>(QStringLiteral("instanceAcceptRetry"));
+    ASSERT_TRUE(listener && retry);
+
+    // A request waits in the queue while every descriptor of this process is taken.
+    const int peer = connectTo(socketPathOf(running));
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(::send(peer, "show\n", 5, MSG_NOSIGNAL), 5);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit lowered{std::min<rlim_t>(limit.rlim_cur, 4096), limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> taken;
+    for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+        taken.push_back(fd);
+    ASSERT_EQ(errno, EMFILE);
+
+    brivane::testing::drainEvents(20);
+    EXPECT_FALSE(listener->isEnabled()) << "a failed accept must not be retried at every turn of the loop";
+    EXPECT_TRUE(retry->isActive());
+    EXPECT_EQ(shown, 0);
+
+    for (int fd : taken)
+        ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_TRUE(brivane::testing::fireTimer(*retry));
+    EXPECT_TRUE(brivane::testing::spinUntil([&] { return shown == 1; }));
+    EXPECT_TRUE(listener->isEnabled());
+    EXPECT_TRUE(peerCloses(peer));
+    ::close(peer);
 }
 
 TEST(SingleInstance, ItMeetsQtsLocalServerAndSocketOnTheSameName)
