@@ -6,6 +6,7 @@
 #include "host/private_files.h"
 #include "host/single_instance.h"
 #include "host/startup_heap.h"
+#include "host/termination_signals.h"
 #include "platform/channels/messenger.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/plugin_registry.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     brivane::MainWindow window(messenger, plugins);
     QObject::connect(&instance, &brivane::SingleInstance::showRequested, &window,
                      [&window] { brivane::bringWindowForward(&window); });
+    brivane::TerminationSignals termination([&window] { window.close(); }); // as a close: commit, then quit
     window.show();
     // The window's first frame, and the heap the first screen is built in, while the library is
     // still loading.
