@@ -133,6 +133,9 @@ struct Failure {
     QString text;
 };
 
+// The input is longer than an import may be.
+struct TooLong { };
+
 void check(int rc)
 {
     if (rc < 0)
@@ -177,6 +180,13 @@ public:
         receiveDecoded();
         if (packets_ > 0 && decodedFrames_ == 0)
             throw Failure{QStringLiteral("no packet of the input could be decoded")};
+        // Less than the header promised, beyond rounding and the codec's priming: the rest was cut
+        // off or dropped as damaged, and what is left would not keep its times.
+        const double decodedSeconds = double(decodedSamples_) / double(c_.decoder->sample_rate);
+        if (durationReliable_ && decodedSeconds < duration_ - std::max(1.0, duration_ * 0.02))
+            throw Failure{QStringLiteral("the file is damaged: its header says %1 s, only %2 s could be read")
+                              .arg(duration_, 0, 'f', 1)
+                              .arg(decodedSeconds, 0, 'f', 1)};
         resample(nullptr, 0);
         encodeBlocks(true);
         check(avcodec_send_frame(c_.encoder, nullptr));
@@ -235,6 +245,11 @@ private:
             start_ = c_.demuxer->start_time != AV_NOPTS_VALUE ? double(c_.demuxer->start_time) / AV_TIME_BASE : 0.0;
         }
         bytes_ = c_.io.source->size();
+        // A length guessed from the bit rate is no promise; one from the header or the
+        // timestamps is.
+        durationReliable_ = duration_ > 0 && c_.demuxer->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
+        if (duration_ > kMaxImportSeconds)
+            throw TooLong{};
     }
 
     void openOutput()
@@ -306,6 +321,9 @@ private:
                 return;
             check(rc);
             ++decodedFrames_;
+            decodedSamples_ += c_.decoded->nb_samples;
+            if (double(nextPts_) / kTargetRate > kMaxImportSeconds)
+                throw TooLong{};
             resample(const_cast<const uint8_t**>(c_.decoded->extended_data), c_.decoded->nb_samples);
             av_frame_unref(c_.decoded);
             encodeBlocks(false);
@@ -368,6 +386,8 @@ private:
     qint64 bytes_ = 0;
     qint64 packets_ = 0;
     qint64 decodedFrames_ = 0;
+    qint64 decodedSamples_ = 0; // per channel, at the input's rate
+    bool durationReliable_ = false;
     int64_t nextPts_ = 0;
     std::vector<float> scratch_;
 };
@@ -405,6 +425,8 @@ ConvertOutcome convert(InputSource& input, const QString& output, const ConvertH
         return {converter.run(), {}};
     } catch (const Failure& failure) {
         return {ConvertResult::failed, failure.text};
+    } catch (const TooLong&) {
+        return {ConvertResult::tooLong, QStringLiteral("longer than %1 hours").arg(kMaxImportSeconds / 3600)};
     }
 }
 
@@ -472,6 +494,8 @@ void registerChannel(MessengerEnd& messenger, InputOpener opener)
                         reply.success();
                     else if (outcome.result == ConvertResult::cancelled)
                         reply.error(QStringLiteral("cancelled"));
+                    else if (outcome.result == ConvertResult::tooLong)
+                        reply.error(QStringLiteral("too_long"), outcome.error);
                     else
                         reply.error(QStringLiteral("import"), outcome.error);
                 },

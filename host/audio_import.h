@@ -6,6 +6,12 @@
 // While one runs the host calls "progress" on the same channel with the fraction read so far
 // (of the stream's duration, else of the file's bytes), once per whole percentage; every such
 // call reaches the app before the reply. A failed or cancelled conversion leaves no output.
+//
+// A file that holds less audio than its header promises (cut short, or with a damaged stretch the
+// decoder had to drop) is refused with the code "import": importing what is left would give a
+// shorter lecture, with the audio after the damage earlier than it was said. A file longer than
+// `kMaxImportSeconds` (by its header, or once that much has been converted) is refused with the
+// code "too_long" before it takes hours to convert.
 
 #include <QString>
 
@@ -19,6 +25,8 @@ class MessengerEnd;
 namespace AudioImport {
 
 inline constexpr const char* kName = "varnelode/audio_import";
+// Twelve hours: far beyond any lecture the recorder makes in one go.
+inline constexpr double kMaxImportSeconds = 12 * 3600;
 
 // Where the converter reads its input from: the file by default, another source in tests.
 class InputSource {
@@ -47,7 +55,7 @@ struct ConvertHooks {
     std::function<bool()> cancelled;
 };
 
-enum class ConvertResult { done, cancelled, failed };
+enum class ConvertResult { done, cancelled, failed, tooLong };
 
 struct ConvertOutcome {
     ConvertResult result = ConvertResult::failed;

@@ -205,7 +205,7 @@ TEST_F(AudioImportChannel, FailuresAnswerImportAndLeaveNoOutput)
     EXPECT_TRUE(call(paths(path("in.wav"), path("d.aac")), QStringLiteral("decode")).result.isNotImplemented());
 }
 
-TEST_F(AudioImportChannel, AReadThatFailsHalfwayFailsTheImportWhileAnEndCompletesIt)
+TEST_F(AudioImportChannel, AReadThatFailsOrEndsHalfwayFailsTheImport)
 {
     ASSERT_TRUE(writeToneWave(path("in.wav"), 44100, 2, 4.0));
     const qint64 half = QFile(path("in.wav")).size() / 2;
@@ -217,13 +217,46 @@ TEST_F(AudioImportChannel, AReadThatFailsHalfwayFailsTheImportWhileAnEndComplete
     EXPECT_EQ(failed.result.error().code, u"import");
     EXPECT_FALSE(QFile::exists(path("failed.aac"))) << "a damaged file must not import as a shorter lecture";
 
-    // A file that is merely shorter than its header says imports what it holds.
+    // A file that holds half of what its header says is damaged too: importing the half would
+    // say "imported" of a lecture missing its end.
     cutFails = false;
     const Answer ended = call(paths(path("in.wav"), path("ended.aac")));
-    ASSERT_TRUE(ended.result.isSuccess()) << ended.result.error().message.toStdString();
-    AdtsFrameCounter counter;
-    countAdtsFrames(counter, readAll(path("ended.aac")));
-    EXPECT_NEAR(double(counter.frames), 2.0 * 16000 / 1024, 2.0);
+    ASSERT_TRUE(ended.result.isError());
+    EXPECT_EQ(ended.result.error().code, u"import");
+    EXPECT_TRUE(ended.result.error().message.contains(QStringLiteral("damaged")))
+        << ended.result.error().message.toStdString();
+    EXPECT_FALSE(QFile::exists(path("ended.aac")));
+
+    // Short of the header by less than a second (the last block's rounding) still imports.
+    cut = QFile(path("in.wav")).size() - 44100 * 2 * 2 / 2;
+    const Answer nearly = call(paths(path("in.wav"), path("nearly.aac")));
+    ASSERT_TRUE(nearly.result.isSuccess()) << nearly.result.error().message.toStdString();
+}
+
+TEST_F(AudioImportChannel, AFileLongerThanAnImportMayBeIsRefusedBeforeItConverts)
+{
+    // 100 KB of samples at 1 Hz claim almost 14 hours; at 16 kHz that is hours of converting.
+    const struct {
+        const char* name;
+        int rate;
+        qint64 dataBytes;
+    } cases[] = {
+        {"1 Hz", 1, 100 * 1024},
+        {"a header claiming 13 hours", 8000, qint64(13) * 3600 * 8000 * 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(path("long.wav"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(brivane::testing::waveHeader(c.rate, 1, c.dataBytes));
+        file.write(QByteArray(qMin<qint64>(c.dataBytes, 100 * 1024), '\0'));
+        file.close();
+        const Answer a = call(paths(path("long.wav"), path("long.aac")));
+        ASSERT_TRUE(a.result.isError());
+        EXPECT_EQ(a.result.error().code, u"too_long");
+        EXPECT_FALSE(QFile::exists(path("long.aac")));
+        EXPECT_LE(a.progress.size(), 1u) << "refused before any work";
+    }
 }
 
 TEST_F(AudioImportChannel, CancelEndsTheConversionWithoutOutputAndTheNextConvertRuns)

@@ -28,7 +28,7 @@ const AppLocalizations& importTexts(const QWidget* screen)
     return *english;
 }
 
-enum class Outcome { imported, cancelled, toolsMissing, failed };
+enum class Outcome { imported, cancelled, toolsMissing, tooLong, failed };
 
 } // namespace
 
@@ -79,8 +79,12 @@ QCoro::Task<std::optional<QString>> importAudioRecordingFromScreen(QWidget* cont
         outcome = Outcome::cancelled;
     } catch (const AudioToolsMissing&) {
         outcome = Outcome::toolsMissing;
-    } catch (const AudioImportFailed&) {
-        reporter->reportError(std::current_exception(), QString(), QStringLiteral("recording_import"));
+    } catch (const AudioImportFailed& failure) {
+        // A file longer than any import is the student's choice, not a fault: it is said, not reported.
+        if (failure.code() == QStringLiteral("too_long"))
+            outcome = Outcome::tooLong;
+        else
+            reporter->reportError(std::current_exception(), QString(), QStringLiteral("recording_import"));
     } catch (const std::exception& failure) {
         reporter->reportError(std::make_exception_ptr(AudioImportFailed(QStringLiteral("error"))),
                               QString::fromUtf8(failure.what()), QStringLiteral("recording_import"));
@@ -99,6 +103,12 @@ QCoro::Task<std::optional<QString>> importAudioRecordingFromScreen(QWidget* cont
             break;
         case Outcome::failed:
             showAppMessage(scope, context, texts.lectureImportFailed(), 4000);
+            break;
+        case Outcome::tooLong:
+            showAppMessage(scope, context,
+                           texts.lectureImportTooLong(
+                               int(std::chrono::duration_cast<std::chrono::hours>(kMaxImportDuration).count())),
+                           4000);
             break;
         case Outcome::toolsMissing:
             runDetached(showAudioToolsMissing(context, scope));

@@ -27,13 +27,15 @@ struct RemoveWhenDone {
 AudioImportService::AudioImportService(std::shared_ptr<AudioConverter> converter,
                                        std::shared_ptr<RecordingsRepository> recordings,
                                        std::shared_ptr<RecordingFileStore> files, TemporaryDirectory temporaryDirectory,
-                                       std::chrono::microseconds segmentLength, IdSource ids)
+                                       std::chrono::microseconds segmentLength, IdSource ids,
+                                       std::chrono::microseconds maxDuration)
     : converter_(std::move(converter))
     , recordings_(std::move(recordings))
     , files_(std::move(files))
     , temporaryDirectory_(std::move(temporaryDirectory))
     , segmentLength_(segmentLength)
     , ids_(ids ? std::move(ids) : IdSource([] { return QUuid::createUuid().toString(QUuid::WithoutBraces); }))
+    , maxDuration_(maxDuration)
 {
 }
 
@@ -81,6 +83,8 @@ QCoro::Task<std::vector<ImportedSegment>> AudioImportService::splitImportedFile(
 {
     const std::shared_ptr<RecordingFileStore> files = files_;
     const std::chrono::microseconds segmentLength = segmentLength_;
+    const std::chrono::microseconds maxDuration = maxDuration_;
+    std::int64_t totalFrames = 0;
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
         throw std::runtime_error("the converted audio cannot be read: " + input.errorString().toStdString());
@@ -118,6 +122,8 @@ QCoro::Task<std::vector<ImportedSegment>> AudioImportService::splitImportedFile(
             }
             buffer.append(frame);
             ++frameCount;
+            if (aacFramesDuration(++totalFrames, splitter.sampleRate) > maxDuration)
+                throw AudioImportFailed(QStringLiteral("too_long"));
             if (aacFramesDuration(frameCount, splitter.sampleRate) >= segmentLength) {
                 writer->add(buffer);
                 buffer.clear();

@@ -27,19 +27,25 @@
 
 namespace brivane {
 
+// The longest recording an import makes: twelve hours, far beyond any lecture recorded in one go.
+// A longer file fails with the code "too_long" (the host refuses one before converting it).
+inline constexpr std::chrono::microseconds kMaxImportDuration = std::chrono::hours(12);
+
 class AudioImportService {
 public:
     using IdSource = std::function<QString()>;
 
     AudioImportService(std::shared_ptr<AudioConverter> converter, std::shared_ptr<RecordingsRepository> recordings,
                        std::shared_ptr<RecordingFileStore> files, TemporaryDirectory temporaryDirectory,
-                       std::chrono::microseconds segmentLength, IdSource ids = {});
+                       std::chrono::microseconds segmentLength, IdSource ids = {},
+                       std::chrono::microseconds maxDuration = kMaxImportDuration);
 
     // The conversion fills the progress up to 0.95; 1.0 comes once the recording is saved.
     QCoro::Task<Recording> importAudio(QString inputPath, ImportProgress onProgress, QString title);
     QCoro::Task<> cancel();
     // Cuts an ADTS file into segment files of the recording, each closed once it holds the
-    // segment length. Throws std::runtime_error when the file cannot be read.
+    // segment length. Throws std::runtime_error when the file cannot be read, and
+    // AudioImportFailed ("too_long") once it holds more than the longest import.
     QCoro::Task<std::vector<ImportedSegment>> splitImportedFile(QString recordingId, QString file);
 
 private:
@@ -49,6 +55,7 @@ private:
     TemporaryDirectory temporaryDirectory_;
     std::chrono::microseconds segmentLength_;
     IdSource ids_;
+    std::chrono::microseconds maxDuration_;
 };
 
 // A recording's title from a file name: the last path component without a final extension of

@@ -9,6 +9,7 @@
 #include "app/ui/small_dialogs.h"
 #include "platform/channels/method_channel.h"
 #include "platform/providers/provider_container.h"
+#include "platform/widgets/snack_bar_host.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,6 +198,38 @@ TEST_F(AudioImportTest, FailuresLeaveNoRowNoFolderAndNoTemporaryFile)
     }
 }
 
+TEST_F(AudioImportTest, AnImportLongerThanTheLongestRecordingFailsAndLeavesNothing)
+{
+    // Ten seconds at most: 156 frames (9.98 s) fit, 157 (10.05 s) do not.
+    service = std::make_shared<AudioImportService>(
+        converter, repository, files, [this] { return temporary; }, std::chrono::seconds(4), [this] { return nextId; },
+        std::chrono::seconds(10));
+    const struct {
+        int frames;
+        bool fits;
+    } cases[] = {{156, true}, {157, false}, {20000, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        nextId = QStringLiteral("long-%1").arg(++n);
+        converter->output = adtsFrames(c.frames);
+        if (c.fits) {
+            EXPECT_EQ(await(service->importAudio(QStringLiteral("in.wav"), {}, QStringLiteral("T"))).duration,
+                      std::chrono::milliseconds(9984));
+            continue;
+        }
+        try {
+            await(service->importAudio(QStringLiteral("in.wav"), {}, QStringLiteral("T")));
+            ADD_FAILURE() << "imported";
+        } catch (const AudioImportFailed& failure) {
+            EXPECT_EQ(failure.code(), u"too_long");
+        }
+        EXPECT_FALSE(recordingFolderExists(nextId));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM recordings WHERE id = ?"), {nextId}).toInteger(), 0);
+        EXPECT_TRUE(temporaryFiles().isEmpty());
+    }
+}
+
 TEST(ImportTitleFromFileName, KeepsTheNameWithoutItsExtension)
 {
     const QString fallback = QStringLiteral("Imported recording");
@@ -381,6 +414,17 @@ TEST_F(AudioImportFlowTest, AnyOtherFailureIsReportedAsARecordingImport)
         EXPECT_EQ(reporter->what.back(), QString::fromLatin1(what)) << reporter->what.size();
     }
     EXPECT_TRUE(QFile::exists(studentFile));
+}
+
+TEST_F(AudioImportFlowTest, AFileTooLongToImportIsSaidAndNotReported)
+{
+    auto* snacks = new SnackBarHost(&window);
+    picked = PickedFile{studentFile, QStringLiteral("a.wav")};
+    converter->failure = std::make_exception_ptr(AudioImportFailed(QStringLiteral("too_long")));
+    EXPECT_EQ(await(importAudioRecordingFromScreen(&window, *scope)), std::nullopt);
+    EXPECT_TRUE(reporter->labels.empty()) << "the student's choice of file is no fault to report";
+    ASSERT_TRUE(spinUntil([&] { return snacks->isShowing(); }));
+    EXPECT_EQ(snacks->currentMessage(), u"This file is too long to import: a recording can last at most 12 hours.");
 }
 
 } // namespace
