@@ -79,7 +79,6 @@ protected:
         }
         QFont face(fonts::dmSerifText);
         face.setPixelSize(15);
-        face.setPointSizeF(face.pointSizeF());
         painter.setFont(face);
         painter.setPen(isChecked() ? palette.title : palette.secondaryText);
         const QRect inner = rect().adjusted(6, 12, -6, -12);

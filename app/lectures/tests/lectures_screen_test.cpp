@@ -464,6 +464,28 @@ TEST_F(LecturesScreenTest, ThePreviewShowsTheSumOfTheSegmentsAndTheStudyHintWith
     EXPECT_TRUE(pane->studyHint()->isVisibleTo(pane));
 }
 
+int fontSizeWarnings = 0;
+
+void countFontSizeWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg && message.contains(QStringLiteral("Point size <= 0")))
+        ++fontSizeWarnings;
+}
+
+TEST_F(LecturesScreenTest, ThePreviewTabsPaintWithoutAnInvalidFontSize)
+{
+    save(QStringLiteral("r1"), QStringLiteral("Cells"));
+    open(1000);
+    RecordingPreviewPane* pane = screen->previewPane();
+    ASSERT_NE(pane, nullptr);
+    fontSizeWarnings = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countFontSizeWarnings);
+    for (QAbstractButton* tab : pane->tabStrip()->tabs())
+        tab->grab();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(fontSizeWarnings, 0) << "every paint of a tab warned of its font";
+}
+
 TEST_F(LecturesScreenTest, ThePreviewPlayerEndsWithTheOpenButtonWhichPausesThenOpensTheRecording)
 {
     save(QStringLiteral("r1"), QStringLiteral("Cells"));
