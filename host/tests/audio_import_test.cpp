@@ -248,7 +248,7 @@ TEST_F(AudioImportChannel, AFileLongerThanAnImportMayBeIsRefusedBeforeItConverts
         SCOPED_TRACE(c.name);
         QFile file(path("long.wav"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(waveHeader(c.rate, 1, c.dataBytes));
+        file.write(brivane::testing::waveHeader(c.rate, 1, c.dataBytes));
         file.write(QByteArray(qMin<qint64>(c.dataBytes, 100 * 1024), '\0'));
         file.close();
         const Answer a = call(paths(path("long.wav"), path("long.aac")));

@@ -327,8 +327,9 @@ TEST(SingleInstance, IdleConnectionsAreBoundedAndTimedOut)
     for (int i = 0; i < kPeers; ++i) {
         const bool closed = closedNow(peers[i]);
         open += closed ? 0 : 1;
-        if (i >= kPeers - SingleInstance::kMaxConnections)
+        if (i >= kPeers - SingleInstance::kMaxConnections) {
             EXPECT_FALSE(closed) << i;
+        }
     }
     EXPECT_EQ(open, SingleInstance::kMaxConnections);
 

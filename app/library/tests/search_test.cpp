@@ -63,8 +63,9 @@ TEST(BuildFtsQuery, HeavyInputIsBoundedBeforeItReachesTheIndex)
     for (const auto& c : cases) {
         const std::optional<QString> expression = buildFtsQuery(c.typed);
         EXPECT_EQ(expression.value_or(QString()), c.expected) << c.typed.left(40).toStdString();
-        if (expression)
+        if (expression) {
             EXPECT_LE(expression->count(u'"'), 2 * kMaxSearchTerms);
+        }
     }
 }
 
