@@ -7,6 +7,7 @@
 #include "platform/engine/plugin_registry.h"
 
 #include <QMap>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -40,7 +41,7 @@ public:
 // A file that holds no JSON object (or a folder in its place) is renamed to
 // "<name>.damaged-<time>" and the store starts empty: it is never deleted, and never locks the
 // student out of the settings they are about to make again. The folder is private to the user
-// (0700) and the file too (0600).
+// (0700) and the file too (0600). Calls may come from several threads; they take turns.
 class JsonFilePreferences : public PreferencesBackend {
 public:
     explicit JsonFilePreferences(QString path);
@@ -63,6 +64,7 @@ private:
 
     QString path_;
     QStringList setAside_;
+    QMutex mutex_;
 };
 
 } // namespace brivane
