@@ -10,6 +10,7 @@
 #include "app/library/handwriting/native_handwriting_recognizer.h"
 #include "host/handwriting_channel.h"
 #include "platform/channels/method_channel.h"
+#include "platform/sql/sql_batch.h"
 #include "platform/testing/test_support.h"
 
 #include <benchmark/benchmark.h>
@@ -56,28 +57,28 @@ std::vector<InkPoints> pageStrokes()
     return strokes;
 }
 
+// All pages in one transaction: the set-up is not measured, and one commit per stroke would
+// sync the file thousands of times.
 QCoro::Task<> writePages(std::shared_ptr<AppDatabase> db, std::vector<InkPoints> strokes)
 {
-    auto notebook = db->customStatement(
-        QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Bench', 0, 0)"), {},
-        {{QStringLiteral("notebooks"), UpdateKind::insert}});
-    co_await std::move(notebook);
-    for (int page = 0; page < kPages; ++page) {
-        const QString pageId = QStringLiteral("p%1").arg(page);
-        auto inserting =
-            db->customStatement(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background) "
-                                               "VALUES (?, 'n1', ?, 'blank')"),
-                                {pageId, page}, {{QStringLiteral("pages"), UpdateKind::insert}});
-        co_await std::move(inserting);
-        for (size_t i = 0; i < strokes.size(); ++i) {
-            auto stroke = db->customStatement(
-                QStringLiteral("INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) "
-                               "VALUES (?, ?, ?, 'pen', -16777216, 2.5, ?)"),
-                {pageId + QStringLiteral("-") + QString::number(i), pageId, int(i), encodeInkPoints(strokes[i])},
-                {{QStringLiteral("strokes"), UpdateKind::insert}});
-            co_await std::move(stroke);
+    auto writing = db->batch([&strokes](SqlBatch& batch) {
+        batch.customStatement(
+            QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Bench', 0, 0)"),
+            {}, {{QStringLiteral("notebooks"), UpdateKind::insert}});
+        for (int page = 0; page < kPages; ++page) {
+            const QString pageId = QStringLiteral("p%1").arg(page);
+            batch.customStatement(QStringLiteral("INSERT INTO pages (id, notebook_id, page_index, background) "
+                                                 "VALUES (?, 'n1', ?, 'blank')"),
+                                  {pageId, page}, {{QStringLiteral("pages"), UpdateKind::insert}});
+            for (size_t i = 0; i < strokes.size(); ++i)
+                batch.customStatement(
+                    QStringLiteral("INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) "
+                                   "VALUES (?, ?, ?, 'pen', -16777216, 2.5, ?)"),
+                    {pageId + QStringLiteral("-") + QString::number(i), pageId, int(i), encodeInkPoints(strokes[i])},
+                    {{QStringLiteral("strokes"), UpdateKind::insert}});
         }
-    }
+    });
+    co_await std::move(writing);
 }
 
 QCoro::Task<int> indexAll(std::shared_ptr<HandwritingIndexer> indexer)
@@ -100,7 +101,7 @@ void BM_IndexingThroughTheChannelOverTesseractAlone(benchmark::State& state)
     auto db = std::make_shared<AppDatabase>(openDatabaseConnection(
         DatabaseLocations{[root] { return root + QStringLiteral("/tmp"); }, [root] { return root; }}));
     const std::vector<InkPoints> strokes = pageStrokes();
-    testing::await(writePages(db, strokes));
+    testing::await(writePages(db, strokes), 600000);
 
     Messenger messenger;
     HandwritingChannel::registerChannel(messenger.hostEnd());

@@ -6,15 +6,18 @@
 
 #include "app/ink/canvas/ink_canvas.h"
 #include "app/notebook/ink_page_store.h"
+#include "bench/bench_support.h"
 #include "bench/handwriting_pages.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QTabletEvent>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -103,12 +106,16 @@ void BM_PenMoveToPixels(benchmark::State& state)
     paintDirtyRegion();
     meter.area = 0;
     meter.paints = 0;
+    auto& times = bench::iterationTimes()[strokeCount ? "full" : "empty"];
+    QElapsedTimer clock;
     for (auto _ : state) {
         // Writing across the page: small steps along a line that wraps every few hundred pixels.
         ms += 8;
         at = QPointF(100 + (moves % 128) * 3.0, 150 + (moves / 128 % 6) * 100 + 6 * std::sin(moves * 0.4));
+        clock.start();
         send(&canvas, QEvent::TabletMove, at, ms);
         paintDirtyRegion();
+        times.push_back(double(clock.nsecsElapsed()) / 1e3);
         if (++moves % kMovesPerStroke == 0) {
             state.PauseTiming();
             meter.counting = false;
@@ -127,5 +134,28 @@ void BM_PenMoveToPixels(benchmark::State& state)
     state.counters["paintedPx"] = meter.paints ? meter.area / double(state.iterations()) : 0;
 }
 BENCHMARK(BM_PenMoveToPixels)->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+constexpr double kLimit = 1.5;
+
+// The verdict: the median move over the full page against the median over the empty page.
+void BM_FullPageOverEmptyPage(benchmark::State& state)
+{
+    for (auto _ : state) { }
+    auto& times = bench::iterationTimes();
+    const double empty = bench::median(times["empty"]);
+    const double full = bench::median(times["full"]);
+    if (empty <= 0 || full <= 0) {
+        state.SkipWithError("run BM_PenMoveToPixels first");
+        return;
+    }
+    const double ratio = full / empty;
+    state.counters["ratio"] = ratio;
+    std::printf("pen move to pixels over 2,000 strokes: %.1f us; over the empty page: %.1f us; ratio %.2f "
+                "(limit %.1f) %s\n",
+                full, empty, ratio, kLimit, ratio <= kLimit ? "PASS" : "FAIL");
+    if (ratio > kLimit)
+        state.SkipWithError("a pen move over 2,000 strokes costs more than 1.5 times the same move on an empty page");
+}
+BENCHMARK(BM_FullPageOverEmptyPage)->Iterations(1);
 
 } // namespace

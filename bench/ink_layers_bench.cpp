@@ -9,6 +9,7 @@
 #include "app/ink/ink_viewport.h"
 #include "app/ink/layers/ink_canvas_layers.h"
 #include "app/l10n/app_texts_lookup.h"
+#include "bench/bench_support.h"
 #include "bench/handwriting_pages.h"
 
 #include <QCoreApplication>
@@ -17,8 +18,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
+
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -111,6 +116,11 @@ BENCHMARK(BM_FullFrame)
     ->ArgsProduct({{0, 2000}, {100, 250}})
     ->Unit(benchmark::kMicrosecond);
 
+std::string penMoveKey(long strokes, long zoom, long fountain)
+{
+    return "move/" + std::to_string(strokes) + "/" + std::to_string(zoom) + "/" + std::to_string(fountain);
+}
+
 // The fountain pen redraws its whole live stroke (widths vary along it) on every move; the
 // ballpoint shows what the layers themselves cost around it.
 void BM_PenMove(benchmark::State& state)
@@ -118,8 +128,12 @@ void BM_PenMove(benchmark::State& state)
     Pane pane(int(state.range(0)), double(state.range(1)) / 100,
               state.range(2) ? InkPenType::fountain : InkPenType::ballpoint);
     double pixels = 0;
+    auto& times = bench::iterationTimes()[penMoveKey(state.range(0), state.range(1), state.range(2))];
+    QElapsedTimer clock;
     for (auto _ : state) {
+        clock.start();
         pane.penMove();
+        times.push_back(double(clock.nsecsElapsed()) / 1e3);
         pixels += double(pane.requested.width()) * pane.requested.height();
         benchmark::DoNotOptimize(pane.frame.constBits());
     }
@@ -153,5 +167,35 @@ void BM_FinishStroke(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FinishStroke)->Unit(benchmark::kMicrosecond);
+
+// The verdict: for each zoom and pen, the median pen move over 2,000 stored strokes against the
+// same move over the empty page (limit 1.5).
+constexpr double kMoveLimit = 1.5;
+
+void BM_PenMoveOverEmptyPage(benchmark::State& state)
+{
+    for (auto _ : state) { }
+    bool pass = true;
+    for (const long zoom : {100L, 250L})
+        for (const long fountain : {1L, 0L}) {
+            auto& times = bench::iterationTimes();
+            const double empty = bench::median(times[penMoveKey(0, zoom, fountain)]);
+            const double full = bench::median(times[penMoveKey(2000, zoom, fountain)]);
+            if (empty <= 0 || full <= 0) {
+                state.SkipWithError("run BM_PenMove first");
+                return;
+            }
+            const double ratio = full / empty;
+            pass = pass && ratio <= kMoveLimit;
+            std::printf("pen move (%s, zoom %ld%%) over 2,000 strokes: %.1f us; over the empty page: %.1f us; "
+                        "ratio %.2f (limit %.1f) %s\n",
+                        fountain ? "fountain" : "ballpoint", zoom, full, empty, ratio, kMoveLimit,
+                        ratio <= kMoveLimit ? "PASS" : "FAIL");
+            state.counters["ratio_" + std::to_string(zoom) + (fountain ? "_fountain" : "_ballpoint")] = ratio;
+        }
+    if (!pass)
+        state.SkipWithError("a pen move over stored ink costs more than 1.5 times the same move on an empty page");
+}
+BENCHMARK(BM_PenMoveOverEmptyPage)->Iterations(1);
 
 } // namespace

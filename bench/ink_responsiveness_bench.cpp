@@ -1,16 +1,24 @@
-// UI-thread responsiveness of the ink canvas on dense pages: the longest gap between the ticks
-// of a 60 Hz timer while a page opens in a real, shown InkCanvas (until all of its ink is
-// painted, events pumped throughout) and while it then zooms one step (until the sharp ink is
-// painted), for pages of 2,000 and 8,000 handwritten strokes and an empty page, in one run.
-// The ink is painted off the UI thread, so the target is at most 1.5 times the empty page's
-// longest gap; the verdict prints each figure against it.
+// UI-thread responsiveness of the ink canvas on dense pages: the longest time the UI thread's
+// event loop goes without a turn (a zero-interval timer notes every turn) while a page opens
+// from the database into a real, shown InkCanvas (its strokes read through the app's content
+// store, then painted until all of its ink shows, events pumped throughout) and while it then
+// zooms one step (until the sharp ink is painted), for pages of 2,000 and 8,000 handwritten
+// strokes and an empty page, in one run. Reading and painting the ink happen off the UI thread,
+// so the target is at most 1.5 times the empty page's longest gap; the verdict prints each
+// figure against it.
 
+#include "app/core/app_database.h"
 #include "app/ink/canvas/ink_canvas.h"
+#include "app/notebook/page_content_store.h"
 #include "bench/bench_support.h"
 #include "bench/handwriting_pages.h"
+#include "platform/async/task_chain.h"
+#include "platform/testing/test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -19,6 +27,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +50,9 @@ std::map<int, Gaps>& results()
     return gaps;
 }
 
-// Ticks a 60 Hz timer around `start` until `done` holds and three more ticks have come (so
-// a stall at either end counts); gives the longest gap between two ticks in milliseconds.
+// Notes every turn of the event loop around `start` until `done` holds and three more turns
+// have come (so a stall at either end counts); gives the longest gap between two turns in
+// milliseconds.
 double longestTickGap(const std::function<void()>& start, const std::function<bool()>& done)
 {
     QElapsedTimer clock;
@@ -50,8 +60,7 @@ double longestTickGap(const std::function<void()>& start, const std::function<bo
     qint64 last = 0, longest = 0;
     int ticks = 0;
     QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(16);
+    timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         if (ticks++ > 0)
@@ -80,10 +89,34 @@ public:
     }
 };
 
+// A database holding one page of `count` strokes, written through the app's own store.
+struct StoredPage {
+    QTemporaryDir folder;
+    std::shared_ptr<AppDatabase> db;
+    std::shared_ptr<PageContentStore> store;
+
+    explicit StoredPage(int count)
+    {
+        const QString root = folder.path();
+        QDir(root).mkpath(QStringLiteral("tmp"));
+        db = std::make_shared<AppDatabase>(openDatabaseConnection(
+            DatabaseLocations{[root] { return root + QStringLiteral("/tmp"); }, [root] { return root; }}));
+        for (const char* sql :
+             {"INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Bench', 0, 0)",
+              "INSERT INTO pages (id, notebook_id, page_index, background) "
+              "VALUES ('page', 'n1', 0, 'ruled')"})
+            testing::await(db->customStatement(QString::fromLatin1(sql), {}, {}));
+        store = std::make_shared<PageContentStore>(db);
+        InkEdit edit;
+        edit.strokesAdded = bench::handwritingPage(count);
+        testing::await(store->persistPageChanges(QStringLiteral("page"), std::move(edit)), 600000);
+    }
+};
+
 void BM_OpenAndZoom(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    const std::vector<StrokePtr> strokes = bench::handwritingPage(count);
+    StoredPage page(count);
     Gaps& gaps = results()[count];
     for (auto _ : state) {
         InkToolSettings settings;
@@ -99,15 +132,25 @@ void BM_OpenAndZoom(benchmark::State& state)
         // Painted at least once since `from`, and no ink left to paint.
         auto settled = [&](int from) { return counter.paints > from && !canvas->inkRendering(); };
 
+        std::optional<int> paintsAtLoad; // once the strokes are in the controller
         gaps.open.push_back(longestTickGap(
             [&] {
-                controller.setLoadedContent(strokes, {}, {});
+                // The editor's open: the canvas shows at once, its strokes follow from the store.
                 canvas = std::make_unique<InkCanvas>(inputs);
                 canvas->installEventFilter(&counter);
                 canvas->resize(1200, 900);
                 canvas->show();
+                std::function<void(std::vector<StrokePtr>)> take = [&](std::vector<StrokePtr> strokes) {
+                    controller.setLoadedContent(std::move(strokes), {}, {});
+                    paintsAtLoad = counter.paints;
+                };
+                runDetached([](std::shared_ptr<PageContentStore> store,
+                               std::function<void(std::vector<StrokePtr>)> take) -> QCoro::Task<> {
+                    auto loading = store->loadPageStrokes(QStringLiteral("page"));
+                    take(co_await std::move(loading));
+                }(page.store, std::move(take)));
             },
-            [&] { return settled(0); }));
+            [&] { return paintsAtLoad && settled(*paintsAtLoad) && controller.strokes().size() == size_t(count); }));
         const int before = counter.paints;
         gaps.zoom.push_back(longestTickGap(
             [&] {

@@ -1,9 +1,8 @@
 // Deleting 200 selected of 1,000 saved materials from the list of all materials, until the list
 // shows the other 800 cards, against what the same work costs plainly: 200 sqlite3 DELETE
-// statements one after the other, then a SELECT of the other 800 rows with the JSON of their
-// content and sources parsed by nlohmann. Both run in each round on the same file; the rows are
-// put back (untimed) after each side. The best of each is compared, and the verdict reports an
-// error above 3 times the floor.
+// statements in one transaction (one sync, as the app's delete makes), then a SELECT of the other 800 rows with the
+// JSON of their content and sources parsed by nlohmann. Both run in each round on the same file; the rows are put back
+// (untimed) after each side. The best of each is compared, and the verdict reports an error above 3 times the floor.
 
 #include "app/ai/study_material.h"
 #include "app/base/error_reporting.h"
@@ -100,6 +99,7 @@ double plainDelete()
     QElapsedTimer clock;
     clock.start();
     sqlite3_stmt* remove = nullptr;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_prepare_v2(db, "DELETE FROM study_docs WHERE id = ?", -1, &remove, nullptr);
     for (int i = 0; i < kRows; i += kRows / kDeleted) {
         const QByteArray id = docId(i).toUtf8();
@@ -108,6 +108,7 @@ double plainDelete()
         sqlite3_reset(remove);
     }
     sqlite3_finalize(remove);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     const size_t parsed = bench::selectAndParseStudyDocs(db);
     const double elapsed = double(clock.nsecsElapsed());
     sqlite3_close(db);

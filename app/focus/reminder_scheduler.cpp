@@ -50,9 +50,11 @@ bool isExamOrDeadline(CalendarEventKind kind)
     return kind == CalendarEventKind::exam || kind == CalendarEventKind::deadline;
 }
 
-// One reminder before its text is written: the time decides whether it is kept.
+// One reminder before its text is written: the time decides whether it is kept. The instant is
+// kept as a number because comparing local times converts both sides each time.
 struct Candidate {
     QDateTime time;
+    qint64 at = 0;
     const EventOccurrence* occurrence = nullptr;
     const PlannerTask* task = nullptr;
     const ScheduledNotification* ready = nullptr;
@@ -197,33 +199,42 @@ QList<ScheduledNotification> scheduleItemReminders(const std::vector<PlannerEven
                                                    const FocusTimerState& timer, const ItemReminderOptions& options)
 {
     const QDateTime horizon = now.addSecs(kReminderHorizon.count());
+    const qint64 nowAt = now.toMSecsSinceEpoch();
+    const qint64 horizonAt = horizon.toMSecsSinceEpoch();
     std::vector<Candidate> candidates;
+    const auto consider = [&](QDateTime t, const EventOccurrence* occurrence, const PlannerTask* task,
+                              const ScheduledNotification* ready) {
+        const qint64 at = t.toMSecsSinceEpoch();
+        if (ready || (at > nowAt && at < horizonAt))
+            candidates.push_back({std::move(t), at, occurrence, task, ready});
+    };
 
+    // Most events have a reminder: the list is copied only when some have none.
+    const bool allRemind = std::all_of(events.begin(), events.end(),
+                                       [](const PlannerEvent& event) { return bool(event.reminderMinutes); });
     std::vector<PlannerEvent> withReminders;
-    for (const PlannerEvent& event : events) {
-        if (event.reminderMinutes)
-            withReminders.push_back(event);
+    if (!allRemind) {
+        for (const PlannerEvent& event : events) {
+            if (event.reminderMinutes)
+                withReminders.push_back(event);
+        }
     }
     const std::vector<EventOccurrence> occurrences =
-        expandEventOccurrences(withReminders, localMidnight(now), addDaysKeepingTime(horizon, 8));
-    for (const EventOccurrence& o : occurrences) {
-        const QDateTime t = reminderTimeFor(o.start, *o.event.reminderMinutes, o.event.allDay);
-        if (t > now && t < horizon)
-            candidates.push_back({t, &o, nullptr, nullptr});
-    }
+        expandEventOccurrences(allRemind ? events : withReminders, localMidnight(now), addDaysKeepingTime(horizon, 8));
+    candidates.reserve(occurrences.size() + tasks.size());
+    for (const EventOccurrence& o : occurrences)
+        consider(reminderTimeFor(o.start, *o.event.reminderMinutes, o.event.allDay), &o, nullptr, nullptr);
     for (const PlannerTask& task : tasks) {
         if (task.done || !task.dueAt || !task.reminderMinutes)
             continue;
-        const QDateTime t = reminderTimeFor(*task.dueAt, *task.reminderMinutes, !task.dueHasTime);
-        if (t > now && t < horizon)
-            candidates.push_back({t, nullptr, &task, nullptr});
+        consider(reminderTimeFor(*task.dueAt, *task.reminderMinutes, !task.dueHasTime), nullptr, &task, nullptr);
     }
     const QList<ScheduledNotification> digests =
         scheduleDailyDigests(options.eveningDeadlines, events, texts, options.morningSummary, now, tasks);
     for (const ScheduledNotification& digest : digests)
-        candidates.push_back({digest.time, nullptr, nullptr, &digest});
+        consider(digest.time, nullptr, nullptr, &digest);
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.time < b.time; });
+                     [](const Candidate& a, const Candidate& b) { return a.at < b.at; });
 
     QList<ScheduledNotification> result = scheduleFocusNotifications(timer, settings, texts, options.sound);
     const qsizetype room = std::max<qsizetype>(0, kMaxScheduledReminders - result.size());

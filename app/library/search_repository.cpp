@@ -144,4 +144,21 @@ QCoro::Task<QList<SearchHit>> SearchRepository::searchEverything(QString text) c
     co_return hits;
 }
 
+StreamSubscription SearchRepository::listenForChanges(std::function<void()> changed) const
+{
+    if (!database_)
+        return {};
+    return database_->tableUpdates().listen([changed = std::move(changed)](const TableUpdates& updates) {
+        static const std::set<QString> searched{QStringLiteral("transcript_segments"),
+                                                QStringLiteral("recordings"),
+                                                QStringLiteral("page_texts"),
+                                                QStringLiteral("pdf_page_texts"),
+                                                QStringLiteral("ink_page_texts"),
+                                                QStringLiteral("pages"),
+                                                QStringLiteral("notebooks")};
+        if (touchesAnyTable(updates, searched))
+            changed();
+    });
+}
+
 } // namespace brivane

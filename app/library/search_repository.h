@@ -8,6 +8,7 @@
 //   QList<SearchHit> hits = co_await search->searchEverything(QStringLiteral("luna"));
 
 #include "app/core/app_database_provider.h"
+#include "platform/async/stream.h"
 #include "platform/providers/provider.h"
 
 #include <QCoro/QCoroTask>
@@ -69,6 +70,10 @@ public:
     // Empty when buildFtsQuery gives nothing.
     virtual ~SearchRepository() = default;
     virtual QCoro::Task<QList<SearchHit>> searchEverything(QString text) const;
+
+    // Calls `changed` after every write that may change what a search finds (the searched
+    // texts, and the titles and page numbers the hits show), until the subscription ends.
+    virtual StreamSubscription listenForChanges(std::function<void()> changed) const;
 
     // The shared query of the page kinds over one full-text table and its content table.
     QCoro::Task<SqlRows> searchPageTexts(QString ftsTable, QString contentTable, QString expression) const;

@@ -27,6 +27,8 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace brivane {
 
 namespace {
@@ -178,6 +180,8 @@ SearchHitTile::SearchHitTile(ProviderContainer& container, SearchHit hit, QWidge
     title_->setTextFormat(Qt::PlainText);
     snippet_->setObjectName(QStringLiteral("searchHitSnippet"));
     snippet_->setTextFormat(Qt::RichText);
+    // A rich-text label would take the click for its text; the whole hit opens it.
+    snippet_->setTextInteractionFlags(Qt::NoTextInteraction);
     snippet_->setWordWrap(true);
     column->addWidget(title_);
     column->addWidget(snippet_);
@@ -211,7 +215,15 @@ void SearchHitTile::changeEvent(QEvent* event)
 void SearchHitTile::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    restyle(); // the title's ellipsis depends on the width
+    elideTitle(); // only the title's ellipsis depends on the width
+}
+
+void SearchHitTile::elideTitle()
+{
+    const int titleWidth = std::max(40, title_->width());
+    const QString shown = title_->fontMetrics().elidedText(hit_.title, Qt::ElideRight, titleWidth);
+    if (shown != title_->text())
+        title_->setText(shown);
 }
 
 void SearchHitTile::restyle()
@@ -222,8 +234,7 @@ void SearchHitTile::restyle()
     const AppPalette& palette = appPaletteOf(this);
     setLabelColor(icon_, palette.secondaryText);
     styleLabel(title_, labelTextStyle(palette));
-    const int titleWidth = std::max(40, title_->width());
-    title_->setText(title_->fontMetrics().elidedText(hit_.title, Qt::ElideRight, titleWidth));
+    elideTitle();
     title_->setToolTip(hit_.title);
     styleLabel(snippet_, smallTextStyle(palette));
     // Matches in bold, in the text colour over the theme's secondary colour.
@@ -362,14 +373,34 @@ SearchScreen::SearchScreen(ProviderContainer& container, QString initialQuery, s
     });
     connect(pill_, &SearchPill::searchSubmitted, this, [this](const QString& text) { runSearch(text); });
 
+    QPointer<SearchScreen> self(this);
+    searchedTexts_ = container_.read(searchRepositoryProvider)->listenForChanges([self] {
+        if (self)
+            self->searchedTextsChanged();
+    });
+
     retranslate();
     runSearch(initialQuery);
+}
+
+void SearchScreen::searchedTextsChanged()
+{
+    // Only shown hits can go stale; a query being typed runs once its quiet time is over.
+    if (!results_)
+        return;
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    debounce_.start();
 }
 
 void SearchScreen::showEvent(QShowEvent* event)
 {
     retranslate();
     QWidget::showEvent(event);
+    if (std::exchange(stale_, false))
+        debounce_.start();
     if (holdFocus_) {
         holdFocus_ = false;
         setFocus(Qt::OtherFocusReason);
@@ -436,6 +467,10 @@ void SearchScreen::runSearch(const QString& text)
 
 void SearchScreen::applyResults(QString query, std::optional<QList<SearchHit>> hits)
 {
+    // A search run again after a write that changed none of its hits keeps the list (and
+    // where it was scrolled to).
+    if (body_ && query == lastQuery_ && hits && results_ && *hits == *results_)
+        return;
     lastQuery_ = std::move(query);
     results_ = std::move(hits);
     rebuildBody();

@@ -2,7 +2,9 @@
 
 // The full-text search screen at "/search": a one-line field in the top bar, searched 250 ms
 // after the last change or at once on Return, and the hits in two sections (lectures, then
-// notes) or the start and no-results states. Only the newest search's answer is shown.
+// notes) or the start and no-results states. Only the newest search's answer is shown. The
+// shown query runs again 250 ms after a write that may change its hits (a page indexed, a text
+// typed elsewhere); a hidden screen runs it when it shows again.
 //
 //   openSearch(container.read(navigatorProvider), QStringLiteral("luna")); // "/search?q=luna"
 
@@ -71,6 +73,7 @@ protected:
 
 private:
     void restyle();
+    void elideTitle();
 
     ProviderContainer& container_;
     SearchHit hit_;
@@ -129,6 +132,7 @@ protected:
 private:
     void retranslate();
     void runSearch(const QString& text);
+    void searchedTextsChanged();
     void applyResults(QString query, std::optional<QList<SearchHit>> hits);
     void rebuildBody();
 
@@ -143,6 +147,8 @@ private:
     std::optional<QList<SearchHit>> results_;
     int generation_ = 0;
     bool holdFocus_ = false;
+    bool stale_ = false; // the texts changed while the screen was hidden
+    StreamSubscription searchedTexts_;
 };
 
 } // namespace brivane

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -77,6 +78,7 @@ QString JsonFilePreferences::defaultPath()
 
 std::optional<QString> JsonFilePreferences::read(const QString& key)
 {
+    const QMutexLocker hold(&mutex_);
     const Json json = load();
     auto it = json.find(key.toStdString());
     if (it == json.end() || !it->is_string())
@@ -86,6 +88,7 @@ std::optional<QString> JsonFilePreferences::read(const QString& key)
 
 QMap<QString, QString> JsonFilePreferences::readAll()
 {
+    const QMutexLocker hold(&mutex_);
     QMap<QString, QString> all;
     const Json json = load();
     for (const auto& [key, value] : json.items()) {
@@ -108,12 +111,15 @@ Json JsonFilePreferences::load()
 
 QStringList JsonFilePreferences::takeSetAsideCopies()
 {
+    const QMutexLocker hold(&mutex_);
     return std::exchange(setAside_, {});
 }
 
 template <class Change>
 void JsonFilePreferences::update(Change&& change)
 {
+    // The lock file keeps other processes out; this keeps out the other threads of this one.
+    const QMutexLocker hold(&mutex_);
     const QFileInfo info(path_);
     if (!QDir().mkpath(info.absolutePath()))
         throw PreferencesError("cannot create " + info.absolutePath().toStdString());

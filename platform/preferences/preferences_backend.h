@@ -7,6 +7,7 @@
 #include "platform/engine/plugin_registry.h"
 
 #include <QMap>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -42,7 +43,7 @@ public:
 // student out of the settings they are about to make again. A file larger than any store of
 // settings could grow (`kMaxFileBytes`) counts as damaged too: it is set aside unread, since
 // every read parses the whole file on the caller's thread. The folder is private to the user
-// (0700) and the file too (0600).
+// (0700) and the file too (0600). Calls may come from several threads; they take turns.
 class JsonFilePreferences : public PreferencesBackend {
 public:
     static constexpr qint64 kMaxFileBytes = 1024 * 1024;
@@ -67,6 +68,7 @@ private:
 
     QString path_;
     QStringList setAside_;
+    QMutex mutex_;
 };
 
 } // namespace brivane

@@ -53,7 +53,15 @@ QCoro::Task<> reloadResolved(ControllerResolver resolve, std::shared_ptr<const P
 
 NotebookViewStateStore::NotebookViewStateStore(std::shared_ptr<PreferenceStore> preferences)
     : preferences_(std::move(preferences))
+    , writer_(std::make_unique<QThreadPool>())
 {
+    writer_->setMaxThreadCount(1);
+    writer_->setExpiryTimeout(5000);
+}
+
+NotebookViewStateStore::~NotebookViewStateStore()
+{
+    writer_->waitForDone();
 }
 
 QCoro::Task<std::optional<QString>> NotebookViewStateStore::read(QString notebookId) const
@@ -68,12 +76,20 @@ QCoro::Task<> NotebookViewStateStore::write(QString notebookId, NotebookViewStat
 
 QCoro::Task<> NotebookViewStateStore::remove(QString notebookId) const
 {
+    writer_->waitForDone();
     return preferences_->removePreference(viewStateKey(notebookId));
 }
 
 void NotebookViewStateStore::writeRaw(QString key, QString value) const
 {
-    preferenceWriter(preferences_)(std::move(key), std::move(value));
+    // The store answers at once, so the task is done when the call returns, on the worker.
+    writer_->start([preferences = preferences_, key = std::move(key), value = std::move(value)] {
+        try {
+            QCoro::Task<> writing = preferences->writePreference(key, value);
+            Q_UNUSED(writing);
+        } catch (...) {
+        }
+    });
 }
 
 QCoro::Task<std::optional<NotebookViewState>> readViewState(std::shared_ptr<NotebookViewStateStore> store,

@@ -21,6 +21,7 @@
 #include <QCoro/QCoroTask>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -33,18 +34,25 @@ namespace brivane {
 class NotebookViewStateStore {
 public:
     explicit NotebookViewStateStore(std::shared_ptr<PreferenceStore> preferences);
+    // Waits for the writes still under way.
+    ~NotebookViewStateStore();
+    NotebookViewStateStore(const NotebookViewStateStore&) = delete;
+    NotebookViewStateStore& operator=(const NotebookViewStateStore&) = delete;
 
     // The stored text, or none. Failures of the store pass to the caller.
     QCoro::Task<std::optional<QString>> read(QString notebookId) const;
     QCoro::Task<> write(QString notebookId, NotebookViewState state) const;
-    // When the notebook is deleted.
+    // When the notebook is deleted; a write still under way lands first, so none outlives it.
     QCoro::Task<> remove(QString notebookId) const;
-    // For ViewStateSaver, which names the key itself: starts the write without waiting; a
-    // failed write is dropped (the next change of the view writes again).
+    // For ViewStateSaver, which names the key itself: hands the write to a worker thread and
+    // returns at once, since a write syncs the preferences file to disk and the view changes
+    // under the student's hand. Writes land in the order given; a failed one is dropped (the
+    // next change of the view writes again).
     void writeRaw(QString key, QString value) const;
 
 private:
     std::shared_ptr<PreferenceStore> preferences_;
+    std::unique_ptr<QThreadPool> writer_; // one thread: writes never overtake each other
 };
 
 inline const Provider<std::shared_ptr<NotebookViewStateStore>> notebookViewStateStoreProvider{

@@ -246,14 +246,21 @@ public:
         SearchHit hit;
         hit.kind = SearchHitKind::typedText;
         hit.ownerId = QStringLiteral("n1");
-        hit.title = text;
+        hit.title = text + *suffix;
         hit.snippet = text;
         hit.page = 0;
         co_return QList<SearchHit>{hit};
     }
     void answer(int call) const { fireTimer(*(*calls)[call].gate); }
+    StreamSubscription listenForChanges(std::function<void()> told) const override
+    {
+        *changed = std::move(told);
+        return {};
+    }
 
     std::shared_ptr<std::vector<Call>> calls = std::make_shared<std::vector<Call>>();
+    std::shared_ptr<QString> suffix = std::make_shared<QString>();
+    std::shared_ptr<std::function<void()>> changed = std::make_shared<std::function<void()>>();
 };
 
 class SearchScreenTest : public ::testing::Test {
@@ -408,12 +415,74 @@ TEST_F(SearchScreenTest, TilesShowTheTimeOrThePageAndOpenTheHit)
     EXPECT_EQ(list.tiles()[1]->trailingLabel()->text(), texts.librarySearchPageShort(1));
     EXPECT_EQ(list.tiles()[2]->trailingLabel()->text(), texts.librarySearchPageShort(5));
 
+    // A click anywhere on the hit opens it, on its snippet (rich text) as on its other lines.
+    list.resize(screen->size());
     list.show();
-    QTest::mouseClick(list.tiles()[1], Qt::LeftButton);
-    list.tiles()[0]->open();
-    ASSERT_EQ(opened.size(), 2);
+    QTest::mouseClick(list.tiles()[1]->snippetLabel(), Qt::LeftButton);
+    QTest::mouseClick(list.tiles()[2]->titleLabel(), Qt::LeftButton);
+    QTest::mouseClick(list.tiles()[0]->trailingLabel(), Qt::LeftButton);
+    QTest::mouseClick(list.tiles()[0]->snippetLabel(), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 4);
     EXPECT_EQ(opened[0], hits[1]);
-    EXPECT_EQ(opened[1], hits[0]);
+    EXPECT_EQ(opened[1], hits[2]);
+    EXPECT_EQ(opened[2], hits[0]);
+    EXPECT_EQ(opened[3], hits[0]);
+}
+
+TEST_F(SearchScreenTest, ShownHitsFollowWritesToTheSearchedTexts)
+{
+    showScreen(QStringLiteral("luna"));
+    ASSERT_EQ(gated->calls->size(), 1u);
+    ASSERT_TRUE(*gated->changed);
+    gated->answer(0);
+    ASSERT_TRUE(spinUntil([this] { return shownTitles() == QStringList{QStringLiteral("luna")}; }));
+
+    // A page indexed meanwhile: the query runs again once the writes are quiet.
+    (*gated->changed)();
+    (*gated->changed)();
+    ASSERT_TRUE(screen->debounceTimer().isActive());
+    ASSERT_TRUE(fireTimer(screen->debounceTimer()));
+    ASSERT_EQ(gated->calls->size(), 2u);
+    EXPECT_EQ((*gated->calls)[1].text, QStringLiteral("luna"));
+    *gated->suffix = QStringLiteral(" (new)");
+    gated->answer(1);
+    ASSERT_TRUE(spinUntil([this] { return shownTitles() == QStringList{QStringLiteral("luna (new)")}; }));
+
+    // The same hits again leave the list as it is.
+    QWidget* shown = screen->body();
+    (*gated->changed)();
+    ASSERT_TRUE(fireTimer(screen->debounceTimer()));
+    gated->answer(2);
+    drainEvents();
+    EXPECT_EQ(screen->body(), shown);
+
+    // Hidden, the screen waits to be shown again; with no query shown there is nothing to redo.
+    screen->hide();
+    (*gated->changed)();
+    EXPECT_FALSE(screen->debounceTimer().isActive());
+    screen->show();
+    ASSERT_TRUE(fireTimer(screen->debounceTimer()));
+    EXPECT_EQ(gated->calls->size(), 4u);
+    screen->clearButton()->click();
+    (*gated->changed)();
+    EXPECT_FALSE(screen->debounceTimer().isActive());
+}
+
+TEST_F(SearchRepositoryTest, ChangesAreToldForTheSearchedTablesOnly)
+{
+    addNotebook(QStringLiteral("n1"), QStringLiteral("Notes"));
+    addPage(QStringLiteral("p1"), QStringLiteral("n1"), 0);
+    SearchRepository repository(db);
+    int told = 0;
+    StreamSubscription listening = repository.listenForChanges([&told] { ++told; });
+    drainEvents();
+    told = 0;
+    exec(QStringLiteral("INSERT INTO ink_page_texts (page_id, body, signature) VALUES ('p1', 'luna', 'it|1')"), {},
+         {{QStringLiteral("ink_page_texts"), UpdateKind::insert}});
+    ASSERT_TRUE(spinUntil([&told] { return told == 1; }));
+    addTag(QStringLiteral("t1"), QStringLiteral("Label"));
+    drainEvents();
+    EXPECT_EQ(told, 1);
 }
 
 } // namespace

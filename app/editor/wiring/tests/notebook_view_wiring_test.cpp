@@ -7,6 +7,9 @@
 #include "app/ink/ink_tool_settings.h"
 #include "platform/preferences/preferences_backend.h"
 
+#include <QMutex>
+#include <QThread>
+
 #include <nlohmann/json.hpp>
 
 namespace brivane {
@@ -94,6 +97,62 @@ TEST(NotebookViewStateStoreTest, ReadsWritesAndRemovesTheNotebooksView)
 
     store->writeRaw("notebook.view.x", R"({"page":1,"zoom":1})");
     EXPECT_TRUE(testing::spinUntil([&] { return backend->read("notebook.view.x").has_value(); }));
+}
+
+// Notes which thread each write ran on.
+class ThreadNotingPreferences : public PreferencesBackend {
+public:
+    std::optional<QString> read(const QString& key) override
+    {
+        const QMutexLocker hold(&mutex);
+        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
+    }
+    void write(const QString& key, const QString& value) override
+    {
+        const QMutexLocker hold(&mutex);
+        values.insert(key, value);
+        writers.append(QThread::currentThread());
+    }
+    void remove(const QString& key) override
+    {
+        const QMutexLocker hold(&mutex);
+        values.remove(key);
+    }
+    QMap<QString, QString> readAll() override
+    {
+        const QMutexLocker hold(&mutex);
+        return values;
+    }
+    QList<QThread*> writtenBy()
+    {
+        const QMutexLocker hold(&mutex);
+        return writers;
+    }
+
+    QMutex mutex;
+    QMap<QString, QString> values;
+    QList<QThread*> writers;
+};
+
+// The saver writes after every zoom or scroll: the write (a synced file) must not hold up the
+// UI thread, must keep its order, and must not outlive the notebook's removal.
+TEST(NotebookViewStateStoreTest, TheSaversWritesRunOffTheUiThreadInOrder)
+{
+    auto backend = std::make_shared<ThreadNotingPreferences>();
+    auto store = std::make_shared<NotebookViewStateStore>(std::make_shared<PreferenceStore>(backend));
+    for (int page = 0; page < 20; ++page)
+        store->writeRaw("notebook.view.nb", QStringLiteral(R"({"page":%1,"zoom":1})").arg(page));
+    await(store->remove("other"));
+    // Every write landed before the removal went on, the last one last.
+    EXPECT_EQ(backend->read("notebook.view.nb"), R"({"page":19,"zoom":1})");
+    const QList<QThread*> writers = backend->writtenBy();
+    ASSERT_EQ(writers.size(), 20);
+    for (QThread* writer : writers)
+        EXPECT_NE(writer, QThread::currentThread());
+
+    store->writeRaw("notebook.view.nb", R"({"page":1,"zoom":1})");
+    await(store->remove("nb"));
+    EXPECT_EQ(backend->read("notebook.view.nb"), std::nullopt);
 }
 
 TEST(NotebookViewStateStoreTest, AFailingStoreIsNoEmptyView)
