@@ -41,6 +41,9 @@ public:
     RouterView* routerView() const { return view_; }
     SnackBarHost* snackBarHost() const { return snacks_; }
     bool darkThemeShown() const { return dark_; }
+    // Starts the background services: a second after the root is built at the latest, sooner once
+    // its first frame is painted. Tests fire it instead of waiting.
+    QTimer& backgroundServicesTimer() { return backgroundServices_; }
 
     // The notice of the restore applied at start (4 seconds), in the app's language.
     void showRestoreOutcomeNotice(RestoreOutcome outcome);

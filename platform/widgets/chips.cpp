@@ -40,6 +40,7 @@ ChipButton::ChipButton(const QString& label, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    longPress_->setObjectName(QStringLiteral("chipLongPressTimer"));
     longPress_->setSingleShot(true);
     longPress_->setInterval(kLongPressMs);
     connect(longPress_, &QTimer::timeout, this, [this] {

@@ -26,6 +26,7 @@ SnackBarHost::SnackBarHost(QWidget* window)
     , text_(new QLabel(this))
     , action_(new ThemedButton(QString(), ThemedButton::Kind::text, this))
 {
+    timer_->setObjectName(QStringLiteral("snackBarTimer"));
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, [this] { close(SnackBarClosedReason::timeout); });
     connect(action_, &QPushButton::clicked, this, [this] {

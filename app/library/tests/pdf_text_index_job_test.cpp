@@ -8,7 +8,7 @@
 #include "app/library/tests/pdf_text_index_fixture.h"
 
 #include <QCoro/QCoroTimer>
-#include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -274,10 +274,19 @@ TEST_F(PdfTextIndexJobTest, NothingRunsWhileIndexingIsDisabled)
 
 TEST(PdfTextIndexPause, TheDefaultPauseWaitsOnTheEventLoop)
 {
-    QElapsedTimer clock;
-    clock.start();
-    await(pdfTextIndexTimerPause(60ms));
-    EXPECT_GE(clock.elapsed(), 55);
+    // The event loop runs timers in the order they are due, however slow the machine: a pause of
+    // 60 ms ends after a 30 ms timer set before it and before a 120 ms one set after it, and other
+    // events run meanwhile.
+    QObject context;
+    QStringList order;
+    QTimer::singleShot(0ms, &context, [&] { order << QStringLiteral("event"); });
+    QTimer::singleShot(30ms, &context, [&] { order << QStringLiteral("30 ms"); });
+    auto pausing = pdfTextIndexTimerPause(60ms);
+    QTimer::singleShot(120ms, &context, [&] { order << QStringLiteral("120 ms"); });
+    await(std::move(pausing));
+    EXPECT_EQ(order, QStringList({QStringLiteral("event"), QStringLiteral("30 ms")}));
+    ASSERT_TRUE(spinUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order.last(), QStringLiteral("120 ms"));
 }
 
 } // namespace

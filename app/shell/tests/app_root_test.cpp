@@ -22,7 +22,6 @@
 #include "platform/widgets/snack_bar_host.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -376,29 +375,46 @@ TEST(AppRoot, QtsOwnTextsAndNumbersFollowTheLanguage)
 
 TEST(AppRoot, BackgroundServicesFollowTheFirstFrameOrStartUnpaintedAfterASecond)
 {
+    const std::initializer_list<const ProviderBase*> services{
+        &pdfTextIndexJobProvider, &handwritingIndexSchedulerProvider, &transcriptionQueueProvider,
+        &pendingStudyJobsProvider, &notificationSchedulerProvider};
     // Painted: none of them is up while the first frame is made, all of them a moment after.
     {
-        MountedApp app(settledStudent());
-        ProviderContainer& container = app.scope->container();
+        FakeStore fake;
+        auto scope = scopeFor(settledStudent(), fake.store, nullptr, {});
+        scope->resize(1000, 700);
+        scope->mountRoot();
+        ProviderContainer& container = scope->container();
+        QTimer& start = static_cast<AppRoot*>(scope->root())->backgroundServicesTimer();
         EXPECT_TRUE(container.exists(focusLockStatusProvider)) << "the focus lock is there from the start";
-        EXPECT_FALSE(container.exists(pdfTextIndexJobProvider));
-        EXPECT_FALSE(container.exists(transcriptionQueueProvider));
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_TRUE(spinUntil([&] { return container.exists(pdfTextIndexJobProvider); }));
-        EXPECT_LT(clock.elapsed(), 900) << "the first frame brings them forward";
-        for (const ProviderBase* service :
-             std::initializer_list<const ProviderBase*>{&handwritingIndexSchedulerProvider, &transcriptionQueueProvider,
-                                                        &pendingStudyJobsProvider, &notificationSchedulerProvider})
+        for (const ProviderBase* service : services)
+            EXPECT_FALSE(container.exists(*service));
+        ASSERT_TRUE(start.isActive());
+        EXPECT_EQ(start.interval(), 1000) << "a second at the latest";
+        // Far from due, however long the build took: only the frame can bring it forward now.
+        start.start(60'000);
+        scope->show();
+        ASSERT_TRUE(spinUntil([&] { return start.interval() != 60'000; })) << "the first frame is painted";
+        EXPECT_EQ(start.interval(), 150) << "the first frame brings them forward";
+        if (start.isActive())
+            ASSERT_TRUE(fireTimer(start));
+        for (const ProviderBase* service : services)
             EXPECT_TRUE(container.exists(*service));
     }
-    // Never painted: they start all the same.
+    // Never painted: they start all the same, when the second is up.
     FakeStore fake;
     auto scope = scopeFor(settledStudent(), fake.store, nullptr, {});
     scope->mountRoot();
+    QTimer& start = static_cast<AppRoot*>(scope->root())->backgroundServicesTimer();
+    ASSERT_TRUE(start.isActive());
+    EXPECT_EQ(start.interval(), 1000);
+    start.start(60'000);
     drainEvents();
     EXPECT_FALSE(scope->container().exists(notificationSchedulerProvider));
-    EXPECT_TRUE(spinUntil([&] { return scope->container().exists(notificationSchedulerProvider); }));
+    EXPECT_EQ(start.interval(), 60'000) << "no frame, nothing brought forward";
+    ASSERT_TRUE(fireTimer(start));
+    for (const ProviderBase* service : services)
+        EXPECT_TRUE(scope->container().exists(*service));
 }
 
 TEST(AppRoot, ClosingWaitsForAnUpdateInstallOnlyForABoundedTime)

@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace brivane {
 namespace {
@@ -65,6 +66,12 @@ TEST(ChipGroupTest, FilterTogglesEachChipAndWorksFromTheKeyboard)
     EXPECT_EQ(selection.last().at(0).value<Indexes>(), Indexes({2}));
 }
 
+// The timer that ends a press held long enough, fired by the tests instead of waiting for it.
+QTimer* longPressTimer(ChipButton* chip)
+{
+    return chip->findChild<QTimer*>(QStringLiteral("chipLongPressTimer"));
+}
+
 TEST(ChipGroupTest, LongPressIsReportedInsteadOfAClick)
 {
     QWidget window;
@@ -73,7 +80,9 @@ TEST(ChipGroupTest, LongPressIsReportedInsteadOfAClick)
     QSignalSpy selection(group, &ChipGroup::selectionChanged);
     ChipButton* chip = group->chip(1);
     QTest::mousePress(chip, Qt::LeftButton);
-    ASSERT_TRUE(testing::spinUntil([&] { return longPressed.count() == 1; }));
+    EXPECT_EQ(longPressed.count(), 0);
+    ASSERT_TRUE(testing::fireTimer(*longPressTimer(chip))); // held long enough
+    EXPECT_EQ(longPressed.count(), 1);
     QTest::mouseRelease(chip, Qt::LeftButton);
     EXPECT_EQ(longPressed.at(0).at(0).toInt(), 1);
     EXPECT_EQ(selection.count(), 0);
@@ -97,8 +106,10 @@ TEST(ChipButtonTest, OwnerDecidesTheStateAndAHeldPressIsNoClick)
     EXPECT_TRUE(chip->isChecked()) << "with the owner deciding, a click leaves the state alone";
 
     QTest::mousePress(chip, Qt::LeftButton);
-    ASSERT_TRUE(testing::spinUntil([&] { return holds.count() == 1; }, 2000));
+    ASSERT_TRUE(testing::fireTimer(*longPressTimer(chip)));
+    EXPECT_EQ(holds.count(), 1);
     QTest::mouseRelease(chip, Qt::LeftButton);
+    EXPECT_FALSE(longPressTimer(chip)->isActive());
     EXPECT_EQ(clicks.count(), 2) << "the held press is not a click";
     chip->setChecked(false);
     EXPECT_FALSE(chip->isChecked());

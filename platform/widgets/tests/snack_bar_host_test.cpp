@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 namespace brivane {
 namespace {
@@ -25,7 +25,6 @@ struct Event {
     QString what;
     QString message;
     SnackBarClosedReason reason = SnackBarClosedReason::timeout;
-    qint64 atMs = 0;
 };
 
 class SnackBarHostTest : public ::testing::Test {
@@ -34,30 +33,42 @@ protected:
     {
         window.resize(480, 320);
         window.show();
-        clock.start();
         QObject::connect(&host, &SnackBarHost::snackBarShown, [this](const QString& message) {
-            events.push_back({QStringLiteral("shown"), message, {}, clock.elapsed()});
+            events.push_back({QStringLiteral("shown"), message, {}});
         });
         QObject::connect(&host, &SnackBarHost::snackBarClosed,
                          [this](const QString& message, SnackBarClosedReason reason) {
-                             events.push_back({QStringLiteral("closed"), message, reason, clock.elapsed()});
+                             events.push_back({QStringLiteral("closed"), message, reason});
                          });
     }
 
+    // The timer that ends the shown notice, fired by the tests instead of waiting for it.
+    QTimer& noticeTimer() { return *host.findChild<QTimer*>(QStringLiteral("snackBarTimer")); }
+
     QWidget window;
     SnackBarHost host{&window};
-    QElapsedTimer clock;
     std::vector<Event> events;
 };
 
 TEST_F(SnackBarHostTest, QueuedNoticesFollowOneAnotherEachForItsDuration)
 {
-    host.showSnackBar(notice("first", 80));
-    host.showSnackBar(notice("second", 80));
+    host.showSnackBar(notice("first", 60000));
+    host.showSnackBar(notice("second", 90000));
     EXPECT_TRUE(host.isShowing());
     EXPECT_EQ(host.currentMessage(), "first");
     EXPECT_EQ(host.queuedCount(), 1);
 
+    // Each stays for its own duration; the second never overlaps the first.
+    ASSERT_TRUE(noticeTimer().isActive());
+    EXPECT_EQ(noticeTimer().interval(), 60000);
+    testing::drainEvents();
+    EXPECT_EQ(events.size(), 1u) << "the first stays until its time is up";
+    ASSERT_TRUE(testing::fireTimer(noticeTimer()));
+    ASSERT_TRUE(spinUntil([&] { return events.size() == 3; }));
+    EXPECT_EQ(host.currentMessage(), "second");
+    ASSERT_TRUE(noticeTimer().isActive());
+    EXPECT_EQ(noticeTimer().interval(), 90000);
+    ASSERT_TRUE(testing::fireTimer(noticeTimer()));
     ASSERT_TRUE(spinUntil([&] { return events.size() == 4; }));
     EXPECT_EQ(events[0].what, "shown");
     EXPECT_EQ(events[0].message, "first");
@@ -67,10 +78,7 @@ TEST_F(SnackBarHostTest, QueuedNoticesFollowOneAnotherEachForItsDuration)
     EXPECT_EQ(events[2].what, "shown");
     EXPECT_EQ(events[2].message, "second");
     EXPECT_EQ(events[3].message, "second");
-    // Each stays for its own duration; the second never overlaps the first.
-    EXPECT_GE(events[1].atMs - events[0].atMs, 75);
-    EXPECT_GE(events[2].atMs, events[1].atMs);
-    EXPECT_GE(events[3].atMs - events[2].atMs, 75);
+    EXPECT_EQ(events[3].reason, SnackBarClosedReason::timeout);
     EXPECT_FALSE(host.isShowing());
     EXPECT_FALSE(host.isVisible());
 }
