@@ -150,7 +150,7 @@ TEST_F(InkToolbarTest, ANewToolIsAnnouncedUnderTheToolbarForAWhile)
     EXPECT_TRUE(toolbar->toolButton(InkTool::text)->isSelected());
     EXPECT_FALSE(toolbar->toolButton(InkTool::eraser)->isSelected());
     ASSERT_TRUE(toastShown());
-    ASSERT_TRUE(fireTimer(*toolbar->toastTimer())); // its time is up
+    ASSERT_TRUE(fireTimer(*const_cast<QTimer*>(toolbar->toastTimer()))); // its time is up
     EXPECT_FALSE(toastShown());
     EXPECT_EQ(toolbar->toast()->title(), QString::fromUtf8("Text · Simple")); // kept after hiding
 }
