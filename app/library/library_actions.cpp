@@ -507,7 +507,8 @@ QCoro::Task<std::optional<FolderDeletion>> askFolderDeletion(QWidget* context, Q
     dialog->addAction(labelsOf(context).cancel, ThemedButton::Kind::text, QDialog::Rejected);
     ThemedButton* all = dialog->addAction(texts.deleteEverything(), ThemedButton::Kind::text, 2);
     all->setObjectName(QStringLiteral("deleteAll"));
-    all->setStyleSheet(QStringLiteral("color: %1;").arg(appThemeOrLight(context).scheme.error.name()));
+    // The button paints its label itself, so the colour is given to it, not to a style sheet.
+    all->setLabelColor(appThemeOrLight(context).scheme.error);
     dialog->addAction(texts.libraryKeepNotebooks(), ThemedButton::Kind::filled, 3)
         ->setObjectName(QStringLiteral("keepNotebooks"));
     auto asking = awaitDialog(dialog);

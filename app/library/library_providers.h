@@ -8,7 +8,9 @@
 //   container.readNotifier(notebookSortProvider)->select(NotebookSort::name);
 //   co_await deleteLibraryNotebook(container, notebookId); // row, unused files, remembered view
 
+#include "app/base/error_reporting.h"
 #include "app/core/app_database_provider.h"
+#include "app/notebook/asset_store.h"
 #include "platform/async/stream.h"
 #include "platform/providers/providers.h"
 
@@ -16,8 +18,12 @@
 #include <QHash>
 #include <QString>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QTimer;
 
 namespace brivane {
 
@@ -62,8 +68,34 @@ inline const Provider<NotebookViewStateForgetter> notebookViewStateForgetterProv
 // Failures of the store pass to the caller.
 QCoro::Task<> forgetNotebookViewState(ProviderContainer& scope, QString notebookId);
 
+// The asset clean-up spares what was stored in the last ten minutes (an import stores its files
+// before the pages that use them), so the files of a notebook deleted soon after its import
+// would outlive it for good. After each of the library's deletions the clean-up runs once more
+// when those files have aged: every deletion moves that run to kDeferredPurgeDelay after it.
+inline constexpr std::chrono::milliseconds kDeferredPurgeDelay{(10 * 60 + 30) * 1000};
+class DeferredAssetPurge {
+public:
+    DeferredAssetPurge(std::shared_ptr<AssetStore> assets, std::shared_ptr<const ErrorReporter> reporter);
+    ~DeferredAssetPurge();
+    void schedule();
+    bool pending() const;
+    // Runs a waiting clean-up now (the timer's own call); without one, nothing happens.
+    QCoro::Task<> runPending();
+
+private:
+    std::shared_ptr<AssetStore> assets_;
+    std::shared_ptr<const ErrorReporter> reporter_;
+    std::unique_ptr<QTimer> timer_;
+};
+inline const Provider<std::shared_ptr<DeferredAssetPurge>> deferredAssetPurgeProvider{
+    [](Ref& ref) {
+        return std::make_shared<DeferredAssetPurge>(ref.watch(assetStoreProvider), ref.watch(errorReporterProvider));
+    },
+    KeepAlive::yes, "deferredAssetPurge"};
+
 // deleteFolder of the folder repository; after a delete with the contents, the stored files
-// that nothing refers to any more are removed. That clean-up cannot undo the delete: its
+// that nothing refers to any more are removed, then the remembered view of every notebook that
+// went with the folder. That clean-up cannot undo the delete: its
 // failure is reported ("asset_cleanup") and a later clean-up finds the files again. Failures
 // of the delete pass to the caller. True when the folder existed.
 QCoro::Task<bool> deleteLibraryFolder(ProviderContainer& scope, QString folderId, bool deleteContents);

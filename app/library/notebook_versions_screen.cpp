@@ -5,6 +5,7 @@
 #include "app/base/text_helpers.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/library_actions.h"
+#include "app/library/open_notebook_views.h"
 #include "app/ui/components/card_styles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/pushed_page_bar.h"
@@ -17,6 +18,7 @@
 #include "platform/widgets/see_through_scroll.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -34,10 +36,12 @@ constexpr int kColumnWidth = 720;
 
 } // namespace
 
-QString notebookVersionDateText(const QWidget* context, const QDateTime& createdAt)
+QString notebookVersionDateText(const QWidget* context, const QDateTime& createdAt, bool withSeconds)
 {
     const DateTexts dates(appTextsOf(context));
-    return dates.formatMediumDate(createdAt) + QStringLiteral(", ") + dates.formatTimeOfDay(createdAt);
+    const QString time =
+        withSeconds ? dates.formatSkeleton(createdAt, QStringLiteral("jms")) : dates.formatTimeOfDay(createdAt);
+    return dates.formatMediumDate(createdAt) + QStringLiteral(", ") + time;
 }
 
 NotebookVersionCard::NotebookVersionCard(NotebookVersionSummary version, QWidget* parent)
@@ -169,8 +173,14 @@ void NotebookVersionsScreen::rebuild()
         rows->addSpacing(32);
         rows->addWidget(empty_);
     }
+    // Versions kept within the same minute would read alike: their cards show the seconds too.
+    QHash<QString, int> sameMinute;
+    for (const NotebookVersionSummary& version : versions.value())
+        ++sameMinute[notebookVersionDateText(this, version.createdAt)];
     for (const NotebookVersionSummary& version : versions.value()) {
         auto* card = new NotebookVersionCard(version, list);
+        if (sameMinute.value(notebookVersionDateText(this, version.createdAt)) > 1)
+            card->titleLabel()->setText(notebookVersionDateText(this, version.createdAt, true));
         connect(card, &NotebookVersionCard::restoreRequested, this, [this, version] { askToRestore(version); });
         connect(card, &NotebookVersionCard::deleteRequested, this, [this, id = version.id] {
             runDetached(container_.read(notebookVersionServiceProvider)->deleteNotebookVersion(id));
@@ -188,15 +198,16 @@ void NotebookVersionsScreen::askToRestore(const NotebookVersionSummary& version)
     const AppLocalizations& texts = appTextsOf(this);
     const QString date = notebookVersionDateText(this, version.createdAt);
     runDetached([](QPointer<NotebookVersionsScreen> screen, ProviderContainer* scope, QString title, QString message,
-                   QString confirm, QString versionId) -> QCoro::Task<> {
+                   QString confirm, QString notebookId, QString versionId) -> QCoro::Task<> {
         auto asking = confirmAction(screen, title, message, confirm);
         const bool yes = co_await asking;
         if (!yes || !screen)
             co_return;
-        const std::shared_ptr<NotebookVersionService> versions = scope->read(notebookVersionServiceProvider);
         bool restored = true;
         try {
-            auto restoring = versions->restoreNotebookVersion(versionId);
+            // The open editors of the notebook write what they hold first and show the
+            // restored pages after.
+            auto restoring = restoreNotebookVersionInViews(*scope, notebookId, versionId);
             co_await restoring;
         } catch (...) {
             restored = false;
@@ -209,7 +220,8 @@ void NotebookVersionsScreen::askToRestore(const NotebookVersionSummary& version)
         showAppMessage(scope, screen, restored ? shown.libraryVersionRestored() : shown.libraryVersionRestoreFailed(),
                        4000);
     }(this, &container_, texts.libraryVersionRestoreQuestion(), texts.libraryVersionRestoreText(date),
-                                                       texts.libraryVersionRestore(), version.id));
+                                                                           texts.libraryVersionRestore(), notebookId_,
+                                                                           version.id));
 }
 
 } // namespace brivane

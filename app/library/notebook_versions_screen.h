@@ -49,7 +49,7 @@ private:
 };
 
 // The date and time a card shows: medium date, ", ", time of day, in the texts' language.
-QString notebookVersionDateText(const QWidget* context, const QDateTime& createdAt);
+QString notebookVersionDateText(const QWidget* context, const QDateTime& createdAt, bool withSeconds = false);
 
 class NotebookVersionsScreen : public QWidget {
     Q_OBJECT

@@ -20,15 +20,19 @@
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/screen_header.h"
 #include "app/ui/components/search_pill.h"
+#include "app/ui/components/side_scroll_row.h"
 #include "app/ui/components/surfaces.h"
+#include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/chips.h"
 #include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/toolkit_labels.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -70,12 +74,12 @@ constexpr char32_t kSortGlyph = 0xE04A;
 constexpr int kCompactBelow = kLibraryCompactBelow;
 constexpr int kSearchWidth = 380;
 constexpr int kFolderTileMaxWidth = 280;
+constexpr int kFolderTileMinWidth = 220;
 constexpr int kFolderTileHeight = 70;
 constexpr int kFolderGap = 14;
 constexpr int kNotebookGap = kNotebookGridGap;
 constexpr int kMessageWidth = 488; // the message's 440 and the view's inner spacing
 constexpr int kMessageInset = 48;
-constexpr int kTagChipHoldMs = 500;
 
 QLabel* cardLabel(const QString& text, const TextStyle& style, bool wrap)
 {
@@ -203,6 +207,7 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     , add_(new HeaderIconButton())
     , guide_(new HeaderIconButton())
     , settings_(new HeaderIconButton())
+    , chipsRow_(new SideScrollRow(content_))
     , progress_(new QProgressBar(content_))
     , deleteTarget_(new DeleteDropTarget(this))
     , moveUp_(new MoveUpDropTarget(this))
@@ -259,6 +264,8 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     connect(back_, &QAbstractButton::clicked, this, [this] { goBack(); });
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { arrange(); });
 
+    chipsRow_->setObjectName(QStringLiteral("tagChips"));
+    chipsRow_->hide();
     deleteTarget_->hide();
     deleteTarget_->setOnDrop([this](const DraggedNotebook& notebook) { deleteDroppedNotebook(notebook); });
     moveUp_->hide();
@@ -341,6 +348,10 @@ bool NotebooksBody::showsProgress() const
 
 void NotebooksBody::clearTiles()
 {
+    // A focused tile that is hidden hands its focus to the next one, and the scroll area then
+    // scrolls to show that one: after a drop the list jumped to its end. The rebuilt list
+    // keeps its place instead.
+    dropFocusWithoutScrolling();
     // Later, not now: this may run inside a tap of one of these tiles.
     const auto discard = [](QWidget* widget) {
         widget->hide();
@@ -363,7 +374,7 @@ void NotebooksBody::clearTiles()
     if (message_)
         discard(message_);
     message_ = nullptr;
-    for (PillButton* chip : std::as_const(chips_))
+    for (ChipButton* chip : std::as_const(chips_))
         discard(chip);
     chips_.clear();
     if (contentSearch_)
@@ -372,6 +383,27 @@ void NotebooksBody::clearTiles()
     if (newNotebookTile_)
         discard(newNotebookTile_);
     newNotebookTile_ = nullptr;
+}
+
+void NotebooksBody::dropFocusWithoutScrolling()
+{
+    // Only from the tiles that go; the search field keeps its focus while the list follows it.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return;
+    QList<QWidget*> going;
+    for (FolderTile* tile : std::as_const(folderTiles_))
+        going.append(tile);
+    for (NotebookCard* tile : std::as_const(notebookTiles_))
+        going.append(tile);
+    for (ChipButton* chip : std::as_const(chips_))
+        going.append(chip);
+    going << message_.data() << contentSearch_.data() << newNotebookTile_.data();
+    for (QWidget* widget : std::as_const(going))
+        if (widget && (widget == focused || widget->isAncestorOf(focused))) {
+            focused->clearFocus();
+            return;
+        }
 }
 
 bool NotebooksBody::isCompact() const
@@ -486,7 +518,7 @@ void NotebooksBody::present()
     for (QWidget* widget : std::as_const(sectionLabels_))
         widget->show();
 
-    for (PillButton* chip : std::as_const(chips_))
+    for (ChipButton* chip : std::as_const(chips_))
         chip->show();
     for (QWidget* widget : {static_cast<QWidget*>(contentSearch_.data()),
                             static_cast<QWidget*>(newNotebookTile_.data()), static_cast<QWidget*>(message_.data())})
@@ -503,50 +535,41 @@ void NotebooksBody::buildChips(const AppLocalizations& texts)
     const std::optional<QString> selected = screen_->frame().listing.selectedTag
         ? std::optional<QString>(screen_->frame().listing.selectedTag->id)
         : std::nullopt;
+    // Filter chips: a selected chip is filled and bold, the others outlined.
     const auto chip = [this](const QString& label, bool on) {
-        auto* button = new PillButton(label, content_);
+        auto* button = new ChipButton(label, chipsRow_->row());
         button->setObjectName(QStringLiteral("tagChip"));
-        button->setHeight(34);
+        button->setAutoToggle(false);
+        button->setCheckable(true);
+        button->setChecked(on);
         if (on)
-            button->setLeadingIcon(kCheckGlyph);
+            button->setIconGlyph(glyphText(kCheckGlyph));
         button->setProperty("selected", on);
         chips_.append(button);
         return button;
     };
-    PillButton* all = chip(texts.libraryLabelFilterAll(), !selected);
+    ChipButton* all = chip(texts.libraryLabelFilterAll(), !selected);
     connect(all, &QAbstractButton::clicked, this,
             [this] { screen_->container().readNotifier(selectedTagProvider)->clear(); });
     const TagChips chips = tagChipsFor(tags.value(), selected);
     for (const TagItem& tag : chips.shown) {
-        PillButton* button = chip(tag.name, tag.id == selected);
+        ChipButton* button = chip(tag.name, tag.id == selected);
         button->setProperty("tagId", tag.id);
         const QString id = tag.id;
         const bool on = tag.id == selected;
         // Held for half a second, the chip offers the tag's actions instead of filtering.
-        auto* hold = new QTimer(button);
-        hold->setSingleShot(true);
-        hold->setInterval(kTagChipHoldMs);
-        connect(button, &QAbstractButton::pressed, hold, [hold, button] {
-            button->setProperty("held", false);
-            hold->start();
-        });
-        connect(button, &QAbstractButton::released, hold, &QTimer::stop);
-        connect(hold, &QTimer::timeout, this, [this, button, tag] {
-            button->setProperty("held", true);
-            button->setDown(false);
-            runDetached(showTagActions(screen_, &screen_->container(), tag));
-        });
-        connect(button, &QAbstractButton::clicked, this, [this, button, id, on] {
-            if (button->property("held").toBool())
-                return;
+        connect(button, &ChipButton::longPressed, this,
+                [this, tag] { runDetached(showTagActions(screen_, &screen_->container(), tag)); });
+        connect(button, &QAbstractButton::clicked, this, [this, id, on] {
             auto notifier = screen_->container().readNotifier(selectedTagProvider);
             on ? notifier->clear() : notifier->select(id);
         });
     }
     if (!chips.overflow.empty()) {
-        PillButton* more = chip(texts.more(), false);
+        ChipButton* more = chip(texts.more(), false);
         more->setObjectName(QStringLiteral("tagChipMore"));
-        more->setTrailingIcon(kChevronDownGlyph);
+        more->setCheckable(false);
+        more->setIconGlyph(glyphText(kChevronDownGlyph));
         const std::vector<TagItem> rest = chips.overflow;
         connect(more, &QAbstractButton::clicked, this, [this, more, rest] {
             auto* menu = new QMenu(more);
@@ -663,16 +686,21 @@ void NotebooksBody::arrange()
     header_->setGeometry(0, 0, width, headerHeight);
     int y = headerHeight + 8;
 
+    chipsRow_->setVisible(!chips_.isEmpty());
     if (!chips_.isEmpty()) {
+        // The row spans the whole width, so chips scroll out at the window's edges; it starts
+        // and ends with the page's margins.
         int x = left;
         int height = 0;
-        for (PillButton* chip : std::as_const(chips_)) {
+        for (ChipButton* chip : std::as_const(chips_)) {
             const QSize size = chip->sizeHint();
-            chip->setGeometry(x, y, size.width(), size.height());
+            chip->setGeometry(x, 0, size.width(), size.height());
             x += size.width() + 8;
             height = std::max(height, size.height());
         }
-        y += height + 14;
+        chipsRow_->row()->setFixedSize(std::max(width, x - 8 + right), height);
+        chipsRow_->setGeometry(0, y, width, chipsRow_->heightFor(height));
+        y += chipsRow_->height() + 6;
     }
     if (contentSearch_) {
         const int height = contentSearch_->sizeHint().height();
@@ -710,8 +738,12 @@ void NotebooksBody::arrange()
         QWidget* title = sectionLabels_.value(label++);
         title->setGeometry(left, y, inner, title->sizeHint().height());
         y += title->sizeHint().height() + 12;
+        // As many columns as tiles of at most 280 need, but none so narrow that the name beside the
+        // icon and the menu button shrinks to a few pixels or the item count wraps.
         const int columns =
-            std::max(1, (inner + kFolderGap + kFolderTileMaxWidth - 1) / (kFolderTileMaxWidth + kFolderGap));
+            std::max(1,
+                     std::min((inner + kFolderGap + kFolderTileMaxWidth - 1) / (kFolderTileMaxWidth + kFolderGap),
+                              (inner + kFolderGap) / (kFolderTileMinWidth + kFolderGap)));
         const int tileWidth = std::min(kFolderTileMaxWidth, (inner - (columns - 1) * kFolderGap) / columns);
         for (qsizetype i = 0; i < folderTiles_.size(); ++i) {
             const int column = int(i % columns);
@@ -819,6 +851,7 @@ void NotebooksBody::startNotebookDrag(NotebookCard* card)
     QPointer<QWidget> faded(new FadedCopy(card, content_));
     faded->show();
     faded->raise();
+    dropFocusWithoutScrolling();
     card->hide();
     setDragging(true);
     QPointer<NotebooksBody> self(this);

@@ -23,6 +23,7 @@ class QScrollArea;
 namespace brivane {
 
 class AppLocalizations;
+class ChipButton;
 class DeleteDropTarget;
 class EmptyStateView;
 class MoveUpDropTarget;
@@ -33,6 +34,7 @@ class HeaderIconButton;
 class NotebooksScreen;
 class PillButton;
 class ScreenHeader;
+class SideScrollRow;
 class SearchPill;
 class SurfaceCard;
 
@@ -57,7 +59,7 @@ public:
     PillButton* sortButton() const { return sort_; }         // wide layouts only
     HeaderIconButton* newFolderButton() const { return newFolder_; }
     HeaderIconButton* addButton() const { return add_; }
-    QList<PillButton*> tagChips() const { return chips_; } // the all chip first, the more chip last
+    QList<ChipButton*> tagChips() const { return chips_; } // the all chip first, the more chip last
     SurfaceCard* contentSearchCard() const { return contentSearch_; }
     NewNotebookTile* newNotebookTile() const { return newNotebookTile_; }
     bool isCompact() const;
@@ -79,6 +81,7 @@ protected:
 
 private:
     void clearTiles();
+    void dropFocusWithoutScrolling();
     void arrange();
     void openFolder(const QString& folderId);
     void goBack();
@@ -102,7 +105,8 @@ private:
     HeaderIconButton* add_;
     HeaderIconButton* guide_;
     HeaderIconButton* settings_;
-    QList<PillButton*> chips_;
+    SideScrollRow* chipsRow_;
+    QList<ChipButton*> chips_;
     QPointer<SurfaceCard> contentSearch_;
     QPointer<NewNotebookTile> newNotebookTile_;
     QProgressBar* progress_;

@@ -4,10 +4,12 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -342,12 +344,40 @@ void paintTemplateThumbnail(QPainter& painter, QSizeF tileSize, PageBackground b
     const auto picture = templatePicture(background, kA4PageSize, texts);
     if (!picture)
         return;
-    painter.save();
-    painter.setClipRect(tile);
-    const double scale = tileSize.width() / kA4PageSize.width();
-    painter.scale(scale, scale);
-    painter.drawPicture(0, 0, *picture);
-    painter.restore();
+    // Scaled to a fifth or less, a page's hairlines and dots cover a small part of each pixel and
+    // fade to almost white: the pattern is drawn at the tile's resolution, then its ink is
+    // deepened so that each template can be told from a blank page.
+    const double ratio = painter.device() ? std::max(1.0, painter.device()->devicePixelRatioF()) : 1.0;
+    const QSize pixels = (tileSize * ratio).toSize();
+    if (pixels.isEmpty())
+        return;
+    QImage image(pixels, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter inner(&image);
+        inner.setRenderHints(painter.renderHints());
+        const double scale = pixels.width() / kA4PageSize.width();
+        inner.scale(scale, scale);
+        inner.drawPicture(0, 0, *picture);
+    }
+    // The gain brings the darkest ink up to a plain grey, at most 24 times what was drawn.
+    int strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            strongest = std::max(strongest, 255 - std::min({qRed(line[x]), qGreen(line[x]), qBlue(line[x])}));
+    }
+    constexpr int kWantedInk = 96;
+    constexpr double kMostGain = 24;
+    const double gain = strongest > 0 ? std::clamp(double(kWantedInk) / strongest, 1.0, kMostGain) : 1.0;
+    const auto deepen = [gain](int channel) { return 255 - std::min(255, int(std::lround((255 - channel) * gain))); };
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(deepen(qRed(line[x])), deepen(qGreen(line[x])), deepen(qBlue(line[x])));
+    }
+    image.setDevicePixelRatio(ratio);
+    painter.drawImage(tile.topLeft(), image);
 }
 
 QStringList weekdayNames(const AppLocalizations& texts, const QString& datePattern)

@@ -11,12 +11,48 @@
 #include <QRegion>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brivane {
 
 namespace {
 
 constexpr double kRadius = 24;
 constexpr int kPadding = 24;
+// The least room kept between the card and each side of the window it opens over.
+constexpr int kWindowGap = 12;
+// Below this the content is not narrowed further, whatever the window.
+constexpr int kLeastContentWidth = 120;
+constexpr char kWantedWidth[] = "cardWantedWidth";
+
+// Every card fits the window it opens over: in a narrow window the content, the title and the
+// actions are narrowed to fit, and the actions then stand one above the other.
+void fitCardWithin(int windowWidth, QWidget* content, QLabel* title, QBoxLayout* actions)
+{
+    const int limit = std::max(kLeastContentWidth, windowWidth - 2 * (kWindowGap + kPadding));
+    if (content) {
+        const int wanted = content->property(kWantedWidth).toInt();
+        if (wanted > 0)
+            content->setFixedWidth(std::min(wanted, limit));
+        else
+            content->setMaximumWidth(limit);
+    }
+    title->setMaximumWidth(limit);
+    // The actions side by side when they fit, else one above the other at the card's width.
+    int row = 0;
+    int buttons = 0;
+    for (int i = 0; i < actions->count(); ++i) {
+        if (QWidget* button = actions->itemAt(i)->widget()) {
+            row += button->sizeHint().width();
+            ++buttons;
+        }
+    }
+    row += std::max(0, buttons - 1) * actions->spacing();
+    actions->setDirection(row > limit ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    for (int i = 0; i < actions->count(); ++i)
+        if (QWidget* button = actions->itemAt(i)->widget())
+            button->setMaximumWidth(limit);
+}
 
 } // namespace
 
@@ -71,6 +107,8 @@ void CardDialog::setContent(QWidget* content, int width)
     content_ = content;
     if (!content)
         return;
+    // Kept on the content: the width it asked for, before a narrow window narrows it.
+    content->setProperty(kWantedWidth, width);
     if (width > 0)
         content->setFixedWidth(width);
     body_->addWidget(content);
@@ -133,6 +171,7 @@ void CardDialog::showEvent(QShowEvent* event)
             scrim_ = new internal::ScrimOverlay(owner);
         scrim_->show();
         scrim_->raise();
+        fitCardWithin(owner->width(), content_, title_, actions_);
         adjustSize();
         const QPoint centre = owner->mapToGlobal(owner->rect().center());
         move(centre - QPoint(width() / 2, height() / 2));

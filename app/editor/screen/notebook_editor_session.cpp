@@ -9,6 +9,7 @@
 #include "app/ink/page_loading.h"
 #include "app/ink/playback_binding.h"
 #include "app/library/notebook_versions.h"
+#include "app/library/open_notebook_views.h"
 #include "app/notebook/asset_store.h"
 #include "app/notebook/notebook_repository.h"
 #include "app/notebook/page_content_store.h"
@@ -57,6 +58,10 @@ struct NotebookEditorSession::State {
     int viewportListener = 0;
     int playbackListener = 0;
     std::optional<int> savedPage; // the shown page the view saver knows
+    // Joined while the session follows its notebook, so a restore reaches it.
+    std::shared_ptr<OpenNotebookViews> openViews;
+    int openViewId = 0;
+    bool reloadPending = false; // the next refresh builds a new controller even for the same page
 };
 
 namespace {
@@ -83,6 +88,14 @@ QCoro::Task<> closingChain(std::shared_ptr<InkCanvasController> controller,
             *changed = true;
         }
     }
+}
+
+QCoro::Task<> settleSession(QPointer<NotebookEditorSession> session)
+{
+    if (!session)
+        co_return;
+    auto settling = session->settlePageSaves();
+    co_await settling;
 }
 
 } // namespace
@@ -123,6 +136,13 @@ void NotebookEditorSession::start()
     s.openReporter = scope.read(openNotebookReporterProvider);
     if (s.openReporter)
         s.openReporter(s.config.notebookId, true);
+    s.openViews = scope.read(openNotebookViewsProvider);
+    s.openViewId = s.openViews->add(s.config.notebookId,
+                                    OpenNotebookViews::View{[self] { return settleSession(self); },
+                                                            [self] {
+                                                                if (self)
+                                                                    self->reloadFromStore();
+                                                            }});
     s.viewportListener = paneState.viewport().addListener([self] {
         if (self)
             self->handleViewportChange();
@@ -182,6 +202,7 @@ void NotebookEditorSession::stop()
     if (!s.started || s.stopped)
         return;
     s.stopped = true;
+    s.openViews->remove(s.openViewId);
     s.remoteChanges.cancel();
     s.settler->cancel();
     if (s.openReporter)
@@ -350,8 +371,9 @@ void NotebookEditorSession::refresh()
 void NotebookEditorSession::ensureController(const NotebookPage& page)
 {
     State& s = *state_;
-    if (s.controller && s.controller->pageId() == page.id)
+    if (s.controller && s.controller->pageId() == page.id && !s.reloadPending)
         return;
+    s.reloadPending = false;
     QPointer<NotebookEditorSession> self(this);
     ProviderContainer& scope = *s.config.scope;
     InkCanvasController::AudioLinkSource audioLinks;
@@ -434,6 +456,22 @@ void NotebookEditorSession::reloadWhenIdle(QString pageId)
     if (!s.controller || s.controller->pageId() != pageId)
         return;
     runDetached(reloadPageContent(std::weak_ptr<InkCanvasController>(s.controller), s.pageStore));
+}
+
+void NotebookEditorSession::reloadFromStore()
+{
+    State& s = *state_;
+    if (s.stopped)
+        return;
+    const bool busy = (gestureRunning && gestureRunning()) || (s.controller && s.controller->selectionMoving());
+    if (busy) {
+        QTimer::singleShot(100, this, [this] { reloadFromStore(); });
+        return;
+    }
+    // A new controller reads the page from the store and starts with an empty undo history: the
+    // steps of the old one would undo into content that is no longer there.
+    s.reloadPending = true;
+    refresh();
 }
 
 QCoro::Task<> NotebookEditorSession::settlePageSaves()

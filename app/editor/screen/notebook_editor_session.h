@@ -94,6 +94,10 @@ public:
     // Deletes the page (asked already) after its saves; the page at its index is shown after,
     // the one before when it was the last.
     QCoro::Task<> deletePage(QString pageId, int index);
+    // Reads the shown page again from the store with a new undo history (its content was
+    // replaced from outside, by a restore), once no gesture runs. Call it after the saves
+    // were settled: the old controller goes without writing anything more.
+    void reloadFromStore();
 
 private:
     struct State;

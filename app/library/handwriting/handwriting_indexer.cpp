@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,37 @@ QCoro::Task<std::vector<InkPoints>> penStrokes(AppDatabase& database, QString pa
     co_return strokes;
 }
 
+qsizetype letterCount(const QString& word)
+{
+    return std::count_if(word.begin(), word.end(), [](QChar c) { return c.isLetter(); });
+}
+
+bool startsWithCapital(const QString& word)
+{
+    return !word.isEmpty() && word.front().isLetter() && word.front().isUpper();
+}
+
+bool endsWithCapital(const QString& word)
+{
+    return !word.isEmpty() && word.back().isLetter() && word.back().isUpper();
+}
+
+// Every bar of the word that touches a letter, when the word has two letters or more.
+QString barsTouchingLettersAsI(QString word)
+{
+    if (!word.contains(u'|') || letterCount(word) < 2)
+        return word;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        if (word[i] != u'|')
+            continue;
+        const bool before = i > 0 && word[i - 1].isLetter(); // a bar made an I before counts
+        const bool after = i + 1 < word.size() && word[i + 1].isLetter();
+        if (before || after)
+            word[i] = u'I';
+    }
+    return word;
+}
+
 QCoro::Task<QStringList> recognizeLines(std::shared_ptr<HandwritingRecognizer> recognizer, std::vector<InkLine> lines,
                                         QString language)
 {
@@ -56,7 +89,7 @@ QCoro::Task<QStringList> recognizeLines(std::shared_ptr<HandwritingRecognizer> r
         QString context = contextOf(texts);
         auto recognizing =
             recognizer->recognize(std::move(line.strokes), language, std::move(context), line.width, line.height);
-        const QString text = (co_await std::move(recognizing)).trimmed();
+        const QString text = readLoneBarsAsLetterI((co_await std::move(recognizing)).trimmed());
         if (!text.isEmpty())
             texts.append(text);
     }
@@ -64,6 +97,49 @@ QCoro::Task<QStringList> recognizeLines(std::shared_ptr<HandwritingRecognizer> r
 }
 
 } // namespace
+
+QString readLoneBarsAsLetterI(const QString& line)
+{
+    if (!line.contains(u'|'))
+        return line;
+    const QStringList words = line.split(u' ');
+    QStringList joined;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words[i];
+        // "HEL | UM", "HEL |UM", "HEL| UM": a bar with a space on one side or both, between capitals.
+        const bool lone = word == u"|";
+        const bool leading = word.startsWith(u'|') && !lone;
+        const bool trailing = word.endsWith(u'|') && !lone;
+        if (lone || leading) {
+            const bool joinsBefore = !joined.isEmpty() && endsWithCapital(joined.back());
+            const bool joinsAfter =
+                lone ? i + 1 < words.size() && startsWithCapital(words[i + 1]) : startsWithCapital(word.mid(1));
+            if (joinsBefore && joinsAfter) {
+                QString merged = joined.back() + QStringLiteral("I") + word.mid(1);
+                if (lone)
+                    merged += words[++i];
+                if (letterCount(merged) >= 4) { // three letters besides the I
+                    joined.back() = merged;
+                    continue;
+                }
+                if (lone)
+                    --i;
+            }
+        } else if (trailing && i + 1 < words.size() && startsWithCapital(words[i + 1]) &&
+                   endsWithCapital(word.chopped(1))) {
+            const QString merged = word.chopped(1) + QStringLiteral("I") + words[i + 1];
+            if (letterCount(merged) >= 4) {
+                joined.append(merged);
+                ++i;
+                continue;
+            }
+        }
+        joined.append(word);
+    }
+    for (QString& word : joined)
+        word = barsTouchingLettersAsI(word);
+    return joined.join(u' ');
+}
 
 HandwritingIndexer::HandwritingIndexer(std::shared_ptr<AppDatabase> database,
                                        std::shared_ptr<HandwritingRecognizer> recognizer)

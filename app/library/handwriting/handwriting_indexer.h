@@ -23,6 +23,13 @@
 
 namespace brivane {
 
+// A capital I written as one straight stroke comes back from the recogniser as "|", often with
+// spaces around it ("HEL | UM"). Inside a word it is the letter: a bar touching letters of a word
+// of at least two other letters becomes "I" ("M|LK" → "MILK"), and a bar standing between two
+// capitals joins them into one word of at least three other letters ("HEL | UM" → "HELIUM").
+// Other bars stay ("|x|", "A | B", "a | b").
+QString readLoneBarsAsLetterI(const QString& line);
+
 class HandwritingIndexer {
 public:
     using StillWanted = std::function<bool()>;

@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/handwriting/handwriting_search.h"
+#include "app/settings/input_setup.h"
 #include "app/ui/components/component_support.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
@@ -82,6 +83,7 @@ HandwritingSearchFooter::HandwritingSearchFooter(ProviderContainer& container, Q
     keepWhileAlive(this, container_.listen(handwritingSearchProvider, [this](const auto&, const auto&) { refresh(); }));
     keepWhileAlive(
         this, container_.listen(pendingHandwritingPageCountProvider, [this](const auto&, const auto&) { refresh(); }));
+    keepWhileAlive(this, container_.listen(inputSetupProvider, [this](const auto&, const auto&) { refresh(); }));
     refresh();
 }
 
@@ -109,6 +111,13 @@ void HandwritingSearchFooter::refresh()
         styleLabel(status_, smallTextStyle(this));
         status_->setText(line.value_or(QString()));
         status_->setVisible(line.has_value());
+        return;
+    }
+    // The index reads what the pen writes; the keyboard-and-mouse set-up has no pen tool, so
+    // switching it on would find nothing.
+    if (effectiveInputSetup(container_.read(inputSetupProvider)) == InputSetup::keyboard) {
+        status_->hide();
+        card_->hide();
         return;
     }
     status_->hide();

@@ -21,6 +21,7 @@
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/card_dialog.h"
 #include "platform/widgets/snack_bar_host.h"
+#include "platform/widgets/toolkit_labels.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -323,7 +324,29 @@ TEST_F(LibraryActionsTest, DeletingAFolderWithItemsAsksWhetherTheyStay)
     EXPECT_TRUE(scalar(QStringLiteral("SELECT parent_id FROM folders WHERE id = 'B'")).isNull());
 
     start(runFolderAction(&window, container.get(), folderItem("B", "Matrices"), 1, FolderAction::delete_));
-    shown<CardDialog>()->findChild<ThemedButton*>(QStringLiteral("deleteAll"))->click();
+    // Deleting everything is drawn in the error colour, unlike Cancel.
+    auto* deleteAll = shown<CardDialog>()->findChild<ThemedButton*>(QStringLiteral("deleteAll"));
+    const QColor error = appThemeOrLight(&window).scheme.error;
+    const auto showsColor = [](QWidget* button, const QColor& wanted) {
+        const QImage image = button->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - wanted.red()) + std::abs(c.green() - wanted.green()) +
+                        std::abs(c.blue() - wanted.blue()) <
+                    24)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(showsColor(deleteAll, error));
+    ThemedButton* cancel = nullptr;
+    for (ThemedButton* button : shown<CardDialog>()->findChildren<ThemedButton*>())
+        if (button->text() == toolkitLabelsFor(QLocale(appTextsOf(&window).localeName())).cancel)
+            cancel = button;
+    ASSERT_TRUE(cancel);
+    EXPECT_FALSE(showsColor(cancel, error));
+    deleteAll->click();
     ASSERT_TRUE(finished());
     EXPECT_EQ(count(QStringLiteral("notebooks"), QStringLiteral("id = 'Z'")), 0);
 }

@@ -117,7 +117,7 @@ TEST_F(LibraryProvidersTest, SortAndTagFilterStartEmptyAndLastInTheContainer)
     EXPECT_EQ(fresh.read(notebookSortProvider), NotebookSort::recent);
 }
 
-TEST_F(LibraryProvidersTest, DeletingAFolderWithItsContentsRemovesTheFilesItsNotebooksUsed)
+TEST_F(LibraryProvidersTest, DeletingAFolderWithItsContentsRemovesTheFilesAndViewsItsNotebooksUsed)
 {
     addSmallLibrary();
     const QString inside = addCoverPhoto("inside", "Z");   // in B, below A
@@ -126,13 +126,16 @@ TEST_F(LibraryProvidersTest, DeletingAFolderWithItsContentsRemovesTheFilesItsNot
     EXPECT_TRUE(await(deleteLibraryFolder(*container, "B", false)));
     EXPECT_TRUE(QFile::exists(inside)) << "keeping the notebooks keeps their files";
     EXPECT_EQ(count("assets"), 2);
+    EXPECT_TRUE(forgottenViews->isEmpty()) << "kept notebooks keep their views";
 
     EXPECT_TRUE(await(deleteLibraryFolder(*container, "A", true)));
     EXPECT_EQ(count("notebooks"), 1);
     EXPECT_FALSE(QFile::exists(inside));
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_EQ(count("assets", "id = 'inside'"), 0);
+    EXPECT_EQ(*forgottenViews, (QStringList{"Y", "Z"})) << "every deleted notebook's view goes, none other";
     EXPECT_FALSE(await(deleteLibraryFolder(*container, "A", true)));
+    EXPECT_EQ(forgottenViews->size(), 2);
     EXPECT_TRUE(reporter->labels->isEmpty());
 }
 
@@ -159,6 +162,36 @@ TEST_F(LibraryProvidersTest, AFailedCleanUpIsReportedAndTheDeleteStands)
     EXPECT_TRUE(await(deleteLibraryFolder(*container, "B", true)));
     EXPECT_EQ(count("folders", "id = 'B'"), 0);
     EXPECT_EQ(*reporter->labels, (QStringList{"asset_cleanup", "asset_cleanup"}));
+}
+
+TEST_F(LibraryProvidersTest, FilesOfANotebookDeletedRightAfterItsImportGoOnceTheyAge)
+{
+    // The clean-up's own clock: the PDF was stored a minute before the delete.
+    auto now = std::make_shared<QDateTime>(QDateTime::fromSecsSinceEpoch(1'700'000'000));
+    auto store = std::make_shared<AssetStore>(db, folder.path(), AssetStore::IdGenerator(), [now] { return *now; });
+    ProviderContainer scope({appDatabaseProvider.overrideWithValue(db), assetStoreProvider.overrideWithValue(store),
+                             errorReporterProvider.overrideWithValue(std::shared_ptr<const ErrorReporter>(reporter))});
+    addSmallLibrary();
+    const QString pdf = addCoverPhoto("young", "Y");
+    exec(QStringLiteral("UPDATE assets SET created_at = ?"), {now->toSecsSinceEpoch() - 60});
+    const QString older = addCoverPhoto("older", "Z");
+    exec(QStringLiteral("UPDATE assets SET created_at = ? WHERE id = 'older'"), {now->toSecsSinceEpoch() - 60});
+
+    const auto later = scope.read(deferredAssetPurgeProvider);
+    EXPECT_FALSE(later->pending());
+    await(deleteLibraryNotebook(scope, "Y"));
+    EXPECT_TRUE(QFile::exists(pdf)) << "still young: an import may be waiting for it";
+    ASSERT_TRUE(later->pending());
+
+    *now = now->addSecs(5 * 60);
+    EXPECT_TRUE(await(deleteLibraryFolder(scope, "B", true))) << "a second delete moves the run after itself";
+    *now = now->addMSecs(kDeferredPurgeDelay.count());
+    await(later->runPending());
+    EXPECT_FALSE(later->pending());
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(older));
+    EXPECT_EQ(count("assets"), 0);
+    EXPECT_TRUE(reporter->labels->isEmpty());
 }
 
 TEST_F(LibraryProvidersTest, WithoutTheEditorThereIsNoViewToForget)

@@ -149,6 +149,29 @@ TEST_F(NotebookVersionsScreenTest, CardsAreNewestFirstAndTheMenuDeletesWithoutAs
     EXPECT_EQ(strokeIds(), (QStringList{QStringLiteral("s1"), QStringLiteral("s2")}));
 }
 
+// Versions kept in the same minute are told apart by their seconds; one alone in its minute
+// keeps the plain time of day.
+TEST_F(NotebookVersionsScreenTest, VersionsOfTheSameMinuteShowTheirSeconds)
+{
+    *clock = clock->addSecs(-20); // 22:13:00 UTC, whole minutes in every time zone
+    ASSERT_TRUE(await(service->snapshotNotebook(QStringLiteral("n1"))));
+    addStroke(QStringLiteral("s2"));
+    *clock = clock->addSecs(20);
+    ASSERT_TRUE(await(service->snapshotNotebook(QStringLiteral("n1"))));
+    addStroke(QStringLiteral("s3"));
+    *clock = clock->addSecs(90);
+    ASSERT_TRUE(await(service->snapshotNotebook(QStringLiteral("n1"))));
+    showScreen();
+    ASSERT_TRUE(spinUntil([&] { return screen->cards().size() == 3; }));
+    const QList<NotebookVersionCard*> cards = screen->cards();
+    EXPECT_EQ(cards[0]->titleLabel()->text(), notebookVersionDateText(&window, cards[0]->version().createdAt));
+    EXPECT_NE(cards[1]->titleLabel()->text(), cards[2]->titleLabel()->text());
+    EXPECT_TRUE(cards[1]->titleLabel()->text().contains(QStringLiteral(":20")))
+        << cards[1]->titleLabel()->text().toStdString();
+    EXPECT_TRUE(cards[2]->titleLabel()->text().contains(QStringLiteral(":00")))
+        << cards[2]->titleLabel()->text().toStdString();
+}
+
 TEST_F(NotebookVersionsScreenTest, RestoreAsksFirstAndThenBringsTheVersionBack)
 {
     twoVersions();

@@ -9,6 +9,7 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/cover_art.h"
 #include "app/library/library_ports.h"
+#include "app/library/library_providers.h"
 #include "app/library/library_tiles.h"
 #include "app/library/new_notebook_dialog.h"
 #include "app/library/notebook_cover.h"
@@ -24,6 +25,7 @@
 #include "app/ui/components/surfaces.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_container.h"
+#include "platform/widgets/chips.h"
 #include "platform/widgets/snack_bar_host.h"
 #include "platform/widgets/themed_button.h"
 
@@ -37,9 +39,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace brivane {
 namespace {
@@ -522,6 +526,33 @@ TEST_F(NotebooksScreenTest, TagChipsSelectAndClearTheFilter)
     screen->body()->tagChips().at(1)->click(); // the selected chip again clears it
     ASSERT_TRUE(spinUntil([&] { return !screen->frame().listing.selectedTag.has_value(); }));
     EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"), QStringList{QStringLiteral("X")});
+}
+
+// At 400 px two folder tiles side by side would leave a long name a few pixels high: the tiles
+// stand one above the other, wide enough for the name at nearly its size and a one-line count.
+TEST_F(NotebooksScreenTest, FolderTilesInANarrowWindowKeepTheirNamesReadable)
+{
+    addFolder(QStringLiteral("F1"), QStringLiteral("Elektrizitätslehre"));
+    addFolder(QStringLiteral("F2"), QStringLiteral("Thermodynamik"));
+    makeContainer();
+    showScreen(std::nullopt);
+    screen->setGeometry(0, 0, 400, 700);
+    ASSERT_TRUE(listsArrived());
+    ASSERT_TRUE(spinUntil([&] { return screen->body()->folderTiles().size() == 2; }));
+    testing::drainEvents(10);
+    const QList<FolderTile*> tiles = screen->body()->folderTiles();
+    EXPECT_EQ(tiles.at(0)->x(), tiles.at(1)->x()) << "one column";
+    for (FolderTile* tile : tiles) {
+        EXPECT_GE(tile->width(), 220);
+        EXPECT_GE(tile->nameScale(), 0.9) << tile->folder().name.toStdString();
+        auto* count = tile->findChild<QLabel*>(QStringLiteral("folderCount"));
+        ASSERT_TRUE(count);
+        EXPECT_LE(count->height(), QFontMetrics(count->font()).lineSpacing() + 2) << "the count takes one line";
+    }
+    // A wide window keeps its row of tiles.
+    screen->setGeometry(0, 0, 1000, 700);
+    testing::drainEvents(10);
+    EXPECT_EQ(screen->body()->folderTiles().at(0)->y(), screen->body()->folderTiles().at(1)->y());
 }
 
 } // namespace

@@ -198,5 +198,25 @@ TEST_F(TemplatesTest, ThumbnailShowsTheScaledTemplateOnWhite)
     EXPECT_EQ(blank.pixel(11, 5), qRgb(255, 255, 255));
 }
 
+// At the new-notebook dialog's tile size each template's pattern shows: its darkest pixel is
+// plainly grey, not a near-white that reads as a blank page.
+TEST_F(TemplatesTest, ThumbnailsAtTileSizeShowTheirPattern)
+{
+    for (const PageBackground background : {PageBackground::dotted, PageBackground::ruled, PageBackground::grid}) {
+        SCOPED_TRACE(int(background));
+        QImage tile(100, 141, QImage::Format_ARGB32);
+        {
+            QPainter painter(&tile);
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintTemplateThumbnail(painter, tile.size(), background, *en);
+        }
+        int darkest = 255;
+        for (int y = 0; y < tile.height(); ++y)
+            for (int x = 0; x < tile.width(); ++x)
+                darkest = std::min(darkest, qGray(tile.pixel(x, y)));
+        EXPECT_LT(darkest, 215);
+    }
+}
+
 } // namespace
 } // namespace brivane

@@ -24,6 +24,18 @@ constexpr int kGlyphLeft = 16;
 constexpr int kGlyph = 19;
 constexpr int kGap = 12;
 
+// The hint reads the same in the idle pill and in the emptied field, in a grey that keeps 4.5:1
+// on the field's fill (thin grey text reads lighter than its colour once antialiased).
+QFont hintFont(const AppPalette& palette)
+{
+    return interfaceStyle(14.5, 400, palette.title).font();
+}
+
+QColor hintColor(const AppPalette& palette)
+{
+    return palette.caption;
+}
+
 } // namespace
 
 SearchPill::SearchPill(Form form, const QString& hint, QWidget* parent)
@@ -102,10 +114,10 @@ void SearchPill::restyle()
     if (!field_)
         return;
     const AppPalette& palette = appPaletteOf(this);
-    field_->setFont(interfaceStyle(14.5, 400, palette.title).font());
+    field_->setFont(hintFont(palette));
     QPalette colors = field_->palette();
     colors.setColor(QPalette::Text, palette.title);
-    colors.setColor(QPalette::PlaceholderText, palette.hint);
+    colors.setColor(QPalette::PlaceholderText, hintColor(palette));
     colors.setColor(QPalette::Base, Qt::transparent);
     field_->setPalette(colors);
     clear_->setFont(iconFont(18));
@@ -176,11 +188,11 @@ void SearchPill::paintEvent(QPaintEvent*)
     painter.setPen(palette.caption);
     paintIconGlyph(painter, QRectF(kGlyphLeft, 0, kGlyph, height()), iconFont(kGlyph), glyphText(0xE151));
     if (form_ == Form::button) {
-        const QFont hint = interfaceStyle(13, 400, palette.hint).font();
+        const QFont hint = hintFont(palette);
         const double left = kGlyphLeft + kGlyph + kGap;
         const QRectF text(left, 0, std::max(0.0, width() - left - 16), height());
         painter.setFont(hint);
-        painter.setPen(palette.hint);
+        painter.setPen(hintColor(palette));
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          QFontMetricsF(hint).elidedText(hint_, Qt::ElideRight, text.width()));
     }

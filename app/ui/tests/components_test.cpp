@@ -16,6 +16,7 @@
 #include "app/ui/components/surfaces.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/contrast.h"
 #include "platform/testing/test_support.h"
 
 #include <QFontInfo>
@@ -276,6 +277,58 @@ TEST(SearchPill, FieldOffersClearOnlyWhileItHoldsText)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(taps.count(), 1);
     EXPECT_EQ(button->accessibleName(), u"Search…");
+}
+
+// What the hint paints right of the magnifier: the height of its ink and its strongest
+// contrast against the pill's fill.
+struct HintInk {
+    int height = 0;
+    double contrast = 1;
+};
+HintInk hintInk(QWidget* pill, const QColor& fill)
+{
+    const QImage image = pill->grab().toImage();
+    const double ratio = image.devicePixelRatio();
+    int top = image.height(), bottom = -1;
+    double contrast = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = int(50 * ratio); x < image.width() - int(20 * ratio); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const double ratioHere = contrastRatio(c, fill);
+            if (ratioHere < 1.3)
+                continue;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            contrast = std::max(contrast, ratioHere);
+        }
+    return {bottom < top ? 0 : int((bottom - top + 1) / ratio), contrast};
+}
+
+TEST(SearchPill, TheHintReadsTheSameIdleAndClearedAndKeepsItsContrast)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QWidget window;
+        installAppTheme(&window, dark ? darkAppTheme() : lightAppTheme());
+        auto* idle = new SearchPill(SearchPill::Form::button, QStringLiteral("Search notebooks"), &window);
+        auto* field = new SearchPill(SearchPill::Form::field, QStringLiteral("Search notebooks"), &window);
+        idle->setPillWidth(260);
+        field->setPillWidth(260);
+        field->move(0, 60);
+        window.resize(300, 120);
+        window.show();
+        brivane::testing::drainEvents(3);
+        QTest::keyClicks(field->field(), QStringLiteral("x"));
+        field->clearButton()->click(); // the cleared field shows its placeholder again
+        brivane::testing::drainEvents(3);
+        const QColor fill = appPaletteOf(&window).field;
+        const HintInk shown = hintInk(idle, fill);
+        const HintInk cleared = hintInk(field, fill);
+        ASSERT_GT(shown.height, 5);
+        EXPECT_NEAR(shown.height, cleared.height, 1);
+        EXPECT_GE(shown.contrast, 4.5);
+        EXPECT_GE(cleared.contrast, 4.5);
+    }
 }
 
 TEST(ColorSwatchPicker, MarksOnlyTheExactColourAndReportsTaps)

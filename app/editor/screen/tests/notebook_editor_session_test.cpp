@@ -12,6 +12,8 @@
 #include "app/ink/ink_tool_settings.h"
 #include "app/ink/playback_binding.h"
 #include "app/library/gzip_codec.h"
+#include "app/library/notebook_versions.h"
+#include "app/library/open_notebook_views.h"
 #include "app/notebook/asset_store.h"
 #include "app/notebook/notebook_repository.h"
 #include "app/pages/import/page_inserts.h"
@@ -204,6 +206,51 @@ TEST_F(NotebookEditorSessionTest, AFailedSaveIsReportedAndTold)
     for (int i = 0; i < 20; ++i)
         testing::drainEvents();
     EXPECT_EQ(count(QStringLiteral("notebook_versions")), 0);
+}
+
+// A version restored while the notebook is open: the box being typed is written before the
+// restore keeps the present content as a version, and the editor then shows the restored page
+// with nothing to undo and writes nothing of the old content back.
+TEST_F(NotebookEditorSessionTest, ARestoreWritesTheOpenBoxFirstThenShowsTheRestoredPage)
+{
+    const auto versions = scope->read(notebookVersionServiceProvider);
+    const std::optional<NotebookVersionSummary> blank = await(versions->snapshotNotebook(QStringLiteral("n")));
+    ASSERT_TRUE(blank);
+    NotebookEditorSession& s = open(0);
+    InkCanvasController* before = s.controller();
+    ASSERT_TRUE(spinUntil([&] { return before->loaded(); }));
+    before->recordInkEdit(strokeEdit(before->pageId(), QStringLiteral("s1")));
+    PageTextBox box;
+    box.id = QStringLiteral("t1");
+    box.pageId = before->pageId();
+    box.width = 200;
+    box.body = QStringLiteral("Momentum");
+    before->beginTextEdit(box, std::nullopt);
+    before->setEditedTextBody(QStringLiteral("Momentum is conserved"));
+    ASSERT_EQ(scope->read(openNotebookViewsProvider)->count(QStringLiteral("n")), 1);
+
+    await(restoreNotebookVersionInViews(*scope, QStringLiteral("n"), blank->id));
+    const SqlRows kept = query(QStringLiteral("SELECT data FROM notebook_versions WHERE id <> ?"), {blank->id});
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptText = QString::fromUtf8(gzipDecompress(kept.at(0, 0).toBytes()));
+    EXPECT_TRUE(keptText.contains(QStringLiteral("Momentum is conserved"))) << "the open box is in the kept version";
+    EXPECT_TRUE(keptText.contains(QStringLiteral("\"s1\"")));
+
+    ASSERT_TRUE(spinUntil([&] { return s.controller() != before && s.controller()->loaded(); }));
+    InkCanvasController* after = s.controller();
+    EXPECT_EQ(after->pageId(), QStringLiteral("n-p1"));
+    EXPECT_TRUE(after->strokes().empty());
+    EXPECT_TRUE(after->textBoxes().empty());
+    EXPECT_TRUE(after->undoStack().empty());
+    EXPECT_FALSE(after->editedTextBox());
+    EXPECT_EQ(paneState.controller(), after);
+
+    session.reset();
+    for (int i = 0; i < 30; ++i)
+        testing::drainEvents();
+    EXPECT_EQ(count(QStringLiteral("page_texts")), 0) << "nothing of the old page comes back";
+    EXPECT_EQ(count(QStringLiteral("strokes")), 0);
+    EXPECT_EQ(scope->read(openNotebookViewsProvider)->count(QStringLiteral("n")), 0);
 }
 
 struct ClosingCase {

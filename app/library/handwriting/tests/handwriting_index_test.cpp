@@ -4,6 +4,7 @@
 // failures, and a switch-off while a page is being recognised.
 
 #include "app/library/handwriting/handwriting_index_scheduler.h"
+#include "app/library/handwriting/handwriting_indexer.h"
 #include "app/library/handwriting/tests/handwriting_fixture.h"
 
 #include <limits>
@@ -69,6 +70,34 @@ TEST_F(HandwritingIndexerTest, EmptyLinesAreSkippedAndTheContextIsTheLastTwentyC
     EXPECT_EQ(recognizer->contexts,
               (QStringList{QString(), u"fifteen letters"_qs, u"fifteen letters"_qs, u"letters twelve chars"_qs}));
     EXPECT_EQ(inkText(QStringLiteral("p1"))->first, u"fifteen letters\ntwelve chars\nlast"_qs);
+}
+
+TEST(HandwritingBarsTest, AStraightCapitalIReadAsABarIsTheLetterInsideAWord)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"HEL | UM"_qs, u"HELIUM"_qs},       {u"HEL |UM"_qs, u"HELIUM"_qs},
+        {u"HEL| UM"_qs, u"HELIUM"_qs},        {u"HEL|UM and L|THIUM"_qs, u"HELIUM and LITHIUM"_qs},
+        {u"M|LL|ON"_qs, u"MILLION"_qs},       {u"the | ON"_qs, u"the | ON"_qs},   // not between two capitals
+        {u"A | B"_qs, u"A | B"_qs},                                               // two one-letter words stay apart
+        {u"|x| = 3"_qs, u"|x| = 3"_qs},                                           // a bar around one letter is a bar
+        {u"1|2 | 3"_qs, u"1|2 | 3"_qs},       {u"| AM HERE"_qs, u"| AM HERE"_qs}, // nothing before it to be inside of
+        {u"plain text"_qs, u"plain text"_qs},
+    };
+    for (const auto& [read, stored] : cases)
+        EXPECT_EQ(readLoneBarsAsLetterI(read), stored) << read.toStdString();
+}
+
+TEST_F(HandwritingIndexerTest, AWordWrittenInStraightCapitalsIsFoundWhole)
+{
+    addPage(QStringLiteral("p1"));
+    addTwoLines(QStringLiteral("p1"));
+    recognizer->answer = [](int line, const std::vector<InkPoints>&) {
+        return line == 0 ? QStringLiteral("HEL | UM") : QStringLiteral("NOBLE GAS");
+    };
+    EXPECT_TRUE(indexNext());
+    EXPECT_EQ(inkText(QStringLiteral("p1"))->first, u"HELIUM\nNOBLE GAS"_qs);
+    EXPECT_EQ(pagesMatching(QStringLiteral("\"helium\"")), QStringList{u"p1"_qs});
+    EXPECT_EQ(recognizer->contexts, (QStringList{QString(), u"HELIUM"_qs})) << "the next line reads on from the word";
 }
 
 TEST_F(HandwritingIndexerTest, ARecognitionFailureStoresAnEmptyBodyOnlyWhileTheModelIsReady)

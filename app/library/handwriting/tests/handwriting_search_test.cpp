@@ -9,6 +9,7 @@
 #include "app/library/handwriting/handwriting_search_views.h"
 #include "app/library/handwriting/native_handwriting_recognizer.h"
 #include "app/library/handwriting/tests/handwriting_fixture.h"
+#include "app/settings/input_setup.h"
 #include "app/ui/components/option_switch_row.h"
 #include "app/ui/components/surfaces.h"
 #include "platform/channels/method_channel.h"
@@ -54,10 +55,11 @@ protected:
         HandwritingDatabaseTest::TearDown();
     }
 
-    void build(bool withRecognizer = true)
+    void build(bool withRecognizer = true, std::optional<InputSetup> setup = std::nullopt)
     {
         std::vector<Override> overrides{
             appDatabaseProvider.overrideWithValue(db),
+            initialInputSetupProvider.overrideWithValue(setup),
             handwritingLanguageProvider.overrideWithValue(QStringLiteral("it")),
             handwritingSwitchStoreProvider.overrideWithValue(loggedSwitch(log)),
             networkOnlineProvider.overrideWith([online = online](Ref&) { return online->stream(); }),
@@ -265,6 +267,28 @@ TEST_F(HandwritingViewsTest, TheFooterInvitesWhileOffAndTellsTheStatusWhileOn)
     addPage(QStringLiteral("p1"));
     addTwoLines(QStringLiteral("p1"));
     ASSERT_TRUE(spinUntil([&] { return footer->statusLine()->text() == texts->libraryHandwritingReadingPages(1); }));
+}
+
+// The index reads pen ink only, and the keyboard-and-mouse set-up has no pen: those students are
+// not invited to an index that would stay empty. Every other set-up is.
+TEST_F(HandwritingViewsTest, TheFooterInvitesOnlyWhereThePenWrites)
+{
+    for (const auto& [setup, invited] : {std::pair{std::optional<InputSetup>(), true},
+                                         {InputSetup::pen, true},
+                                         {InputSetup::touch, true},
+                                         {InputSetup::keyboard, false}}) {
+        SCOPED_TRACE(setup ? inputSetupName(*setup).toStdString() : std::string("none chosen"));
+        build(true, setup);
+        settleDatabase();
+        auto* footer = new HandwritingSearchFooter(*container);
+        show(footer);
+        footer->show(); // a child added to a shown window stays hidden until told
+        EXPECT_EQ(footer->invitation()->isVisibleTo(&window), invited);
+        EXPECT_FALSE(footer->statusLine()->isVisibleTo(&window));
+        delete footer;
+        subscription.close();
+        container.reset();
+    }
 }
 
 TEST_F(HandwritingViewsTest, TheSettingsSwitchShowsAndChangesTheState)
