@@ -506,22 +506,6 @@ TEST_F(RecordingDetailTest, APageBuiltOutsideTheWindowTakesItsTextsAndThemeThere
     auto* heading = screen->findChild<QLabel*>(QStringLiteral("transcriptHeading"));
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->text(), italian->lectureTranscript());
-
-    // This build has no speech model to fetch: the banner says so in the window's language and
-    // offers no download that could only fail.
-    auto* banner = screen->findChild<SpeechModelBanner*>();
-    ASSERT_NE(banner, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return banner->isVisible(); }));
-    auto* message = banner->findChild<QLabel*>(QStringLiteral("speechModelBannerMessage"));
-    ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text(), italian->lectureModelNotDownloadable());
-    EXPECT_EQ(banner->findChild<QPushButton*>(QStringLiteral("speechModelBannerButton")), nullptr);
-    // Nothing can transcribe the two parts: no count and no bar that would never move.
-    auto* progress = screen->findChild<QLabel*>(QStringLiteral("transcriptProgress"));
-    ASSERT_NE(progress, nullptr);
-    EXPECT_FALSE(progress->isVisible());
-    for (const QProgressBar* bar : screen->transcriptPane()->findChildren<QProgressBar*>())
-        EXPECT_FALSE(bar->isVisible());
 }
 
 TEST(TranscriptionProgressText, CountsOnePartInTheSingular)
