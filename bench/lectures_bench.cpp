@@ -4,8 +4,9 @@
 // about what one pass does; the verdict reports an error above 1.2 times the one call.
 //
 // Resampling 30 s of 48 kHz audio to 16 kHz against a plain 40-tap dot product that gives as
-// many outputs from the same samples: the phase table and the edge handling must leave the
-// filter at the cost of its multiply-adds; the verdict reports an error above 1.5 times.
+// many outputs from the same samples, summed in four partial sums as the fastest plain loop
+// does: the phase table and the edge handling must leave the filter at the cost of its
+// multiply-adds; the verdict reports an error above 1.5 times.
 //
 // A download progress tick on the settings page's transcription section against building the
 // section again for the same state, alternating in one run: a tick only moves the percentage
@@ -172,10 +173,14 @@ void BM_Resample_PlainDotProduct(benchmark::State& state)
         std::vector<float> out(outputs);
         for (std::size_t k = 0; k < outputs; ++k) {
             const std::size_t first = std::min(3 * k, input.size() - kTaps);
-            double sum = 0.0;
-            for (int l = 0; l < kTaps; ++l)
-                sum += double(input[first + std::size_t(l)]) * double(taps[std::size_t(l)]);
-            out[k] = float(sum);
+            // Four partial sums, so that the additions do not wait for each other: the fastest
+            // plain form of this loop, and the one the resampler itself uses.
+            const float* from = input.data() + first;
+            double partial[4] = {0.0, 0.0, 0.0, 0.0};
+            for (int l = 0; l < kTaps; l += 4)
+                for (int j = 0; j < 4; ++j)
+                    partial[j] += double(from[l + j]) * double(taps[std::size_t(l + j)]);
+            out[k] = float((partial[0] + partial[1]) + (partial[2] + partial[3]));
         }
         times.push_back(double(clock.nsecsElapsed()));
         benchmark::DoNotOptimize(out.data());

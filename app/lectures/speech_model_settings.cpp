@@ -297,6 +297,21 @@ void SpeechModelBanner::showState(const TranscriptionState& state)
         column->addSpacing(8);
         progressBar_ = progressBarAt(state.downloadProgress);
         column->addWidget(progressBar_);
+    } else if (!scope_.read(speechModelStoreProvider)->canDownload()) {
+        // Nothing to fetch a model from: offering a download could only end in a failure that
+        // blames the connection.
+        auto* titleRow = new QHBoxLayout;
+        titleRow->setSpacing(8);
+        titleRow->addWidget(iconLabel(kSubtitlesGlyph, 24, theme.scheme.secondary));
+        auto* title = wrappedLabel(t.lectureOnDeviceTranscription());
+        styleCardLabel(title, theme.text.titleMedium);
+        titleRow->addWidget(title, 1);
+        column->addLayout(titleRow);
+        column->addSpacing(8);
+        auto* message = wrappedLabel(t.lectureModelNotDownloadable());
+        message->setObjectName(QStringLiteral("speechModelBannerMessage"));
+        styleCardLabel(message, theme.text.bodyMedium);
+        column->addWidget(message);
     } else {
         const bool failed = state.modelState == SpeechModelState::failed;
         auto* titleRow = new QHBoxLayout;

@@ -90,6 +90,8 @@ public:
     virtual SpeechModelPaths modelPaths() const;
     virtual void removeOtherModels() const;
     virtual void deleteAllModels();
+    // The build names a place to fetch the active model from.
+    virtual bool canDownload() const { return !activeModel().baseUrl.isEmpty(); }
     // Downloads the active model; `progress` gets the fraction done, 0 to 1.
     virtual QCoro::Task<> downloadActiveModel(std::function<void(double)> progress);
 

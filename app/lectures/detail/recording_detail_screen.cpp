@@ -527,6 +527,9 @@ QCoro::Task<> RecordingDetailScreen::runLoad(std::vector<RecordingSegment> segme
             initialSeekDone_ = true;
             auto step2 = controller_->seek(microseconds(*startAt_));
             co_await step2;
+            // Opened at a moment (a search hit): its line comes into view.
+            if (shown)
+                pane_->revealPosition(microseconds(*startAt_));
         }
     } catch (...) {
         reportFailure(*scope, std::current_exception(), std::nullopt);

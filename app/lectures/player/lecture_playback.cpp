@@ -3,8 +3,11 @@
 #include "platform/async/task_chain.h"
 
 #include <QAbstractButton>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 
@@ -130,6 +133,59 @@ QCoro::Task<> LecturePlaybackController::dispose()
     co_await step7;
 }
 
+namespace {
+
+// A press on the slider's track moves the handle under the pointer first, so the press takes
+// the handle: releasing seeks there (and a press that goes on drags), where the style would only
+// step a page and seek nowhere.
+class TrackPressToHandle final : public QObject {
+public:
+    explicit TrackPressToHandle(QSlider* slider)
+        : QObject(slider)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* slider = qobject_cast<QSlider*>(watched);
+        if (!slider || event->type() != QEvent::MouseButtonPress || !slider->isEnabled())
+            return false;
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() != Qt::LeftButton || slider->orientation() != Qt::Horizontal)
+            return false;
+        // What QSlider fills in for its style (its own filler is not public).
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        option.singleStep = slider->singleStep();
+        option.pageStep = slider->pageStep();
+        option.tickPosition = slider->tickPosition();
+        option.tickInterval = slider->tickInterval();
+        option.upsideDown = slider->invertedAppearance() != (option.direction == Qt::RightToLeft);
+        option.subControls = QStyle::SC_All;
+        QStyle* style = slider->style();
+        const QRect handle = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        const QPoint at = press->position().toPoint();
+        if (handle.contains(at))
+            return false;
+        const QRect groove = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+        const int span = groove.width() - handle.width();
+        if (span <= 0)
+            return false;
+        const int offset = at.x() - groove.x() - handle.width() / 2;
+        slider->setSliderPosition(QStyle::sliderValueFromPosition(
+            slider->minimum(), slider->maximum(), std::clamp(offset, 0, span), span, option.upsideDown));
+        return false;
+    }
+};
+
+} // namespace
+
 void connectPlaybackControls(QObject* context, LecturePlaybackController& controller, QAbstractButton* speed,
                              QAbstractButton* back, QAbstractButton* play, QAbstractButton* forward, QSlider* slider)
 {
@@ -145,6 +201,7 @@ void connectPlaybackControls(QObject* context, LecturePlaybackController& contro
         c->setDrag(std::nullopt);
         runDetached(c->seek(milliseconds(value)));
     });
+    slider->installEventFilter(new TrackPressToHandle(slider));
 }
 
 } // namespace brivane

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QTest>
@@ -255,15 +257,75 @@ TEST_F(RecordingDetailTest, TranscriptTapsSeekThereAndPlay)
               ->writeSegmentTranscript(QStringLiteral("r1"), 0, pieces({{0, "One."}, {20, "Two."}})));
     open();
     TranscriptPane* pane = screen->transcriptPane();
-    ASSERT_TRUE(spinUntil([&] { return pane->lines().size() == 2u; }));
+    TranscriptLinesView* lines = pane->linesView();
+    ASSERT_TRUE(spinUntil([&] { return lines->rowCount() == 2; }));
     bool played = false;
     auto listening = screen->controller().player().playingStream().listen([&](const bool& now) { played = now; });
-    QTest::mouseClick(pane->lines()[1], Qt::LeftButton);
+    QTest::mouseClick(lines, Qt::LeftButton, {}, lines->rowRect(1).center());
     ASSERT_TRUE(spinUntil([&] { return played; }));
     EXPECT_EQ(screen->controller().position(), 20s);
     EXPECT_EQ(pane->currentIndex(), 1);
-    EXPECT_TRUE(pane->lines()[1]->isCurrent());
-    EXPECT_FALSE(pane->lines()[0]->isCurrent());
+    EXPECT_EQ(lines->current(), 1);
+}
+
+// A 100-minute lecture: one line every three seconds.
+std::vector<TranscriptSegment> longLecture()
+{
+    std::vector<TranscriptSegment> lines;
+    for (int i = 0; i < 2000; ++i)
+        lines.push_back({std::chrono::seconds(3 * i), std::chrono::seconds(3 * i + 3),
+                         QStringLiteral("Line %1 of what the lecturer said about cells, membranes and the "
+                                        "energy that the mitochondria make for them.")
+                             .arg(i)});
+    return lines;
+}
+
+TEST_F(RecordingDetailTest, ALongTranscriptDrawsOnlyTheRowsOnScreen)
+{
+    saveRecording(QStringLiteral("Cells"), {6000});
+    await(scope->read(recordingsRepositoryProvider)->writeSegmentTranscript(QStringLiteral("r1"), 0, longLecture()));
+    open();
+    TranscriptLinesView* lines = screen->transcriptPane()->linesView();
+    ASSERT_TRUE(spinUntil([&] { return lines->rowCount() == 2000; }));
+    drainEvents();
+    lines->repaint();
+    // No widget per line, and a paint draws what the 800-pixel window shows.
+    EXPECT_LT(screen->transcriptPane()->findChildren<QWidget*>().size(), 40);
+    EXPECT_GT(lines->paintedRows(), 0);
+    EXPECT_LT(lines->paintedRows(), 30);
+    // Every row has its own height, one after the other, down to the bottom of the view.
+    EXPECT_EQ(lines->rowRect(0).top(), 4);
+    EXPECT_EQ(lines->rowRect(1999).bottom() + 1 + 4, lines->height());
+    EXPECT_EQ(lines->rowAt(lines->rowRect(1234).center().y()), 1234);
+
+    // Following the player repaints the line left and the line reached, nothing else.
+    ASSERT_EQ(lines->current(), 0);
+    screen->transcriptPane()->setPosition(3s * 3 + 1s);
+    EXPECT_EQ(lines->current(), 3);
+    drainEvents();
+    EXPECT_EQ(lines->paintedRows(), 2);
+
+    // Narrow, the rows wrap to more lines and the view grows with them.
+    const int wide = lines->height();
+    screen->resize(400, 800);
+    drainEvents();
+    EXPECT_GT(lines->height(), wide);
+    EXPECT_EQ(lines->rowRect(1999).bottom() + 1 + 4, lines->height());
+}
+
+TEST_F(RecordingDetailTest, OpenedAtAMomentItsLineComesIntoView)
+{
+    saveRecording(QStringLiteral("Cells"), {6000});
+    await(scope->read(recordingsRepositoryProvider)->writeSegmentTranscript(QStringLiteral("r1"), 0, longLecture()));
+    open(4500000ms); // line 1500
+    TranscriptPane* pane = screen->transcriptPane();
+    ASSERT_TRUE(spinUntil([&] { return pane->currentIndex() == 1500; }));
+    auto* area = screen->findChild<QScrollArea*>();
+    ASSERT_TRUE(spinUntil([&] {
+        const QRect row = pane->linesView()->rowRect(1500);
+        const QRect shown(pane->linesView()->mapTo(area->viewport(), row.topLeft()), row.size());
+        return area->viewport()->rect().contains(shown);
+    }));
 }
 
 TEST_F(RecordingDetailTest, ExportWritesTheSegmentsJoinedUnderASafeName)
@@ -409,7 +471,7 @@ TEST_F(RecordingDetailTest, NarrowDarkPageKeepsCardsInsideAndLinesReadable)
     installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("it"))));
     installAppTheme(&window, darkAppTheme());
     open();
-    ASSERT_TRUE(spinUntil([&] { return screen->transcriptPane()->lines().size() == 2u; }));
+    ASSERT_TRUE(spinUntil([&] { return screen->transcriptPane()->linesView()->rowCount() == 2; }));
     for (const int width : {400, 360}) {
         screen->resize(width, 800);
         drainEvents();
@@ -421,9 +483,58 @@ TEST_F(RecordingDetailTest, NarrowDarkPageKeepsCardsInsideAndLinesReadable)
         }
     }
     // The lines come after the page is in the window; they take the window's theme.
-    for (TranscriptLine* line : screen->transcriptPane()->lines()) {
-        const QList<QLabel*> labels = line->findChildren<QLabel*>();
-        ASSERT_FALSE(labels.isEmpty());
-        EXPECT_EQ(labels.last()->palette().color(QPalette::WindowText), darkAppTheme().scheme.onSurface);
-    }
+    TranscriptLinesView* lines = screen->transcriptPane()->linesView();
+    const QImage drawn = lines->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(2, lines->rowRect(1).center().y()), darkAppTheme().scheme.surfaceContainer);
+}
+
+TEST_F(RecordingDetailTest, APageBuiltOutsideTheWindowTakesItsTextsAndThemeThere)
+{
+    saveRecording(QStringLiteral("Cells"), {60, 60});
+    installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("it"))));
+    installAppTheme(&window, darkAppTheme());
+    // As a navigator builds a page: first the page, then into the window.
+    screen = new RecordingDetailScreen(*scope, QStringLiteral("r1"), std::nullopt);
+    settleDatabase();
+    drainEvents();
+    screen->setParent(&window);
+    screen->resize(900, 800);
+    screen->show();
+    settleDatabase();
+    drainEvents();
+    const std::unique_ptr<AppLocalizations> italian = lookupAppTexts(QStringLiteral("it"));
+    auto* heading = screen->findChild<QLabel*>(QStringLiteral("transcriptHeading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), italian->lectureTranscript());
+}
+
+TEST(TranscriptionProgressText, CountsOnePartInTheSingular)
+{
+    const struct {
+        const char* locale;
+        int done;
+        int total;
+        const char* text;
+    } cases[] = {
+        {"en", 0, 1, "Transcribing: 0 of 1 part"},
+        {"en", 1, 2, "Transcribing: 1 of 2 parts"},
+        {"it", 0, 1, "Trascrizione: 0 di 1 parte"},
+        {"de", 2, 3, "Transkription: 2 von 3 Teilen"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lookupAppTexts(QString::fromLatin1(c.locale))->lectureTranscribingParts(c.done, c.total),
+                  QString::fromUtf8(c.text))
+            << c.locale << " " << c.done << "/" << c.total;
+}
+
+TEST_F(RecordingDetailTest, AClickOnTheTimelineSeeksThere)
+{
+    saveRecording(QStringLiteral("Cells"), {100});
+    open();
+    QSlider* slider = screen->playerCard()->slider();
+    ASSERT_TRUE(spinUntil([&] { return slider->isEnabled() && slider->maximum() == 100000; }));
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, slider->height() / 2));
+    ASSERT_TRUE(spinUntil([&] { return screen->controller().position() > 60s; }));
+    EXPECT_LT(screen->controller().position(), 90s);
+    EXPECT_FALSE(slider->isSliderDown());
 }

@@ -45,7 +45,9 @@ public:
         co_return;
     }
     void deleteAllModels() override { present = false; }
+    bool canDownload() const override { return downloadable; }
     bool present = false;
+    bool downloadable = true;
     int downloads = 0;
 };
 
