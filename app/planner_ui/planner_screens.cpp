@@ -37,8 +37,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -439,60 +437,29 @@ void PlannerHubScreen::refresh()
     const PlannerView view = scope_.read(plannerViewProvider);
     const QDateTime day = scope_.read(plannerCalendarProvider).day;
     selector_->setView(view);
-    const auto labelFor = [&](PlannerView shown, const QDateTime& at) -> QString {
-        switch (shown) {
-        case PlannerView::month:
-            return capitalizeFirst(dates.formatSkeleton(at, QStringLiteral("yMMMM")));
-        case PlannerView::week: {
-            const QDateTime monday = startOfWeek(at);
-            const QDateTime sunday = addDaysKeepingTime(monday, 6);
-            return dates.formatMonthDay(monday) + QStringLiteral(" – ") + dates.formatMonthDay(sunday) + u' ' +
-                QString::number(sunday.date().year());
-        }
-        case PlannerView::day:
-            break;
-        }
-        return wide_ ? capitalizeFirst(dates.formatSkeleton(at, QStringLiteral("EEEE"))) + QStringLiteral(", ") +
-                dates.formatSkeleton(at, QStringLiteral("yMMMMd"))
-                     : formatWeekdayDate(dates, at);
-    };
-    const QString label = labelFor(view, day);
+    QString label;
     switch (view) {
     case PlannerView::month:
+        label = capitalizeFirst(dates.formatSkeleton(day, QStringLiteral("yMMMM")));
         previous_->setToolTip(texts.plannerPreviousMonth());
         next_->setToolTip(texts.plannerNextMonth());
         break;
-    case PlannerView::week:
+    case PlannerView::week: {
+        const QDateTime monday = startOfWeek(day);
+        const QDateTime sunday = addDaysKeepingTime(monday, 6);
+        label = dates.formatMonthDay(monday) + QStringLiteral(" – ") + dates.formatMonthDay(sunday) + u' ' +
+            QString::number(sunday.date().year());
         previous_->setToolTip(texts.plannerPreviousWeek());
         next_->setToolTip(texts.plannerNextWeek());
         break;
+    }
     case PlannerView::day:
+        label = wide_ ? capitalizeFirst(dates.formatSkeleton(day, QStringLiteral("EEEE"))) + QStringLiteral(", ") +
+                dates.formatSkeleton(day, QStringLiteral("yMMMMd"))
+                      : formatWeekdayDate(dates, day);
         previous_->setToolTip(labels.previous);
         next_->setToolTip(labels.next);
         break;
-    }
-    // The date takes the width of the widest label of the view, so the arrows on either side of
-    // it stay where they are while the student clicks through the days (the names of weekdays
-    // and months differ in length). The last week of each month with two-digit days meets every
-    // weekday in every month.
-    const QString widthKey =
-        QStringLiteral("%1 %2 %3 %4").arg(int(view)).arg(wide_).arg(texts.localeName(), date_->font().toString());
-    if (widthKey != dateWidthKey_) {
-        dateWidthKey_ = widthKey;
-        const QFontMetrics metrics(date_->font());
-        int widest = 0;
-        for (int month = 1; month <= 12; ++month)
-            for (int dayOfMonth = 22; dayOfMonth <= 28; ++dayOfMonth)
-                widest = std::max(widest,
-                                  metrics.horizontalAdvance(labelFor(
-                                      view, QDateTime(QDate(day.date().year(), month, dayOfMonth), QTime(12, 0)))));
-        QStyleOptionButton option;
-        option.initFrom(date_);
-        option.features = QStyleOptionButton::Flat;
-        const int width = date_->style()
-                              ->sizeFromContents(QStyle::CT_PushButton, &option, QSize(widest, metrics.height()), date_)
-                              .width();
-        date_->setFixedWidth(width);
     }
     date_->setText(label);
     if (shownView_ != view) {

@@ -108,7 +108,6 @@ private:
     QWidget* view_ = nullptr;
     std::optional<PlannerView> shownView_;
     FloatingActionButton* add_;
-    QString dateWidthKey_; // the view, form, language and font the date's width was found for
 };
 
 } // namespace brivane

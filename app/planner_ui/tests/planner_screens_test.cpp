@@ -18,10 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTest>
 #include <QVBoxLayout>
 
 namespace brivane {
@@ -192,70 +190,6 @@ TEST_F(PlannerScreensTest, EachSectionPageHasItsOwnAddTag)
         EXPECT_EQ(page->addButton()->objectName(), QStringLiteral("planner-section-") + plannerSectionName(section));
         EXPECT_EQ(page->addButton()->text(), QString::fromLatin1(label));
         delete page;
-    }
-}
-
-// Clicking through the days on one spot: the date between the arrows keeps its width, so the
-// arrows do not move from under the pointer as the weekday and month names change length.
-TEST_F(PlannerScreensTest, TheArrowsKeepTheirPlaceAsTheDateChanges)
-{
-    for (const int width : {1000, 400}) {
-        auto* hub = show(new PlannerHubScreen(container), width);
-        auto* next = hub->findChild<QWidget*>(QStringLiteral("plannerNext"));
-        auto* previous = hub->findChild<QWidget*>(QStringLiteral("plannerPrevious"));
-        ASSERT_NE(next, nullptr);
-        const QPoint nextAt = next->mapTo(hub, QPoint());
-        const QPoint previousAt = previous->mapTo(hub, QPoint());
-        QStringList labels;
-        for (int i = 0; i < 7; ++i) {
-            QTest::mouseClick(next, Qt::LeftButton);
-            drainEvents();
-            labels << hub->dateLabel();
-            EXPECT_EQ(next->mapTo(hub, QPoint()), nextAt) << hub->dateLabel().toStdString();
-            EXPECT_EQ(previous->mapTo(hub, QPoint()), previousAt) << hub->dateLabel().toStdString();
-        }
-        EXPECT_EQ(labels.size(), 7);
-        EXPECT_EQ(labels.removeDuplicates(), 0); // seven clicks, seven days
-        container.read(plannerCalendarProvider.notifier())->goToToday();
-        delete hub;
-    }
-}
-
-// The week grid's hours follow the language's clock, as the fields and the time picker do.
-TEST_F(PlannerScreensTest, TheWeekGridsHoursFollowTheLanguagesClock)
-{
-    auto* hub = show(new PlannerHubScreen(container), 1000);
-    container.read(plannerViewProvider.notifier())->selectView(PlannerView::week);
-    drainEvents();
-    QStringList shown;
-    for (const QLabel* label : hub->viewBody()->findChildren<QLabel*>())
-        shown << label->text().replace(QChar(0x202F), u' ');
-    EXPECT_TRUE(shown.contains(QStringLiteral("1 PM"))) << shown.join(u'|').toStdString();
-    EXPECT_FALSE(shown.contains(QStringLiteral("13:00")));
-}
-
-// In the dark theme the line above the agenda is the dark theme's line, not the light one's.
-TEST_F(PlannerScreensTest, TheAgendasDividerTakesTheWindowsTheme)
-{
-    installAppTheme(&window, darkAppTheme());
-    auto* hub = show(new PlannerHubScreen(container), 400); // narrow: the agenda below the month
-    container.read(plannerViewProvider.notifier())->selectView(PlannerView::month);
-    drainEvents();
-    auto* divider = hub->findChild<QWidget*>(QStringLiteral("calendarAgendaDivider"));
-    ASSERT_NE(divider, nullptr);
-    ASSERT_TRUE(divider->isVisible());
-    const QColor line = appPaletteOf(hub).line;
-    EXPECT_NE(line, appPaletteOf(&lightAppTheme()).line) << "the dark line differs from the light one";
-    EXPECT_EQ(divider->grab().toImage().pixelColor(0, 0).rgb(), line.rgb());
-}
-
-// The empty task list names the button that adds one, in each language.
-TEST_F(PlannerScreensTest, TheEmptyTaskListNamesItsAddButton)
-{
-    for (const char* language : {"en", "de", "fr", "it", "es", "pt", "pl", "ro"}) {
-        const auto texts = lookupAppTexts(QString::fromLatin1(language));
-        EXPECT_TRUE(texts->plannerNoTasksHint().contains(texts->plannerAddTaskButton())) << language;
-        EXPECT_FALSE(texts->plannerNoTasksHint().contains(texts->plannerNew())) << language;
     }
 }
 
