@@ -2,7 +2,6 @@
 
 #include "app/l10n/app_texts_scope.h"
 #include "app/planner/planner_repository.h"
-#include "app/planner/timetable_saving.h"
 #include "app/planner_ui/planner_state.h"
 #include "app/planner_ui/planner_widgets.h"
 #include "app/ui/components/color_swatch_picker.h"
@@ -149,12 +148,12 @@ void SubjectPicker::chooseIndex(int index)
 }
 
 SubjectEditorDialog::SubjectEditorDialog(std::optional<Subject> subject, std::vector<FolderOption> folders,
-                                         QWidget* parent, quint32 newColor)
+                                         QWidget* parent)
     : CardDialog(parent)
     , isNew_(!subject)
     , folders_(std::move(folders))
     , name_(new QLineEdit)
-    , color_(subject ? subject->colorArgb : newColor)
+    , color_(subject ? subject->colorArgb : kDefaultSubjectColor)
     , folderId_(subject ? subject->folderId : std::nullopt)
 {
     setObjectName(QStringLiteral("subjectEditorDialog"));
@@ -232,17 +231,8 @@ QCoro::Task<std::optional<SubjectDraft>> askSubject(QWidget* context, ProviderCo
 {
     if (!context || !context->window())
         co_return std::nullopt;
-    // A new subject defaults to the first palette colour no subject has yet, so that subjects
-    // added one after the other stay apart on the calendar.
-    quint32 newColor = kDefaultSubjectColor;
-    if (!subject) {
-        const QList<quint32> free =
-            pickSubjectColors(1, scope->read(subjectsProvider).valueOr({}), subjectColorPalette());
-        if (!free.isEmpty())
-            newColor = free.front();
-    }
     QPointer<SubjectEditorDialog> dialog =
-        new SubjectEditorDialog(std::move(subject), currentFolders(scope), context->window(), newColor);
+        new SubjectEditorDialog(std::move(subject), currentFolders(scope), context->window());
     auto answer = std::make_shared<std::optional<SubjectDraft>>();
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer] {
         if (dialog)

@@ -61,9 +61,7 @@ struct SubjectDraft {
 class SubjectEditorDialog : public CardDialog {
     Q_OBJECT
 public:
-    // A new subject starts with `newColor` (askSubject passes the first colour no subject uses).
-    SubjectEditorDialog(std::optional<Subject> subject, std::vector<FolderOption> folders, QWidget* parent,
-                        quint32 newColor = kDefaultSubjectColor);
+    SubjectEditorDialog(std::optional<Subject> subject, std::vector<FolderOption> folders, QWidget* parent);
     QLineEdit* nameField() const { return name_; }
     ColorSwatchPicker* colors() const { return colors_; }
     // None without notebook folders.

@@ -359,32 +359,6 @@ TEST_F(PlannerSheetsTest, CancelledNewSubjectRestoresThePickersChoice)
               qint64(0xFF5B5FEF));
 }
 
-// Each new subject starts with a palette colour no subject has yet, in the palette's order.
-TEST_F(PlannerSheetsTest, NewSubjectsDefaultToColoursNotInUse)
-{
-    const QList<quint32>& palette = subjectColorPalette();
-    ASSERT_GE(palette.size(), 4);
-    // One the student picked by hand: the second colour is taken too.
-    await(repository->insertSubject(QStringLiteral("Chemistry"), palette[1]));
-    QList<quint32> defaults;
-    for (const QString& name : {QStringLiteral("Calculus 1"), QStringLiteral("Physics"), QStringLiteral("Law")}) {
-        const size_t before = container->read(subjectsProvider).valueOr({}).size();
-        auto creating = createSubjectWithDialog(&window, container.get());
-        auto* dialog = waitFor<SubjectEditorDialog>();
-        ASSERT_NE(dialog, nullptr);
-        defaults << dialog->currentColor();
-        dialog->nameField()->setText(name);
-        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        ASSERT_TRUE(await(std::move(creating)).has_value());
-        ASSERT_TRUE(spinUntil([&] { return container->read(subjectsProvider).valueOr({}).size() == before + 1; }));
-    }
-    EXPECT_EQ(defaults, (QList<quint32>{palette[0], palette[2], palette[3]}));
-    // Editing keeps the subject's own colour.
-    const Subject stored{QStringLiteral("s"), QStringLiteral("Biology"), palette[0], std::nullopt};
-    SubjectEditorDialog editing(stored, {}, &window, palette[5]);
-    EXPECT_EQ(editing.currentColor(), palette[0]);
-}
-
 TEST_F(PlannerSheetsTest, AFoldersColourIsTakenOnlyForANewSubject)
 {
     const std::vector<FolderOption> options{{"red", "Red folder", 0, 0xFFE53935},
