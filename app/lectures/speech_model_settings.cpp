@@ -260,6 +260,27 @@ SpeechModelBanner::SpeechModelBanner(ProviderContainer& scope, QWidget* parent)
     hide();
 }
 
+namespace {
+
+// The banner's heading row and its message, the same whatever the message says.
+void addTitleAndMessage(QVBoxLayout* column, const AppTheme& theme, const AppLocalizations& t, const QString& text)
+{
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(iconLabel(kSubtitlesGlyph, 24, theme.scheme.secondary));
+    auto* title = wrappedLabel(t.lectureOnDeviceTranscription());
+    styleCardLabel(title, theme.text.titleMedium);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+    column->addSpacing(8);
+    auto* message = wrappedLabel(text);
+    message->setObjectName(QStringLiteral("speechModelBannerMessage"));
+    styleCardLabel(message, theme.text.bodyMedium);
+    column->addWidget(message);
+}
+
+} // namespace
+
 void SpeechModelBanner::clear()
 {
     while (QLayoutItem* item = layout_->takeAt(0)) {
@@ -300,33 +321,12 @@ void SpeechModelBanner::showState(const TranscriptionState& state)
     } else if (!scope_.read(speechModelStoreProvider)->canDownload()) {
         // Nothing to fetch a model from: offering a download could only end in a failure that
         // blames the connection.
-        auto* titleRow = new QHBoxLayout;
-        titleRow->setSpacing(8);
-        titleRow->addWidget(iconLabel(kSubtitlesGlyph, 24, theme.scheme.secondary));
-        auto* title = wrappedLabel(t.lectureOnDeviceTranscription());
-        styleCardLabel(title, theme.text.titleMedium);
-        titleRow->addWidget(title, 1);
-        column->addLayout(titleRow);
-        column->addSpacing(8);
-        auto* message = wrappedLabel(t.lectureModelNotDownloadable());
-        message->setObjectName(QStringLiteral("speechModelBannerMessage"));
-        styleCardLabel(message, theme.text.bodyMedium);
-        column->addWidget(message);
+        addTitleAndMessage(column, theme, t, t.lectureModelNotDownloadable());
     } else {
         const bool failed = state.modelState == SpeechModelState::failed;
-        auto* titleRow = new QHBoxLayout;
-        titleRow->setSpacing(8);
-        titleRow->addWidget(iconLabel(kSubtitlesGlyph, 24, theme.scheme.secondary));
-        auto* title = wrappedLabel(t.lectureOnDeviceTranscription());
-        styleCardLabel(title, theme.text.titleMedium);
-        titleRow->addWidget(title, 1);
-        column->addLayout(titleRow);
-        column->addSpacing(8);
-        auto* message = wrappedLabel(failed ? t.lectureModelDownloadFailed()
-                                            : t.lectureModelDownloadOffer(speechModelSizeText(scope_)));
-        message->setObjectName(QStringLiteral("speechModelBannerMessage"));
-        styleCardLabel(message, theme.text.bodyMedium);
-        column->addWidget(message);
+        addTitleAndMessage(column, theme, t,
+                           failed ? t.lectureModelDownloadFailed()
+                                  : t.lectureModelDownloadOffer(speechModelSizeText(scope_)));
         if (state.waitingForWifi) {
             column->addSpacing(8);
             auto* waitRow = new QHBoxLayout;
