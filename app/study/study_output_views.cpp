@@ -406,9 +406,7 @@ OpenSourceButton::OpenSourceButton(const SourceRef& ref, std::function<void(cons
         new ThemedButton(texts->studyOpenInSource() + QStringLiteral(" · ") + *label, ThemedButton::Kind::text, this);
     auto* icon = iconLabel(ref.at ? kPlayArrow : kDescription, 18, palette.primary, button_);
     icon->setObjectName(QStringLiteral("openSourceIcon"));
-    // The icon stands on the label's line: as tall as the button, its glyph centred in it.
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setGeometry(4, 0, 22, button_->sizeHint().height());
+    icon->move(6, 0);
     button_->setStyleSheet(QStringLiteral("padding-left: 26px;"));
     row->addWidget(button_, 0, Qt::AlignLeft);
     connect(button_, &QPushButton::clicked, this, [open, ref] {

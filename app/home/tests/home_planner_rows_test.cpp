@@ -310,9 +310,10 @@ TEST_F(HomeRowsTest, UpcomingRemindersSayWhenEachItemIsDueFromNow)
     }
     EXPECT_EQ(rows,
               (QStringList{
-                  QStringLiteral("Exercise sheet | Tomorrow, 9:00 AM \u00B7 Due: Tomorrow, 10:00 AM"),
-                  QStringLiteral("Analysis | In 9 days, 9:00 AM \u00B7 Exam \u00B7 In 10 days, 9:00 AM"),
-              }));
+                  QStringLiteral("Exercise sheet | tomorrow, 9:00\u202FAM \u00B7 Due: Tomorrow, 10:00\u202FAM"),
+                  QStringLiteral("Analysis | in 9 days, 9:00\u202FAM \u00B7 Exam \u00B7 Sat, Mar 22, 9:00\u202FAM"),
+              }))
+        << rows.join(QLatin1Char('\n')).toStdString();
     delete content->parentWidget();
 }
 

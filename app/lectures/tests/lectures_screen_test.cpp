@@ -231,7 +231,7 @@ protected:
 
     bool folderExists(const QString& id) const
     {
-        return QDir(files->recordingFilePath(QStringLiteral("recordings/") + id)).exists();
+        return QDir(files->recordingsBaseDirectory() + QStringLiteral("/recordings/") + id).exists();
     }
 
     // Runs the delete flow and answers its dialog.

@@ -375,7 +375,7 @@ TEST_F(RecordingDetailTest, DeletingRemovesTheRowThenTheFolder)
     ASSERT_TRUE(spinUntil([&] { return finished; }));
     EXPECT_EQ(count(QStringLiteral("recordings")), 0);
     EXPECT_EQ(count(QStringLiteral("recording_segments")), 0);
-    EXPECT_FALSE(QDir(files->recordingFilePath(QStringLiteral("recordings/r1"))).exists());
+    EXPECT_FALSE(QDir(files->recordingsBaseDirectory() + QStringLiteral("/recordings/r1")).exists());
 }
 
 TEST_F(RecordingDetailTest, ARecordingInProgressCannotBeDeleted)
@@ -386,7 +386,7 @@ TEST_F(RecordingDetailTest, ARecordingInProgressCannotBeDeleted)
     open();
     await(screen->deleteRecording());
     EXPECT_EQ(count(QStringLiteral("recordings")), 1);
-    EXPECT_TRUE(QDir(files->recordingFilePath(QStringLiteral("recordings/r1"))).exists());
+    EXPECT_TRUE(QDir(files->recordingsBaseDirectory() + QStringLiteral("/recordings/r1")).exists());
     EXPECT_FALSE(screen->playerCard()->isVisible());
 }
 

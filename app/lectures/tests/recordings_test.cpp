@@ -271,6 +271,8 @@ TEST_F(HostileRecordingRowsTest, RecoverySkipsRefusedSegmentsAndTimesTheRest)
         exec(QStringLiteral("INSERT INTO recording_segments (recording_id, seq, path, duration_ms, transcribed) "
                             "VALUES (?, ?, ?, 7, 0)"),
              {cut, 2 + i, hostile[i]});
+    // The interrupted recording's own files are part of the state that must stay as it is.
+    before = fingerprint();
 
     await(recoverRecordingDurations(repository, files, {}));
 

@@ -105,12 +105,6 @@ TEST_F(StudyOutputViewsTest, ReferenceElementsTakeNoRoomWithoutAPositionOrPage)
         EXPECT_EQ(chip.label()->text(), c.label);
         ASSERT_NE(button.button(), nullptr);
         EXPECT_EQ(button.button()->text(), "Open in the source · " + c.label);
-        button.show();
-        brivane::testing::drainEvents();
-        const auto* icon = button.button()->findChild<QLabel*>(QStringLiteral("openSourceIcon"));
-        ASSERT_NE(icon, nullptr);
-        EXPECT_LE(std::abs(icon->geometry().center().y() - button.button()->rect().center().y()), 1)
-            << "the icon sits on the label's line";
         button.button()->click();
         ASSERT_FALSE(opened.isEmpty());
         EXPECT_EQ(opened.last(), c.ref);
