@@ -147,6 +147,12 @@ QWidget* PrivacySetupScreen::buildForm()
     layout->addWidget(termsLink_, 0, Qt::AlignLeft);
     layout->addWidget(policy_);
     layout->addWidget(policyLink_, 0, Qt::AlignLeft);
+    // Both pages live on the web site; a build without one could only answer a click with
+    // "Couldn't open the page", so it offers neither link.
+    const bool hasWebsite = !container_.read(websiteHostProvider).isEmpty();
+    termsLink_->setVisible(hasWebsite);
+    policy_->setVisible(hasWebsite);
+    policyLink_->setVisible(hasWebsite);
     ProviderContainer* container = &container_;
     for (auto [button, page] : {std::pair{termsLink_, AppPage::terms}, std::pair{policyLink_, AppPage::privacy}})
         connect(button, &QAbstractButton::clicked, this, [this, container, page] {

@@ -1,6 +1,7 @@
 #include "app/shell/tests/shell_fixtures.h"
 
 #include "app/base/app_clock.h"
+#include "app/base/external_pages.h"
 #include "app/onboarding/privacy_setup_screen.h"
 #include "app/shell/app_root.h"
 #include "app/shell/routes.h"
@@ -177,6 +178,20 @@ TEST(PrivacySetup, AConsentThatCannotStartTheReporterIsStillStored)
     EXPECT_TRUE(run.container().read(crashReportConsentProvider));
     EXPECT_EQ(run.fake.backend->values.value("telemetry.crash_reports"), u"true");
     EXPECT_FALSE(crashReporterRunning()) << "this build has no client to run";
+}
+
+TEST(PrivacySetup, TheLegalLinksShowOnlyWhereTheBuildHasAWebSite)
+{
+    for (const QString& host : {QString(), QStringLiteral("brivane.test")}) {
+        FirstRun run({}, {websiteHostProvider.overrideWithValue(host)});
+        ASSERT_NE(run.screen(), nullptr);
+        const bool shown = !host.isEmpty();
+        for (const char* name : {"privacy-terms-link", "privacy-policy", "privacy-policy-link"})
+            EXPECT_EQ(run.find<QWidget>(name)->isVisibleTo(run.screen()), shown)
+                << name << " host=" << host.toStdString();
+        EXPECT_TRUE(run.find<QWidget>("privacy-terms")->isVisibleTo(run.screen()))
+            << "what continuing accepts is said either way";
+    }
 }
 
 TEST(InputSetupState, ProvenInputsGrowAndNeverHoldKeyboard)
