@@ -59,15 +59,28 @@ std::vector<float> resampleTo16k(std::vector<float> samples, int rate)
             table[std::size_t(p) * std::size_t(taps) + std::size_t(l)] =
                 float(kernel(std::abs(double(p) / kPhases + half - 1 - l), fc, half));
 
-    const double step = rate / double(kRecognizerSampleRate);
+    // Each output's place in the input, kept as a whole sample and a remainder in units of
+    // 1/16000 and stepped by adding: exact for every rate, and without a division or a floor
+    // per output, which cost as much as the filter itself.
+    constexpr std::int64_t target = kRecognizerSampleRate;
     const auto n = std::int64_t(samples.size());
-    const auto outputs = std::int64_t(std::floor(double(n) / step));
+    const std::int64_t outputs = n * target / rate;
+    const std::int64_t wholeStep = rate / target;
+    const std::int64_t restStep = rate % target;
     std::vector<float> out(static_cast<std::size_t>(outputs));
     const float* input = samples.data();
+    std::int64_t i = 0;
+    std::int64_t rest = 0;
     for (std::int64_t k = 0; k < outputs; ++k) {
-        const double pos = double(k) * step;
-        const auto i = std::int64_t(std::floor(pos));
-        const int p = std::clamp(int(std::floor((pos - double(i)) * kPhases)), 0, kPhases - 1);
+        if (k > 0) {
+            i += wholeStep;
+            rest += restStep;
+            if (rest >= target) {
+                rest -= target;
+                ++i;
+            }
+        }
+        const int p = int(rest * kPhases / target);
         const float* row = table.data() + std::size_t(p) * std::size_t(taps);
         const std::int64_t first = i - half + 1;
         double sum = 0.0;

@@ -76,4 +76,19 @@ TEST(ResampleTo16k, PassesSpeechBandAndRemovesWhatWouldAlias)
     }
 }
 
+// Each output is the input's value at that output's own time: a tone comes out as the same tone
+// sampled at 16 kHz, so an output taken from a sample too early or too late shows as an error.
+TEST(ResampleTo16k, EachOutputSitsAtItsOwnTime)
+{
+    for (int rate : {8000, 22050, 32000, 44100, 48000}) {
+        const auto out = resampleTo16k(tone(1000, rate, rate), rate);
+        double worst = 0.0;
+        for (std::size_t k = 200; k + 200 < out.size(); ++k) {
+            const double ideal = 0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(k) / 16000.0);
+            worst = std::max(worst, std::abs(double(out[k]) - ideal));
+        }
+        EXPECT_LT(worst, 0.01) << rate;
+    }
+}
+
 } // namespace
