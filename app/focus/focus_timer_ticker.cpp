@@ -48,7 +48,7 @@ FocusTimerTicker::FocusTimerTicker(ProviderContainer& container, Builder builder
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    keepWhileAlive(this, container_.listen(focusTimerProvider, [this](const auto&, const auto&) { build(); }));
+    timerWatch_ = container_.listen(focusTimerProvider, [this](const auto&, const auto&) { build(); });
     startFocusTimerTicker(*this);
     build();
 }
@@ -144,6 +144,8 @@ void FocusTimerTicker::onTick()
 
 void FocusTimerTicker::startRefresh()
 {
+    if (!timerWatch_.active())
+        return;
     runDetached(reconcileFocusTimerOnResume(), [reporter = reporter_](std::exception_ptr error) {
         reporter->reportError(std::move(error), QString(), QStringLiteral("focus_timer_refresh"));
     });

@@ -24,6 +24,7 @@
 //   });
 
 #include "app/focus/focus_timer_state.h"
+#include "platform/providers/provider_subscription.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -89,6 +90,9 @@ private:
     QMetaObject::Connection lifecycle_;
     bool building_ = false;
     bool buildAgain_ = false;
+    // The watch of the timer; it goes inactive when the container goes, and a ticker that
+    // outlives its container (one waiting for its deferred delete) then touches nothing.
+    ProviderSubscription timerWatch_;
 };
 
 // The ticker's start step, run once by its constructor before the first build: it registers

@@ -448,6 +448,20 @@ TEST_F(FocusTimerTickerTest, DestroyedWhileARefreshWaitsNeitherBuildsNorTicksNor
     EXPECT_EQ(controller_->advances, 1);
 }
 
+// A restart replaces the container at once while the old screen waits for its deferred delete;
+// in between, the app becoming active or a due tick must not reach the container that is gone.
+TEST_F(FocusTimerTickerTest, OutlivingItsContainerItTouchesNothing)
+{
+    makeTicker(running(start.addSecs(60)));
+    drainEvents();
+    const int builds = builds_;
+    container_.reset();
+    announce(Qt::ApplicationActive);
+    fire(tickTimer());
+    drainEvents();
+    EXPECT_EQ(builds_, builds);
+}
+
 TEST_F(FocusTimerTickerTest, FailedAdvanceEndsItsRefreshWithoutABuildAndIsReported)
 {
     FocusTimerTicker* ticker =
