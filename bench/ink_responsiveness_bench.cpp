@@ -150,7 +150,12 @@ void BM_OpenAndZoom(benchmark::State& state)
                     take(co_await std::move(loading));
                 }(page.store, std::move(take)));
             },
-            [&] { return paintsAtLoad && settled(*paintsAtLoad) && controller.strokes().size() == size_t(count); }));
+            // An empty page has nothing to paint once its (no) strokes arrive, so a paint after
+            // the load may never come: there the first paint of the canvas is what settles it.
+            [&] {
+                return paintsAtLoad && settled(count == 0 ? 0 : *paintsAtLoad) &&
+                    controller.strokes().size() == size_t(count);
+            }));
         const int before = counter.paints;
         gaps.zoom.push_back(longestTickGap(
             [&] {
