@@ -29,6 +29,7 @@
 #include "platform/widgets/floating_action_button.h"
 #include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/segmented_buttons.h"
+#include "platform/widgets/steady_width_button.h"
 #include "platform/widgets/toolkit_labels.h"
 #include "platform/widgets/widget_style.h"
 
@@ -54,6 +55,42 @@ void runReporting(ProviderContainer* scope, QCoro::Task<> task)
 bool hasTexts(const QWidget* widget)
 {
     return findAppTexts(widget) != nullptr;
+}
+
+QString hubDateLabel(const DateTexts& dates, PlannerView view, bool wide, const QDateTime& day)
+{
+    switch (view) {
+    case PlannerView::month:
+        return capitalizeFirst(dates.formatSkeleton(day, QStringLiteral("yMMMM")));
+    case PlannerView::week: {
+        const QDateTime monday = startOfWeek(day);
+        const QDateTime sunday = addDaysKeepingTime(monday, 6);
+        return dates.formatMonthDay(monday) + QStringLiteral(" – ") + dates.formatMonthDay(sunday) + u' ' +
+            QString::number(sunday.date().year());
+    }
+    case PlannerView::day:
+        break;
+    }
+    return wide ? capitalizeFirst(dates.formatSkeleton(day, QStringLiteral("EEEE"))) + QStringLiteral(", ") +
+            dates.formatSkeleton(day, QStringLiteral("yMMMMd"))
+                : formatWeekdayDate(dates, day);
+}
+
+// Every label the view shows in the day's year: each month, each week from the one of 1 January,
+// each day.
+QStringList hubDateLabelsOfYear(const DateTexts& dates, PlannerView view, bool wide, const QDateTime& day)
+{
+    const int year = day.date().year();
+    QStringList labels;
+    const int step = view == PlannerView::month ? 0 : view == PlannerView::week ? 7 : 1;
+    if (step == 0) {
+        for (int month = 1; month <= 12; ++month)
+            labels << hubDateLabel(dates, view, wide, QDateTime(QDate(year, month, 1), QTime(12, 0)));
+        return labels;
+    }
+    for (QDate at(year, 1, 1); at.year() == year; at = at.addDays(step))
+        labels << hubDateLabel(dates, view, wide, QDateTime(at, QTime(12, 0)));
+    return labels;
 }
 
 } // namespace
@@ -178,7 +215,9 @@ void TasksScreen::rebuild()
     };
     if (groups.empty()) {
         column->addWidget(noticeCard(glyphs::checkCheck,
-                                     filter ? texts.plannerNoTasksForSubject() : texts.plannerNoTasksHint(), content));
+                                     filter ? texts.plannerNoTasksForSubject()
+                                            : texts.plannerNoTasksHint(texts.plannerAddTaskButton()),
+                                     content));
     }
     for (const auto& [section, list] : groups) {
         if (section == TaskSection::done) {
@@ -313,7 +352,9 @@ PlannerHubScreen::PlannerHubScreen(ProviderContainer& scope, QWidget* parent)
     next_ = plannerIconButton(
         glyphs::chevronRight, QString(), [this] { move(1); }, this, 36);
     next_->setObjectName(QStringLiteral("plannerNext"));
-    auto* date = new QPushButton;
+    // As wide as the widest label of the view, so that the arrows on either side stay under the
+    // pointer while the student clicks through days whose weekday and month names differ in length.
+    auto* date = new SteadyWidthButton;
     date->setObjectName(QStringLiteral("plannerDateLabel"));
     date->setFlat(true);
     date->setCursor(Qt::PointingHandCursor);
@@ -437,30 +478,27 @@ void PlannerHubScreen::refresh()
     const PlannerView view = scope_.read(plannerViewProvider);
     const QDateTime day = scope_.read(plannerCalendarProvider).day;
     selector_->setView(view);
-    QString label;
     switch (view) {
     case PlannerView::month:
-        label = capitalizeFirst(dates.formatSkeleton(day, QStringLiteral("yMMMM")));
         previous_->setToolTip(texts.plannerPreviousMonth());
         next_->setToolTip(texts.plannerNextMonth());
         break;
-    case PlannerView::week: {
-        const QDateTime monday = startOfWeek(day);
-        const QDateTime sunday = addDaysKeepingTime(monday, 6);
-        label = dates.formatMonthDay(monday) + QStringLiteral(" – ") + dates.formatMonthDay(sunday) + u' ' +
-            QString::number(sunday.date().year());
+    case PlannerView::week:
         previous_->setToolTip(texts.plannerPreviousWeek());
         next_->setToolTip(texts.plannerNextWeek());
         break;
-    }
     case PlannerView::day:
-        label = wide_ ? capitalizeFirst(dates.formatSkeleton(day, QStringLiteral("EEEE"))) + QStringLiteral(", ") +
-                dates.formatSkeleton(day, QStringLiteral("yMMMMd"))
-                      : formatWeekdayDate(dates, day);
         previous_->setToolTip(labels.previous);
         next_->setToolTip(labels.next);
         break;
     }
+    const QString labelsKey =
+        QStringLiteral("%1 %2 %3 %4").arg(int(view)).arg(wide_).arg(texts.localeName()).arg(day.date().year());
+    if (labelsKey != dateLabelsKey_) {
+        dateLabelsKey_ = labelsKey;
+        date_->setWidthLabels(hubDateLabelsOfYear(dates, view, wide_, day));
+    }
+    const QString label = hubDateLabel(dates, view, wide_, day);
     date_->setText(label);
     if (shownView_ != view) {
         shownView_ = view;

@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace brivane {
@@ -189,6 +192,69 @@ TEST_F(PlannerScreensTest, EachSectionPageHasItsOwnAddTag)
         auto* page = show(new PlannerSectionPage(container, section, [] {}), 800);
         EXPECT_EQ(page->addButton()->objectName(), QStringLiteral("planner-section-") + plannerSectionName(section));
         EXPECT_EQ(page->addButton()->text(), QString::fromLatin1(label));
+        delete page;
+    }
+}
+
+// Clicking through the days and weeks on one spot: the date between the arrows keeps its width,
+// so neither arrow moves from under the pointer as weekday and month names change length.
+TEST_F(PlannerScreensTest, TheArrowsKeepTheirPlaceAsTheDateChanges)
+{
+    const struct {
+        int width;
+        const char* language;
+    } cases[] = {{1000, "en"}, {400, "en"}, {1000, "de"}, {360, "de"}};
+    for (const auto& c : cases) {
+        installAppTexts(&window,
+                        std::shared_ptr<const AppLocalizations>(lookupAppTexts(QString::fromLatin1(c.language))));
+        auto* hub = show(new PlannerHubScreen(container), c.width);
+        auto* next = hub->findChild<QWidget*>(QStringLiteral("plannerNext"));
+        auto* previous = hub->findChild<QWidget*>(QStringLiteral("plannerPrevious"));
+        ASSERT_NE(next, nullptr);
+        ASSERT_NE(previous, nullptr);
+        for (const PlannerView view : {PlannerView::day, PlannerView::week}) {
+            container.read(plannerViewProvider.notifier())->selectView(view);
+            drainEvents();
+            const QPoint nextAt = next->mapTo(hub, QPoint());
+            const QPoint previousAt = previous->mapTo(hub, QPoint());
+            QStringList labels{hub->dateLabel()};
+            for (int i = 0; i < 7; ++i) {
+                QTest::mouseClick(next, Qt::LeftButton);
+                drainEvents();
+                labels << hub->dateLabel();
+                const std::string where =
+                    std::to_string(c.width) + ' ' + c.language + ' ' + hub->dateLabel().toStdString();
+                EXPECT_EQ(next->mapTo(hub, QPoint()), nextAt) << where;
+                EXPECT_EQ(previous->mapTo(hub, QPoint()), previousAt) << where;
+                // The whole label shows.
+                auto* date = hub->findChild<QPushButton*>(QStringLiteral("plannerDateLabel"));
+                EXPECT_GE(date->width(), date->fontMetrics().horizontalAdvance(date->text())) << where;
+            }
+            EXPECT_EQ(labels.removeDuplicates(), 0) << "each click one step on";
+        }
+        container.read(plannerViewProvider.notifier())->selectView(PlannerView::day);
+        container.read(plannerCalendarProvider.notifier())->goToToday();
+        delete hub;
+    }
+}
+
+// The empty task list names the button that adds one (not the hub's "New"), in each language.
+TEST_F(PlannerScreensTest, TheEmptyTaskListNamesItsAddButton)
+{
+    ProviderContainer empty{
+        {appClockProvider.overrideWithValue(AppClock([] { return QDateTime(QDate(2025, 3, 5), QTime(10, 0)); })),
+         plannerTasksProvider.overrideWithValue({}), subjectsProvider.overrideWithValue({})}};
+    for (const char* language : {"en", "de", "fr", "it", "es", "pt", "pl", "ro"}) {
+        installAppTexts(&window,
+                        std::shared_ptr<const AppLocalizations>(lookupAppTexts(QString::fromLatin1(language))));
+        auto* page = show(new PlannerSectionPage(empty, PlannerSection::tasks, [] {}), 800);
+        auto* hint = page->findChild<QLabel*>(QStringLiteral("noticeText"));
+        ASSERT_NE(hint, nullptr) << language;
+        // The button's word on its own, not inside a longer one ("Aufgabe" in "Aufgaben").
+        const QRegularExpression named(QStringLiteral("(?<!\\p{L})") +
+                                       QRegularExpression::escape(page->addButton()->text()) +
+                                       QStringLiteral("(?!\\p{L})"));
+        EXPECT_TRUE(named.match(hint->text()).hasMatch()) << language << ": " << hint->text().toStdString();
         delete page;
     }
 }
