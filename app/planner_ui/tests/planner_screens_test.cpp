@@ -11,6 +11,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/ui/theme/app_palette.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_container.h"
 #include "platform/testing/test_support.h"
@@ -257,6 +258,21 @@ TEST_F(PlannerScreensTest, TheEmptyTaskListNamesItsAddButton)
         EXPECT_TRUE(named.match(hint->text()).hasMatch()) << language << ": " << hint->text().toStdString();
         delete page;
     }
+}
+
+// In the dark theme the line between the month and its agenda is the dark theme's line.
+TEST_F(PlannerScreensTest, TheAgendasDividerTakesTheWindowsTheme)
+{
+    installAppTheme(&window, darkAppTheme());
+    auto* hub = show(new PlannerHubScreen(container), 1300); // wide: the agenda beside the month
+    container.read(plannerViewProvider.notifier())->selectView(PlannerView::month);
+    drainEvents();
+    auto* divider = hub->findChild<QWidget*>(QStringLiteral("calendarAgendaDivider"));
+    ASSERT_NE(divider, nullptr);
+    ASSERT_TRUE(divider->isVisible());
+    const QColor line = appPaletteOf(hub).line;
+    EXPECT_NE(line.rgb(), lightAppPalette().line.rgb()) << "the dark line differs from the light one";
+    EXPECT_EQ(divider->grab().toImage().pixelColor(0, divider->height() / 2).rgb(), line.rgb());
 }
 
 } // namespace
