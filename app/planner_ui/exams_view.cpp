@@ -121,11 +121,15 @@ ExamCard::ExamCard(ProviderContainer& scope, PlannerEvent exam, QWidget* parent)
     column->setSpacing(2);
     QLabel* title = plannerLabel(exam_.title, widgetStyleOf(this).textFont(16, 700), palette.title);
     title->setObjectName(QStringLiteral("examTitle"));
-    title->setMinimumWidth(0);
+    // Title and date line wrap in a narrow card rather than cut the subject's name.
+    title->setWordWrap(true);
+    title->setMinimumWidth(1);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(title);
     QLabel* date = plannerLabel(dateLine(dates, exam_, subject), bodyTextStyle(palette).font(), palette.secondaryText);
     date->setObjectName(QStringLiteral("examDateLine"));
+    date->setWordWrap(true);
+    date->setMinimumWidth(1);
     date->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(date);
     column->addSpacing(6);

@@ -18,6 +18,7 @@
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/providers/provider_subscription.h"
+#include "platform/widgets/flow_layout.h"
 #include "platform/widgets/widget_style.h"
 
 #include <QContextMenuEvent>
@@ -51,6 +52,45 @@ std::function<QColor(const EventOccurrence&)> colorsBySubject(const QWidget* con
 
 // An all-day chip of the week grid: a tap opens the event, a right click its actions.
 using TappableEventChip = TapAndMenu<EventChip>;
+
+// A day of the week grid's header: the weekday over the day of the month, in the longest of the
+// weekday's forms that fits the column ("Mon", "Mo", "M"), so that seven pills share any width
+// without overlapping or cutting their names.
+class WeekDayPill : public QPushButton {
+public:
+    WeekDayPill(const DateTexts& dates, const QDateTime& day)
+        : weekdays_{dates.formatSkeleton(day, QStringLiteral("E")), dates.formatSkeleton(day, QStringLiteral("EEEEEE")),
+                    dates.formatSkeleton(day, QStringLiteral("EEEEE"))}
+        , day_(QString::number(day.date().day()))
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(weekdays_.front() + u'\n' + day_);
+    }
+
+    QSize minimumSizeHint() const override { return {0, QPushButton::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPushButton::resizeEvent(event);
+        const QFontMetrics metrics = fontMetrics();
+        QString chosen = weekdays_.back();
+        for (const QString& weekday : weekdays_) {
+            if (metrics.horizontalAdvance(weekday) + kPadding <= width()) {
+                chosen = weekday;
+                break;
+            }
+        }
+        const QString text = chosen + u'\n' + day_;
+        if (text != this->text())
+            setText(text);
+    }
+
+private:
+    static constexpr int kPadding = 6;
+    QStringList weekdays_;
+    QString day_;
+};
 
 } // namespace
 
@@ -391,8 +431,8 @@ void WeekTimeGrid::build(const CalendarViewInputs& inputs)
         const QDateTime day = addDaysKeepingTime(monday, d);
         row->addWidget(new DayTimelineColumn(scope, day, now, occurrencesForDay(week, day, false), colorOf), 1,
                        Qt::AlignTop);
-        auto* dayButton =
-            new QPushButton(dates.formatSkeleton(day, QStringLiteral("E")) + u'\n' + QString::number(day.date().day()));
+        auto* dayButton = new WeekDayPill(dates, day);
+        dayButton->setObjectName(QStringLiteral("weekDayPill"));
         dayButton->setFlat(true);
         dayButton->setCursor(Qt::PointingHandCursor);
         const bool today = day.date() == now.date();
@@ -481,8 +521,8 @@ void DayAgendaPanel::build(const CalendarViewInputs& inputs)
     header->setObjectName(QStringLiteral("agendaHeader"));
     header->setContentsMargins(4, 0, 0, 0);
     column->addWidget(header);
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    // The adds wrap onto a second row where their names are long or the panel narrow.
+    auto* chips = new FlowLayout(nullptr, 8, 8);
     const auto chip = [&](const QString& label, const char* name, std::function<void()> run) {
         auto* button = new QPushButton(glyphText(glyphs::plus) + QStringLiteral(" ") + label);
         button->setObjectName(QString::fromLatin1(name));
@@ -507,7 +547,6 @@ void DayAgendaPanel::build(const CalendarViewInputs& inputs)
         options.dueDate = day;
         runReporting(scope, showTaskEditor(context, scope, options));
     });
-    chips->addStretch(1);
     column->addLayout(chips);
     if (occurrences.empty() && tasks.empty()) {
         column->addSpacing(8);

@@ -18,6 +18,7 @@
 #include "app/planner_ui/timetable_screen.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/screen_header.h"
+#include "app/ui/components/side_scroll_row.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
@@ -173,18 +174,16 @@ void TasksScreen::rebuild()
     column->setSpacing(8);
 
     if (!subjects.empty()) {
-        auto* chipScroll = new QScrollArea;
-        chipScroll->setFrameShape(QFrame::NoFrame);
-        chipScroll->setWidgetResizable(true);
-        chipScroll->setFixedHeight(48);
-        chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* chips = new ChipGroup(ChipGroup::Mode::choice);
+        // One line of chips that scrolls sideways, however many subjects there are.
+        auto* chipRow = new SideScrollRow(content);
+        chipRow->setObjectName(QStringLiteral("taskSubjectChipRow"));
+        auto* chips = new ChipGroup(ChipGroup::Mode::choice, chipRow->row());
         chips->setObjectName(QStringLiteral("taskSubjectChips"));
         chips->setAllowEmptyChoice(true);
         chips->addChip(texts.plannerTaskFilterAll());
         int selected = filter ? -1 : 0;
         for (size_t i = 0; i < subjects.size(); ++i) {
-            chips->addChip(QStringLiteral("● ") + subjects[i].name);
+            chips->chip(chips->addChip(subjects[i].name))->setDotColor(QColor::fromRgba(subjects[i].colorArgb));
             if (filter && subjects[i].id == *filter)
                 selected = int(i) + 1;
         }
@@ -198,8 +197,12 @@ void TasksScreen::rebuild()
             notifier->select(index >= 1 && index <= int(ids.size()) ? std::optional<QString>(ids[index - 1])
                                                                     : std::nullopt);
         });
-        setSeeThroughScrollContent(chipScroll, chips);
-        column->addWidget(chipScroll);
+        // The group's own hint is its one line of every chip.
+        const QSize line = chips->sizeHint();
+        chips->setGeometry(QRect(QPoint(), line));
+        chipRow->row()->setFixedSize(line);
+        chipRow->setFixedHeight(chipRow->heightFor(line.height()));
+        column->addWidget(chipRow);
     }
 
     ProviderContainer* scope = &scope_;
