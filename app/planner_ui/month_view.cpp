@@ -44,6 +44,9 @@ void runReporting(ProviderContainer* scope, QCoro::Task<> task)
     runDetached(std::move(task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
 }
 
+// Half the height of an hour's label in the week grid's gutter.
+constexpr int kHourLabelHalf = 8;
+
 std::function<QColor(const EventOccurrence&)> colorsBySubject(const QWidget* context, ProviderContainer& scope)
 {
     const QHash<QString, Subject> subjects = scope.read(subjectsById);
@@ -423,7 +426,7 @@ void WeekTimeGrid::build(const CalendarViewInputs& inputs)
     for (int h = 1; h < 24; ++h) {
         QLabel* label = plannerLabel(dates.formatSkeleton(QDateTime(QDate(2024, 1, 1), QTime(h, 0)), hourSkeleton),
                                      captionTextStyle(palette).font(), palette.secondaryText, hours);
-        label->setGeometry(0, h * kHourHeight - 8, 42, 16);
+        label->setGeometry(0, h * kHourHeight - kHourLabelHalf, 42, 2 * kHourLabelHalf);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     row->addWidget(hours, 0, Qt::AlignTop);
@@ -459,8 +462,10 @@ void WeekTimeGrid::build(const CalendarViewInputs& inputs)
         old->deleteLater();
     if (!opened_) {
         opened_ = true;
-        // Opened at 07:00 once the body has its height.
-        QTimer::singleShot(0, scroll_, [bar = scroll_->verticalScrollBar()] { bar->setValue(7 * kHourHeight); });
+        // Opened at 07:00 once the body has its height, a little above the hour so that its label
+        // (centred on the hour's line) shows whole under the header.
+        QTimer::singleShot(
+            0, scroll_, [bar = scroll_->verticalScrollBar()] { bar->setValue(7 * kHourHeight - kHourLabelHalf - 4); });
     } else {
         scroll_->verticalScrollBar()->setValue(position);
     }

@@ -26,6 +26,7 @@
 #include "platform/providers/provider_container.h"
 #include "platform/providers/provider_subscription.h"
 #include "platform/router/router.h"
+#include "platform/widgets/anchored_menu.h"
 #include "platform/widgets/chips.h"
 #include "platform/widgets/floating_action_button.h"
 #include "platform/widgets/see_through_scroll.h"
@@ -375,7 +376,7 @@ PlannerHubScreen::PlannerHubScreen(ProviderContainer& scope, QWidget* parent)
                 return;
             QMenu* menu = self->buildMenu();
             menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(self->menuButton_->mapToGlobal(QPoint(0, self->menuButton_->height())));
+            popupMenuUnder(menu, self->menuButton_);
         },
         this, 40);
     menuButton_->setObjectName(QStringLiteral("plannerMenuButton"));

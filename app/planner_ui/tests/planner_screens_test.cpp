@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string_view>
 
 namespace brivane {
 namespace {
@@ -280,6 +281,30 @@ TEST_F(PlannerScreensTest, TheAgendasDividerTakesTheWindowsTheme)
     EXPECT_EQ(divider->grab().toImage().pixelColor(0, divider->height() / 2).rgb(), line.rgb());
 }
 
+// The hub's more menu opens under its button at the header's end and stays inside the window.
+TEST_F(PlannerScreensTest, TheMenuStaysInsideTheWindow)
+{
+    for (const int width : {400, 1000}) {
+        auto* hub = show(new PlannerHubScreen(container), width);
+        auto* button = hub->findChild<QWidget*>(QStringLiteral("plannerMenuButton"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        drainEvents();
+        QMenu* menu = nullptr;
+        for (QMenu* shown : hub->findChildren<QMenu*>())
+            if (shown->isVisible())
+                menu = shown;
+        ASSERT_NE(menu, nullptr) << width;
+        const QRect inWindow(window.mapToGlobal(QPoint()), window.size());
+        EXPECT_LE(menu->geometry().right(), inWindow.right()) << width;
+        EXPECT_GE(menu->geometry().left(), inWindow.left()) << width;
+        EXPECT_EQ(menu->geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y()) << width;
+        menu->close();
+        drainEvents();
+        delete hub;
+    }
+}
+
 // A week as narrow as a phone's window, in English and German: seven day pills side by side,
 // each naming its weekday whole; a block shows its start time whole or not at all.
 TEST(PlannerViews, ANarrowWeekShowsWholePillsAndBlocks)
@@ -332,6 +357,39 @@ TEST(PlannerViews, ANarrowWeekShowsWholePillsAndBlocks)
                 << language << ": " << line.toStdString();
             EXPECT_FALSE(start.startsWith(line) && line != start) << "a cut time: " << line.toStdString();
         }
+    }
+}
+
+// The week grid opens at 07:00 with that hour's label whole under the day header, on the
+// clock of the language.
+TEST(PlannerViews, TheWeekOpensWithItsFirstHourWhole)
+{
+    ProviderContainer container{
+        {appClockProvider.overrideWithValue(AppClock([] { return QDateTime(QDate(2025, 3, 5), QTime(10, 0)); })),
+         plannerEventsProvider.overrideWithValue({}), subjectsProvider.overrideWithValue({})}};
+    for (const char* language : {"en", "de"}) {
+        QWidget window;
+        const std::shared_ptr<const AppLocalizations> texts(lookupAppTexts(QString::fromLatin1(language)));
+        installAppTexts(&window, texts);
+        installAppTheme(&window, lightAppTheme());
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* grid = new WeekTimeGrid(container);
+        layout->addWidget(grid);
+        window.resize(360, 700);
+        window.show();
+        drainEvents();
+        auto* scroll = grid->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        const QString seven =
+            DateTexts(*texts).formatSkeleton(QDateTime(QDate(2024, 1, 1), QTime(7, 0)),
+                                             QString::fromLatin1(std::string_view(language) == "en" ? "j" : "Hm"));
+        QLabel* sevenLabel = nullptr;
+        for (QLabel* label : scroll->widget()->findChildren<QLabel*>())
+            if (label->text() == seven)
+                sevenLabel = label;
+        ASSERT_NE(sevenLabel, nullptr) << language << ' ' << seven.toStdString();
+        EXPECT_GE(sevenLabel->mapTo(scroll->viewport(), QPoint()).y(), 0) << language;
     }
 }
 
