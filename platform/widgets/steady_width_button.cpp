@@ -1,6 +1,8 @@
 #include "platform/widgets/steady_width_button.h"
 
 #include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <algorithm>
 
@@ -20,14 +22,18 @@ void SteadyWidthButton::setWidthLabels(QStringList labels)
 
 QSize SteadyWidthButton::sizeHint() const
 {
-    // The push button's own hint fits the current text with the style's padding; the widest
-    // label widens it by what that label needs beyond the text.
+    // The push button's own measure (the text's size grown by the style's padding) for each
+    // label, the widest of them kept.
     QSize size = QPushButton::sizeHint();
+    QStyleOptionButton option;
+    initStyleOption(&option);
     const QFontMetrics metrics = fontMetrics();
-    int widest = 0;
-    for (const QString& label : labels_)
-        widest = std::max(widest, metrics.horizontalAdvance(label));
-    size.rwidth() += std::max(0, widest - metrics.horizontalAdvance(text()));
+    for (const QString& label : labels_) {
+        option.text = label;
+        const QSize text = metrics.size(Qt::TextShowMnemonic, label);
+        size.setWidth(
+            std::max(size.width(), style()->sizeFromContents(QStyle::CT_PushButton, &option, text, this).width()));
+    }
     return size;
 }
 

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -226,7 +228,7 @@ TEST_F(PlannerScreensTest, TheArrowsKeepTheirPlaceAsTheDateChanges)
             const QPoint previousAt = previous->mapTo(hub, QPoint());
             QStringList labels{hub->dateLabel()};
             for (int i = 0; i < 7; ++i) {
-                QTest::mouseClick(next, Qt::LeftButton);
+                qobject_cast<QAbstractButton*>(next)->click();
                 drainEvents();
                 labels << hub->dateLabel();
                 const std::string where =
@@ -242,6 +244,8 @@ TEST_F(PlannerScreensTest, TheArrowsKeepTheirPlaceAsTheDateChanges)
         container.read(plannerViewProvider.notifier())->selectView(PlannerView::day);
         container.read(plannerCalendarProvider.notifier())->goToToday();
         delete hub;
+        // The views each language change replaced go now, while their container is alive.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
@@ -302,6 +306,7 @@ TEST_F(PlannerScreensTest, TheMenuStaysInsideTheWindow)
         menu->close();
         drainEvents();
         delete hub;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
