@@ -93,7 +93,7 @@ TEST_F(PickerTest, OnlyTheShownMonthsDaysShowAndTakeClicks)
         int week;
         int weekday;
         bool shown; // in March
-    } cells[] = {{0, 1, false}, {0, 5, false}, {0, 6, true}, {2, 3, true}, {5, 1, true}, {5, 2, false}, {5, 7, false}};
+    } cells[] = {{0, 1, false}, {0, 5, false}, {0, 6, true}, {2, 4, true}, {5, 1, true}, {5, 2, false}, {5, 7, false}};
     for (const auto& c : cells) {
         const std::string where = std::to_string(c.week) + '/' + std::to_string(c.weekday);
         EXPECT_EQ(isBlank(cell(c.week, c.weekday)), !c.shown) << where;
