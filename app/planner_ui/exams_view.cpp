@@ -234,7 +234,13 @@ QWidget* examsEmptyState(const QWidget* context, std::function<void()> onAdd, QW
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     hint->setMaximumWidth(420);
-    column->addWidget(hint, 0, Qt::AlignHCenter);
+    // Centred by the row around it, not by an alignment: an aligned label that wraps is given
+    // the height of its lines at the column's width, less than it needs at its own.
+    auto* hintRow = new QHBoxLayout;
+    hintRow->addStretch(1);
+    hintRow->addWidget(hint, 1000);
+    hintRow->addStretch(1);
+    column->addLayout(hintRow);
     auto* add = new ThemedButton(texts.plannerAddExam(), ThemedButton::Kind::filled);
     add->setObjectName(QStringLiteral("examsAdd"));
     add->setIconGlyph(glyphText(glyphs::plus));

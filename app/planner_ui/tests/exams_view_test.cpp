@@ -180,6 +180,42 @@ std::string cutLabel(const QLabel* label)
     return whole ? std::string() : label->text().toStdString();
 }
 
+// The invitation to add an exam shows whole, its icon, title, hint and button, in a phone's
+// window and a short one, in English and German.
+TEST(ExamsEmptyState, ItShowsWhole)
+{
+    for (const char* language : {"en", "de"}) {
+        for (const QSize size : {QSize(360, 800), QSize(360, 420), QSize(1000, 800)}) {
+            ProviderContainer empty{std::vector<Override>{
+                appClockProvider.overrideWithValue(AppClock([] { return at(3, 5, 10); })),
+                plannerEventsProvider.overrideWithValue({}), plannerTasksProvider.overrideWithValue({}),
+                subjectsProvider.overrideWithValue({})}};
+            QWidget window;
+            installAppTexts(&window,
+                            std::shared_ptr<const AppLocalizations>(lookupAppTexts(QString::fromLatin1(language))));
+            installAppTheme(&window, lightAppTheme());
+            auto* layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* shown = new ExamsSectionBody(empty);
+            layout->addWidget(shown);
+            window.resize(size);
+            window.show();
+            drainEvents();
+            auto* state = shown->findChild<QWidget*>(QStringLiteral("examsEmptyState"));
+            ASSERT_NE(state, nullptr);
+            const std::string where =
+                std::string(language) + ' ' + std::to_string(size.width()) + 'x' + std::to_string(size.height());
+            for (const QLabel* label : state->findChildren<QLabel*>()) {
+                EXPECT_EQ(cutLabel(label), std::string()) << where;
+            }
+            const auto* add = state->findChild<QAbstractButton*>(QStringLiteral("examsAdd"));
+            ASSERT_NE(add, nullptr);
+            EXPECT_GE(add->height(), add->minimumSizeHint().height()) << where;
+            EXPECT_GE(add->width(), add->minimumSizeHint().width()) << where;
+        }
+    }
+}
+
 // An exam card at a phone's width shows its title and its date line with the subject whole.
 TEST(ExamCards, ANarrowCardShowsTheSubjectWhole)
 {
