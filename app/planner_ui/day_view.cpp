@@ -36,6 +36,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -706,20 +707,80 @@ void WeekEventBlock::paintEvent(QPaintEvent*)
     painter.drawPath(path);
     const QColor text = exam ? QColor(Qt::white) : palette().color(QPalette::WindowText);
     painter.setPen(text);
+    const ShownLines lines = shownLines();
     const QRectF area = QRectF(rect()).adjusted(3, 3, -3, -3);
-    QFont title = widgetStyleOf(this).textFont(11, 800);
-    painter.setFont(title);
-    const QFontMetricsF titleMetrics(title);
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignTop,
-                     titleMetrics.elidedText(occurrence_.event.title, Qt::ElideRight, area.width()));
-    QFont small = widgetStyleOf(this).textFont(10, 400);
-    painter.setFont(small);
-    QString rest;
-    if (const AppLocalizations* texts = findAppTexts(this))
-        rest = DateTexts(*texts).formatTimeOfDay(occurrence_.start);
-    if (occurrence_.event.location && !occurrence_.event.location->isEmpty())
-        rest += u'\n' + *occurrence_.event.location;
-    painter.drawText(area.adjusted(0, titleMetrics.height() * 1.2, 0, 0), Qt::AlignLeft | Qt::AlignTop, rest);
+    const QFont title = titleFont();
+    const QFont small = detailFont();
+    double y = area.top();
+    for (qsizetype i = 0; i < lines.texts.size(); ++i) {
+        const QFont& font = i < lines.titleLines ? title : small;
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        painter.drawText(QPointF(area.left(), y + metrics.ascent()), lines.texts[i]);
+        y += metrics.lineSpacing() * (i + 1 == lines.titleLines ? 1.2 : 1.0);
+    }
+}
+
+QFont WeekEventBlock::titleFont() const
+{
+    return widgetStyleOf(this).textFont(11, 800);
+}
+
+QFont WeekEventBlock::detailFont() const
+{
+    return widgetStyleOf(this).textFont(10, 400);
+}
+
+WeekEventBlock::ShownLines WeekEventBlock::shownLines() const
+{
+    // A narrow block (a week column on a phone) breaks the title anywhere rather than cutting it
+    // to an ellipsis, and shows the start and place only where they fit whole or nearly.
+    ShownLines shown;
+    const QRectF area = QRectF(rect()).adjusted(3, 3, -3, -3);
+    if (area.width() <= 0 || area.height() <= 0)
+        return shown;
+    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF detailMetrics(detailFont());
+    double room = area.height();
+    QTextLayout layout(occurrence_.event.title, titleFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QString& title = occurrence_.event.title;
+    const int fitting = std::max(1, int(room / titleMetrics.lineSpacing()));
+    QStringList titleLines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        if (titleLines.size() + 1 == fitting) {
+            // The last line there is room for ends the title, cut if it goes on.
+            titleLines << titleMetrics.elidedText(title.mid(line.textStart()).trimmed(), Qt::ElideRight, area.width());
+            break;
+        }
+        titleLines << title.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    shown.texts = titleLines;
+    shown.titleLines = int(titleLines.size());
+    room -= titleMetrics.lineSpacing() * 1.2 * titleLines.size();
+    QStringList details;
+    if (const AppLocalizations* texts = findAppTexts(this)) {
+        const QString start = DateTexts(*texts).formatTimeOfDay(occurrence_.start);
+        if (detailMetrics.horizontalAdvance(start) <= area.width())
+            details << start;
+    }
+    if (occurrence_.event.location && !occurrence_.event.location->isEmpty()) {
+        const QString place = detailMetrics.elidedText(*occurrence_.event.location, Qt::ElideRight, area.width());
+        if (place.size() > 3 || place == *occurrence_.event.location)
+            details << place;
+    }
+    for (const QString& detail : details) {
+        if (room < detailMetrics.lineSpacing())
+            break;
+        shown.texts << detail;
+        room -= detailMetrics.lineSpacing();
+    }
+    return shown;
 }
 
 void WeekEventBlock::mousePressEvent(QMouseEvent* event)

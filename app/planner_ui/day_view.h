@@ -9,6 +9,8 @@
 #include "app/planner_ui/calendar_values.h"
 
 #include <QCoro/QCoroTask>
+#include <QFont>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -77,6 +79,13 @@ public:
     std::function<void()> onTap;
     std::function<void()> onMenu;
 
+    // The lines the block's size shows, the title's first.
+    struct ShownLines {
+        QStringList texts;
+        int titleLines = 0;
+    };
+    ShownLines shownLines() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -84,6 +93,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    QFont titleFont() const;
+    QFont detailFont() const;
+
     EventOccurrence occurrence_;
     QColor color_;
 };

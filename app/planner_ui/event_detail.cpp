@@ -21,7 +21,6 @@
 #include "platform/widgets/toolkit_labels.h"
 #include "platform/widgets/widget_style.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -178,7 +177,7 @@ QCoro::Task<> showEventDetails(QWidget* context, ProviderContainer* scope, Plann
 // --- Review plan ---------------------------------------------------------------------------
 
 ReviewPlanDialog::ReviewPlanDialog(int daysLeft, QWidget* parent)
-    : QDialog(parent)
+    : CardDialog(parent)
     , daysLeft_(std::max(daysLeft, 1))
     , sessions_(std::min(daysLeft_, 5))
     , topics_(new QPlainTextEdit)
@@ -187,18 +186,17 @@ ReviewPlanDialog::ReviewPlanDialog(int daysLeft, QWidget* parent)
 {
     setObjectName(QStringLiteral("reviewPlanDialog"));
     const AppLocalizations& texts = appTextsOf(parent);
-    setWindowTitle(texts.plannerReviewPlan());
-    setMinimumWidth(400);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(16);
-    QLabel* title = new QLabel(texts.plannerReviewPlan());
-    title->setFont(serifTitleStyle(parent, 20).font());
-    column->addWidget(title);
+    setTitle(texts.plannerReviewPlan());
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
     auto* days = new QLabel(texts.plannerReviewDaysLeft(daysLeft_));
     days->setWordWrap(true);
     column->addWidget(days);
-    column->addWidget(new QLabel(texts.plannerReviewTopicsLabel()));
+    auto* topicsLabel = new QLabel(texts.plannerReviewTopicsLabel());
+    topicsLabel->setWordWrap(true);
+    column->addWidget(topicsLabel);
     topics_->setObjectName(QStringLiteral("reviewTopics"));
     topics_->setPlaceholderText(texts.plannerReviewTopicsHint());
     const int line = topics_->fontMetrics().lineSpacing();
@@ -206,19 +204,18 @@ ReviewPlanDialog::ReviewPlanDialog(int daysLeft, QWidget* parent)
     topics_->setMaximumHeight(8 * line + 12);
     column->addWidget(topics_);
     summary_->setObjectName(QStringLiteral("reviewSummary"));
+    summary_->setWordWrap(true);
     column->addWidget(summary_);
     const int cap = std::min(daysLeft_, 30);
     slider_->setObjectName(QStringLiteral("reviewSessions"));
     slider_->setRange(1, cap);
     slider_->setValue(sessions_);
     column->addWidget(slider_);
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(toolkitLabelsFor(QLocale(texts.localeName())).cancel, QDialogButtonBox::RejectRole)
+    setContent(content, 400);
+    addAction(toolkitLabelsFor(QLocale(texts.localeName())).cancel, ThemedButton::Kind::text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("reviewCancel"));
-    buttons->addButton(texts.create(), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("reviewCreate"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    column->addWidget(buttons);
+    addAction(texts.create(), ThemedButton::Kind::filled, QDialog::Accepted)
+        ->setObjectName(QStringLiteral("reviewCreate"));
     connect(slider_, &QSlider::valueChanged, this, [this](int value) {
         sessions_ = value;
         refresh();
@@ -254,7 +251,10 @@ QCoro::Task<> createExamReviewPlan(QWidget* context, ProviderContainer* scope, P
     const int days = daysBetween(now, exam.start);
     if (days < 1)
         co_return;
-    auto* dialog = new ReviewPlanDialog(days, context);
+    if (!context || !context->window())
+        co_return;
+    // Over the whole window, dimmed, as every other dialog.
+    auto* dialog = new ReviewPlanDialog(days, context->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     const int code = co_await awaitDialog(dialog);
     const ReviewPlanRequest request = dialog->request();

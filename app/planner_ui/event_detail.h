@@ -6,9 +6,9 @@
 
 #include "app/planner/planner_model.h"
 #include "platform/providers/provider.h"
+#include "platform/widgets/card_dialog.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <QStringList>
 
 #include <functional>
@@ -35,7 +35,7 @@ struct ReviewPlanRequest {
     QStringList topics;
 };
 
-class ReviewPlanDialog : public QDialog {
+class ReviewPlanDialog : public CardDialog {
     Q_OBJECT
 public:
     ReviewPlanDialog(int daysLeft, QWidget* parent = nullptr);

@@ -121,11 +121,15 @@ ExamCard::ExamCard(ProviderContainer& scope, PlannerEvent exam, QWidget* parent)
     column->setSpacing(2);
     QLabel* title = plannerLabel(exam_.title, widgetStyleOf(this).textFont(16, 700), palette.title);
     title->setObjectName(QStringLiteral("examTitle"));
-    title->setMinimumWidth(0);
+    // Title and date line wrap in a narrow card rather than cut the subject's name.
+    title->setWordWrap(true);
+    title->setMinimumWidth(1);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(title);
     QLabel* date = plannerLabel(dateLine(dates, exam_, subject), bodyTextStyle(palette).font(), palette.secondaryText);
     date->setObjectName(QStringLiteral("examDateLine"));
+    date->setWordWrap(true);
+    date->setMinimumWidth(1);
     date->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(date);
     column->addSpacing(6);
@@ -230,7 +234,13 @@ QWidget* examsEmptyState(const QWidget* context, std::function<void()> onAdd, QW
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     hint->setMaximumWidth(420);
-    column->addWidget(hint, 0, Qt::AlignHCenter);
+    // Centred by the row around it, not by an alignment: an aligned label that wraps is given
+    // the height of its lines at the column's width, less than it needs at its own.
+    auto* hintRow = new QHBoxLayout;
+    hintRow->addStretch(1);
+    hintRow->addWidget(hint, 1000);
+    hintRow->addStretch(1);
+    column->addLayout(hintRow);
     auto* add = new ThemedButton(texts.plannerAddExam(), ThemedButton::Kind::filled);
     add->setObjectName(QStringLiteral("examsAdd"));
     add->setIconGlyph(glyphText(glyphs::plus));

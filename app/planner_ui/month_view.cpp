@@ -18,6 +18,7 @@
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/providers/provider_subscription.h"
+#include "platform/widgets/flow_layout.h"
 #include "platform/widgets/widget_style.h"
 
 #include <QContextMenuEvent>
@@ -43,6 +44,9 @@ void runReporting(ProviderContainer* scope, QCoro::Task<> task)
     runDetached(std::move(task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
 }
 
+// Half the height of an hour's label in the week grid's gutter.
+constexpr int kHourLabelHalf = 8;
+
 std::function<QColor(const EventOccurrence&)> colorsBySubject(const QWidget* context, ProviderContainer& scope)
 {
     const QHash<QString, Subject> subjects = scope.read(subjectsById);
@@ -51,6 +55,45 @@ std::function<QColor(const EventOccurrence&)> colorsBySubject(const QWidget* con
 
 // An all-day chip of the week grid: a tap opens the event, a right click its actions.
 using TappableEventChip = TapAndMenu<EventChip>;
+
+// A day of the week grid's header: the weekday over the day of the month, in the longest of the
+// weekday's forms that fits the column ("Mon", "Mo", "M"), so that seven pills share any width
+// without overlapping or cutting their names.
+class WeekDayPill : public QPushButton {
+public:
+    WeekDayPill(const DateTexts& dates, const QDateTime& day)
+        : weekdays_{dates.formatSkeleton(day, QStringLiteral("E")), dates.formatSkeleton(day, QStringLiteral("EEEEEE")),
+                    dates.formatSkeleton(day, QStringLiteral("EEEEE"))}
+        , day_(QString::number(day.date().day()))
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(weekdays_.front() + u'\n' + day_);
+    }
+
+    QSize minimumSizeHint() const override { return {0, QPushButton::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPushButton::resizeEvent(event);
+        const QFontMetrics metrics = fontMetrics();
+        QString chosen = weekdays_.back();
+        for (const QString& weekday : weekdays_) {
+            if (metrics.horizontalAdvance(weekday) + kPadding <= width()) {
+                chosen = weekday;
+                break;
+            }
+        }
+        const QString text = chosen + u'\n' + day_;
+        if (text != this->text())
+            setText(text);
+    }
+
+private:
+    static constexpr int kPadding = 6;
+    QStringList weekdays_;
+    QString day_;
+};
 
 } // namespace
 
@@ -383,7 +426,7 @@ void WeekTimeGrid::build(const CalendarViewInputs& inputs)
     for (int h = 1; h < 24; ++h) {
         QLabel* label = plannerLabel(dates.formatSkeleton(QDateTime(QDate(2024, 1, 1), QTime(h, 0)), hourSkeleton),
                                      captionTextStyle(palette).font(), palette.secondaryText, hours);
-        label->setGeometry(0, h * kHourHeight - 8, 42, 16);
+        label->setGeometry(0, h * kHourHeight - kHourLabelHalf, 42, 2 * kHourLabelHalf);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     row->addWidget(hours, 0, Qt::AlignTop);
@@ -391,8 +434,8 @@ void WeekTimeGrid::build(const CalendarViewInputs& inputs)
         const QDateTime day = addDaysKeepingTime(monday, d);
         row->addWidget(new DayTimelineColumn(scope, day, now, occurrencesForDay(week, day, false), colorOf), 1,
                        Qt::AlignTop);
-        auto* dayButton =
-            new QPushButton(dates.formatSkeleton(day, QStringLiteral("E")) + u'\n' + QString::number(day.date().day()));
+        auto* dayButton = new WeekDayPill(dates, day);
+        dayButton->setObjectName(QStringLiteral("weekDayPill"));
         dayButton->setFlat(true);
         dayButton->setCursor(Qt::PointingHandCursor);
         const bool today = day.date() == now.date();
@@ -419,8 +462,10 @@ void WeekTimeGrid::build(const CalendarViewInputs& inputs)
         old->deleteLater();
     if (!opened_) {
         opened_ = true;
-        // Opened at 07:00 once the body has its height.
-        QTimer::singleShot(0, scroll_, [bar = scroll_->verticalScrollBar()] { bar->setValue(7 * kHourHeight); });
+        // Opened at 07:00 once the body has its height, a little above the hour so that its label
+        // (centred on the hour's line) shows whole under the header.
+        QTimer::singleShot(
+            0, scroll_, [bar = scroll_->verticalScrollBar()] { bar->setValue(7 * kHourHeight - kHourLabelHalf - 4); });
     } else {
         scroll_->verticalScrollBar()->setValue(position);
     }
@@ -481,8 +526,8 @@ void DayAgendaPanel::build(const CalendarViewInputs& inputs)
     header->setObjectName(QStringLiteral("agendaHeader"));
     header->setContentsMargins(4, 0, 0, 0);
     column->addWidget(header);
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    // The adds wrap onto a second row where their names are long or the panel narrow.
+    auto* chips = new FlowLayout(nullptr, 8, 8);
     const auto chip = [&](const QString& label, const char* name, std::function<void()> run) {
         auto* button = new QPushButton(glyphText(glyphs::plus) + QStringLiteral(" ") + label);
         button->setObjectName(QString::fromLatin1(name));
@@ -507,7 +552,6 @@ void DayAgendaPanel::build(const CalendarViewInputs& inputs)
         options.dueDate = day;
         runReporting(scope, showTaskEditor(context, scope, options));
     });
-    chips->addStretch(1);
     column->addLayout(chips);
     if (occurrences.empty() && tasks.empty()) {
         column->addSpacing(8);

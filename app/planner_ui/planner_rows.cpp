@@ -32,6 +32,15 @@ QFont strikeOut(QFont font, bool on)
     return font;
 }
 
+// A row's text wraps to the width the row is given (a narrow agenda beside the calendar, a
+// phone's window) instead of widening the row past it; a word longer than the width is cut.
+QLabel* wrapping(QLabel* label)
+{
+    label->setWordWrap(true);
+    label->setMinimumWidth(1);
+    return label;
+}
+
 } // namespace
 
 TaskRow::TaskRow(ProviderContainer* scope, const PlannerTask& task, std::function<void()> tap, QWidget* parent)
@@ -66,6 +75,7 @@ TaskRow::TaskRow(ProviderContainer* scope, const PlannerTask& task, std::functio
     QLabel* title = plannerLabel(task.title, strikeOut(widgetStyleOf(parent).textFont(15, 600), task.done),
                                  task.done ? palette.secondaryText : palette.title);
     title->setObjectName(QStringLiteral("taskRowTitle"));
+    wrapping(title);
     column->addWidget(title);
     QStringList parts;
     if (task.subjectId && subjects.contains(*task.subjectId))
@@ -77,6 +87,7 @@ TaskRow::TaskRow(ProviderContainer* scope, const PlannerTask& task, std::functio
         second_ = plannerLabel(parts.join(QStringLiteral(" · ")), smallTextStyle(palette).font(),
                                overdue_ ? theme.scheme.error : palette.secondaryText);
         second_->setObjectName(QStringLiteral("taskRowDetail"));
+        wrapping(second_);
         column->addWidget(second_);
     }
     row->addLayout(column, 1);
@@ -156,6 +167,7 @@ EventOccurrenceRow::EventOccurrenceRow(ProviderContainer* scope, const EventOccu
     first->addWidget(plannerLabel(glyphText(icon), fontWithPixelSize(fonts::lucide, 18), color));
     QLabel* title = plannerLabel(event.title, style.textFont(15, 700), palette.title);
     title->setObjectName(QStringLiteral("occurrenceTitle"));
+    wrapping(title);
     first->addWidget(title, 1);
     column->addLayout(first);
     QStringList parts{calendarEventKindLabel(event.kind, texts)};
@@ -165,6 +177,7 @@ EventOccurrenceRow::EventOccurrenceRow(ProviderContainer* scope, const EventOccu
         parts.append(*event.location);
     second_ = plannerLabel(parts.join(QStringLiteral(" · ")), smallTextStyle(palette).font(), palette.secondaryText);
     second_->setObjectName(QStringLiteral("occurrenceDetail"));
+    wrapping(second_);
     column->addWidget(second_);
     row->addLayout(column, 1);
 }

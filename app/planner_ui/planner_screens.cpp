@@ -18,6 +18,7 @@
 #include "app/planner_ui/timetable_screen.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/screen_header.h"
+#include "app/ui/components/side_scroll_row.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
@@ -25,10 +26,12 @@
 #include "platform/providers/provider_container.h"
 #include "platform/providers/provider_subscription.h"
 #include "platform/router/router.h"
+#include "platform/widgets/anchored_menu.h"
 #include "platform/widgets/chips.h"
 #include "platform/widgets/floating_action_button.h"
 #include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/segmented_buttons.h"
+#include "platform/widgets/steady_width_button.h"
 #include "platform/widgets/toolkit_labels.h"
 #include "platform/widgets/widget_style.h"
 
@@ -54,6 +57,42 @@ void runReporting(ProviderContainer* scope, QCoro::Task<> task)
 bool hasTexts(const QWidget* widget)
 {
     return findAppTexts(widget) != nullptr;
+}
+
+QString hubDateLabel(const DateTexts& dates, PlannerView view, bool wide, const QDateTime& day)
+{
+    switch (view) {
+    case PlannerView::month:
+        return capitalizeFirst(dates.formatSkeleton(day, QStringLiteral("yMMMM")));
+    case PlannerView::week: {
+        const QDateTime monday = startOfWeek(day);
+        const QDateTime sunday = addDaysKeepingTime(monday, 6);
+        return dates.formatMonthDay(monday) + QStringLiteral(" – ") + dates.formatMonthDay(sunday) + u' ' +
+            QString::number(sunday.date().year());
+    }
+    case PlannerView::day:
+        break;
+    }
+    return wide ? capitalizeFirst(dates.formatSkeleton(day, QStringLiteral("EEEE"))) + QStringLiteral(", ") +
+            dates.formatSkeleton(day, QStringLiteral("yMMMMd"))
+                : formatWeekdayDate(dates, day);
+}
+
+// Every label the view shows in the day's year: each month, each week from the one of 1 January,
+// each day.
+QStringList hubDateLabelsOfYear(const DateTexts& dates, PlannerView view, bool wide, const QDateTime& day)
+{
+    const int year = day.date().year();
+    QStringList labels;
+    const int step = view == PlannerView::month ? 0 : view == PlannerView::week ? 7 : 1;
+    if (step == 0) {
+        for (int month = 1; month <= 12; ++month)
+            labels << hubDateLabel(dates, view, wide, QDateTime(QDate(year, month, 1), QTime(12, 0)));
+        return labels;
+    }
+    for (QDate at(year, 1, 1); at.year() == year; at = at.addDays(step))
+        labels << hubDateLabel(dates, view, wide, QDateTime(at, QTime(12, 0)));
+    return labels;
 }
 
 } // namespace
@@ -136,18 +175,16 @@ void TasksScreen::rebuild()
     column->setSpacing(8);
 
     if (!subjects.empty()) {
-        auto* chipScroll = new QScrollArea;
-        chipScroll->setFrameShape(QFrame::NoFrame);
-        chipScroll->setWidgetResizable(true);
-        chipScroll->setFixedHeight(48);
-        chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* chips = new ChipGroup(ChipGroup::Mode::choice);
+        // One line of chips that scrolls sideways, however many subjects there are.
+        auto* chipRow = new SideScrollRow(content);
+        chipRow->setObjectName(QStringLiteral("taskSubjectChipRow"));
+        auto* chips = new ChipGroup(ChipGroup::Mode::choice, chipRow->row());
         chips->setObjectName(QStringLiteral("taskSubjectChips"));
         chips->setAllowEmptyChoice(true);
         chips->addChip(texts.plannerTaskFilterAll());
         int selected = filter ? -1 : 0;
         for (size_t i = 0; i < subjects.size(); ++i) {
-            chips->addChip(QStringLiteral("● ") + subjects[i].name);
+            chips->chip(chips->addChip(subjects[i].name))->setDotColor(QColor::fromRgba(subjects[i].colorArgb));
             if (filter && subjects[i].id == *filter)
                 selected = int(i) + 1;
         }
@@ -161,8 +198,12 @@ void TasksScreen::rebuild()
             notifier->select(index >= 1 && index <= int(ids.size()) ? std::optional<QString>(ids[index - 1])
                                                                     : std::nullopt);
         });
-        setSeeThroughScrollContent(chipScroll, chips);
-        column->addWidget(chipScroll);
+        // The group's own hint is its one line of every chip.
+        const QSize line = chips->sizeHint();
+        chips->setGeometry(QRect(QPoint(), line));
+        chipRow->row()->setFixedSize(line);
+        chipRow->setFixedHeight(chipRow->heightFor(line.height()));
+        column->addWidget(chipRow);
     }
 
     ProviderContainer* scope = &scope_;
@@ -178,7 +219,9 @@ void TasksScreen::rebuild()
     };
     if (groups.empty()) {
         column->addWidget(noticeCard(glyphs::checkCheck,
-                                     filter ? texts.plannerNoTasksForSubject() : texts.plannerNoTasksHint(), content));
+                                     filter ? texts.plannerNoTasksForSubject()
+                                            : texts.plannerNoTasksHint(texts.plannerAddTaskButton()),
+                                     content));
     }
     for (const auto& [section, list] : groups) {
         if (section == TaskSection::done) {
@@ -313,7 +356,9 @@ PlannerHubScreen::PlannerHubScreen(ProviderContainer& scope, QWidget* parent)
     next_ = plannerIconButton(
         glyphs::chevronRight, QString(), [this] { move(1); }, this, 36);
     next_->setObjectName(QStringLiteral("plannerNext"));
-    auto* date = new QPushButton;
+    // As wide as the widest label of the view, so that the arrows on either side stay under the
+    // pointer while the student clicks through days whose weekday and month names differ in length.
+    auto* date = new SteadyWidthButton;
     date->setObjectName(QStringLiteral("plannerDateLabel"));
     date->setFlat(true);
     date->setCursor(Qt::PointingHandCursor);
@@ -331,7 +376,7 @@ PlannerHubScreen::PlannerHubScreen(ProviderContainer& scope, QWidget* parent)
                 return;
             QMenu* menu = self->buildMenu();
             menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(self->menuButton_->mapToGlobal(QPoint(0, self->menuButton_->height())));
+            popupMenuUnder(menu, self->menuButton_);
         },
         this, 40);
     menuButton_->setObjectName(QStringLiteral("plannerMenuButton"));
@@ -437,30 +482,27 @@ void PlannerHubScreen::refresh()
     const PlannerView view = scope_.read(plannerViewProvider);
     const QDateTime day = scope_.read(plannerCalendarProvider).day;
     selector_->setView(view);
-    QString label;
     switch (view) {
     case PlannerView::month:
-        label = capitalizeFirst(dates.formatSkeleton(day, QStringLiteral("yMMMM")));
         previous_->setToolTip(texts.plannerPreviousMonth());
         next_->setToolTip(texts.plannerNextMonth());
         break;
-    case PlannerView::week: {
-        const QDateTime monday = startOfWeek(day);
-        const QDateTime sunday = addDaysKeepingTime(monday, 6);
-        label = dates.formatMonthDay(monday) + QStringLiteral(" – ") + dates.formatMonthDay(sunday) + u' ' +
-            QString::number(sunday.date().year());
+    case PlannerView::week:
         previous_->setToolTip(texts.plannerPreviousWeek());
         next_->setToolTip(texts.plannerNextWeek());
         break;
-    }
     case PlannerView::day:
-        label = wide_ ? capitalizeFirst(dates.formatSkeleton(day, QStringLiteral("EEEE"))) + QStringLiteral(", ") +
-                dates.formatSkeleton(day, QStringLiteral("yMMMMd"))
-                      : formatWeekdayDate(dates, day);
         previous_->setToolTip(labels.previous);
         next_->setToolTip(labels.next);
         break;
     }
+    const QString labelsKey =
+        QStringLiteral("%1 %2 %3 %4").arg(int(view)).arg(wide_).arg(texts.localeName()).arg(day.date().year());
+    if (labelsKey != dateLabelsKey_) {
+        dateLabelsKey_ = labelsKey;
+        date_->setWidthLabels(hubDateLabelsOfYear(dates, view, wide_, day));
+    }
+    const QString label = hubDateLabel(dates, view, wide_, day);
     date_->setText(label);
     if (shownView_ != view) {
         shownView_ = view;

@@ -25,6 +25,7 @@ class FloatingActionButton;
 class PlannerViewSelector;
 class ProviderContainer;
 class ScreenHeader;
+class SteadyWidthButton;
 
 // The section page's add: a task, an exam, or a weekly lecture for the timetable.
 QCoro::Task<> addFromPlannerSection(QWidget* context, ProviderContainer* scope, PlannerSection section);
@@ -101,7 +102,8 @@ private:
     QLabel* subtitle_;
     QWidget* previous_;
     QWidget* next_;
-    QAbstractButton* date_;
+    SteadyWidthButton* date_;
+    QString dateLabelsKey_; // the view, form, language and year of the labels the date is as wide as
     PlannerViewSelector* selector_;
     QWidget* menuButton_;
     QWidget* body_;

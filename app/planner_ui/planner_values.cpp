@@ -2,6 +2,7 @@
 
 #include "app/base/text_helpers.h"
 #include "app/l10n/app_localizations.h"
+#include "app/planner/timetable_saving.h"
 #include "app/ui/components/color_swatch_picker.h"
 
 #include <QHash>
@@ -187,6 +188,13 @@ const QList<quint32>& subjectColorPalette()
     // The swatch picker's colours, in its order.
     static const QList<quint32> colors(kSwatchColors.begin(), kSwatchColors.end());
     return colors;
+}
+
+quint32 offeredSubjectColor(const std::vector<Subject>& subjects)
+{
+    // The timetable import's choice for the subjects it creates, for one subject.
+    const QList<quint32> colors = pickSubjectColors(1, subjects, subjectColorPalette());
+    return colors.isEmpty() ? kDefaultSubjectColor : colors.front();
 }
 
 std::vector<FolderOption> folderOptionsInTreeOrder(const std::vector<FolderNode>& folders)

@@ -76,6 +76,9 @@ QDateTime combineDateAndTime(QDate date, QTime time);
 
 const QList<quint32>& subjectColorPalette();
 inline constexpr quint32 kDefaultSubjectColor = 0xFF5B5FEF; // the first of them
+// The colour a new subject is offered: the first of the palette that no subject has yet, so that
+// subjects added one after the other stay apart; the palette's first once every colour is taken.
+quint32 offeredSubjectColor(const std::vector<Subject>& subjects);
 
 struct FolderOption {
     QString id;

@@ -173,10 +173,7 @@ SubjectEditorDialog::SubjectEditorDialog(std::optional<Subject> subject, std::ve
     column->addWidget(plannerLabel(texts.libraryColor(), smallTextStyle(palette).font(), palette.secondaryText));
     colors_ = new ColorSwatchPicker(color_);
     colors_->setObjectName(QStringLiteral("subjectColors"));
-    connect(colors_, &ColorSwatchPicker::colorPicked, this, [this](QRgb color) {
-        color_ = color;
-        colors_->setSelectedColor(color);
-    });
+    connect(colors_, &ColorSwatchPicker::colorPicked, this, [this](QRgb color) { takeColor(color); });
     column->addWidget(colors_);
     if (!folders_.empty()) {
         column->addSpacing(8);
@@ -211,10 +208,23 @@ void SubjectEditorDialog::chooseFolder(int index)
     if (!isNew_ || !folderId_)
         return;
     for (const FolderOption& option : folders_)
-        if (option.id == *folderId_ && option.colorArgb) {
-            color_ = *option.colorArgb;
-            colors_->setSelectedColor(color_);
-        }
+        if (option.id == *folderId_ && option.colorArgb)
+            takeColor(*option.colorArgb);
+}
+
+void SubjectEditorDialog::takeColor(quint32 color)
+{
+    colorChosen_ = true;
+    color_ = color;
+    colors_->setSelectedColor(color);
+}
+
+void SubjectEditorDialog::offerColor(quint32 color)
+{
+    if (!isNew_ || colorChosen_)
+        return;
+    color_ = color;
+    colors_->setSelectedColor(color);
 }
 
 void SubjectEditorDialog::confirm()
@@ -231,8 +241,23 @@ QCoro::Task<std::optional<SubjectDraft>> askSubject(QWidget* context, ProviderCo
 {
     if (!context || !context->window())
         co_return std::nullopt;
+    const bool isNew = !subject;
     QPointer<SubjectEditorDialog> dialog =
         new SubjectEditorDialog(std::move(subject), currentFolders(scope), context->window());
+    if (isNew) {
+        // Subjects added one after the other stay apart on the calendar. The list may still be
+        // loading, or change while the dialog is open: the offer follows it.
+        keepWhileAlive(dialog,
+                       scope->listen(
+                           subjectsProvider,
+                           [dialog](const auto&, const AsyncValue<std::vector<Subject>>& next) {
+                               const std::optional<std::vector<Subject>> subjects = next.valueOrNull();
+                               if (!dialog || !subjects)
+                                   return;
+                               dialog->offerColor(offeredSubjectColor(*subjects));
+                           },
+                           true));
+    }
     auto answer = std::make_shared<std::optional<SubjectDraft>>();
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer] {
         if (dialog)

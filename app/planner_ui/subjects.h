@@ -70,10 +70,14 @@ public:
     quint32 currentColor() const { return color_; }
     std::optional<QString> currentFolder() const { return folderId_; }
     const std::optional<SubjectDraft>& answer() const { return answer_; }
+    // A new subject's colour while the student has picked none (no swatch, no folder's colour);
+    // askSubject offers the first palette colour no subject has yet, again as the list changes.
+    void offerColor(quint32 color);
 
 private:
     void confirm();
     void chooseFolder(int index);
+    void takeColor(quint32 color);
 
     bool isNew_;
     std::vector<FolderOption> folders_;
@@ -82,6 +86,7 @@ private:
     QComboBox* folder_ = nullptr;
     ThemedButton* confirm_ = nullptr;
     quint32 color_;
+    bool colorChosen_ = false;
     std::optional<QString> folderId_;
     std::optional<SubjectDraft> answer_;
 };

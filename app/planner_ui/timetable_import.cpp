@@ -530,8 +530,11 @@ QWidget* TimetableImportScreen::buildChoose()
                      smallTextStyle(palette).font(), palette.secondaryText));
     column->addWidget(course_);
     course_->show();
-    if (errorText_) {
-        QWidget* card = noticeCard(glyphs::alert, *errorText_);
+    // Without the online AI nothing can read a file: say so before the student looks for one.
+    const bool canRead = scope_.read(timetableReaderProvider) != nullptr;
+    const std::optional<QString> notice = canRead ? errorText_ : texts.aiOnlineUnavailableInThisVersion();
+    if (notice) {
+        QWidget* card = noticeCard(glyphs::alert, *notice);
         card->setObjectName(QStringLiteral("timetableImportError"));
         column->addWidget(card);
     }
@@ -543,11 +546,13 @@ QWidget* TimetableImportScreen::buildChoose()
     auto* file = new ThemedButton(texts.plannerTimetableImportChooseFile(), ThemedButton::Kind::filled);
     file->setObjectName(QStringLiteral("timetableChooseFile"));
     file->setIconGlyph(glyphText(kFileGlyph));
+    file->setEnabled(canRead);
     connect(file, &QPushButton::clicked, this, [start] { start(TimetableSource::pdf); });
     column->addWidget(file);
     auto* photo = new ThemedButton(texts.plannerTimetableImportChoosePhoto(), ThemedButton::Kind::outlined);
     photo->setObjectName(QStringLiteral("timetableChoosePhoto"));
     photo->setIconGlyph(glyphText(kImageGlyph));
+    photo->setEnabled(canRead);
     connect(photo, &QPushButton::clicked, this, [start] { start(TimetableSource::photo); });
     column->addWidget(photo);
     // The desktop has no camera to take a photo with.

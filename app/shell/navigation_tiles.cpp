@@ -43,9 +43,7 @@ QColor selectionFill(const AppPalette& palette, double value)
 void paintScaledLabel(QPainter& painter, const QRectF& box, const QString& label, const TextStyle& style,
                       Qt::Alignment align, double floor)
 {
-    const double measured = QFontMetricsF(style.font()).horizontalAdvance(label);
-    const double factor = measured > box.width() && measured > 0 ? std::max(floor, box.width() / measured * 0.98) : 1.0;
-    const QFont font = style.withSize(style.size * factor).font();
+    const QFont font = scaledLabelFont(label, box.width(), style, floor);
     painter.setFont(font);
     painter.drawText(box, align | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetricsF(font).elidedText(label, Qt::ElideRight, box.width() + 0.5));
@@ -84,6 +82,23 @@ void paintFittedRailLabel(QPainter& painter, const QRectF& box, const QString& l
 }
 
 } // namespace
+
+QFont scaledLabelFont(const QString& label, double width, const TextStyle& style, double floor)
+{
+    const double measured = QFontMetricsF(style.font()).horizontalAdvance(label);
+    if (measured <= width || measured <= 0)
+        return style.font();
+    // The proportional step first, then smaller steps while the hinted widths still overflow; a
+    // label cut at the floor (or at a tenth of its size) is what the caller elides.
+    const double least = std::max(floor, 0.1);
+    double factor = std::max(least, width / measured * 0.98);
+    QFont font = style.withSize(style.size * factor).font();
+    while (factor > least && QFontMetricsF(font).horizontalAdvance(label) > width) {
+        factor = std::max(least, factor - 0.02);
+        font = style.withSize(style.size * factor).font();
+    }
+    return font;
+}
 
 // --- NavigationTileButton ---
 

@@ -8,6 +8,7 @@
 // current, and the frame decides. Arrow keys move the focus between destinations.
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -19,6 +20,13 @@ namespace brivane {
 namespace components {
 class ToggleTransition;
 }
+
+struct TextStyle;
+
+// The font of a one-line destination label within `width`: the style's, scaled down until the
+// label's measured width fits (never below `floor` of its size; 0 for no floor). Text widths do
+// not shrink in step with the size, so one proportional step is not always enough.
+QFont scaledLabelFont(const QString& label, double width, const TextStyle& style, double floor);
 
 struct NavigationItem {
     QString glyph; // Lucide

@@ -21,6 +21,7 @@ constexpr double kIconPixels = 18;
 constexpr int kPaddingX = 10;
 constexpr int kPaddingY = 6;
 constexpr int kIconGap = 6;
+constexpr double kDotPixels = 10;
 constexpr int kLongPressMs = 500;
 
 QFont chipFont(const WidgetStyle& style, bool selected)
@@ -61,6 +62,13 @@ void ChipButton::setIconGlyph(const QString& glyph)
     update();
 }
 
+void ChipButton::setDotColor(std::optional<QColor> color)
+{
+    dot_ = color;
+    updateGeometry();
+    update();
+}
+
 QSize ChipButton::sizeHint() const
 {
     // Measured at the selected weight, so that selecting a chip never reflows its row.
@@ -68,6 +76,8 @@ QSize ChipButton::sizeHint() const
     double width = metrics.horizontalAdvance(text()) + 2 * kPaddingX + 2;
     if (!glyph_.isEmpty())
         width += kIconPixels + kIconGap;
+    else if (dot_)
+        width += kDotPixels + kIconGap;
     const int height = static_cast<int>(std::ceil(kLabelPixels * 1.45)) + 2 * kPaddingY + 2;
     return QSize(static_cast<int>(std::ceil(width)), height);
 }
@@ -148,6 +158,12 @@ void ChipButton::paintEvent(QPaintEvent*)
         painter.setPen(icon);
         paintIconGlyph(painter, QRectF(x, 0, kIconPixels, height()), style.iconFont(kIconPixels), glyph_);
         x += kIconPixels + kIconGap;
+    } else if (dot_) {
+        // Ringed in the chip's fill, so the dot stays apart from a selected chip of its colour.
+        painter.setPen(QPen(fill, 1.5));
+        painter.setBrush(*dot_);
+        painter.drawEllipse(QRectF(x, (height() - kDotPixels) / 2, kDotPixels, kDotPixels));
+        x += kDotPixels + kIconGap;
     }
     const bool selected = isChecked();
     const QFont font = chipFont(style, selected);

@@ -4,10 +4,12 @@
 // keeps either one choice (choice chips) or any number of picks (filter chips).
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QList>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -25,6 +27,10 @@ public:
 
     // A glyph of the style's icon font before the label (18 px).
     void setIconGlyph(const QString& glyph);
+    // A small filled circle of this colour before the label (a subject's colour, say), in place
+    // of a glyph; none by default.
+    void setDotColor(std::optional<QColor> color);
+    std::optional<QColor> dotColor() const { return dot_; }
     // Whether a click flips the chip by itself (on by default); a ChipGroup turns it off and
     // decides the states.
     void setAutoToggle(bool on) { autoToggle_ = on; }
@@ -44,6 +50,7 @@ protected:
 
 private:
     QString glyph_;
+    std::optional<QColor> dot_;
     std::unique_ptr<internal::ToggleAnimation> selection_;
     QTimer* longPress_;
     bool longPressFired_ = false;

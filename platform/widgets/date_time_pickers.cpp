@@ -5,8 +5,10 @@
 #include "platform/widgets/widget_style.h"
 
 #include <QCalendarWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QTimeEdit>
 
@@ -16,11 +18,65 @@ namespace {
 
 constexpr int kYearsAround = 5;
 
+// A month page: the days of the month only. The weeks around it leave the neighbouring months'
+// days blank and deaf to the pointer, so that a click never jumps the page to another month
+// (the arrows and the keyboard still do); weekdays are headed by their narrow names, which fit
+// the narrowest column.
+class MonthPage : public QCalendarWidget {
+public:
+    MonthPage()
+    {
+        setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+        if (auto* view = findChild<QTableView*>())
+            view->viewport()->installEventFilter(this);
+    }
+
+    bool isShown(QDate day) const { return day.year() == yearShown() && day.month() == monthShown(); }
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override
+    {
+        if (isShown(date))
+            QCalendarWidget::paintCell(painter, rect, date);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            if (auto* view = findChild<QTableView*>(); view && watched == view->viewport())
+                return isOtherMonthCell(view, view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+            break;
+        default:
+            break;
+        }
+        return QCalendarWidget::eventFilter(watched, event);
+    }
+
+private:
+    // The grid's six week rows follow its header row and show day numbers only: a number above
+    // 7 in the first week is the month before, one below 15 in the last two weeks the month after.
+    static bool isOtherMonthCell(const QTableView* view, const QModelIndex& index)
+    {
+        if (!index.isValid())
+            return false;
+        const int week = index.row() - (view->model()->rowCount() - 6);
+        bool isNumber = false;
+        const int day = index.data(Qt::DisplayRole).toInt(&isNumber);
+        if (week < 0 || !isNumber)
+            return false;
+        return (week == 0 && day > 7) || (week >= 4 && day < 15);
+    }
+};
+
 } // namespace
 
 DatePickerDialog::DatePickerDialog(QDate initial, DateTest selectable, QWidget* parent)
     : CardDialog(parent)
-    , calendar_(new QCalendarWidget)
+    , calendar_(new MonthPage)
     , selectable_(std::move(selectable))
 {
     setObjectName(QStringLiteral("datePickerDialog"));

@@ -169,5 +169,86 @@ TEST_F(ExamsViewTest, GridHasTwoColumnsFrom720)
     EXPECT_EQ(grid->columns(), 1);
 }
 
+// Whether a label shows all of its text: a wrapping one as tall as its lines at its width, a
+// one-line one as wide and tall as its text (a glyph as tall as its ink).
+std::string cutLabel(const QLabel* label)
+{
+    const QFontMetrics metrics = label->fontMetrics();
+    const bool whole = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                         : label->width() >= metrics.horizontalAdvance(label->text()) &&
+            label->height() >= std::max(metrics.height(), metrics.boundingRect(label->text()).height());
+    return whole ? std::string() : label->text().toStdString();
+}
+
+// The invitation to add an exam shows whole, its icon, title, hint and button, in a phone's
+// window and a short one, in English and German.
+TEST(ExamsEmptyState, ItShowsWhole)
+{
+    for (const char* language : {"en", "de"}) {
+        for (const QSize size : {QSize(360, 800), QSize(360, 420), QSize(1000, 800)}) {
+            ProviderContainer empty{std::vector<Override>{
+                appClockProvider.overrideWithValue(AppClock([] { return at(3, 5, 10); })),
+                plannerEventsProvider.overrideWithValue({}), plannerTasksProvider.overrideWithValue({}),
+                subjectsProvider.overrideWithValue({})}};
+            QWidget window;
+            installAppTexts(&window,
+                            std::shared_ptr<const AppLocalizations>(lookupAppTexts(QString::fromLatin1(language))));
+            installAppTheme(&window, lightAppTheme());
+            auto* layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* shown = new ExamsSectionBody(empty);
+            layout->addWidget(shown);
+            window.resize(size);
+            window.show();
+            drainEvents();
+            auto* state = shown->findChild<QWidget*>(QStringLiteral("examsEmptyState"));
+            ASSERT_NE(state, nullptr);
+            const std::string where =
+                std::string(language) + ' ' + std::to_string(size.width()) + 'x' + std::to_string(size.height());
+            for (const QLabel* label : state->findChildren<QLabel*>()) {
+                EXPECT_EQ(cutLabel(label), std::string()) << where;
+            }
+            const auto* add = state->findChild<QAbstractButton*>(QStringLiteral("examsAdd"));
+            ASSERT_NE(add, nullptr);
+            EXPECT_GE(add->height(), add->minimumSizeHint().height()) << where;
+            EXPECT_GE(add->width(), add->minimumSizeHint().width()) << where;
+        }
+    }
+}
+
+// An exam card at a phone's width shows its title and its date line with the subject whole.
+TEST(ExamCards, ANarrowCardShowsTheSubjectWhole)
+{
+    PlannerEvent exam = event(u"Analysis written exam"_qs, CalendarEventKind::exam, at(3, 20, 9), at(3, 20, 11));
+    exam.subjectId = QStringLiteral("calculus");
+    ProviderContainer container{std::vector<Override>{
+        appClockProvider.overrideWithValue(AppClock([] { return at(3, 5, 10); })),
+        plannerEventsProvider.overrideWithValue({exam}), plannerTasksProvider.overrideWithValue({}),
+        subjectsProvider.overrideWithValue(
+            {Subject{QStringLiteral("calculus"), QStringLiteral("Calculus 1"), 0xFF5B5FEF, std::nullopt}})}};
+    for (const char* language : {"en", "de"}) {
+        QWidget window;
+        installAppTexts(&window,
+                        std::shared_ptr<const AppLocalizations>(lookupAppTexts(QString::fromLatin1(language))));
+        installAppTheme(&window, lightAppTheme());
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* body = new ExamsSectionBody(container);
+        layout->addWidget(body);
+        window.resize(360, 700);
+        window.show();
+        drainEvents();
+        ASSERT_EQ(body->cards().size(), 1);
+        const ExamCard* card = body->cards().front();
+        for (const char* name : {"examTitle", "examDateLine"}) {
+            auto* label = card->findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_EQ(cutLabel(label), std::string()) << language << ' ' << name;
+            EXPECT_LE(label->mapTo(card, QPoint(label->width(), 0)).x(), card->width()) << language << ' ' << name;
+        }
+        EXPECT_TRUE(card->findChild<QLabel*>(QStringLiteral("examDateLine"))->text().contains(u"Calculus 1"));
+    }
+}
+
 } // namespace
 } // namespace brivane

@@ -359,6 +359,46 @@ TEST_F(PlannerSheetsTest, CancelledNewSubjectRestoresThePickersChoice)
               qint64(0xFF5B5FEF));
 }
 
+// A new subject starts with the first palette colour no subject has, also when the list changes
+// while the dialog is open; a colour the student picked stays, and editing keeps the subject's.
+TEST_F(PlannerSheetsTest, ANewSubjectStartsWithAColourNoSubjectHas)
+{
+    const QList<quint32>& palette = subjectColorPalette();
+    const Subject calculus = await(repository->insertSubject(QStringLiteral("Calculus 1"), palette[0]));
+    await(repository->insertSubject(QStringLiteral("Physics"), palette[2]));
+    ASSERT_TRUE(spinUntil([&] { return container->read(subjectsById).size() == 2; }));
+    auto creating = createSubjectWithDialog(&window, container.get());
+    auto* dialog = waitFor<SubjectEditorDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->currentColor(), palette[1]);
+    EXPECT_EQ(dialog->colors()->selectedColor(), palette[1]);
+
+    // Another subject takes that colour meanwhile (the timetable import, say): the offer moves on.
+    await(repository->insertSubject(QStringLiteral("Law"), palette[1]));
+    EXPECT_TRUE(spinUntil([&] { return dialog->currentColor() == palette[3]; }));
+
+    // Once the student picks a colour it stays, whatever the list does.
+    QTest::mouseClick(dialog->colors()->swatch(0), Qt::LeftButton);
+    await(repository->insertSubject(QStringLiteral("Art"), palette[3]));
+    ASSERT_TRUE(spinUntil([&] { return container->read(subjectsById).size() == 4; }));
+    testing::drainEvents();
+    EXPECT_EQ(dialog->currentColor(), palette[0]);
+    dialog->nameField()->setText(QStringLiteral("Biology"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    const std::optional<Subject> created = await(std::move(creating));
+    ASSERT_TRUE(created.has_value());
+    EXPECT_EQ(created->colorArgb, palette[0]);
+
+    // Editing shows the subject's own colour, shared or not.
+    auto editing = editSubjectWithDialog(&window, container.get(), calculus);
+    auto* editor = waitFor<SubjectEditorDialog>();
+    ASSERT_NE(editor, nullptr);
+    testing::drainEvents();
+    EXPECT_EQ(editor->currentColor(), palette[0]);
+    editor->reject();
+    await(std::move(editing));
+}
+
 TEST_F(PlannerSheetsTest, AFoldersColourIsTakenOnlyForANewSubject)
 {
     const std::vector<FolderOption> options{{"red", "Red folder", 0, 0xFFE53935},

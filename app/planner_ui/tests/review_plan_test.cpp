@@ -14,8 +14,8 @@
 #include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/snack_bar_host.h"
+#include "platform/widgets/themed_button.h"
 
-#include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -138,6 +138,33 @@ TEST_F(ReviewPlanTest, SessionsWithoutTopicsAreNumberedAndSpreadOverTheDays)
             EXPECT_LT(rows.at(i - 1, 6).toInteger(), rows.at(i, 6).toInteger());
         }
     }
+}
+
+// The plan is asked on a card over the dimmed window, as every other dialog, with Create the
+// filled button that Enter presses.
+TEST_F(ReviewPlanTest, TheDialogIsACardOverTheDimmedWindow)
+{
+    const auto shownOverlays = [&] {
+        int count = 0;
+        for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            count += child->isVisible() && !child->isWindow() ? 1 : 0;
+        return count;
+    };
+    const int before = shownOverlays();
+    auto planning = createExamReviewPlan(&window, container.get(), exam);
+    ReviewPlanDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(shownOverlays(), before + 1) << "the window is dimmed";
+    auto* create = dialog->findChild<ThemedButton*>(QStringLiteral("reviewCreate"));
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->kind(), ThemedButton::Kind::filled);
+    EXPECT_TRUE(create->isDefault());
+    auto* cancel = dialog->findChild<ThemedButton*>(QStringLiteral("reviewCancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->kind(), ThemedButton::Kind::text);
+    dialog->reject();
+    await(std::move(planning));
+    EXPECT_EQ(shownOverlays(), before);
 }
 
 TEST_F(ReviewPlanTest, DismissedDialogWritesNothing)

@@ -17,7 +17,9 @@
 #include "platform/providers/provider_subscription.h"
 #include "platform/widgets/card_dialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace brivane {
 namespace {
@@ -134,6 +136,30 @@ TEST_F(TimetableImportTest, WithoutAiOrAsAMinorNothingIsPicked)
     EXPECT_EQ(screen->errorText(), QStringLiteral("The online AI is only for people aged 18 and over."));
     EXPECT_EQ(picks, 0);
     EXPECT_EQ(screen->stage(), TimetableImportScreen::Stage::choose);
+}
+
+// Without the online AI the page says so as it opens, before any file is looked for, and offers
+// no file or photo to pick; with it the page opens with no notice.
+TEST_F(TimetableImportTest, WithoutAiThePageSaysSoBeforeAFileIsPicked)
+{
+    for (const bool withAi : {false, true}) {
+        makeContainer(withAi, AgeBand::adult);
+        testing::drainEvents();
+        auto* notice = screen->findChild<QWidget*>(QStringLiteral("timetableImportError"));
+        auto* file = screen->findChild<QPushButton*>(QStringLiteral("timetableChooseFile"));
+        auto* photo = screen->findChild<QPushButton*>(QStringLiteral("timetableChoosePhoto"));
+        ASSERT_NE(file, nullptr);
+        ASSERT_NE(photo, nullptr);
+        EXPECT_EQ(file->isEnabled(), withAi);
+        EXPECT_EQ(photo->isEnabled(), withAi);
+        ASSERT_EQ(notice != nullptr, !withAi) << withAi;
+        if (!withAi) {
+            auto* text = notice->findChild<QLabel*>(QStringLiteral("noticeText"));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->text(), QStringLiteral("Online AI isn't available in this version of the app."));
+        }
+    }
+    EXPECT_EQ(picks, 0);
 }
 
 TEST_F(TimetableImportTest, AReadOpensTheReviewAndReadAgainKeepsTheHint)

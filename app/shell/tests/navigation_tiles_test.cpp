@@ -4,14 +4,18 @@
 #include "app/shell/tests/shell_fixtures.h"
 
 #include "app/base/app_clock.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/app_texts_lookup.h"
 #include "app/shell/app_root.h"
 #include "app/shell/navigation_tiles.h"
 #include "app/shell/section_rail.h"
 #include "app/shell/section_scaffold.h"
 #include "app/ui/art/animation_clock.h"
+#include "app/ui/components/card_styles.h"
 #include "platform/router/router.h"
 #include "platform/testing/test_support.h"
 
+#include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -140,4 +144,28 @@ TEST(NavigationTiles, EachFormOfTheFrameUsesItsOwnPieces)
         view->destinationButton(0)->click();
         drainEvents();
     }
+}
+
+// The bottom bar's labels are scaled down until they fit their share, in each language, at the
+// narrowest shares (a 360 and a 400 wide window), at both weights: none is cut to an ellipsis.
+TEST(NavigationTiles, BarLabelsFitTheirShareInEveryLanguage)
+{
+    for (const char* language : {"it", "en", "es", "fr", "de", "pt", "ro", "pl"}) {
+        const std::unique_ptr<const AppLocalizations> texts(lookupAppTexts(QString::fromLatin1(language)));
+        for (const QString& label : {texts->navHome(), texts->navNotebooks(), texts->navPlanner(), texts->lectures(),
+                                     texts->studyHubTitle()}) {
+            for (const double share : {360.0 / 5, 400.0 / 5}) {
+                for (const int weight : {500, 600}) {
+                    const double width = share - 8; // the label's box inside its share
+                    const QFont font =
+                        scaledLabelFont(label, width, components::interfaceStyle(12, weight, Qt::white), 0.0);
+                    EXPECT_LE(QFontMetricsF(font).horizontalAdvance(label), width)
+                        << language << ' ' << label.toStdString() << ' ' << share << ' ' << weight;
+                }
+            }
+        }
+    }
+    // A label that fits keeps the style's own size.
+    const TextStyle style = components::interfaceStyle(12, 500, Qt::white);
+    EXPECT_EQ(scaledLabelFont(QStringLiteral("Home"), 72, style, 0.0), style.font());
 }

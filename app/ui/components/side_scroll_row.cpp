@@ -3,8 +3,10 @@
 #include "platform/widgets/see_through_scroll.h"
 
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace brivane {
@@ -32,7 +34,11 @@ SideScrollRow::SideScrollRow(QWidget* parent)
 
 int SideScrollRow::heightFor(int rowHeight) const
 {
-    return rowHeight + kBarGap + kBarHeight;
+    // A style that sets its bars apart from the content takes that room out of the viewport.
+    const int spacing = style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)
+        ? style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, this)
+        : 0;
+    return rowHeight + std::max(kBarGap, spacing) + std::max(kBarHeight, horizontalScrollBar()->sizeHint().height());
 }
 
 void SideScrollRow::wheelEvent(QWheelEvent* event)

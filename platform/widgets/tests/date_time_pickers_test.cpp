@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <QTextCharFormat>
 #include <QTimeEdit>
@@ -62,6 +64,80 @@ TEST_F(PickerTest, RefusedDaysAreGreyedAndCannotBeChosen)
     dialog->calendar()->setSelectedDate(QDate(2025, 3, 14));
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(testing::await(std::move(picking)), QDate(2025, 3, 14));
+}
+
+// March 2025 begins on a Saturday: its page opens with 24 February and closes with 6 April.
+// Those days of the months around it show nothing and take no click, so a click can neither
+// choose one nor turn the page; the month's own days are chosen as before.
+TEST_F(PickerTest, OnlyTheShownMonthsDaysShowAndTakeClicks)
+{
+    auto picking = pickDateFromCalendar(&window, QDate(2025, 3, 12));
+    auto* dialog = openDialog<DatePickerDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto* view = dialog->calendar()->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    const int firstWeek = view->model()->rowCount() - 6;
+    const auto cell = [&](int week, int weekday) {
+        return view->visualRect(view->model()->index(firstWeek + week, weekday - 1));
+    };
+    const auto isBlank = [&](const QRect& rect) {
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRgb first = shot.pixel(rect.topLeft());
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (shot.pixel(x, y) != first)
+                    return false;
+        return true;
+    };
+    const struct {
+        int week;
+        int weekday;
+        bool shown; // in March
+    } cells[] = {{0, 1, false}, {0, 5, false}, {0, 6, true}, {2, 4, true}, {5, 1, true}, {5, 2, false}, {5, 7, false}};
+    for (const auto& c : cells) {
+        const std::string where = std::to_string(c.week) + '/' + std::to_string(c.weekday);
+        EXPECT_EQ(isBlank(cell(c.week, c.weekday)), !c.shown) << where;
+        dialog->calendar()->setSelectedDate(QDate(2025, 3, 12));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell(c.week, c.weekday).center());
+        EXPECT_EQ(dialog->calendar()->monthShown(), 3) << where;
+        EXPECT_EQ(dialog->calendar()->selectedDate().month() == 3, true) << where;
+        EXPECT_EQ(dialog->calendar()->selectedDate() != QDate(2025, 3, 12), c.shown) << where;
+        EXPECT_TRUE(dialog->confirmButton()->isEnabled()) << where;
+    }
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell(5, 7).center()); // 6 April
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell(2, 3).center());
+    EXPECT_EQ(testing::await(std::move(picking)), QDate(2025, 3, 12));
+}
+
+// The weekday headers show whole, in a window as narrow as a phone's, in each language.
+TEST_F(PickerTest, WeekdayHeadersFitTheirColumns)
+{
+    const QLocale before;
+    window.resize(360, 640);
+    for (const char* language : {"en_US", "de_DE", "fr_FR", "it_IT", "es_ES", "pt_PT", "pl_PL", "ro_RO"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(language)));
+        auto picking = pickDateFromCalendar(&window, QDate(2025, 3, 12));
+        auto* dialog = openDialog<DatePickerDialog>();
+        ASSERT_NE(dialog, nullptr) << language;
+        auto* view = dialog->calendar()->findChild<QTableView*>();
+        ASSERT_NE(view, nullptr);
+        QFont bold = view->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        for (int column = 0; column < 7; ++column) {
+            const QString name = view->model()->index(0, column).data(Qt::DisplayRole).toString();
+            EXPECT_FALSE(name.isEmpty()) << language;
+            EXPECT_LE(metrics.horizontalAdvance(name) + margins, view->columnWidth(column))
+                << language << ' ' << name.toStdString();
+        }
+        dialog->reject();
+        testing::await(std::move(picking));
+        delete dialog;
+    }
+    QLocale::setDefault(before);
+    window.resize(800, 700);
 }
 
 TEST_F(PickerTest, DismissedPickersAnswerNothing)

@@ -126,6 +126,31 @@ SegmentedButtons* makeSegments(QWidget& window, SegmentedButtons::Mode mode)
     return segments;
 }
 
+// A chip with a colour dot shows that colour before its label and asks for the room it takes.
+TEST(ChipButtonTest, ADotShowsItsColourBeforeTheLabel)
+{
+    QWidget window;
+    auto* plain = new ChipButton(QStringLiteral("Calculus 1"), &window);
+    auto* dotted = new ChipButton(QStringLiteral("Calculus 1"), &window);
+    const QColor teal(0xFF00897B);
+    dotted->setDotColor(teal);
+    EXPECT_GT(dotted->sizeHint().width(), plain->sizeHint().width());
+    dotted->resize(dotted->sizeHint());
+    plain->resize(plain->sizeHint());
+    window.show();
+    const auto countOf = [&](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() / 3; ++x)
+                count += image.pixelColor(x, y) == teal ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(countOf(dotted->grab().toImage()), 20);
+    EXPECT_EQ(countOf(plain->grab().toImage()), 0);
+    dotted->setDotColor(std::nullopt);
+    EXPECT_EQ(dotted->sizeHint(), plain->sizeHint());
+}
+
 TEST(SegmentedButtonsTest, SingleSelectionFollowsClicksAndArrowKeys)
 {
     QWidget window;
