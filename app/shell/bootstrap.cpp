@@ -15,6 +15,7 @@
 #include "app/ai/study_source_options.h"
 #include "app/backup/export_file_service.h"
 #include "app/backup/file_dialog.h"
+#include "app/backup/pending_restore.h"
 #include "app/backup/recording_flag.h"
 #include "app/base/app_state.h"
 #include "app/base/crash_reporter.h"
@@ -476,12 +477,31 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
     };
 }
 
+namespace {
+
+// The app's preference store as the backup engine sees it.
+BackupPreferences backupPreferencesOf(std::shared_ptr<PreferenceStore> store)
+{
+    return BackupPreferences{
+        .readAll = [store] { return store->readAllPreferences(); },
+        .write = [store](QString key,
+                         QString value) { return store->writePreference(std::move(key), std::move(value)); },
+        .remove = [store](QString key) { return store->removePreference(std::move(key)); }};
+}
+
+} // namespace
+
 BootstrapSteps BootstrapSteps::standard()
 {
     BootstrapSteps steps;
     steps.awaitPendingCloses = [] { return awaitPendingDatabaseCloses(); };
     steps.applyPendingRestore = [](std::shared_ptr<PreferenceStore> store) {
-        return brivane::applyPendingRestore(std::move(store));
+        // A clean-up error after the swap leaves the restore done: it is told, not turned into
+        // "your data is unchanged".
+        return brivane::applyPendingRestore(
+            backupPreferencesOf(std::move(store)), backupPathsFor(), [](std::exception_ptr error) {
+                CrashReportingErrorReporter().reportError(error, QString(), QStringLiteral("restore"));
+            });
     };
     steps.readTotalMemory = [] { return brivane::readTotalMemory(); };
     steps.requestFullScreen = [](bool on) { return brivane::requestFullScreen(on); };
