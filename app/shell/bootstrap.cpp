@@ -13,6 +13,8 @@
 #include "app/ai/page_reading.h"
 #include "app/ai/speech_service.h"
 #include "app/ai/study_source_options.h"
+#include "app/backup/backup_paths.h"
+#include "app/backup/backup_service.h"
 #include "app/backup/export_file_service.h"
 #include "app/backup/file_dialog.h"
 #include "app/backup/pending_restore.h"
@@ -55,6 +57,7 @@
 #include "app/library/library_providers.h"
 #include "app/library/new_notebook_dialog.h"
 #include "app/library/notebook_cover.h"
+#include "app/library/search_repository.h"
 #include "app/library/search_screen.h"
 #include "app/notebook/notebook_repository.h"
 #include "app/pages/import/import_ports.h"
@@ -122,6 +125,16 @@ QCoro::Task<std::optional<qint64>> readTotalMemory()
 }
 
 namespace {
+
+// The app's preference store as the backup engine sees it.
+BackupPreferences backupPreferencesOf(std::shared_ptr<PreferenceStore> store)
+{
+    return BackupPreferences{
+        .readAll = [store] { return store->readAllPreferences(); },
+        .write = [store](QString key,
+                         QString value) { return store->writePreference(std::move(key), std::move(value)); },
+        .remove = [store](QString key) { return store->removePreference(std::move(key)); }};
+}
 
 // A pushed placeholder of the study tools with the transcript as its source.
 TranscriptHook studyPlaceholder(Ref& ref, QString path)
@@ -293,6 +306,12 @@ const std::vector<Override>& baseProviderOverrides()
             })),
         recordingInProgressProvider.overrideWith(
             [](Ref& ref) { return activeRecording(ref.watch(recorderServiceProvider)) != nullptr; }),
+        // The backup engine: the keys that stay with this device, the app's preference store and
+        // the library's full-text rebuild statements for the database copy.
+        keptPreferenceKeysProvider.overrideWithValue(deviceKeptPreferenceKeys()),
+        backupPreferencesProvider.overrideWith(
+            [](Ref& ref) { return backupPreferencesOf(ref.watch(preferenceStoreProvider)); }),
+        ftsRebuildStatementsProvider.overrideWithValue(FtsRebuildStatements(&ftsRebuildStatements)),
         notebookRecordButtonProvider.overrideWithValue(
             NotebookRecordButtonBuilder([](ProviderContainer& scope, QString notebookId, std::function<QString()> title,
                                            QWidget* parent) -> QWidget* {
@@ -476,20 +495,6 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         startupValuesProvider.overrideWithValue(values),
     };
 }
-
-namespace {
-
-// The app's preference store as the backup engine sees it.
-BackupPreferences backupPreferencesOf(std::shared_ptr<PreferenceStore> store)
-{
-    return BackupPreferences{
-        .readAll = [store] { return store->readAllPreferences(); },
-        .write = [store](QString key,
-                         QString value) { return store->writePreference(std::move(key), std::move(value)); },
-        .remove = [store](QString key) { return store->removePreference(std::move(key)); }};
-}
-
-} // namespace
 
 BootstrapSteps BootstrapSteps::standard()
 {
