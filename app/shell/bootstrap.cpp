@@ -13,8 +13,11 @@
 #include "app/ai/page_reading.h"
 #include "app/ai/speech_service.h"
 #include "app/ai/study_source_options.h"
+#include "app/backup/backup_paths.h"
+#include "app/backup/backup_service.h"
 #include "app/backup/export_file_service.h"
 #include "app/backup/file_dialog.h"
+#include "app/backup/pending_restore.h"
 #include "app/backup/recording_flag.h"
 #include "app/base/app_state.h"
 #include "app/base/crash_reporter.h"
@@ -54,6 +57,7 @@
 #include "app/library/library_providers.h"
 #include "app/library/new_notebook_dialog.h"
 #include "app/library/notebook_cover.h"
+#include "app/library/search_repository.h"
 #include "app/library/search_screen.h"
 #include "app/notebook/notebook_repository.h"
 #include "app/pages/import/import_ports.h"
@@ -121,6 +125,16 @@ QCoro::Task<std::optional<qint64>> readTotalMemory()
 }
 
 namespace {
+
+// The app's preference store as the backup engine sees it.
+BackupPreferences backupPreferencesOf(std::shared_ptr<PreferenceStore> store)
+{
+    return BackupPreferences{
+        .readAll = [store] { return store->readAllPreferences(); },
+        .write = [store](QString key,
+                         QString value) { return store->writePreference(std::move(key), std::move(value)); },
+        .remove = [store](QString key) { return store->removePreference(std::move(key)); }};
+}
 
 // A pushed placeholder of the study tools with the transcript as its source.
 TranscriptHook studyPlaceholder(Ref& ref, QString path)
@@ -292,6 +306,12 @@ const std::vector<Override>& baseProviderOverrides()
             })),
         recordingInProgressProvider.overrideWith(
             [](Ref& ref) { return activeRecording(ref.watch(recorderServiceProvider)) != nullptr; }),
+        // The backup engine: the keys that stay with this device, the app's preference store and
+        // the library's full-text rebuild statements for the database copy.
+        keptPreferenceKeysProvider.overrideWithValue(deviceKeptPreferenceKeys()),
+        backupPreferencesProvider.overrideWith(
+            [](Ref& ref) { return backupPreferencesOf(ref.watch(preferenceStoreProvider)); }),
+        ftsRebuildStatementsProvider.overrideWithValue(FtsRebuildStatements(&ftsRebuildStatements)),
         notebookRecordButtonProvider.overrideWithValue(
             NotebookRecordButtonBuilder([](ProviderContainer& scope, QString notebookId, std::function<QString()> title,
                                            QWidget* parent) -> QWidget* {
@@ -481,7 +501,12 @@ BootstrapSteps BootstrapSteps::standard()
     BootstrapSteps steps;
     steps.awaitPendingCloses = [] { return awaitPendingDatabaseCloses(); };
     steps.applyPendingRestore = [](std::shared_ptr<PreferenceStore> store) {
-        return brivane::applyPendingRestore(std::move(store));
+        // A clean-up error after the swap leaves the restore done: it is told, not turned into
+        // "your data is unchanged".
+        return brivane::applyPendingRestore(
+            backupPreferencesOf(std::move(store)), backupPathsFor(), [](std::exception_ptr error) {
+                CrashReportingErrorReporter().reportError(error, QString(), QStringLiteral("restore"));
+            });
     };
     steps.readTotalMemory = [] { return brivane::readTotalMemory(); };
     steps.requestFullScreen = [](bool on) { return brivane::requestFullScreen(on); };
