@@ -337,9 +337,12 @@ StudyMaterial decodeStudyMaterial(const QString& text)
 
 Json studySourceToJson(const StudySource& source)
 {
-    return Json{{"id", source.id.toStdString()},
-                {"kind", enumName(aiSourceKindNames, source.kind).toStdString()},
-                {"title", source.title.toStdString()}};
+    Json json{{"id", source.id.toStdString()},
+              {"kind", enumName(aiSourceKindNames, source.kind).toStdString()},
+              {"title", source.title.toStdString()}};
+    if (source.typed)
+        json["typed"] = true;
+    return json;
 }
 
 StudySource studySourceFromJson(const Json& value)
@@ -354,6 +357,8 @@ StudySource studySourceFromJson(const Json& value)
     source.kind = *member;
     if (const Json* title = optionalMember(json, "title"))
         source.title = readText(*title, "title");
+    if (const Json* typed = optionalMember(json, "typed"))
+        source.typed = typed->is_boolean() && typed->get<bool>();
     return source;
 }
 

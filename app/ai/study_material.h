@@ -37,6 +37,9 @@ struct StudySource {
     QString id;
     AiSourceKind kind = AiSourceKind::transcript;
     QString title;
+    // A notebook (kind note) of typed text alone, no ink and no photos: its text is read as
+    // text, so the on-device engine can use it. Stored only when set.
+    bool typed = false;
     friend bool operator==(const StudySource&, const StudySource&) = default;
 };
 

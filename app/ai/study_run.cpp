@@ -11,12 +11,17 @@
 
 namespace brivane {
 
+bool studySourceNeedsReading(const StudySource& source)
+{
+    return source.kind == AiSourceKind::image || (source.kind == AiSourceKind::note && !source.typed);
+}
+
 GenerationEngine effectiveStudyEngine(const StudyRequest& request)
 {
     if (request.kind == AiOutputKind::quiz || request.kind == AiOutputKind::flashcards)
         return GenerationEngine::cloud;
     for (const StudySource& source : request.sources) {
-        if (source.kind == AiSourceKind::note || source.kind == AiSourceKind::image)
+        if (studySourceNeedsReading(source))
             return GenerationEngine::cloud;
     }
     return request.engine;

@@ -26,8 +26,12 @@ namespace brivane {
 
 class AppDatabase;
 
-// Cloud for quizzes and flashcards and for any note or image source (the device reads no
-// handwriting or pictures); otherwise the request's own engine.
+// Whether only the online AI can read the source: a photo, or a notebook with ink or photos
+// (the device reads no handwriting or pictures). A notebook of typed text alone is text.
+bool studySourceNeedsReading(const StudySource& source);
+
+// Cloud for quizzes and flashcards and for any source studySourceNeedsReading; otherwise the
+// request's own engine.
 GenerationEngine effectiveStudyEngine(const StudyRequest& request);
 
 struct StudyGenerators {

@@ -17,6 +17,8 @@ QList<StudySourceOption> notebookOptions(const SqlRows& rows, AiSourceKind kind)
         const NotebookRow notebook = NotebookRow::read(row);
         StudySourceOption option;
         option.source = StudySource{notebook.id, kind, notebook.title};
+        if (kind == AiSourceKind::note)
+            option.source.typed = row.value(u"drawn").toInteger() == 0;
         option.date = notebook.updatedAt;
         option.pageCount = int(row.value(u"page_count").toInteger());
         options.append(std::move(option));
@@ -28,7 +30,11 @@ QList<StudySourceOption> notebookOptions(const SqlRows& rows, AiSourceKind kind)
 
 Stream<QList<StudySourceOption>> watchNoteSourceOptions(const std::shared_ptr<AppDatabase>& database)
 {
-    const QString sql = QStringLiteral("SELECT n.*, %1 FROM notebooks n WHERE EXISTS (SELECT 1 FROM pages p WHERE "
+    // "drawn": the notebook holds ink or photos, which only the online AI reads.
+    const QString sql = QStringLiteral("SELECT n.*, %1, EXISTS (SELECT 1 FROM pages p WHERE p.notebook_id = n.id AND "
+                                       "(EXISTS (SELECT 1 FROM strokes s WHERE s.page_id = p.id) OR EXISTS (SELECT 1 "
+                                       "FROM page_images i WHERE i.page_id = p.id))) AS drawn FROM notebooks n WHERE "
+                                       "EXISTS (SELECT 1 FROM pages p WHERE "
                                        "p.notebook_id = n.id AND (EXISTS (SELECT 1 FROM strokes s WHERE s.page_id = "
                                        "p.id) OR EXISTS (SELECT 1 FROM page_texts t WHERE t.page_id = p.id) OR EXISTS "
                                        "(SELECT 1 FROM page_images i WHERE i.page_id = p.id))) "

@@ -1,8 +1,8 @@
 #pragma once
 
 // The candidate sources of the study screens as watched queries, newest first: notebooks with
-// anything written on them (strokes, text boxes or photos), notebooks with PDF pages, and
-// recordings with a transcript.
+// anything written on them (strokes, text boxes or photos; those of typed text alone marked
+// typed), notebooks with PDF pages, and recordings with a transcript.
 
 #include "app/ai/study_run.h"
 

@@ -402,6 +402,9 @@ QCoro::Task<> RecorderEngine::addMark()
     auto self = shared_from_this();
     const QString recordingId = active->recordingId;
     const microseconds at = currentPosition();
+    if (lastMark_ && lastMark_->first == recordingId && lastMark_->second == at)
+        co_return; // that moment is marked already
+    lastMark_ = std::pair{recordingId, at};
     publishActive([](RecorderActive& state) { ++state.markCount; });
     co_await parts_.repository->addMark(recordingId, at);
 }

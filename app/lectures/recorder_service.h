@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace brivane {
@@ -144,6 +145,9 @@ private:
     bool starting_ = false;
     bool stopping_ = false;
     bool segmentFailed_ = false;
+    // The recording and audio position of the last mark: while paused the position stands
+    // still, and a second press would store the same moment again.
+    std::optional<std::pair<QString, microseconds>> lastMark_;
 };
 
 class RecorderService : public Notifier<RecorderState> {

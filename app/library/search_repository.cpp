@@ -2,6 +2,8 @@
 
 #include "platform/sql/sql_database.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -57,19 +59,30 @@ QString searchHitKindText(SearchHitKind kind)
         return QStringLiteral("SearchHitKind.pdf");
     case SearchHitKind::handwriting:
         return QStringLiteral("SearchHitKind.handwriting");
+    case SearchHitKind::studySheet:
+        return QStringLiteral("SearchHitKind.studySheet");
     }
     return {};
 }
 
-std::optional<QString> buildFtsQuery(const QString& text)
+namespace {
+
+const QRegularExpression& tokenPattern()
 {
-    static const QRegularExpression tokenPattern(QStringLiteral("[\\p{L}\\p{N}]+"),
-                                                 QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression pattern(QStringLiteral("[\\p{L}\\p{N}]+"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+// The runs of letters and digits a search uses, each once; none when together they hold fewer
+// than two characters.
+std::optional<QStringList> searchTokens(const QString& text)
+{
     QStringList tokens;
     QSet<QString> seen;
     qsizetype joinedLength = 0;
     const QString bounded = text.left(kMaxSearchTextLength);
-    for (auto it = tokenPattern.globalMatch(bounded); it.hasNext() && tokens.size() < kMaxSearchTerms;) {
+    for (auto it = tokenPattern().globalMatch(bounded); it.hasNext() && tokens.size() < kMaxSearchTerms;) {
         const QString token = it.next().captured(0).left(kMaxSearchTermLength);
         if (seen.contains(token.toCaseFolded()))
             continue;
@@ -79,8 +92,44 @@ std::optional<QString> buildFtsQuery(const QString& text)
     }
     if (joinedLength < 2)
         return std::nullopt;
+    return tokens;
+}
+
+// Case and accents folded away, as the tables' unicode61 tokenizer with remove_diacritics does.
+QString foldedForSearch(const QString& text)
+{
+    QString folded;
+    for (const QChar c : text.normalized(QString::NormalizationForm_KD))
+        if (c.category() != QChar::Mark_NonSpacing)
+            folded.append(c);
+    return folded.toCaseFolded();
+}
+
+} // namespace
+
+bool titleMatchesSearch(const QString& title, const QString& text)
+{
+    const std::optional<QStringList> tokens = searchTokens(text);
+    if (!tokens)
+        return false;
+    QStringList words;
+    for (auto it = tokenPattern().globalMatch(foldedForSearch(title)); it.hasNext();)
+        words.append(it.next().captured(0));
+    for (const QString& token : *tokens) {
+        const QString term = foldedForSearch(token);
+        if (std::none_of(words.begin(), words.end(), [&](const QString& word) { return word.startsWith(term); }))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QString> buildFtsQuery(const QString& text)
+{
+    const std::optional<QStringList> tokens = searchTokens(text);
+    if (!tokens)
+        return std::nullopt;
     QStringList terms;
-    for (const QString& token : tokens)
+    for (const QString& token : *tokens)
         terms.append(QLatin1Char('"') + token + QStringLiteral("\"*"));
     return terms.join(QLatin1Char(' '));
 }
@@ -141,6 +190,26 @@ QCoro::Task<QList<SearchHit>> SearchRepository::searchEverything(QString text) c
     auto ink = searchPageTexts(QStringLiteral("ink_text_fts"), QStringLiteral("ink_page_texts"), *expression);
     const SqlRows inkRows = co_await ink;
     appendPageHits(hits, SearchHitKind::handwriting, inkRows);
+
+    // Titles are few and short: read them all and match here, where case and accents fold as
+    // in the full-text tables.
+    auto sheets = database_->customSelect(
+        QStringLiteral("SELECT id, title FROM study_docs ORDER BY updated_at DESC, id"), SqlArgs{});
+    const SqlRows sheetRows = co_await sheets;
+    int sheetHits = 0;
+    for (const SqlRow row : sheetRows) {
+        if (sheetHits == kHitsPerKind)
+            break;
+        const QString title = row.value(1).toText();
+        if (!titleMatchesSearch(title, text))
+            continue;
+        SearchHit hit;
+        hit.kind = SearchHitKind::studySheet;
+        hit.ownerId = row.value(0).toText();
+        hit.title = title;
+        hits.append(hit);
+        ++sheetHits;
+    }
     co_return hits;
 }
 
@@ -149,13 +218,10 @@ StreamSubscription SearchRepository::listenForChanges(std::function<void()> chan
     if (!database_)
         return {};
     return database_->tableUpdates().listen([changed = std::move(changed)](const TableUpdates& updates) {
-        static const std::set<QString> searched{QStringLiteral("transcript_segments"),
-                                                QStringLiteral("recordings"),
-                                                QStringLiteral("page_texts"),
-                                                QStringLiteral("pdf_page_texts"),
-                                                QStringLiteral("ink_page_texts"),
-                                                QStringLiteral("pages"),
-                                                QStringLiteral("notebooks")};
+        static const std::set<QString> searched{QStringLiteral("transcript_segments"), QStringLiteral("recordings"),
+                                                QStringLiteral("page_texts"),          QStringLiteral("pdf_page_texts"),
+                                                QStringLiteral("ink_page_texts"),      QStringLiteral("pages"),
+                                                QStringLiteral("notebooks"),           QStringLiteral("study_docs")};
         if (touchesAnyTable(updates, searched))
             changed();
     });

@@ -1,8 +1,9 @@
 #pragma once
 
 // Full-text search over lecture transcripts, typed text boxes, the text layer of PDF pages and
-// recognised handwriting. The four full-text tables follow their content tables by triggers;
-// this runs one ranked query on each, one after the other, and turns the rows into hits.
+// recognised handwriting, and over the titles of the study sheets. The four full-text tables
+// follow their content tables by triggers; this runs one ranked query on each, one after the
+// other, and turns the rows into hits.
 //
 //   auto search = container.read(searchRepositoryProvider);
 //   QList<SearchHit> hits = co_await search->searchEverything(QStringLiteral("luna"));
@@ -27,14 +28,14 @@ namespace brivane {
 class SqlRows;
 
 // Where a hit comes from; never stored.
-enum class SearchHitKind { lecture, typedText, pdf, handwriting };
+enum class SearchHitKind { lecture, typedText, pdf, handwriting, studySheet };
 
 // "SearchHitKind." followed by the member name.
 QString searchHitKindText(SearchHitKind kind);
 
 struct SearchHit {
     SearchHitKind kind = SearchHitKind::lecture;
-    QString ownerId; // recording id for lectures, notebook id for the page kinds
+    QString ownerId; // recording id for lectures, study doc id for sheets, notebook id for the page kinds
     QString title;
     QString snippet;                             // matched runs between \x02 and \x03, "…" where the passage was cut
     std::optional<std::chrono::milliseconds> at; // lectures only: start of the segment
@@ -54,6 +55,11 @@ inline constexpr qsizetype kMaxSearchTermLength = 64;
 inline constexpr qsizetype kMaxSearchTerms = 10;
 std::optional<QString> buildFtsQuery(const QString& text);
 
+// Whether every term of what the user typed (the runs buildFtsQuery keeps) begins a word of the
+// title, ignoring case and accents as the full-text tables do. False when buildFtsQuery gives
+// nothing.
+bool titleMatchesSearch(const QString& title, const QString& text);
+
 // "INSERT INTO t(t) VALUES ('rebuild')" for each full-text table in `tables`, in the fixed
 // order transcript_fts, page_text_fts, pdf_text_fts, ink_text_fts.
 QStringList ftsRebuildStatements(const QSet<QString>& tables);
@@ -66,8 +72,9 @@ public:
     // searched: neither its title nor its transcript shows.
     explicit SearchRepository(std::shared_ptr<AppDatabase> database, std::function<bool()> lecturesHidden = {});
 
-    // Lecture hits, then typed text, PDF and handwriting hits, each at most 30, best first.
-    // Empty when buildFtsQuery gives nothing.
+    // Lecture hits, then typed text, PDF and handwriting hits, each at most 30, best first, then
+    // at most 30 study sheets whose title matches, newest first. Empty when buildFtsQuery gives
+    // nothing.
     virtual ~SearchRepository() = default;
     virtual QCoro::Task<QList<SearchHit>> searchEverything(QString text) const;
 

@@ -40,6 +40,7 @@ constexpr char32_t kGraphicEq = 0xE1B8;
 constexpr char32_t kTextFields = 0xE262;
 constexpr char32_t kPictureAsPdf = 0xE415;
 constexpr char32_t kDraw = 0xF1C5;
+constexpr char32_t kDescription = 0xE873;
 
 char32_t kindIcon(SearchHitKind kind)
 {
@@ -52,6 +53,8 @@ char32_t kindIcon(SearchHitKind kind)
         return kPictureAsPdf;
     case SearchHitKind::handwriting:
         return kDraw;
+    case SearchHitKind::studySheet:
+        return kDescription;
     }
     return kTextFields;
 }
@@ -243,8 +246,12 @@ void SearchHitTile::restyle()
     // At most three lines; what does not fit is cut.
     snippet_->setMaximumHeight(snippet_->fontMetrics().lineSpacing() * 3);
     styleLabel(trailing_, captionTextStyle(palette));
+    // A sheet is found by its title alone: no passage, no place in it.
+    snippet_->setVisible(!hit_.snippet.isEmpty());
     if (hit_.kind == SearchHitKind::lecture)
         trailing_->setText(formatCountdown(hit_.at.value_or(std::chrono::milliseconds(0))));
+    else if (hit_.kind == SearchHitKind::studySheet)
+        trailing_->clear();
     else
         trailing_->setText(texts->librarySearchPageShort(hit_.page.value_or(0) + 1));
 }
@@ -261,8 +268,12 @@ SearchResultsList::SearchResultsList(ProviderContainer& container, const QList<S
     column->setSpacing(0);
     QList<SearchHit> lectures;
     QList<SearchHit> notes;
+    QList<SearchHit> sheets;
     for (const SearchHit& hit : hits)
-        (hit.kind == SearchHitKind::lecture ? lectures : notes).append(hit);
+        (hit.kind == SearchHitKind::lecture          ? lectures
+             : hit.kind == SearchHitKind::studySheet ? sheets
+                                                     : notes)
+            .append(hit);
     const auto section = [&](const QString& heading, const QList<SearchHit>& sectionHits) {
         if (sectionHits.isEmpty())
             return;
@@ -280,6 +291,7 @@ SearchResultsList::SearchResultsList(ProviderContainer& container, const QList<S
     };
     section(texts.librarySearchLecturesHeader(int(lectures.size())), lectures);
     section(texts.librarySearchNotebooksHeader(int(notes.size())), notes);
+    section(texts.librarySearchStudySheetsHeader(int(sheets.size())), sheets);
     if (QWidget* footer = footerFor(container, page)) {
         column->addSpacing(16);
         auto* inset = new QHBoxLayout;

@@ -339,7 +339,7 @@ const std::vector<Override>& baseProviderOverrides()
             return SearchFooterBuilder(buildHandwritingSearchFooter);
         }),
         // Full-text search: the notebooks screen searches contents there; a lecture hit opens
-        // the recording at the segment, a page hit the notebook at the page.
+        // the recording at the segment, a sheet hit the sheet, a page hit the notebook at the page.
         contentSearchOpenerProvider.overrideWith([](Ref& ref) {
             std::shared_ptr<Router> router = ref.watch(navigatorProvider);
             return ContentSearchOpener([router](QString query) { openSearch(router, query); });
@@ -351,6 +351,8 @@ const std::vector<Override>& baseProviderOverrides()
                     pushDetached(router,
                                  QStringLiteral("/recording/") + hit.ownerId + QStringLiteral("?at=") +
                                      QString::number(hit.at.value_or(std::chrono::milliseconds(0)).count()));
+                else if (hit.kind == SearchHitKind::studySheet)
+                    pushDetached(router, QStringLiteral("/study/") + hit.ownerId);
                 else
                     pushDetached(router,
                                  QStringLiteral("/notebook/") + hit.ownerId + QStringLiteral("?page=") +

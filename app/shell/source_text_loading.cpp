@@ -1,5 +1,6 @@
 #include "app/shell/source_text_loading.h"
 
+#include "app/core/app_database.h"
 #include "app/lectures/lock/recordings_lock.h"
 #include "app/lectures/recordings_repository.h"
 #include "app/notebook/asset_store.h"
@@ -156,6 +157,36 @@ QCoro::Task<QList<std::pair<int, QString>>> extractNotebookPdfTexts(std::shared_
     co_return texts;
 }
 
+namespace {
+
+// The typed text of a notebook, one piece per page in page order, its boxes top to bottom.
+QCoro::Task<QList<SourceTextPiece>> typedNotebookTexts(std::shared_ptr<AppDatabase> database, QString notebookId)
+{
+    auto selecting = database->customSelect(
+        QStringLiteral("SELECT p.page_index, t.body FROM page_texts t JOIN pages p ON p.id = t.page_id "
+                       "WHERE p.notebook_id = ? ORDER BY p.page_index, p.id, t.y, t.x, t.id"),
+        SqlArgs{notebookId});
+    const SqlRows rows = co_await selecting;
+    QList<SourceTextPiece> pieces;
+    std::optional<qint64> page;
+    for (const SqlRow row : rows) {
+        const qint64 index = row.value(0).toInteger();
+        const QString body = row.value(1).toText().trimmed();
+        if (body.isEmpty())
+            continue;
+        if (page != index) {
+            pieces.append(SourceTextPiece{QString(), std::nullopt, int(index) + 1, std::nullopt, QString()});
+            page = index;
+        } else {
+            pieces.last().text += QStringLiteral("\n\n"); // a box is a paragraph of its own
+        }
+        pieces.last().text += body;
+    }
+    co_return pieces;
+}
+
+} // namespace
+
 QCoro::Task<SourceText> loadAiSourceText(AiSourceReaders readers, StudySource source)
 {
     SourceText text{source.title, {}};
@@ -183,7 +214,10 @@ QCoro::Task<SourceText> loadAiSourceText(AiSourceReaders readers, StudySource so
         }
         break;
     case AiSourceKind::note:
-        if (readers.renderer) {
+        if (readers.renderer && source.typed) {
+            auto reading = typedNotebookTexts(readers.renderer->database, source.id);
+            text.pieces = co_await reading;
+        } else if (readers.renderer) {
             auto rendering = renderPagesForAi(*readers.renderer, source.id);
             const QList<AiRenderedPage> pictures = co_await rendering;
             for (const AiRenderedPage& picture : pictures) {

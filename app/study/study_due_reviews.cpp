@@ -44,8 +44,8 @@ DueReviewRow::DueReviewRow(ProviderContainer& scope, const DueReview& review, QW
     row->addWidget(new TintIconTile(style.glyph, style.tint, 34, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    title_ = new QLabel(this);
-    title_->setTextFormat(Qt::PlainText);
+    // One line, cut with "…": a plain label cut "Quiz: Pho" at 400 px with no mark.
+    title_ = new FitLineText(QString(), TextStyle{}, 1.0, this);
     line_ = new QLabel(this);
     texts->addWidget(title_);
     texts->addWidget(line_);
@@ -53,9 +53,8 @@ DueReviewRow::DueReviewRow(ProviderContainer& scope, const DueReview& review, QW
     const AppLocalizations* catalogue = findAppTexts(parent);
     const AppTheme& theme = appThemeOrLight(parent);
     const AppPalette& palette = appPaletteOf(parent);
-    styleLabel(title_, theme.text.bodyLarge.withSize(14.5), palette.title);
+    title_->setTextStyle(theme.text.bodyLarge.withSize(14.5).withColor(palette.title));
     styleLabel(line_, theme.text.bodySmall, palette.secondaryText);
-    title_->setMinimumWidth(0);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const QString full = review.doc.title;
     title_->setText(full);

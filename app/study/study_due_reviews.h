@@ -4,6 +4,7 @@
 // lists the first three, each row opening its material.
 
 #include "app/study/study_review.h"
+#include "app/ui/components/fit_text.h"
 #include "app/ui/translated_screen.h"
 #include "platform/providers/providers.h"
 
@@ -24,7 +25,7 @@ class DueReviewRow : public QFrame {
     Q_OBJECT
 public:
     DueReviewRow(ProviderContainer& scope, const DueReview& review, QWidget* parent = nullptr);
-    QLabel* title() const { return title_; }
+    FitLineText* title() const { return title_; }
     QLabel* line() const { return line_; }
     const QString& docId() const { return docId_; }
     void open();
@@ -36,7 +37,7 @@ protected:
 private:
     ProviderContainer& scope_;
     QString docId_;
-    QLabel* title_ = nullptr;
+    FitLineText* title_ = nullptr;
     QLabel* line_ = nullptr;
 };
 

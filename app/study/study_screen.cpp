@@ -4,6 +4,7 @@
 #include "app/ai/cloud_ai_notice.h"
 #include "app/ai/pending_study_jobs.h"
 #include "app/ai/source_bundle.h"
+#include "app/ai/study_run.h"
 #include "app/base/app_state.h"
 #include "app/base/error_reporting.h"
 #include "app/l10n/app_localizations.h"
@@ -505,9 +506,7 @@ void StudyScreen::refresh()
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
-    const bool handwriting = std::any_of(sources_.begin(), sources_.end(), [](const StudySource& s) {
-        return s.kind == AiSourceKind::note || s.kind == AiSourceKind::image;
-    });
+    const bool handwriting = std::any_of(sources_.begin(), sources_.end(), studySourceNeedsReading);
     if (kind_ == AiOutputKind::quiz || kind_ == AiOutputKind::flashcards)
         hint_->setText(texts->studyCloudKindsHint());
     else if (handwriting)

@@ -195,22 +195,39 @@ StudySourceList::StudySourceList(ProviderContainer& scope, SourceGroupCard::IsSe
     empty_->setObjectName(QStringLiteral("noSources"));
     empty_->setWordWrap(true);
     column->addWidget(empty_);
-    const StreamProvider<QList<StudySourceOption>>* lists[] = {&transcriptSourceOptionsProvider,
-                                                               &pdfSourceOptionsProvider, &noteSourceOptionsProvider};
-    for (int i = 0; i < 3; ++i) {
+    // The notebooks come in one list; those of typed text alone have a group of their own, as
+    // the device reads them and the online AI need not.
+    using Filter = std::function<bool(const StudySourceOption&)>;
+    const auto all = [](const StudySourceOption&) { return true; };
+    const struct {
+        const StreamProvider<QList<StudySourceOption>>* list;
+        Filter keep;
+    } groups[] = {
+        {&transcriptSourceOptionsProvider, all},
+        {&pdfSourceOptionsProvider, all},
+        {&noteSourceOptionsProvider, [](const StudySourceOption& option) { return !option.source.typed; }},
+        {&noteSourceOptionsProvider, [](const StudySourceOption& option) { return option.source.typed; }},
+    };
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
         auto* card = new SourceGroupCard(isSelected, toggle, toggleGroup, this);
         card->hide();
         column->addWidget(card);
         groups_[i] = card;
-        keepWhileAlive(this,
-                       scope.listen(
-                           *lists[i],
-                           [card, changed](const auto&, const AsyncValue<QList<StudySourceOption>>& next) {
-                               card->setOptions(next.hasValue() ? next.value() : QList<StudySourceOption>());
-                               if (changed)
-                                   changed();
-                           },
-                           true));
+        keepWhileAlive(
+            this,
+            scope.listen(
+                *groups[i].list,
+                [card, changed, keep = groups[i].keep](const auto&, const AsyncValue<QList<StudySourceOption>>& next) {
+                    QList<StudySourceOption> kept;
+                    if (next.hasValue())
+                        for (const StudySourceOption& option : next.value())
+                            if (keep(option))
+                                kept.append(option);
+                    card->setOptions(kept);
+                    if (changed)
+                        changed();
+                },
+                true));
     }
 }
 
@@ -229,6 +246,7 @@ void StudySourceList::retranslate()
     groups_[0]->setTexts(texts->studySourcesLectures(), std::nullopt);
     groups_[1]->setTexts(texts->studySourcesPdfs(), std::nullopt);
     groups_[2]->setTexts(texts->studySourceHandwritten(), texts->studySourceHandwrittenHint());
+    groups_[3]->setTexts(texts->studySourcesTyped(), std::nullopt);
 }
 
 void StudySourceList::refresh(int chosen)

@@ -77,7 +77,8 @@ public:
 private:
     QLabel* count_ = nullptr;
     QLabel* empty_ = nullptr;
-    std::array<SourceGroupCard*, 3> groups_{};
+    // Lectures, PDFs, handwritten notes and photos, typed notes.
+    std::array<SourceGroupCard*, 4> groups_{};
 };
 
 // The facts under a source's title: date, then duration, then page count, joined by " · ".

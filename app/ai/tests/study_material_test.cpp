@@ -167,6 +167,17 @@ TEST(StudyDocRows, ReadEachRowAndSkipOnlyTheBrokenOnes)
     EXPECT_EQ(encodeStudySourcesText(doc.sources),
               R"([{"id":"r1","kind":"transcript","title":""},{"id":"p","kind":"pdf","title":"P"}])");
 
+    // A typed notebook keeps its mark (a job run again after a restart stays on the device);
+    // older rows without it read as drawn notes.
+    const StudyDoc typed =
+        studyDocFromRow(row("t", "summary", R"([{"id":"n","kind":"note","typed":true},{"id":"m","kind":"note"}])",
+                            R"({"v":1,"keywords":[],"sections":[]})"));
+    ASSERT_EQ(typed.sources.size(), 2);
+    EXPECT_TRUE(typed.sources[0].typed);
+    EXPECT_FALSE(typed.sources[1].typed);
+    EXPECT_EQ(encodeStudySourcesText(typed.sources),
+              R"([{"id":"n","kind":"note","title":"","typed":true},{"id":"m","kind":"note","title":""}])");
+
     const QList<StudyDocRow> rows{
         row("good1", "summary", "[]", "{}"),
         row("badKind", "essay", "[]", "{}"),

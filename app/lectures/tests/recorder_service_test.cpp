@@ -76,8 +76,16 @@ TEST_F(RecorderTest, MarksAndElapsedFollowTheAudioNotTheClock)
     input->levels.add(0.9); // dropped while paused
     EXPECT_DOUBLE_EQ(activeRecording(engine->state())->level, 0.0);
     EXPECT_EQ(activeRecording(engine->state())->elapsed, std::chrono::milliseconds(42304));
+    // Paused, the position stands still: a mark there is the one already made.
+    await(engine->addMark());
+    await(engine->addMark());
+    EXPECT_EQ(activeRecording(engine->state())->markCount, 1);
+    EXPECT_EQ(count(QStringLiteral("recording_marks")), 1);
     await(engine->resume());
     EXPECT_FALSE(activeRecording(engine->state())->paused);
+    input->send(adtsFrames(1));
+    await(engine->addMark());
+    EXPECT_EQ(activeRecording(engine->state())->markCount, 2) << "a moment later is a new mark";
     await(engine->stop());
 }
 

@@ -226,6 +226,51 @@ TEST_F(SearchRepositoryTest, TypedAndHandwrittenMatchesOnOnePageAreTwoHitsAndAcc
     EXPECT_TRUE(search("\"city\" OR").isEmpty()); // no error from FTS syntax either
 }
 
+TEST(TitleMatchesSearch, EveryTermBeginsAWordOfTheTitleWhateverItsCaseAndAccents)
+{
+    const struct {
+        const char* title;
+        const char* typed;
+        bool matches;
+    } cases[] = {
+        {"Outline: respiration", "Outline", true},
+        {"Outline: respiration", "outl", true},
+        {"Outline: respiration", "resp outline", true},
+        {"Outline: respiration", "line", false}, // inside a word, as the full-text prefix terms
+        {"Outline: respiration", "outline krebs", false},
+        {"Riassunto: città", "CITTA", true},
+        {"Quiz: photosynthesis", "q", false}, // too short to search, as everywhere else
+        {"", "outline", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(titleMatchesSearch(QString::fromUtf8(c.title), QString::fromUtf8(c.typed)), c.matches)
+            << c.title << " / " << c.typed;
+}
+
+TEST_F(SearchRepositoryTest, StudySheetsAreFoundByTitleNewestFirstAfterThePages)
+{
+    const auto addSheet = [&](const QString& id, const QString& title, qint64 updated) {
+        exec(QStringLiteral("INSERT INTO study_docs (id, title, kind, engine, sources, content, created_at, "
+                            "updated_at) VALUES (?, ?, 'outline', 'onDevice', '[]', '{}', 0, ?)"),
+             {id, title, updated});
+    };
+    addSheet(QStringLiteral("d-old"), QStringLiteral("Outline: respiration"), 100);
+    addSheet(QStringLiteral("d-new"), QStringLiteral("Outline: mitosis"), 200);
+    addSheet(QStringLiteral("d-map"), QStringLiteral("Map: respiration"), 300);
+    addNotebook(QStringLiteral("n1"), QStringLiteral("Biology"));
+    addPage(QStringLiteral("p0"), QStringLiteral("n1"), 0);
+    addTextBox(QStringLiteral("t1"), QStringLiteral("p0"), QStringLiteral("an outline of the cell"));
+
+    const QList<SearchHit> hits = search("Outline");
+    ASSERT_EQ(hits.size(), 3);
+    EXPECT_EQ(hits[0].kind, SearchHitKind::typedText);
+    EXPECT_EQ(hits[1],
+              (SearchHit{SearchHitKind::studySheet, QStringLiteral("d-new"), QStringLiteral("Outline: mitosis"),
+                         QString(), std::nullopt, std::nullopt}));
+    EXPECT_EQ(hits[2].ownerId, QStringLiteral("d-old"));
+    EXPECT_EQ(search("respiration outline").size(), 1);
+}
+
 // Answers each search only when the test lets it go, so that the order of answers is the test's.
 class GatedSearch : public SearchRepository {
 public:
@@ -404,16 +449,21 @@ TEST_F(SearchScreenTest, TilesShowTheTimeOrThePageAndOpenTheHit)
         {SearchHitKind::handwriting, QStringLiteral("n1"), QStringLiteral("Notes"), QStringLiteral("c"), std::nullopt,
          0},
         {SearchHitKind::pdf, QStringLiteral("n2"), QStringLiteral("Book"), QStringLiteral("d"), std::nullopt, 4},
+        {SearchHitKind::studySheet, QStringLiteral("d1"), QStringLiteral("Outline: respiration"), QString(),
+         std::nullopt, std::nullopt},
     };
     SearchResultsList list(*container, hits, screen);
-    ASSERT_EQ(list.tiles().size(), 3);
-    ASSERT_EQ(list.headings().size(), 2);
+    ASSERT_EQ(list.tiles().size(), 4);
+    ASSERT_EQ(list.headings().size(), 3);
     const AppLocalizations& texts = appTextsOf(screen);
     EXPECT_EQ(list.headings()[0]->text(), texts.librarySearchLecturesHeader(1));
     EXPECT_EQ(list.headings()[1]->text(), texts.librarySearchNotebooksHeader(2));
+    EXPECT_EQ(list.headings()[2]->text(), texts.librarySearchStudySheetsHeader(1));
     EXPECT_EQ(list.tiles()[0]->trailingLabel()->text(), QStringLiteral("1:16"));
     EXPECT_EQ(list.tiles()[1]->trailingLabel()->text(), texts.librarySearchPageShort(1));
     EXPECT_EQ(list.tiles()[2]->trailingLabel()->text(), texts.librarySearchPageShort(5));
+    EXPECT_EQ(list.tiles()[3]->trailingLabel()->text(), QString()) << "a sheet has no page";
+    EXPECT_TRUE(list.tiles()[3]->snippetLabel()->isHidden());
 
     // A click anywhere on the hit opens it, on its snippet (rich text) as on its other lines.
     list.resize(screen->size());
@@ -427,6 +477,9 @@ TEST_F(SearchScreenTest, TilesShowTheTimeOrThePageAndOpenTheHit)
     EXPECT_EQ(opened[1], hits[2]);
     EXPECT_EQ(opened[2], hits[0]);
     EXPECT_EQ(opened[3], hits[0]);
+    QTest::mouseClick(list.tiles()[3], Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 5);
+    EXPECT_EQ(opened[4], hits[3]);
 }
 
 TEST_F(SearchScreenTest, ShownHitsFollowWritesToTheSearchedTexts)
@@ -480,9 +533,13 @@ TEST_F(SearchRepositoryTest, ChangesAreToldForTheSearchedTablesOnly)
     exec(QStringLiteral("INSERT INTO ink_page_texts (page_id, body, signature) VALUES ('p1', 'luna', 'it|1')"), {},
          {{QStringLiteral("ink_page_texts"), UpdateKind::insert}});
     ASSERT_TRUE(spinUntil([&told] { return told == 1; }));
+    exec(QStringLiteral("INSERT INTO study_docs (id, title, kind, engine, sources, content, created_at, updated_at) "
+                        "VALUES ('d1', 'Outline', 'outline', 'onDevice', '[]', '{}', 0, 0)"),
+         {}, {{QStringLiteral("study_docs"), UpdateKind::insert}});
+    ASSERT_TRUE(spinUntil([&told] { return told == 2; })) << "a sheet's title is searched too";
     addTag(QStringLiteral("t1"), QStringLiteral("Label"));
     drainEvents();
-    EXPECT_EQ(told, 1);
+    EXPECT_EQ(told, 2);
 }
 
 } // namespace

@@ -72,6 +72,7 @@ TEST_F(StudySourcesTest, CandidatesAreTheSourcesWithContentNewestFirst)
     ASSERT_FALSE(notes.isEmpty());
     EXPECT_EQ(notes[0].source.kind, AiSourceKind::note);
     EXPECT_EQ(notes[0].pageCount, 2);
+    EXPECT_TRUE(notes[0].source.typed) << "typed text alone";
     const QList<StudySourceOption> pdfs = first(watchPdfSourceOptions(db));
     EXPECT_EQ(ids(pdfs), QStringList{"book"});
 
@@ -95,6 +96,48 @@ TEST_F(StudySourcesTest, CandidatesAreTheSourcesWithContentNewestFirst)
     EXPECT_EQ(text.pieces[0].text, QStringLiteral("Mitosis starts."));
     EXPECT_EQ(text.pieces[0].at, milliseconds(2000));
     EXPECT_EQ(text.pieces[1].at, milliseconds(40000));
+}
+
+// Ink on a page makes a notebook one for the online AI; typed text alone is read as text, page
+// by page, each box a paragraph, top to bottom.
+TEST_F(StudySourcesTest, TypedNotebooksAreReadAsTextAndInkMarksANotebookDrawn)
+{
+    addNotebook("typed", "Typed", 3000, "plain", true);
+    addNotebook("drawn", "Drawn", 2000, "plain", true);
+    StrokeRow stroke;
+    stroke.id = QStringLiteral("s1");
+    stroke.pageId = QStringLiteral("drawn1");
+    stroke.tool = QStringLiteral("pen");
+    stroke.points = QByteArray("\x01", 1);
+    await(insertRow(*db, stroke));
+    const auto addBox = [&](const char* id, const char* page, double y, const char* body) {
+        PageTextRow text;
+        text.id = QString::fromUtf8(id);
+        text.pageId = QString::fromUtf8(page);
+        text.y = y;
+        text.width = 100;
+        text.body = QString::fromUtf8(body);
+        text.font = QStringLiteral("sans");
+        text.fontSize = 12;
+        await(insertRow(*db, text));
+    };
+    addBox("low", "typed0", 500, "Glycolysis splits glucose.");
+    addBox("top", "typed0", 10, "Cellular respiration");
+    addBox("next", "typed1", 10, "The Krebs cycle follows.");
+
+    const QList<StudySourceOption> notes = first(watchNoteSourceOptions(db));
+    ASSERT_EQ(ids(notes), (QStringList{"typed", "drawn"}));
+    EXPECT_TRUE(notes[0].source.typed);
+    EXPECT_FALSE(notes[1].source.typed) << "a stroke needs the online AI";
+
+    const SourceText text = await(
+        loadAiSourceText(AiSourceReaders{nullptr, AiPageRenderer::source(db, nullptr, nullptr)}, notes[0].source));
+    ASSERT_EQ(text.pieces.size(), 2);
+    EXPECT_EQ(text.pieces[0].page, 1);
+    EXPECT_EQ(text.pieces[0].text, QStringLiteral("Mitosis\n\nCellular respiration\n\nGlycolysis splits glucose."));
+    EXPECT_FALSE(text.pieces[0].imageBytes);
+    EXPECT_EQ(text.pieces[1].page, 2);
+    EXPECT_EQ(text.pieces[1].text, QStringLiteral("The Krebs cycle follows."));
 }
 
 } // namespace

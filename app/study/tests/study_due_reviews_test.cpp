@@ -100,6 +100,11 @@ TEST_F(DueReviewsCardTest, FiveDueShowThreeRowsAndTheRestAsACount)
     EXPECT_EQ(rows[1]->line()->text(), QStringLiteral("Time to review"));
     ASSERT_NE(slot->dueReviews()->moreLabel(), nullptr);
     EXPECT_EQ(slot->dueReviews()->moreLabel()->text(), QStringLiteral("+2"));
+    // A narrow row cuts the title with "…" (at 400 px a plain label showed "Quiz: Pho").
+    rows[1]->title()->resize(400, rows[1]->title()->height());
+    EXPECT_FALSE(rows[1]->title()->isElided());
+    rows[1]->title()->resize(24, rows[1]->title()->height());
+    EXPECT_TRUE(rows[1]->title()->isElided());
     const QString id = rows[1]->docId();
     rows[1]->open();
     ASSERT_TRUE(spinUntil([&] { return router->location() == QStringLiteral("/study/") + id; }));

@@ -180,6 +180,39 @@ TEST_F(StudyScreenTest, QuizLocksTheEngineOnCloudAndSummaryRestoresTheChoice)
     EXPECT_FALSE(screen->createButton()->isEnabled());
 }
 
+// A notebook of typed text is listed apart from the handwritten ones and leaves the engine to
+// the student; a handwritten one still needs the online AI.
+TEST_F(StudyScreenTest, TypedNotesHaveTheirOwnGroupAndStayOnTheDevice)
+{
+    StudySource typed{QStringLiteral("typed"), AiSourceKind::note, QStringLiteral("Typed")};
+    typed.typed = true;
+    const StudySource drawn{QStringLiteral("drawn"), AiSourceKind::note, QStringLiteral("Drawn")};
+    std::vector<Override> extra{
+        cloudStudyGeneratorProvider.overrideWithValue(std::shared_ptr<StudyGenerator>(cloud)),
+        localStudyGeneratorProvider.overrideWithValue(std::shared_ptr<StudyGenerator>(local)),
+        noteSourceOptionsProvider.overrideWith([typed, drawn](Ref&) {
+            return Stream<QList<StudySourceOption>>::value(
+                {StudySourceOption{typed, QDateTime::currentDateTime(), std::nullopt, 1},
+                 StudySourceOption{drawn, QDateTime::currentDateTime(), std::nullopt, 1}});
+        }),
+    };
+    startWith(std::move(extra), AiOutputKind::summary);
+    ASSERT_TRUE(spinUntil([&] { return !screen->group(3)->options().isEmpty(); }));
+    ASSERT_EQ(screen->group(2)->options().size(), 1);
+    EXPECT_EQ(screen->group(2)->options()[0].source.id, QStringLiteral("drawn"));
+    ASSERT_EQ(screen->group(3)->options().size(), 1);
+    EXPECT_EQ(screen->group(3)->options()[0].source.id, QStringLiteral("typed"));
+    EXPECT_TRUE(screen->group(3)->isVisibleTo(screen));
+
+    screen->toggleSource(kLecture);
+    screen->toggleSource(typed);
+    EXPECT_EQ(screen->shownEngine(), GenerationEngine::onDevice);
+    EXPECT_TRUE(screen->engineChoice()->isEnabled());
+    EXPECT_NE(screen->hintLine()->text(), QStringLiteral("Handwriting and photos can only be read by online AI."));
+    screen->toggleSource(drawn);
+    EXPECT_EQ(screen->shownEngine(), GenerationEngine::cloud);
+}
+
 TEST_F(StudyScreenTest, StoredSummaryOptionsAreClampedAndSliderMovesAreWritten)
 {
     backend->write(QString::fromLatin1(kSummaryOptionsKey), QStringLiteral(R"({"length":80,"depth":3})"));

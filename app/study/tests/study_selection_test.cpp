@@ -67,6 +67,7 @@ TEST(StudySelection, EffectiveEnginePerKindAndSourceKind)
         AiSourceKind source;
         GenerationEngine chosen;
         GenerationEngine effective;
+        bool typed = false;
     } cases[] = {
         {AiOutputKind::summary, AiSourceKind::transcript, GenerationEngine::onDevice, GenerationEngine::onDevice},
         {AiOutputKind::outline, AiSourceKind::pdf, GenerationEngine::onDevice, GenerationEngine::onDevice},
@@ -75,14 +76,19 @@ TEST(StudySelection, EffectiveEnginePerKindAndSourceKind)
         {AiOutputKind::outline, AiSourceKind::image, GenerationEngine::onDevice, GenerationEngine::cloud},
         {AiOutputKind::quiz, AiSourceKind::transcript, GenerationEngine::onDevice, GenerationEngine::cloud},
         {AiOutputKind::flashcards, AiSourceKind::pdf, GenerationEngine::onDevice, GenerationEngine::cloud},
+        // A notebook of typed text alone is text: the device reads it.
+        {AiOutputKind::summary, AiSourceKind::note, GenerationEngine::onDevice, GenerationEngine::onDevice, true},
+        {AiOutputKind::quiz, AiSourceKind::note, GenerationEngine::onDevice, GenerationEngine::cloud, true},
     };
     for (const auto& c : cases) {
-        const QList<StudySource> sources = {src("t"), src("s", c.source)};
+        StudySource source = src("s", c.source);
+        source.typed = c.typed;
+        const QList<StudySource> sources = {src("t"), source};
         EXPECT_EQ(effectiveStudyEngine(c.kind, sources, c.chosen), c.effective)
             << enumName(aiOutputKindNames, c.kind).toStdString() << " "
             << enumName(aiSourceKindNames, c.source).toStdString();
         const bool cloudOnly = c.kind == AiOutputKind::quiz || c.kind == AiOutputKind::flashcards ||
-            c.source == AiSourceKind::note || c.source == AiSourceKind::image;
+            (c.source == AiSourceKind::note && !c.typed) || c.source == AiSourceKind::image;
         EXPECT_EQ(studyNeedsCloudEngine(c.kind, sources), cloudOnly);
     }
 }
