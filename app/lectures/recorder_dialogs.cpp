@@ -3,6 +3,7 @@
 #include "app/base/app_state.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -80,7 +81,7 @@ RecorderNoticeDialog::RecorderNoticeDialog(QWidget* parent)
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(glyphText(0xe029)); // mic
+    auto* icon = new QLabel(glyphText(icons::material::mic));
     icon->setObjectName(QStringLiteral("noticeIcon"));
     QFont iconFace(fonts::materialIcons);
     iconFace.setPixelSize(28);
@@ -145,7 +146,7 @@ LectureStartDialog::LectureStartDialog(ProviderContainer* scope, QString default
         ->setObjectName(QStringLiteral("lectureStartCancel"));
     ThemedButton* start = addAction(t.lectureStartRecording(), ThemedButton::Kind::filled, [this] { submit(); });
     start->setObjectName(QStringLiteral("lectureStartConfirm"));
-    start->setIconGlyph(glyphText(0xe118)); // mic
+    start->setIconGlyph(glyphText(icons::mic));
 
     if (scope)
         keepWhileAlive(this,

@@ -8,6 +8,7 @@
 #include "app/ui/art/animated_marks.h"
 #include "app/ui/art/animation_clock.h"
 #include "app/ui/components/app_bar_button.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -183,19 +184,19 @@ LiveRecordingScreen::LiveRecordingScreen(ProviderContainer& scope, QWidget* pare
     buttons->setCentred(true);
     mark_ = new ThemedButton(QString(), ThemedButton::Kind::outlined);
     mark_->setObjectName(QStringLiteral("liveMark"));
-    mark_->setIconGlyph(glyphText(0xe23d)); // bookmark-plus
+    mark_->setIconGlyph(glyphText(icons::bookmarkPlus));
     pause_ = new ThemedButton(QString(), ThemedButton::Kind::filled);
     pause_->setObjectName(QStringLiteral("livePause"));
     stop_ = new ThemedButton(QString(), ThemedButton::Kind::filled);
     stop_->setObjectName(QStringLiteral("liveStop"));
-    stop_->setIconGlyph(glyphText(0xe167)); // square
+    stop_->setIconGlyph(glyphText(icons::square));
     buttons->addWidget(mark_);
     buttons->addWidget(pause_);
     buttons->addWidget(stop_);
     column->addLayout(buttons);
     openNotebook_ = new ThemedButton(QString(), ThemedButton::Kind::text);
     openNotebook_->setObjectName(QStringLiteral("liveOpenNotebook"));
-    openNotebook_->setIconGlyph(glyphText(0xe05f)); // book-open
+    openNotebook_->setIconGlyph(glyphText(icons::bookOpen));
     column->addSpacing(24);
     column->addWidget(openNotebook_, 0, Qt::AlignHCenter);
     column->addSpacing(24);
@@ -264,7 +265,7 @@ void LiveRecordingScreen::refresh()
     styleLabel(marks_, theme.text.bodyMedium, theme.scheme.onSurfaceVariant);
     mark_->setText(texts->lectureMarkMoment());
     pause_->setText(active->paused ? texts->lectureResume() : texts->lecturePause());
-    pause_->setIconGlyph(glyphText(active->paused ? 0xe118 : 0xe12e)); // mic, pause
+    pause_->setIconGlyph(glyphText(active->paused ? icons::mic : icons::pause));
     stop_->setText(texts->lectureStopAndSave());
     stop_->setFillColor(theme.scheme.secondary);
     stop_->setLabelColor(theme.scheme.onSecondary);
@@ -286,7 +287,7 @@ RecordingStatusBar::RecordingStatusBar(ProviderContainer& scope, QWidget* parent
     text_ = new QLabel;
     text_->setObjectName(QStringLiteral("recordingStatusText"));
     text_->setWordWrap(true);
-    chevron_ = new QLabel(glyphText(0xe5cc)); // chevron_right
+    chevron_ = new QLabel(glyphText(icons::material::chevronRight));
     QFont icons(fonts::materialIcons);
     icons.setPixelSize(20);
     chevron_->setFont(icons);
@@ -353,7 +354,7 @@ NotebookRecordButton::NotebookRecordButton(ProviderContainer& scope, QString not
     setObjectName(QStringLiteral("notebookRecordButton"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    mic_ = appBarButton(glyphText(0xe02a), QString(), this); // mic_none
+    mic_ = appBarButton(glyphText(icons::material::micNone), QString(), this);
     mic_->setObjectName(QStringLiteral("recordMic"));
     chip_ = new QToolButton(this);
     chip_->setObjectName(QStringLiteral("recordChip"));

@@ -4,6 +4,7 @@
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/settings/ai_switches.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
 #include "app/ui/components/surfaces.h"
@@ -76,16 +77,16 @@ QLabel* iconLabel(char32_t glyph, int size, std::optional<QColor> color = std::n
 }
 
 // Material glyphs by code point.
-constexpr char32_t kSubtitlesGlyph = 0xe048;
-constexpr char32_t kWifiGlyph = 0xe63e;
-constexpr char32_t kMemoryGlyph = 0xe322;
-constexpr char32_t kSparkleGlyph = 0xe65f;
-constexpr char32_t kPauseGlyph = 0xe034;
+constexpr char32_t kSubtitlesGlyph = icons::material::subtitles;
+constexpr char32_t kWifiGlyph = icons::material::wifi;
+constexpr char32_t kMemoryGlyph = icons::material::memory;
+constexpr char32_t kSparkleGlyph = icons::material::autoAwesome;
+constexpr char32_t kPauseGlyph = icons::material::pause;
 // Buttons draw Lucide glyphs.
-constexpr char32_t kDownloadButtonGlyph = 0xe0b2;
-constexpr char32_t kRefreshButtonGlyph = 0xe145;
-constexpr char32_t kTrashButtonGlyph = 0xe18e;
-constexpr char32_t kCpuButtonGlyph = 0xe0a9;
+constexpr char32_t kDownloadButtonGlyph = icons::download;
+constexpr char32_t kRefreshButtonGlyph = icons::refreshCw;
+constexpr char32_t kTrashButtonGlyph = icons::trash2;
+constexpr char32_t kCpuButtonGlyph = icons::cpu;
 
 int wholePercent(double progress)
 {

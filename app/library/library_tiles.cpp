@@ -13,6 +13,7 @@
 #include "app/ui/components/component_support.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -46,10 +47,10 @@ namespace brivane {
 namespace {
 
 // Lucide glyphs.
-constexpr char32_t kShareGlyph = 0xE156;
-constexpr char32_t kPlusGlyph = 0xE13D;
-constexpr char32_t kFolderGlyph = 0xE0D7;
-constexpr char32_t kMoreGlyph = 0xE0B7;
+constexpr char32_t kShareGlyph = icons::share2;
+constexpr char32_t kPlusGlyph = icons::plus;
+constexpr char32_t kFolderGlyph = icons::folder;
+constexpr char32_t kMoreGlyph = icons::ellipsisVertical;
 
 constexpr QRgb kDefaultFolderColor = 0xFF5B5FEF;
 constexpr int kHoverMs = 150;

@@ -7,6 +7,7 @@
 #include "app/library/library_actions.h"
 #include "app/library/open_notebook_views.h"
 #include "app/ui/components/card_styles.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/pushed_page_bar.h"
 #include "app/ui/theme/app_fonts.h"
@@ -30,8 +31,8 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kHistory = 0xE889;
-constexpr char32_t kMoreVert = 0xE5D4;
+constexpr char32_t kHistory = icons::material::history;
+constexpr char32_t kMoreVert = icons::material::moreVert;
 constexpr int kColumnWidth = 720;
 
 } // namespace

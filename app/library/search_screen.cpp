@@ -6,6 +6,7 @@
 #include "app/library/handwriting/handwriting_search_views.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/card_styles.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/search_pill.h"
 #include "app/ui/theme/app_fonts.h"
@@ -34,12 +35,12 @@ namespace brivane {
 namespace {
 
 constexpr int kDebounceMs = 250;
-constexpr char32_t kManageSearch = 0xF02F;
-constexpr char32_t kSearchOff = 0xEA76;
-constexpr char32_t kGraphicEq = 0xE1B8;
-constexpr char32_t kTextFields = 0xE262;
-constexpr char32_t kPictureAsPdf = 0xE415;
-constexpr char32_t kDraw = 0xF1C5;
+constexpr char32_t kManageSearch = icons::material::manageSearch;
+constexpr char32_t kSearchOff = icons::material::searchOff;
+constexpr char32_t kGraphicEq = icons::material::graphicEq;
+constexpr char32_t kTextFields = icons::material::textFields;
+constexpr char32_t kPictureAsPdf = icons::material::pictureAsPdf;
+constexpr char32_t kDraw = icons::material::draw;
 
 char32_t kindIcon(SearchHitKind kind)
 {

@@ -8,6 +8,7 @@
 #include "app/planner/event_kind_label.h"
 #include "app/planner/planner_repository.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_theme.h"
@@ -35,7 +36,7 @@ namespace brivane {
 namespace {
 
 constexpr int kLongPressMs = 500;
-constexpr char32_t kClassGlyph = 0xE05F; // book-open
+constexpr char32_t kClassGlyph = icons::bookOpen;
 
 // A label of one line that ends in an ellipsis when the row is narrower than its text.
 class OneLineLabel : public QLabel {

@@ -6,6 +6,7 @@
 #include "app/study/ask_ai_screen.h"
 #include "app/study/study_output_views.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_theme.h"
@@ -31,22 +32,22 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kSourcesGlyph = 0xE05F; // book-open
-constexpr char32_t kDeepGlyph = 0xE3C6;
-constexpr char32_t kBriefGlyph = 0xE1D0;
-constexpr char32_t kMicGlyph = 0xE118;
-constexpr char32_t kCheckGlyph = 0xE226;
-constexpr char32_t kReviewGlyph = 0xE05F;
-constexpr char32_t kStopSendGlyph = 0xE06C;
-constexpr char32_t kTypeGlyph = 0xE284;
-constexpr char32_t kDownloadGlyph = 0xE0B2;
-constexpr char32_t kNewExamGlyph = 0xE148;
-constexpr char32_t kFlagGlyph = 0xE0D1;
-constexpr char32_t kSendGlyph = 0xE152;
-constexpr char32_t kSpeakerGlyph = 0xE1AB; // volume-2
-constexpr char32_t kMutedGlyph = 0xE1AC;   // volume-x
-constexpr char32_t kPlayGlyph = 0xE13C;
-constexpr char32_t kPageGlyph = 0xE0CC;
+constexpr char32_t kSourcesGlyph = icons::bookOpen;
+constexpr char32_t kDeepGlyph = icons::brain;
+constexpr char32_t kBriefGlyph = icons::listChecks;
+constexpr char32_t kMicGlyph = icons::mic;
+constexpr char32_t kCheckGlyph = icons::circleCheck;
+constexpr char32_t kReviewGlyph = icons::bookOpen;
+constexpr char32_t kStopSendGlyph = icons::check;
+constexpr char32_t kTypeGlyph = icons::keyboard;
+constexpr char32_t kDownloadGlyph = icons::download;
+constexpr char32_t kNewExamGlyph = icons::rotateCcw;
+constexpr char32_t kFlagGlyph = icons::flag;
+constexpr char32_t kSendGlyph = icons::send;
+constexpr char32_t kSpeakerGlyph = icons::volume2;
+constexpr char32_t kMutedGlyph = icons::volumeX;
+constexpr char32_t kPlayGlyph = icons::play;
+constexpr char32_t kPageGlyph = icons::fileText;
 constexpr int kBubbleRadius = 18;
 constexpr int kAnswerLines = 5;
 constexpr int kBigButtonHeight = 52;

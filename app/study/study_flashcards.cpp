@@ -6,6 +6,7 @@
 #include "app/study/study_output_views.h"
 #include "app/ui/art/animation_clock.h"
 #include "app/ui/art/easing.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/surfaces.h"
 #include "app/ui/theme/app_fonts.h"
@@ -32,11 +33,11 @@ namespace {
 
 const QColor kDeckAccent(0x3D, 0x9A, 0xA1);
 const QColor kTrophy(0xE8, 0xB0, 0x4A);
-constexpr char32_t kTrophyGlyph = 0xE373;   // trophy
-constexpr char32_t kLayersGlyph = 0xE529;   // layers
-constexpr char32_t kCalendarGlyph = 0xE2B7; // calendar-check
-constexpr char32_t kReplayGlyph = 0xE148;   // rotate-ccw
-constexpr char32_t kRestartGlyph = 0xE144;  // refresh-ccw
+constexpr char32_t kTrophyGlyph = icons::trophy;
+constexpr char32_t kLayersGlyph = icons::layers;
+constexpr char32_t kCalendarGlyph = icons::calendarCheck;
+constexpr char32_t kReplayGlyph = icons::rotateCcw;
+constexpr char32_t kRestartGlyph = icons::refreshCcw;
 constexpr int kFlipMs = 350;
 
 QLabel* iconLabel(char32_t glyph, QColor color, QWidget* parent)

@@ -13,6 +13,7 @@
 #include "app/ui/components/component_support.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/screen_header.h"
@@ -43,10 +44,10 @@ constexpr int kRowTileMinimum = 150;
 constexpr int kStripTileWidth = 168;
 constexpr int kStripHeight = 176;
 constexpr int kRecentCount = 4;
-constexpr char32_t kArrowGlyph = 0xE06F;
-constexpr char32_t kCreateGlyph = 0xE412;
-constexpr char32_t kRefreshGlyph = 0xE145;
-constexpr char32_t kCloseGlyph = 0xE1B2;
+constexpr char32_t kArrowGlyph = icons::chevronRight;
+constexpr char32_t kCreateGlyph = icons::sparkles;
+constexpr char32_t kRefreshGlyph = icons::refreshCw;
+constexpr char32_t kCloseGlyph = icons::x;
 constexpr int kCreateButtonBottom = 24;
 constexpr int kShadowRoom = 16;
 

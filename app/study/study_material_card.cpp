@@ -8,6 +8,7 @@
 #include "app/ui/components/component_support.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_theme.h"

@@ -7,6 +7,7 @@
 #include "app/l10n/device_kind.h"
 #include "app/study/study_kinds.h"
 #include "app/ui/art/desk_scene_painter.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_palette.h"
@@ -61,12 +62,12 @@ void keepKeyboard(QWidget* view, bool hadIt)
 namespace {
 
 // Material icon code points of the source kinds and of the two reference marks.
-constexpr char32_t kGraphicEq = 0xE1B8;
-constexpr char32_t kPictureAsPdf = 0xE415;
-constexpr char32_t kImage = 0xE3F4;
-constexpr char32_t kEditNote = 0xE745;
-constexpr char32_t kPlayArrow = 0xE037;
-constexpr char32_t kDescription = 0xE873;
+constexpr char32_t kGraphicEq = icons::material::graphicEq;
+constexpr char32_t kPictureAsPdf = icons::material::pictureAsPdf;
+constexpr char32_t kImage = icons::material::image;
+constexpr char32_t kEditNote = icons::material::editNote;
+constexpr char32_t kPlayArrow = icons::material::playArrow;
+constexpr char32_t kDescription = icons::material::description;
 
 char32_t sourceKindIcon(AiSourceKind kind)
 {

@@ -4,6 +4,7 @@
 #include "app/ink/toolbar/ink_toolbar.h"
 #include "app/l10n/app_localizations.h"
 #include "app/notebook/text_box_layout.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/icon_glyphs.h"

@@ -16,6 +16,7 @@
 #include "app/lectures/recording_hooks.h"
 #include "app/lectures/recordings_repository.h"
 #include "app/ui/components/app_bar_button.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_fonts.h"
@@ -153,7 +154,7 @@ void RecordingPlayerCard::refresh()
     const AppTheme& theme = appThemeOrLight(this);
     styleLabel(position_, theme.text.labelLarge, theme.scheme.onSurface);
     styleLabel(length_, theme.text.labelLarge, theme.scheme.onSurface);
-    play_->setText(glyphText(controller_.playing() ? 0xe12e : 0xe13c)); // pause, play
+    play_->setText(glyphText(controller_.playing() ? icons::pause : icons::play));
     play_->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 28px; }")
                              .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     const AppLocalizations* texts = findAppTexts(this);
@@ -236,10 +237,10 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     chips->setSpacing(8);
     notebook_ = new ThemedButton(QString(), ThemedButton::Kind::outlined);
     notebook_->setObjectName(QStringLiteral("recordingNotebook"));
-    notebook_->setIconGlyph(glyphText(0xe05f)); // book-open
+    notebook_->setIconGlyph(glyphText(icons::bookOpen));
     replay_ = new ThemedButton(QString(), ThemedButton::Kind::text);
     replay_->setObjectName(QStringLiteral("recordingReplay"));
-    replay_->setIconGlyph(glyphText(0xe0f1)); // headphones
+    replay_->setIconGlyph(glyphText(icons::headphones));
     chips->addWidget(notebook_);
     chips->addWidget(replay_);
     chips->addStretch();

@@ -11,6 +11,7 @@
 #include "app/lectures/recording_file_store.h"
 #include "app/lectures/recordings_repository.h"
 #include "app/ui/components/controls.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/screen_header.h"
 #include "app/ui/components/selection_bar.h"
 #include "app/ui/components/settings_button.h"
@@ -40,11 +41,11 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kSearchGlyph = 0xE151;
-constexpr char32_t kImportGlyph = 0xE19E;
-constexpr char32_t kRecordGlyph = 0xE13D;
-constexpr char32_t kHelpGlyph = 0xE082;
-constexpr char32_t kErrorGlyph = 0xE077;
+constexpr char32_t kSearchGlyph = icons::search;
+constexpr char32_t kImportGlyph = icons::upload;
+constexpr char32_t kRecordGlyph = icons::plus;
+constexpr char32_t kHelpGlyph = icons::circleQuestionMark;
+constexpr char32_t kErrorGlyph = icons::circleAlert;
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "app/lectures/recordings_repository.h"
 #include "app/library/subject_icons.h"
 #include "app/ui/art/animated_marks.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"

@@ -8,6 +8,7 @@
 #include "app/ui/art/animated_marks.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/screen_header.h"
@@ -236,7 +237,7 @@ RecordingListRow::RecordingListRow(const Recording& recording, std::optional<Sub
         play_ = new QToolButton;
         play_->setObjectName(QStringLiteral("recordingRowPlay"));
         play_->setFixedSize(40, 40);
-        play_->setText(glyphText(0xe037)); // play_arrow
+        play_->setText(glyphText(icons::material::playArrow));
         QFont icons(fonts::materialIcons);
         icons.setPixelSize(24);
         play_->setFont(icons);

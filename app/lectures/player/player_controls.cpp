@@ -1,5 +1,6 @@
 #include "app/lectures/player/player_controls.h"
 
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/icon_glyphs.h"

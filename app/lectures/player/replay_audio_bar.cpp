@@ -7,6 +7,7 @@
 #include "app/lectures/recorder_flows.h"
 #include "app/lectures/recording_file_store.h"
 #include "app/lectures/recordings_repository.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -229,7 +230,7 @@ void ReplayAudioBar::refresh()
     length_->setText(formatPlaybackPosition(controller_->total()));
     styleLabel(position_, theme.text.labelLarge, theme.scheme.onSurface);
     styleLabel(length_, theme.text.labelLarge, theme.scheme.onSurface);
-    play_->setText(glyphText(controller_->playing() ? 0xe12e : 0xe13c)); // pause, play
+    play_->setText(glyphText(controller_->playing() ? icons::pause : icons::play));
     setSheet(play_,
              QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 22px; }")
                  .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));

@@ -1,5 +1,6 @@
 #include "app/ui/components/app_bar_button.h"
 
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "platform/widgets/toolkit_labels.h"
 
@@ -25,7 +26,8 @@ QToolButton* appBarButton(const QString& glyph, const QString& tooltip, QWidget*
 
 QToolButton* appBarBackButton(const QString& localeName, QWidget* parent)
 {
-    QToolButton* button = appBarButton(glyphText(0xe5c4), toolkitLabelsFor(QLocale(localeName)).back, parent);
+    QToolButton* button =
+        appBarButton(glyphText(icons::material::arrowBack), toolkitLabelsFor(QLocale(localeName)).back, parent);
     button->setObjectName(QStringLiteral("backButton"));
     // A page opens with nothing focused or with focus left where the previous page had it: a
     // back button that could take focus would be pressed by the first Space typed. Escape,

@@ -1,6 +1,7 @@
 #include "app/ui/components/color_swatch_picker.h"
 
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/flow_layout.h"
 #include "platform/widgets/icon_glyphs.h"

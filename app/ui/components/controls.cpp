@@ -2,6 +2,7 @@
 
 #include "app/ui/components/card_styles.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/icon_glyphs.h"
 

@@ -7,6 +7,7 @@
 #include "app/ui/components/color_swatch_picker.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
