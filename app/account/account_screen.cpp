@@ -67,14 +67,6 @@ void detach(QCoro::Task<> task)
     });
 }
 
-QLabel* wrappedLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 template <class Dialog, class Answer>
 QCoro::Task<std::optional<Answer>> awaitAnswer(Dialog* dialog, std::function<std::optional<Answer>(Dialog&)> read)
 {
@@ -90,7 +82,7 @@ QCoro::Task<bool> confirm(QWidget* context, QString title, QString text, QString
     auto* dialog = new CardDialog(context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("account-confirm"));
     dialog->setTitle(title);
-    QLabel* body = wrappedLabel(nullptr);
+    QLabel* body = plainWrappedLabel();
     body->setText(text);
     dialog->setContent(body, fittedDialogWidth(context, 400));
     const AppLocalizations& texts = textsOf(context);
@@ -170,7 +162,7 @@ RenameDeviceDialog::RenameDeviceDialog(const QString& currentName, QWidget* pare
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel* hint = wrappedLabel(content);
+    QLabel* hint = plainWrappedLabel({}, content);
     hint->setText(texts.accountDeviceNameHint());
     column->addWidget(hint);
     field_->setObjectName(QStringLiteral("account-device-name"));
@@ -204,7 +196,7 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, bool hasP
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel* text = wrappedLabel(content);
+    QLabel* text = plainWrappedLabel({}, content);
     text->setText(texts.accountDeleteExplanation());
     column->addWidget(text);
     if (hasPassword_) {
@@ -215,7 +207,7 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, bool hasP
         column->addWidget(password_);
         connect(password_, &QLineEdit::returnPressed, this, [this] { detach(deleteNow()); });
     }
-    error_ = wrappedLabel(content);
+    error_ = plainWrappedLabel({}, content);
     error_->setObjectName(QStringLiteral("account-delete-error"));
     column->addWidget(error_);
     setContent(content, fittedDialogWidth(parent, 420));
@@ -293,7 +285,7 @@ ChangeEmailDialog::ChangeEmailDialog(ProviderContainer& container, QWidget* pare
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel* text = wrappedLabel(content);
+    QLabel* text = plainWrappedLabel({}, content);
     text->setText(texts.accountNewEmailHint());
     column->addWidget(text);
     email_ = new QLineEdit(content);
@@ -306,7 +298,7 @@ ChangeEmailDialog::ChangeEmailDialog(ProviderContainer& container, QWidget* pare
     code_->setPlaceholderText(texts.accountCheckEmail());
     code_->setInputMethodHints(Qt::ImhDigitsOnly);
     column->addWidget(code_);
-    error_ = wrappedLabel(content);
+    error_ = plainWrappedLabel({}, content);
     error_->setObjectName(QStringLiteral("account-change-email-error"));
     column->addWidget(error_);
     setContent(content, fittedDialogWidth(parent, 420));
@@ -397,12 +389,12 @@ AccountDetails::AccountDetails(ProviderContainer& container, AccountState state,
         column->addWidget(sync);
     }
 
-    auto* heading = wrappedLabel(this);
+    auto* heading = plainWrappedLabel({}, this);
     heading->setText(texts.accountYourDevices());
     styleLabel(heading, theme.text.titleMedium, palette.title);
     heading->setContentsMargins(16, 16, 16, 0);
     column->addWidget(heading);
-    auto* explanation = wrappedLabel(this);
+    auto* explanation = plainWrappedLabel({}, this);
     explanation->setText(texts.accountDeviceLimit());
     styleLabel(explanation, theme.text.bodySmall, palette.secondaryText);
     explanation->setContentsMargins(16, 2, 16, 4);
@@ -425,12 +417,12 @@ AccountDetails::AccountDetails(ProviderContainer& container, AccountState state,
         line->addWidget(icon, 0, Qt::AlignTop);
         auto* words = new QVBoxLayout;
         words->setSpacing(0);
-        auto* title = wrappedLabel(row);
+        auto* title = plainWrappedLabel({}, row);
         title->setObjectName(QStringLiteral("account-device-title"));
         title->setText(name.isEmpty() ? accountPlatformLabel(texts, device.platform) : name);
         styleLabel(title, theme.text.bodyLarge, palette.title);
         words->addWidget(title);
-        auto* subtitle = wrappedLabel(row);
+        auto* subtitle = plainWrappedLabel({}, row);
         subtitle->setText(device.current ? texts.accountThisDevice()
                                          : texts.accountDeviceLastUsed(dates.formatMediumDate(device.lastSeen)));
         styleLabel(subtitle, theme.text.bodySmall, palette.secondaryText);

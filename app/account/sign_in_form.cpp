@@ -50,14 +50,6 @@ void detach(QCoro::Task<> task)
     runDetached(std::move(task), [](std::exception_ptr) {});
 }
 
-QLabel* wrappedLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -254,7 +246,7 @@ DeviceLimitDialog::DeviceLimitDialog(const QList<AccountDevice>& devices, QWidge
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    QLabel* explanation = wrappedLabel(content);
+    QLabel* explanation = plainWrappedLabel({}, content);
     explanation->setText(texts.accountDeviceLimitReached());
     column->addWidget(explanation);
     const DateTexts dates(texts);
@@ -305,9 +297,9 @@ void SignInForm::build()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
 
-    title_ = wrappedLabel(this);
+    title_ = plainWrappedLabel({}, this);
     title_->setObjectName(QStringLiteral("account-step-title"));
-    subtitle_ = wrappedLabel(this);
+    subtitle_ = plainWrappedLabel({}, this);
     column->addWidget(title_);
     column->addSpacing(8);
     column->addWidget(subtitle_);
@@ -316,7 +308,7 @@ void SignInForm::build()
     auto* legalColumn = new QVBoxLayout(legal_);
     legalColumn->setContentsMargins(0, 8, 0, 0);
     legalColumn->setSpacing(2);
-    legalText_ = wrappedLabel(legal_);
+    legalText_ = plainWrappedLabel({}, legal_);
     legalColumn->addWidget(legalText_);
     auto* links = new QHBoxLayout;
     links->setSpacing(6);
@@ -348,7 +340,7 @@ void SignInForm::build()
     googleButton_->setObjectName(QStringLiteral("account-google"));
     connect(googleButton_, &QAbstractButton::clicked, this, [this] { signInWithGoogleButton(); });
     googleColumn->addWidget(googleButton_);
-    browserHint_ = wrappedLabel(googleBlock_);
+    browserHint_ = plainWrappedLabel({}, googleBlock_);
     browserHint_->setObjectName(QStringLiteral("account-google-waiting"));
     browserHint_->setAlignment(Qt::AlignHCenter);
     googleColumn->addSpacing(4);
@@ -393,7 +385,7 @@ void SignInForm::build()
     passwordRow->addWidget(password_, 1);
     passwordRow->addWidget(eye_);
     passwordColumn->addLayout(passwordRow);
-    passwordRule_ = wrappedLabel(passwordBlock_);
+    passwordRule_ = plainWrappedLabel({}, passwordBlock_);
     passwordColumn->addWidget(passwordRule_);
     column->addWidget(passwordBlock_);
 
@@ -413,7 +405,7 @@ void SignInForm::build()
     });
     connect(password_, &QLineEdit::returnPressed, this, [this] { submit(); });
 
-    error_ = wrappedLabel(this);
+    error_ = plainWrappedLabel({}, this);
     error_->setObjectName(QStringLiteral("account-error"));
     column->addSpacing(8);
     column->addWidget(error_);

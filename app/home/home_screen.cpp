@@ -437,7 +437,7 @@ protected:
         painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         painter.setPen(Qt::white);
         if (text().isEmpty()) {
-            paintIconGlyph(painter, rect(), components::iconFont(19), glyphText(0xE19F));
+            paintIconGlyph(painter, rect(), components::iconFont(19), glyphText(icons::user));
         } else {
             QFont initial(fonts::figtree);
             initial.setPixelSize(17);

@@ -54,13 +54,6 @@ int fittedWidth(const QWidget* parent, int preferred)
     return parent ? std::max(200, std::min(preferred, parent->width() - 64)) : preferred;
 }
 
-QLabel* wrappedLabel(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    return label;
-}
-
 template <class Dialog, class Answer>
 QCoro::Task<std::optional<Answer>> awaitAnswer(Dialog* dialog)
 {

@@ -55,27 +55,6 @@ int fittedWidth(const QWidget* parent, int preferred)
     return parent ? std::max(200, std::min(preferred, parent->width() - 64)) : preferred;
 }
 
-QLabel* wrappedLabel(const QString& text, QWidget* parent = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
-QLabel* iconLabel(char32_t glyph, int size, std::optional<QColor> color = std::nullopt)
-{
-    auto* icon = new QLabel(glyphText(glyph));
-    QFont face(fonts::materialIcons);
-    face.setPixelSize(size);
-    icon->setFont(face);
-    if (color) {
-        QPalette palette = icon->palette();
-        palette.setColor(QPalette::WindowText, *color);
-        icon->setPalette(palette);
-    }
-    return icon;
-}
-
 // Material glyphs by code point.
 constexpr char32_t kSubtitlesGlyph = icons::material::subtitles;
 constexpr char32_t kWifiGlyph = icons::material::wifi;
@@ -268,7 +247,8 @@ void addTitleAndMessage(QVBoxLayout* column, const AppTheme& theme, const AppLoc
 {
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(iconLabel(kSubtitlesGlyph, 24, theme.scheme.secondary));
+    titleRow->addWidget(glyphLabel(kSubtitlesGlyph, 24, nullptr,
+                                   {.face = components::IconFace::material, .color = theme.scheme.secondary}));
     auto* title = wrappedLabel(t.lectureOnDeviceTranscription());
     styleCardLabel(title, theme.text.titleMedium);
     titleRow->addWidget(title, 1);
@@ -332,7 +312,8 @@ void SpeechModelBanner::showState(const TranscriptionState& state)
             column->addSpacing(8);
             auto* waitRow = new QHBoxLayout;
             waitRow->setSpacing(8);
-            waitRow->addWidget(iconLabel(kWifiGlyph, 18, theme.scheme.secondary));
+            waitRow->addWidget(glyphLabel(kWifiGlyph, 18, nullptr,
+                                          {.face = components::IconFace::material, .color = theme.scheme.secondary}));
             auto* wait = wrappedLabel(t.lectureDownloadsOnWifiHint());
             wait->setObjectName(QStringLiteral("speechModelWaitingForWifi"));
             styleCardLabel(wait, theme.text.bodySmall);
@@ -448,7 +429,8 @@ void SpeechModelSettingsSection::build(const TranscriptionState& state)
     auto* modelLayout = new QHBoxLayout(modelRow);
     modelLayout->setContentsMargins(0, 8, 0, 8);
     modelLayout->setSpacing(16);
-    modelLayout->addWidget(iconLabel(kSubtitlesGlyph, 24), 0, Qt::AlignTop);
+    modelLayout->addWidget(glyphLabel(kSubtitlesGlyph, 24, nullptr, {.face = components::IconFace::material}), 0,
+                           Qt::AlignTop);
     auto* modelTexts = new QVBoxLayout;
     auto* modelTitle = wrappedLabel(t.lectureModelTitle());
     styleLabel(modelTitle, theme.text.bodyLarge);
@@ -532,7 +514,8 @@ QWidget* SpeechModelSettingsSection::updateCard(const TranscriptionState& state)
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(iconLabel(precise ? kSparkleGlyph : kMemoryGlyph, 24, theme.scheme.secondary));
+    header->addWidget(glyphLabel(precise ? kSparkleGlyph : kMemoryGlyph, 24, nullptr,
+                                 {.face = components::IconFace::material, .color = theme.scheme.secondary}));
     auto* title = wrappedLabel(precise ? t.lectureModelAccurateTitle() : t.lectureModelLightTitle());
     styleCardLabel(title, theme.text.titleMedium);
     header->addWidget(title, 1);
@@ -572,7 +555,8 @@ QWidget* SpeechModelSettingsSection::pausedCard(const TranscriptionState& state)
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(iconLabel(kPauseGlyph, 24, theme.scheme.secondary));
+    header->addWidget(glyphLabel(kPauseGlyph, 24, nullptr,
+                                 {.face = components::IconFace::material, .color = theme.scheme.secondary}));
     auto* title = wrappedLabel(t.lectureTranscriptionPaused());
     styleCardLabel(title, theme.text.titleMedium);
     header->addWidget(title, 1);

@@ -55,19 +55,6 @@ constexpr char32_t kMoreGlyph = icons::ellipsisVertical;
 constexpr QRgb kDefaultFolderColor = 0xFF5B5FEF;
 constexpr int kHoverMs = 150;
 
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
-
-QLabel* glyphLabel(char32_t code, double size, QWidget* parent)
-{
-    auto* label = new QLabel(glyph(code), parent);
-    label->setFont(components::iconFont(size));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
 // The folder's name: up to two lines, shrunk so that its widest word fits (to 60% at most),
 // then cut with an ellipsis.
 class FolderNameText : public QWidget {
@@ -250,7 +237,7 @@ NotebookCard::NotebookCard(ProviderContainer& scope, const NotebookSummary& note
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(4);
-    shared_ = glyphLabel(kShareGlyph, 16, content);
+    shared_ = glyphLabel(kShareGlyph, 16, content, {.passesMouse = true});
     shared_->setObjectName(QStringLiteral("notebookShared"));
     shared_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     shared_->hide();
@@ -447,7 +434,7 @@ void NewNotebookTile::paintEvent(QPaintEvent*)
     const QRect area = labelArea();
     painter.setPen(palette.accent);
     paintIconGlyph(painter, QRectF(area.left(), area.top() - 36, area.width(), 28), components::iconFont(28),
-                   glyph(kPlusGlyph));
+                   glyphText(kPlusGlyph));
     const QFont font = labelFont(this);
     painter.setFont(font);
     painter.setPen(palette.title);
@@ -564,7 +551,7 @@ FolderTile::FolderTile(const FolderItem& folder, int items, QWidget* parent)
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    QLabel* icon = glyphLabel(kFolderGlyph, 38, content);
+    QLabel* icon = glyphLabel(kFolderGlyph, 38, content, {.passesMouse = true});
     icon->setObjectName(QStringLiteral("folderIcon"));
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
@@ -648,7 +635,7 @@ DeleteDropTarget::DeleteDropTarget(QWidget* parent)
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    icon_ = glyphLabel(0xE18E, 20, content); // trash-2
+    icon_ = glyphLabel(icons::trash2, 20, content, {.passesMouse = true});
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     label_ = new QLabel(content);
     label_->setTextFormat(Qt::PlainText);
@@ -703,7 +690,7 @@ MoveUpDropTarget::MoveUpDropTarget(QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addStretch(1);
-    icon_ = glyphLabel(0xE04A, 20, content); // arrow-up
+    icon_ = glyphLabel(icons::arrowUp, 20, content, {.passesMouse = true});
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     label_ = new QLabel(content);
     label_->setTextFormat(Qt::PlainText);

@@ -9,7 +9,6 @@
 #include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/search_pill.h"
-#include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/async/task_chain.h"
@@ -55,16 +54,6 @@ char32_t kindIcon(SearchHitKind kind)
         return kDraw;
     }
     return kTextFields;
-}
-
-QLabel* iconLabel(char32_t glyph, int size, bool outlined, QWidget* parent)
-{
-    auto* label = new QLabel(glyphText(glyph), parent);
-    QFont font(outlined ? fonts::materialIconsOutlined : fonts::materialIcons);
-    font.setPixelSize(size);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
 }
 
 void setLabelColor(QLabel* label, const QColor& color)
@@ -161,8 +150,11 @@ SearchHitTile::SearchHitTile(ProviderContainer& container, SearchHit hit, QWidge
     : QWidget(parent)
     , container_(container)
     , hit_(std::move(hit))
-    , icon_(iconLabel(kindIcon(hit_.kind), 24,
-                      hit_.kind == SearchHitKind::pdf || hit_.kind == SearchHitKind::handwriting, this))
+    , icon_(glyphLabel(kindIcon(hit_.kind), 24, this,
+                       {.face = hit_.kind == SearchHitKind::pdf || hit_.kind == SearchHitKind::handwriting
+                            ? components::IconFace::materialOutlined
+                            : components::IconFace::material,
+                        .alignment = Qt::AlignCenter}))
     , title_(new QLabel(this))
     , snippet_(new QLabel(this))
     , trailing_(new QLabel(this))
@@ -305,8 +297,8 @@ SearchEmptyState::SearchEmptyState(ProviderContainer& container, char32_t icon, 
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     column->addStretch(1);
-    QLabel* glyph = iconLabel(icon, 64, false, page);
-    setLabelColor(glyph, palette.faint);
+    QLabel* glyph = glyphLabel(
+        icon, 64, page, {.face = components::IconFace::material, .color = palette.faint, .alignment = Qt::AlignCenter});
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     title_->setObjectName(QStringLiteral("searchEmptyTitle"));
     title_->setTextFormat(Qt::PlainText);

@@ -86,7 +86,7 @@ protected:
         painter.setBrush(palette.accent);
         painter.drawEllipse(QRectF(rect()));
         painter.setPen(palette.onPrimary);
-        paintIconGlyph(painter, rect(), components::iconFont(14), glyphText(0xE06C)); // check
+        paintIconGlyph(painter, rect(), components::iconFont(14), glyphText(icons::check));
     }
 
 private:

@@ -9,7 +9,7 @@
 #include "app/ui/art/desk_scene_painter.h"
 #include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
-#include "app/ui/theme/app_fonts.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_palette.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/flow_layout.h"
@@ -84,14 +84,11 @@ char32_t sourceKindIcon(AiSourceKind kind)
     return kEditNote;
 }
 
-QLabel* iconLabel(char32_t icon, int pixels, QColor color, QWidget* parent)
+// An outlined Material glyph in `color`, kept in the label's own sheet so the chips' sheets
+// above it never colour it.
+GlyphLook outlinedLook(const QColor& color)
 {
-    auto* label = new QLabel(glyphText(icon), parent);
-    QFont font = fontWithPixelSize(fonts::materialIconsOutlined, pixels);
-    font.setStyleStrategy(QFont::NoFontMerging);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    return label;
+    return {.face = components::IconFace::materialOutlined, .color = color, .colorInStyleSheet = true};
 }
 
 std::optional<QString> refLabel(const QWidget* context, std::optional<std::chrono::milliseconds> at,
@@ -192,7 +189,7 @@ StudyMaterialHeader::StudyMaterialHeader(const StudyDoc& doc, OpenSource openSou
             chip->setToolTip(texts->studyOpenInSource());
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(8, 0, 0, 0);
-        row->addWidget(iconLabel(sourceKindIcon(source.kind), 18, palette.secondaryText, chip));
+        row->addWidget(glyphLabel(sourceKindIcon(source.kind), 18, chip, outlinedLook(palette.secondaryText)));
         row->addStretch();
         chip->setStyleSheet(QStringLiteral("QToolButton { padding: 6px 10px 6px 32px; border-radius: 14px; border: 1px "
                                            "solid %1; color: %2; }")
@@ -383,7 +380,7 @@ SourceRefChip::SourceRefChip(const SourceRef& ref, QWidget* parent)
     auto* inner = new QHBoxLayout(chip);
     inner->setContentsMargins(6, 2, 8, 2);
     inner->setSpacing(4);
-    inner->addWidget(iconLabel(ref.at ? kPlayArrow : kDescription, 16, palette.secondaryText, chip));
+    inner->addWidget(glyphLabel(ref.at ? kPlayArrow : kDescription, 16, chip, outlinedLook(palette.secondaryText)));
     label_ = new QLabel(*label, chip);
     label_->setStyleSheet(tabularSmall(palette.secondaryText));
     inner->addWidget(label_);
@@ -405,7 +402,7 @@ OpenSourceButton::OpenSourceButton(const SourceRef& ref, std::function<void(cons
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
     button_ =
         new ThemedButton(texts->studyOpenInSource() + QStringLiteral(" · ") + *label, ThemedButton::Kind::text, this);
-    auto* icon = iconLabel(ref.at ? kPlayArrow : kDescription, 18, palette.primary, button_);
+    auto* icon = glyphLabel(ref.at ? kPlayArrow : kDescription, 18, button_, outlinedLook(palette.primary));
     icon->setObjectName(QStringLiteral("openSourceIcon"));
     icon->move(6, 0);
     button_->setStyleSheet(QStringLiteral("padding-left: 26px;"));

@@ -2,9 +2,9 @@
 
 // The Material icons the ink toolbar and its sheets draw, by code point in the bundled fonts.
 
+#include "app/ui/components/component_support.h"
 #include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_fonts.h"
-#include "platform/widgets/widget_style.h"
 
 #include <QFont>
 #include <QString>
@@ -30,9 +30,8 @@ inline constexpr MaterialGlyph textFields{icons::material::textFields}, panTool{
 // text face.
 inline QFont materialIconFont(double pixels, bool outlined)
 {
-    QFont font = fontWithPixelSize(outlined ? fonts::materialIconsOutlined : fonts::materialIcons, pixels);
-    font.setStyleStrategy(QFont::NoFontMerging);
-    return font;
+    return components::iconFont(pixels,
+                                outlined ? components::IconFace::materialOutlined : components::IconFace::material);
 }
 
 inline QString materialGlyphText(MaterialGlyph glyph)

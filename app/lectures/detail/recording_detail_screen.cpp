@@ -48,18 +48,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-QToolButton* glyphButton(char32_t glyph, int size, QWidget* parent = nullptr)
-{
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setText(glyphText(glyph));
-    QFont icons(fonts::lucide);
-    icons.setPixelSize(size);
-    button->setFont(icons);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 void reportFailure(ProviderContainer& scope, std::exception_ptr error, const std::optional<QString>& label)
 {
     if (auto reporter = scope.read(errorReporterProvider))
@@ -117,7 +105,7 @@ RecordingPlayerCard::RecordingPlayerCard(LecturePlaybackController& controller, 
     speed_->setObjectName(QStringLiteral("playerSpeed"));
     back_ = new SkipTenButton(SkipTenButton::Direction::back);
     back_->setObjectName(QStringLiteral("playerBack"));
-    play_ = glyphButton(0xe13c, 36); // play
+    play_ = glyphButton(icons::play, 36);
     play_->setObjectName(QStringLiteral("playerPlay"));
     play_->setAutoRaise(false);
     play_->setFixedSize(56, 56);
@@ -205,9 +193,9 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     });
     title_ = new QLabel;
     title_->setObjectName(QStringLiteral("recordingTitle"));
-    share_ = glyphButton(0xe156, 20); // share-2
+    share_ = glyphButton(icons::share2, 20);
     share_->setObjectName(QStringLiteral("recordingShare"));
-    menu_ = glyphButton(0xe0b7, 20); // ellipsis-vertical
+    menu_ = glyphButton(icons::ellipsisVertical, 20);
     menu_->setObjectName(QStringLiteral("recordingMenu"));
     barRow->addWidget(back_);
     barRow->addSpacing(8);
@@ -472,13 +460,10 @@ void RecordingDetailScreen::rebuild()
         row->setObjectName(QStringLiteral("recordingMarkRow"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 8, 8, 8);
-        auto* icon = new QLabel(glyphText(0xe060)); // bookmark
-        QFont icons(fonts::lucide);
-        icons.setPixelSize(18);
-        icon->setFont(icons);
+        QLabel* icon = glyphLabel(icons::bookmark, 18);
         auto* time = new QLabel(formatPlaybackPosition(at));
         styleLabel(time, theme.text.bodyLarge);
-        auto* remove = glyphButton(0xe1b2, 18); // x
+        auto* remove = glyphButton(icons::x, 18);
         remove->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).remove);
         const QString markId = mark.id;
         connect(remove, &QToolButton::clicked, this, [this, markId] {

@@ -110,15 +110,6 @@ private:
     std::function<void()> onTap_;
 };
 
-QLabel* lucideLabel(char32_t glyph, int size)
-{
-    auto* label = new QLabel(glyphText(glyph));
-    QFont icons(fonts::lucide);
-    icons.setPixelSize(size);
-    label->setFont(icons);
-    return label;
-}
-
 } // namespace
 
 PaneTabStrip::PaneTabStrip(QStringList labels, int chosen, std::function<void(int)> onSelect, QWidget* parent)
@@ -214,7 +205,7 @@ RecordingPreviewPane::RecordingPreviewPane(ProviderContainer& scope, QString rec
     liveRow->addWidget(new PulsingDot(false, 10));
     liveText_ = new QLabel;
     liveRow->addWidget(liveText_, 1);
-    liveRow->addWidget(lucideLabel(0xE06F, 18));
+    liveRow->addWidget(glyphLabel(icons::chevronRight, 18));
     column->addWidget(liveTile_);
 
     failedTile_ = new TapTile({});
@@ -222,7 +213,7 @@ RecordingPreviewPane::RecordingPreviewPane(ProviderContainer& scope, QString rec
     auto* failedRow = new QHBoxLayout(failedTile_);
     failedRow->setContentsMargins(0, 0, 0, 0);
     failedRow->setSpacing(12);
-    failedRow->addWidget(lucideLabel(0xE077, 18));
+    failedRow->addWidget(glyphLabel(icons::circleAlert, 18));
     failedText_ = new QLabel;
     failedText_->setWordWrap(true);
     failedRow->addWidget(failedText_, 1);

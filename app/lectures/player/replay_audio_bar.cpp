@@ -7,6 +7,7 @@
 #include "app/lectures/recorder_flows.h"
 #include "app/lectures/recording_file_store.h"
 #include "app/lectures/recordings_repository.h"
+#include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"
@@ -29,19 +30,6 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 namespace {
-
-QToolButton* barGlyphButton(char32_t glyph, int size, const QString& name)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setText(glyphText(glyph));
-    QFont icons(fonts::lucide);
-    icons.setPixelSize(size);
-    button->setFont(icons);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 // A new sheet restyles the widget and tells it its palette changed: only when it differs.
 void setSheet(QWidget* widget, const QString& sheet)
@@ -83,7 +71,8 @@ ReplayAudioBar::ReplayAudioBar(ProviderContainer& scope, QString recordingId, Po
     row->setSpacing(4);
     back_ = new SkipTenButton(SkipTenButton::Direction::back);
     back_->setObjectName(QStringLiteral("replayBack"));
-    play_ = barGlyphButton(0xe13c, 24, QStringLiteral("replayPlay")); // play
+    play_ = glyphButton(icons::play, 24);
+    play_->setObjectName(QStringLiteral("replayPlay"));
     play_->setAutoRaise(false);
     play_->setFixedSize(44, 44);
     forward_ = new SkipTenButton(SkipTenButton::Direction::forward);

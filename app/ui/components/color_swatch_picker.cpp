@@ -55,7 +55,7 @@ void ColorSwatch::paintEvent(QPaintEvent*)
     painter.drawEllipse(circle.adjusted(1.5, 1.5, -1.5, -1.5));
     if (isChecked()) {
         painter.setPen(Qt::white);
-        paintIconGlyph(painter, rect(), iconFont(18), glyphText(0xE06C));
+        paintIconGlyph(painter, rect(), iconFont(18), glyphText(icons::check));
     }
     QPainterPath shape;
     shape.addEllipse(circle);

@@ -187,7 +187,7 @@ void SearchPill::paintEvent(QPaintEvent*)
         paintFocusRing(painter, shape, this, palette.control);
     }
     painter.setPen(palette.caption);
-    paintIconGlyph(painter, QRectF(kGlyphLeft, 0, kGlyph, height()), iconFont(kGlyph), glyphText(0xE151));
+    paintIconGlyph(painter, QRectF(kGlyphLeft, 0, kGlyph, height()), iconFont(kGlyph), glyphText(icons::search));
     if (form_ == Form::button) {
         const QFont hint = hintFont(palette);
         const double left = kGlyphLeft + kGlyph + kGap;
