@@ -10,19 +10,18 @@
 #include "app/base/navigator.h"
 #include "app/base/text_helpers.h"
 #include "app/core/temporary_directory.h"
-#include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/settings_page/settings_rows.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
 #include "app/ui/components/pushed_page_bar.h"
+#include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/await_dialog.h"
 #include "platform/widgets/see_through_scroll.h"
-#include "platform/widgets/toolkit_labels.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,33 +46,11 @@ namespace {
 constexpr int kBodyMaxWidth = 560;
 constexpr int kNoteMs = 4000;
 
-const AppLocalizations& textsOf(const QWidget* context)
-{
-    if (const AppLocalizations* texts = context ? findAppTexts(context) : nullptr)
-        return *texts;
-    static const std::unique_ptr<AppLocalizations> english = lookupAppTexts(u"en");
-    return *english;
-}
-
-QString cancelText(const AppLocalizations& texts)
-{
-    return toolkitLabelsFor(QLocale(texts.localeName())).cancel;
-}
-
 void detach(QCoro::Task<> task)
 {
     runDetached(std::move(task), [](std::exception_ptr) {
         // The flows tell their own failures; an error thrown past them has nothing left to show.
     });
-}
-
-template <class Dialog, class Answer>
-QCoro::Task<std::optional<Answer>> awaitAnswer(Dialog* dialog, std::function<std::optional<Answer>(Dialog&)> read)
-{
-    auto answer = std::make_shared<std::optional<Answer>>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer, read](int) { *answer = read(*dialog); });
-    co_await awaitDialog(dialog);
-    co_return *answer;
 }
 
 // A confirmation with cancel and one action; true only when the action was chosen.
@@ -85,7 +62,7 @@ QCoro::Task<bool> confirm(QWidget* context, QString title, QString text, QString
     QLabel* body = plainWrappedLabel();
     body->setText(text);
     dialog->setContent(body, fittedDialogWidth(context, 400));
-    const AppLocalizations& texts = textsOf(context);
+    const AppLocalizations& texts = appTextsOrEnglish(context);
     dialog->addAction(cancelText(texts), ThemedButton::Kind::text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("dialogCancel"));
     dialog->addAction(action, ThemedButton::Kind::filled, QDialog::Accepted)
@@ -109,7 +86,7 @@ QCoro::Task<> exportAccountData(QWidget* context, ProviderContainer* container)
     const std::shared_ptr<AccountService> client = container->read(accountClientProvider);
     const std::shared_ptr<ExportFileService> files = container->read(exportFileServiceProvider);
     const TemporaryDirectory temporary = container->read(temporaryDirectoryProvider);
-    const QString failed = textsOf(context).accountExportFailed();
+    const QString failed = appTextsOrEnglish(context).accountExportFailed();
 
     auto fetching = client->fetchAccountExport();
     const std::optional<nlohmann::ordered_json> data = co_await std::move(fetching);
@@ -156,7 +133,7 @@ RenameDeviceDialog::RenameDeviceDialog(const QString& currentName, QWidget* pare
     , field_(new QLineEdit(currentName))
 {
     setObjectName(QStringLiteral("account-rename-device"));
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     setTitle(texts.accountDeviceName());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -190,7 +167,7 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, bool hasP
     , hasPassword_(hasPassword)
 {
     setObjectName(QStringLiteral("account-delete-dialog"));
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     setTitle(texts.accountDeleteQuestion());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -239,7 +216,7 @@ QCoro::Task<> DeleteAccountDialog::deleteNow()
     QPointer<DeleteAccountDialog> self = this;
     ProviderContainer* scope = &container_;
     QPointer<QWidget> window = parentWidget();
-    const AppLocalizations& texts = textsOf(this);
+    const AppLocalizations& texts = appTextsOrEnglish(this);
     const QString deleted = texts.accountDeleted();
     const QString wrongPassword = texts.accountWrongPassword();
     busy_ = true;
@@ -269,7 +246,8 @@ QCoro::Task<> DeleteAccountDialog::deleteNow()
     if (!self)
         co_return;
     busy_ = false;
-    message_ = *outcome == AccountFailure::badLogin ? wrongPassword : signInErrorText(textsOf(this), *outcome);
+    message_ =
+        *outcome == AccountFailure::badLogin ? wrongPassword : signInErrorText(appTextsOrEnglish(this), *outcome);
     refresh();
 }
 
@@ -279,7 +257,7 @@ ChangeEmailDialog::ChangeEmailDialog(ProviderContainer& container, QWidget* pare
     , client_(container.read(accountClientProvider))
 {
     setObjectName(QStringLiteral("account-change-email-dialog"));
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     setTitle(texts.accountChangeEmail());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -311,7 +289,7 @@ ChangeEmailDialog::ChangeEmailDialog(ProviderContainer& container, QWidget* pare
 
 void ChangeEmailDialog::refresh()
 {
-    const AppLocalizations& texts = textsOf(parentWidget());
+    const AppLocalizations& texts = appTextsOrEnglish(parentWidget());
     setDismissible(!busy_);
     email_->setVisible(phase_ == Phase::email);
     code_->setVisible(phase_ == Phase::code);
@@ -330,7 +308,7 @@ QCoro::Task<> ChangeEmailDialog::advance()
     QPointer<ChangeEmailDialog> self = this;
     ProviderContainer* scope = &container_;
     QPointer<QWidget> window = parentWidget();
-    const QString changed = textsOf(this).accountEmailChanged();
+    const QString changed = appTextsOrEnglish(this).accountEmailChanged();
     const std::shared_ptr<AccountService> client = client_;
     busy_ = true;
     message_.reset();
@@ -348,7 +326,7 @@ QCoro::Task<> ChangeEmailDialog::advance()
     }
     busy_ = false;
     if (outcome) {
-        message_ = signInErrorText(textsOf(this), *outcome);
+        message_ = signInErrorText(appTextsOrEnglish(this), *outcome);
     } else {
         phase_ = Phase::code;
         QTimer::singleShot(0, code_, [field = code_] { field->setFocus(Qt::OtherFocusReason); });
@@ -363,7 +341,7 @@ AccountDetails::AccountDetails(ProviderContainer& container, AccountState state,
     , state_(std::move(state))
 {
     setObjectName(QStringLiteral("account-details"));
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     const AppTheme& theme = appThemeOrLight(parent);
     const AppPalette& palette = appPaletteOf(parent);
     ProviderContainer* scope = &container_;
@@ -492,8 +470,7 @@ QCoro::Task<> AccountDetails::renameDeviceFlow(AccountDevice device)
     QPointer<AccountDetails> self = this;
     const std::shared_ptr<AccountService> client = client_;
     auto* dialog = new RenameDeviceDialog(device.name.value_or(QString()), window());
-    auto asking = awaitAnswer<RenameDeviceDialog, QString>(
-        dialog, [](RenameDeviceDialog& open) -> std::optional<QString> { return open.answer(); });
+    auto asking = awaitAnswer(dialog);
     const std::optional<QString> typed = co_await std::move(asking);
     if (!typed)
         co_return;
@@ -503,14 +480,14 @@ QCoro::Task<> AccountDetails::renameDeviceFlow(AccountDevice device)
     auto renaming = client->renameDevice(device.id, *name);
     const AccountOutcome outcome = co_await std::move(renaming);
     if (outcome && self)
-        note(signInErrorText(textsOf(this), *outcome));
+        note(signInErrorText(appTextsOrEnglish(this), *outcome));
 }
 
 QCoro::Task<> AccountDetails::releaseDeviceFlow(AccountDevice device)
 {
     QPointer<AccountDetails> self = this;
     const std::shared_ptr<AccountService> client = client_;
-    const AppLocalizations& texts = textsOf(this);
+    const AppLocalizations& texts = appTextsOrEnglish(this);
     auto asking = confirm(this, texts.accountSignOutThisDeviceQuestion(), texts.accountSignOutOtherDeviceHint(),
                           texts.accountSignOutDevice());
     if (!co_await std::move(asking))
@@ -519,7 +496,8 @@ QCoro::Task<> AccountDetails::releaseDeviceFlow(AccountDevice device)
     const AccountOutcome outcome = co_await std::move(releasing);
     if (!self)
         co_return;
-    note(outcome ? signInErrorText(textsOf(this), *outcome) : textsOf(this).accountDeviceSignedOut());
+    note(outcome ? signInErrorText(appTextsOrEnglish(this), *outcome)
+                 : appTextsOrEnglish(this).accountDeviceSignedOut());
 }
 
 QCoro::Task<> AccountDetails::signOutFlow()
@@ -528,7 +506,7 @@ QCoro::Task<> AccountDetails::signOutFlow()
     ProviderContainer* scope = &container_;
     QPointer<QWidget> window = this->window();
     const std::shared_ptr<AccountService> client = client_;
-    const AppLocalizations& texts = textsOf(this);
+    const AppLocalizations& texts = appTextsOrEnglish(this);
     const QString signedOut = texts.accountThisDeviceSignedOut();
     auto asking =
         confirm(this, texts.accountSignOutQuestion(), texts.accountSignOutExplanation(), texts.accountSignOutDevice());
@@ -629,7 +607,7 @@ void AccountScreen::retranslate()
 
 void AccountScreen::styleHeader()
 {
-    const AppLocalizations& texts = textsOf(this);
+    const AppLocalizations& texts = appTextsOrEnglish(this);
     const AppPalette& palette = appPaletteOf(this);
     bar_->restyle(texts.accountSectionTitle(), texts.localeName());
     helpButton_->setToolTip(texts.guide());
@@ -699,7 +677,7 @@ void AccountSettingsTile::changeEvent(QEvent* event)
 
 void AccountSettingsTile::refresh()
 {
-    const AppLocalizations& texts = textsOf(this);
+    const AppLocalizations& texts = appTextsOrEnglish(this);
     const bool signedIn = state_ && state_->signedIn;
     const QString title = signedIn ? state_->user.email : texts.accountServiceTitle();
     const QString subtitle = signedIn

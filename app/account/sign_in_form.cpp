@@ -7,16 +7,15 @@
 #include "app/base/error_reporting.h"
 #include "app/base/external_pages.h"
 #include "app/base/text_helpers.h"
-#include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/settings_page/settings_rows.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/label_style.h"
+#include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
-#include "platform/widgets/await_dialog.h"
 #include "platform/widgets/toolkit_labels.h"
 
 #include <QFrame>
@@ -35,14 +34,6 @@
 namespace brivane {
 
 namespace {
-
-const AppLocalizations& textsOf(const QWidget* context)
-{
-    if (const AppLocalizations* texts = context ? findAppTexts(context) : nullptr)
-        return *texts;
-    static const std::unique_ptr<AppLocalizations> english = lookupAppTexts(u"en");
-    return *english;
-}
 
 void detach(QCoro::Task<> task)
 {
@@ -240,7 +231,7 @@ DeviceLimitDialog::DeviceLimitDialog(const QList<AccountDevice>& devices, QWidge
     : CardDialog(parent)
 {
     setObjectName(QStringLiteral("account-device-limit"));
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     setTitle(texts.accountSignOutADevice());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -274,10 +265,7 @@ void DeviceLimitDialog::choose(const QString& deviceId)
 QCoro::Task<std::optional<QString>> askDeviceToReplace(QWidget* context, QList<AccountDevice> devices)
 {
     auto* dialog = new DeviceLimitDialog(devices, context ? context->window() : nullptr);
-    auto answer = std::make_shared<std::optional<QString>>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int) { *answer = dialog->chosen(); });
-    co_await awaitDialog(dialog);
-    co_return *answer;
+    co_return co_await awaitAnswer(dialog);
 }
 
 SignInForm::SignInForm(ProviderContainer& container, QWidget* parent)
@@ -454,7 +442,7 @@ void SignInForm::changeEvent(QEvent* event)
 
 void SignInForm::refresh()
 {
-    const AppLocalizations& texts = textsOf(this);
+    const AppLocalizations& texts = appTextsOrEnglish(this);
     const AppTheme& theme = appThemeOrLight(this);
     const AppPalette& palette = appPaletteOf(this);
     const QString email = email_->text().trimmed();
@@ -621,7 +609,7 @@ QCoro::Task<> SignInForm::runSignInAction(std::function<QCoro::Task<>()> action)
             step = step_;
         reporter->reportError(error, QString(), QStringLiteral("account_") + signInStepName(step));
         if (self)
-            message_ = signInErrorText(textsOf(this), AccountFailure::unavailable);
+            message_ = signInErrorText(appTextsOrEnglish(this), AccountFailure::unavailable);
     }
     if (self)
         setBusy(false);
@@ -633,7 +621,7 @@ void SignInForm::submit()
         return;
     const QString email = email_->text().trimmed();
     if (email.isEmpty()) {
-        setMessage(signInErrorText(textsOf(this), AccountFailure::invalidEmail));
+        setMessage(signInErrorText(appTextsOrEnglish(this), AccountFailure::invalidEmail));
         return;
     }
     const SignInStep step = step_;
@@ -671,7 +659,7 @@ QCoro::Task<> SignInForm::submitStep(SignInStep step, QString email, QString pas
         if (!self)
             co_return;
         if (outcome)
-            setMessage(signInErrorText(textsOf(this), *outcome));
+            setMessage(signInErrorText(appTextsOrEnglish(this), *outcome));
         else
             setSignInStep(SignInStep::verify);
         co_return;
@@ -682,7 +670,7 @@ QCoro::Task<> SignInForm::submitStep(SignInStep step, QString email, QString pas
         if (!self)
             co_return;
         if (outcome)
-            setMessage(signInErrorText(textsOf(this), *outcome));
+            setMessage(signInErrorText(appTextsOrEnglish(this), *outcome));
         else
             setSignInStep(SignInStep::reset);
         co_return;
@@ -693,9 +681,9 @@ QCoro::Task<> SignInForm::submitStep(SignInStep step, QString email, QString pas
         if (!self)
             co_return;
         if (outcome) {
-            setMessage(signInErrorText(textsOf(this), *outcome));
+            setMessage(signInErrorText(appTextsOrEnglish(this), *outcome));
         } else {
-            note(textsOf(this).accountPasswordChanged());
+            note(appTextsOrEnglish(this).accountPasswordChanged());
             setSignInStep(SignInStep::signIn);
         }
         co_return;
@@ -715,11 +703,11 @@ QCoro::Task<> SignInForm::signInLoop(SignInCall call, QString email)
             co_return;
         switch (result.kind) {
         case SignInResult::Kind::signedIn:
-            note(textsOf(this).accountSignedIn());
+            note(appTextsOrEnglish(this).accountSignedIn());
             co_return;
         case SignInResult::Kind::deviceLimit: {
             if (result.devices.isEmpty()) {
-                setMessage(signInErrorText(textsOf(this), AccountFailure::unavailable));
+                setMessage(signInErrorText(appTextsOrEnglish(this), AccountFailure::unavailable));
                 co_return;
             }
             setBusy(false);
@@ -740,10 +728,10 @@ QCoro::Task<> SignInForm::signInLoop(SignInCall call, QString email)
             if (!self)
                 co_return;
             setSignInStep(SignInStep::verify);
-            setMessage(signInErrorText(textsOf(this), AccountFailure::notVerified));
+            setMessage(signInErrorText(appTextsOrEnglish(this), AccountFailure::notVerified));
             co_return;
         }
-        setMessage(signInErrorText(textsOf(this), result.failure));
+        setMessage(signInErrorText(appTextsOrEnglish(this), result.failure));
         co_return;
     }
 }
@@ -807,9 +795,9 @@ QCoro::Task<> SignInForm::resend(SignInStep step, QString email)
     if (!self)
         co_return;
     if (outcome)
-        setMessage(signInErrorText(textsOf(this), *outcome));
+        setMessage(signInErrorText(appTextsOrEnglish(this), *outcome));
     else
-        note(textsOf(this).accountNewCodeSent());
+        note(appTextsOrEnglish(this).accountNewCodeSent());
 }
 
 } // namespace brivane

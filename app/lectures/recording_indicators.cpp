@@ -42,11 +42,6 @@ constexpr double kMinimumBar = 4.0;
 constexpr int kBarWidth = 4;
 constexpr int kBarGap = 2;
 
-const AppLocalizations* textsOf(const QWidget* widget)
-{
-    return findAppTexts(widget);
-}
-
 RecorderState recorderState(ProviderContainer* scope)
 {
     return scope->read(recorderServiceProvider);
@@ -244,7 +239,7 @@ void LiveRecordingScreen::refresh()
     const RecorderState state = recorderState(scope_);
     const RecorderActive* active = activeRecording(state);
     body_->setVisible(active != nullptr);
-    const AppLocalizations* texts = textsOf(this);
+    const AppLocalizations* texts = findAppTexts(this);
     const AppTheme& theme = appThemeOrLight(this);
     const AppPalette& palette = appPaletteOf(this);
     if (texts)
@@ -310,7 +305,7 @@ void RecordingStatusBar::refresh()
 {
     const RecorderState state = recorderState(scope_); // the pointer below points into it
     const RecorderActive* active = activeRecording(state);
-    const AppLocalizations* texts = textsOf(this);
+    const AppLocalizations* texts = findAppTexts(this);
     setVisible(active != nullptr);
     if (!active || !texts)
         return;
@@ -373,7 +368,7 @@ NotebookRecordButton::NotebookRecordButton(ProviderContainer& scope, QString not
             openLiveRecording(scope_);
             return;
         }
-        const AppLocalizations* texts = textsOf(this);
+        const AppLocalizations* texts = findAppTexts(this);
         const QString day = texts ? DateTexts(*texts).formatMonthDay(QDateTime::currentDateTime()) : QString();
         RecordingStartRequest request;
         const QString title = notebookTitle_ ? notebookTitle_() : QString();
@@ -393,7 +388,7 @@ void NotebookRecordButton::refresh()
 {
     const RecorderState state = recorderState(scope_); // the pointer below points into it
     const RecorderActive* active = activeRecording(state);
-    const AppLocalizations* texts = textsOf(this);
+    const AppLocalizations* texts = findAppTexts(this);
     mic_->setVisible(!active);
     chip_->setVisible(active != nullptr);
     if (texts) {

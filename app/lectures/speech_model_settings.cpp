@@ -1,20 +1,18 @@
 #include "app/lectures/speech_model_settings.h"
 
 #include "app/ai/cloud_ai_notice.h"
-#include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/settings/ai_switches.h"
 #include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
 #include "app/ui/components/surfaces.h"
+#include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/providers/provider_subscription.h"
-#include "platform/widgets/await_dialog.h"
-#include "platform/widgets/toolkit_labels.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -30,30 +28,6 @@
 namespace brivane {
 
 namespace {
-
-const AppLocalizations& shownTexts(const QWidget* context)
-{
-    const AppLocalizations* texts = context ? findAppTexts(context) : nullptr;
-    if (texts)
-        return *texts;
-    static const std::unique_ptr<AppLocalizations> english = lookupAppTexts(u"en");
-    return *english;
-}
-
-QString cancelText(const AppLocalizations& texts)
-{
-    return toolkitLabelsFor(QLocale(texts.localeName())).cancel;
-}
-
-QWidget* dialogParent(QWidget* context)
-{
-    return context ? context->window() : nullptr;
-}
-
-int fittedWidth(const QWidget* parent, int preferred)
-{
-    return parent ? std::max(200, std::min(preferred, parent->width() - 64)) : preferred;
-}
 
 // Material glyphs by code point.
 constexpr char32_t kSubtitlesGlyph = icons::material::subtitles;
@@ -126,10 +100,10 @@ QString formatMegabytes(qint64 bytes)
 SpeechModelWifiDialog::SpeechModelWifiDialog(const QString& sizeText, QWidget* parent)
     : CardDialog(parent)
 {
-    const AppLocalizations& t = shownTexts(parent);
+    const AppLocalizations& t = appTextsOrEnglish(parent);
     setObjectName(QStringLiteral("speechModelWifiDialog"));
     setTitle(t.lectureOnMobileDataTitle());
-    setContent(wrappedLabel(t.lectureModelMobileDataWarning(sizeText)), fittedWidth(parent, 420));
+    setContent(wrappedLabel(t.lectureModelMobileDataWarning(sizeText)), narrowedDialogWidth(parent, 420));
     addAction(cancelText(t), ThemedButton::Kind::text, QDialog::Rejected)->setObjectName(QStringLiteral("wifiCancel"));
     addAction(t.lectureModelDownloadNow(), ThemedButton::Kind::text, [this] {
         answer_ = NetworkChoice::now;
@@ -144,10 +118,10 @@ SpeechModelWifiDialog::SpeechModelWifiDialog(const QString& sizeText, QWidget* p
 SpeechModelDownloadDialog::SpeechModelDownloadDialog(const QString& sizeText, QWidget* parent)
     : CardDialog(parent)
 {
-    const AppLocalizations& t = shownTexts(parent);
+    const AppLocalizations& t = appTextsOrEnglish(parent);
     setObjectName(QStringLiteral("speechModelDownloadDialog"));
     setTitle(t.lectureModelDownloadTitle());
-    setContent(wrappedLabel(t.lectureModelDownloadSize(sizeText)), fittedWidth(parent, 420));
+    setContent(wrappedLabel(t.lectureModelDownloadSize(sizeText)), narrowedDialogWidth(parent, 420));
     addAction(cancelText(t), ThemedButton::Kind::text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("downloadCancel"));
     addAction(t.lectureModelDownload(), ThemedButton::Kind::filled, [this] {
@@ -159,10 +133,10 @@ SpeechModelDownloadDialog::SpeechModelDownloadDialog(const QString& sizeText, QW
 SpeechModelDeleteDialog::SpeechModelDeleteDialog(QWidget* parent)
     : CardDialog(parent)
 {
-    const AppLocalizations& t = shownTexts(parent);
+    const AppLocalizations& t = appTextsOrEnglish(parent);
     setObjectName(QStringLiteral("speechModelDeleteDialog"));
     setTitle(t.lectureModelDelete());
-    setContent(wrappedLabel(t.lectureModelDeleteHint()), fittedWidth(parent, 420));
+    setContent(wrappedLabel(t.lectureModelDeleteHint()), narrowedDialogWidth(parent, 420));
     addAction(cancelText(t), ThemedButton::Kind::text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("deleteCancel"));
     addAction(t.lectureModelDeleteButton(), ThemedButton::Kind::filled, [this] {
@@ -172,16 +146,6 @@ SpeechModelDeleteDialog::SpeechModelDeleteDialog(QWidget* parent)
 }
 
 namespace {
-
-template <class Dialog>
-QCoro::Task<decltype(std::declval<Dialog>().answer())> awaitAnswer(Dialog* dialog)
-{
-    using Answer = decltype(std::declval<Dialog>().answer());
-    auto answer = std::make_shared<Answer>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int) { *answer = dialog->answer(); });
-    co_await awaitDialog(dialog);
-    co_return *answer;
-}
 
 QCoro::Task<bool> confirmSpeechModelDeletion(QWidget* context)
 {
@@ -272,7 +236,7 @@ void SpeechModelBanner::clear()
 
 void SpeechModelBanner::showState(const TranscriptionState& state)
 {
-    const AppLocalizations& t = shownTexts(parentWidget() ? parentWidget() : this);
+    const AppLocalizations& t = appTextsOrEnglish(parentWidget() ? parentWidget() : this);
     if (shown_ && progressLabel_ && progressBar_ && state.modelState == SpeechModelState::downloading &&
         sameButProgress(*shown_, state)) {
         progressLabel_->setText(t.lectureModelDownloadProgress(wholePercent(state.downloadProgress)));
@@ -383,7 +347,7 @@ void SpeechModelSettingsSection::showProgress(double progress)
     if (banner_)
         banner_->showState(*shown_);
     if (progressLabel_)
-        progressLabel_->setText(shownTexts(this).lectureModelDownloadProgress(wholePercent(progress)));
+        progressLabel_->setText(appTextsOrEnglish(this).lectureModelDownloadProgress(wholePercent(progress)));
     for (const QPointer<QProgressBar>& bar : std::as_const(progressBars_))
         if (bar)
             moveBar(bar, progress);
@@ -399,7 +363,7 @@ void SpeechModelSettingsSection::build(const TranscriptionState& state)
     auto* column = new QVBoxLayout(rows_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    const AppLocalizations& t = shownTexts(this);
+    const AppLocalizations& t = appTextsOrEnglish(this);
     const AppTheme& theme = appThemeOrLight(this);
     const bool cloudConfigured = scope_.read(cloudTranscriberProvider) != nullptr;
 
@@ -472,7 +436,7 @@ void SpeechModelSettingsSection::build(const TranscriptionState& state)
 
 QWidget* SpeechModelSettingsSection::cloudSwitch(const TranscriptionState& state)
 {
-    const AppLocalizations& t = shownTexts(this);
+    const AppLocalizations& t = appTextsOrEnglish(this);
     const bool languageOk = scope_.read(cloudTranscriptionLanguageSupported);
     const bool on = languageOk && state.cloudEnabled;
     QStringList lines{t.lectureCloudDescription()};
@@ -503,7 +467,7 @@ QWidget* SpeechModelSettingsSection::cloudSwitch(const TranscriptionState& state
 
 QWidget* SpeechModelSettingsSection::updateCard(const TranscriptionState& state)
 {
-    const AppLocalizations& t = shownTexts(this);
+    const AppLocalizations& t = appTextsOrEnglish(this);
     const AppTheme& theme = appThemeOrLight(this);
     auto store = scope_.read(speechModelStoreProvider);
     const bool precise = store->isPreciseModel();
@@ -547,7 +511,7 @@ QWidget* SpeechModelSettingsSection::updateCard(const TranscriptionState& state)
 
 QWidget* SpeechModelSettingsSection::pausedCard(const TranscriptionState& state)
 {
-    const AppLocalizations& t = shownTexts(this);
+    const AppLocalizations& t = appTextsOrEnglish(this);
     const AppTheme& theme = appThemeOrLight(this);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

@@ -1,7 +1,6 @@
 #include "app/study/oral_exam_views.h"
 
 #include "app/l10n/app_localizations.h"
-#include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/study/ask_ai_screen.h"
 #include "app/study/study_output_views.h"
@@ -52,15 +51,6 @@ constexpr char32_t kPageGlyph = icons::fileText;
 constexpr int kBubbleRadius = 18;
 constexpr int kAnswerLines = 5;
 constexpr int kBigButtonHeight = 52;
-
-// The catalogue of the widget's scope; English for a widget built outside every scope.
-const AppLocalizations& textsOf(const QWidget* widget)
-{
-    if (const AppLocalizations* texts = findAppTexts(widget))
-        return *texts;
-    static const std::unique_ptr<AppLocalizations> english = lookupAppTexts(u"en");
-    return *english;
-}
 
 QToolButton* tippedGlyphButton(char32_t glyph, const QString& tip, QWidget* parent)
 {
@@ -188,7 +178,7 @@ OralIntroCard::OralIntroCard(QWidget* parent)
     // A button only grows by default; the card wraps its texts on a narrow window instead.
     setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     setPadding(16);
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
@@ -218,7 +208,7 @@ OralStyleCard::OralStyleCard(OralExamStyle style, bool selected, std::function<v
     setObjectName(QStringLiteral("oralStyle-") + enumName(oralExamStyleNames, style));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
     setAccessibleName(styleLabelText(texts, style));
     setAccessibleDescription(styleDescription(texts, style));
@@ -279,7 +269,7 @@ OralExaminerBubble::OralExaminerBubble(const OralExaminerReply& reply, int numbe
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("oralExaminerBubble"));
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
     const AppTheme& theme = appThemeOrLight(parent ? parent : this);
     auto* line = new QHBoxLayout(this);
@@ -382,7 +372,7 @@ OralAnswerBubble::OralAnswerBubble(const QString& answer, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("oralAnswerBubble"));
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(32, 0, 0, 16);
@@ -439,7 +429,7 @@ OralReportCard::OralReportCard(const OralExamReport& report, std::function<void(
     // A button only grows by default; the card wraps its texts on a narrow window instead.
     setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     setPadding(18);
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
     const AppTheme& theme = appThemeOrLight(parent ? parent : this);
     auto* content = new QWidget;
@@ -741,7 +731,7 @@ void OralAnswerBar::rebuild()
     message_ = nullptr;
     fieldRow_->hide();
 
-    const AppLocalizations& texts = textsOf(this);
+    const AppLocalizations& texts = appTextsOrEnglish(this);
     const AppPalette& palette = appPaletteOf(this);
     field_->setPlaceholderText(texts.studyOralYourAnswer());
     const auto run = [](const std::function<void()>& action) {
