@@ -38,11 +38,6 @@ namespace brivane {
 
 namespace {
 
-void runReporting(ProviderContainer* scope, QCoro::Task<> task)
-{
-    runDetached(std::move(task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
-}
-
 std::function<QColor(const EventOccurrence&)> colorsBySubject(const QWidget* context, ProviderContainer& scope)
 {
     const QHash<QString, Subject> subjects = scope.read(subjectsById);

@@ -10,6 +10,7 @@
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
+#include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/await_dialog.h"
 #include "platform/widgets/card_dialog.h"
@@ -54,6 +55,11 @@ void reportPlannerError(ProviderContainer* scope, std::exception_ptr error)
     if (scope)
         if (const auto reporter = scope->read(errorReporterProvider))
             reporter->reportError(error, QString());
+}
+
+void runReporting(ProviderContainer* scope, QCoro::Task<> task)
+{
+    runDetached(std::move(task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
 }
 
 // --- Dialogs -------------------------------------------------------------------------------

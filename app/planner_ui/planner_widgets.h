@@ -38,6 +38,8 @@ enum class PlannerView;
 
 // Hands a failure of a detached planner flow to the app's error reporter.
 void reportPlannerError(ProviderContainer* scope, std::exception_ptr error);
+// Starts a planner flow nobody awaits; a failure goes to reportPlannerError.
+void runReporting(ProviderContainer* scope, QCoro::Task<> task);
 
 // --- Dialogs -------------------------------------------------------------------------------
 

@@ -388,10 +388,7 @@ QCoro::Task<> TimetableImportScreen::createImportedTimetable()
             snack.message = createdText;
             snack.durationMs = kUndoMs;
             snack.actionLabel = undoLabel;
-            snack.onAction = [repository, undo, scope] {
-                runDetached(undoTimetableImport(*repository, undo),
-                            [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
-            };
+            snack.onAction = [repository, undo, scope] { runReporting(scope, undoTimetableImport(*repository, undo)); };
             host->showSnackBar(std::move(snack));
         }
     } catch (...) {

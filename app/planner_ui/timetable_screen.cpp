@@ -42,11 +42,6 @@ constexpr int kGutterWidth = 52;
 constexpr int kHeaderHeight = 44;
 constexpr int kRowHeight = 60;
 
-void runReporting(ProviderContainer* scope, QCoro::Task<> task)
-{
-    runDetached(std::move(task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
-}
-
 // A Monday-based date of the weekday, for day-name patterns.
 QDateTime dayOfWeek(int weekday)
 {
