@@ -18,6 +18,7 @@
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
+#include "app/ui/screen_lifecycle.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -319,30 +320,9 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
                            rebuild();
                        },
                        true));
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchRecordingSegmentsProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::vector<RecordingSegment>>& next) {
-                           segments_ = next.valueOr({});
-                           rebuild();
-                       },
-                       true));
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchRecordingMarksProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::vector<RecordingMark>>& next) {
-                           marks_ = next.valueOr({});
-                           rebuild();
-                       },
-                       true));
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchTranscriptProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::vector<TranscriptSegment>>& next) {
-                           transcript_ = next.valueOr({});
-                           rebuild();
-                       },
-                       true));
+    keepValueIn(this, scope_, watchRecordingSegmentsProvider(recordingId_), segments_, [this] { rebuild(); });
+    keepValueIn(this, scope_, watchRecordingMarksProvider(recordingId_), marks_, [this] { rebuild(); });
+    keepValueIn(this, scope_, watchTranscriptProvider(recordingId_), transcript_, [this] { rebuild(); });
     keepWhileAlive(this,
                    scope_.listen(
                        notebookChoicesProvider,

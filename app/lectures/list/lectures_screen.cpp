@@ -15,6 +15,7 @@
 #include "app/ui/components/screen_header.h"
 #include "app/ui/components/selection_bar.h"
 #include "app/ui/components/settings_button.h"
+#include "app/ui/screen_lifecycle.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
@@ -169,14 +170,7 @@ LecturesScreen::LecturesScreen(ProviderContainer& scope, ImportAction onImport, 
                            rebuild();
                        },
                        true));
-    keepWhileAlive(this,
-                   scope_.listen(
-                       subjectLabelsProvider,
-                       [this](const auto&, const AsyncValue<std::vector<SubjectLabel>>& next) {
-                           subjects_ = next.valueOr({});
-                           rebuild();
-                       },
-                       true));
+    keepValueIn(this, scope_, subjectLabelsProvider, subjects_, [this] { rebuild(); });
     keepWhileAlive(this,
                    scope_.listen(
                        recorderServiceProvider,

@@ -17,6 +17,7 @@
 #include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
+#include "app/ui/screen_lifecycle.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
@@ -268,22 +269,8 @@ RecordingPreviewPane::RecordingPreviewPane(ProviderContainer& scope, QString rec
     connect(controller_.get(), &LecturePlaybackController::positionChanged, this,
             [this] { transcript_->setPosition(controller_->shownPosition()); });
 
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchRecordingProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::optional<Recording>>& next) {
-                           recording_ = next.valueOr(std::nullopt);
-                           rebuild();
-                       },
-                       true));
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchRecordingSegmentsProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::vector<RecordingSegment>>& next) {
-                           segments_ = next.valueOr({});
-                           rebuild();
-                       },
-                       true));
+    keepValueIn(this, scope_, watchRecordingProvider(recordingId_), recording_, [this] { rebuild(); });
+    keepValueIn(this, scope_, watchRecordingSegmentsProvider(recordingId_), segments_, [this] { rebuild(); });
     keepWhileAlive(this,
                    scope_.listen(
                        watchTranscriptProvider(recordingId_),
@@ -294,14 +281,7 @@ RecordingPreviewPane::RecordingPreviewPane(ProviderContainer& scope, QString rec
                                rebuild();
                        },
                        true));
-    keepWhileAlive(this,
-                   scope_.listen(
-                       subjectLabelsProvider,
-                       [this](const auto&, const AsyncValue<std::vector<SubjectLabel>>& next) {
-                           subjects_ = next.valueOr({});
-                           rebuild();
-                       },
-                       true));
+    keepValueIn(this, scope_, subjectLabelsProvider, subjects_, [this] { rebuild(); });
 }
 
 RecordingPreviewPane::~RecordingPreviewPane()

@@ -10,6 +10,7 @@
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
+#include "app/ui/screen_lifecycle.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
@@ -121,22 +122,8 @@ ReplayAudioBar::ReplayAudioBar(ProviderContainer& scope, QString recordingId, Po
         });
     }
 
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchRecordingSegmentsProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::vector<RecordingSegment>>& next) {
-                           segments_ = next.valueOr({});
-                           loadOnce();
-                       },
-                       true));
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchTranscriptProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::vector<TranscriptSegment>>& next) {
-                           transcript_ = next.valueOr({});
-                           refresh();
-                       },
-                       true));
+    keepValueIn(this, scope_, watchRecordingSegmentsProvider(recordingId_), segments_, [this] { loadOnce(); });
+    keepValueIn(this, scope_, watchTranscriptProvider(recordingId_), transcript_, [this] { refresh(); });
     refresh();
 }
 
