@@ -10,19 +10,18 @@
 #include "app/base/navigator.h"
 #include "app/base/text_helpers.h"
 #include "app/core/temporary_directory.h"
-#include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/settings_page/settings_rows.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
 #include "app/ui/components/pushed_page_bar.h"
+#include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/await_dialog.h"
 #include "platform/widgets/see_through_scroll.h"
-#include "platform/widgets/toolkit_labels.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,41 +46,11 @@ namespace {
 constexpr int kBodyMaxWidth = 560;
 constexpr int kNoteMs = 4000;
 
-const AppLocalizations& textsOf(const QWidget* context)
-{
-    if (const AppLocalizations* texts = context ? findAppTexts(context) : nullptr)
-        return *texts;
-    static const std::unique_ptr<AppLocalizations> english = lookupAppTexts(u"en");
-    return *english;
-}
-
-QString cancelText(const AppLocalizations& texts)
-{
-    return toolkitLabelsFor(QLocale(texts.localeName())).cancel;
-}
-
 void detach(QCoro::Task<> task)
 {
     runDetached(std::move(task), [](std::exception_ptr) {
         // The flows tell their own failures; an error thrown past them has nothing left to show.
     });
-}
-
-QLabel* wrappedLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-template <class Dialog, class Answer>
-QCoro::Task<std::optional<Answer>> awaitAnswer(Dialog* dialog, std::function<std::optional<Answer>(Dialog&)> read)
-{
-    auto answer = std::make_shared<std::optional<Answer>>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer, read](int) { *answer = read(*dialog); });
-    co_await awaitDialog(dialog);
-    co_return *answer;
 }
 
 // A confirmation with cancel and one action; true only when the action was chosen.
@@ -90,10 +59,10 @@ QCoro::Task<bool> confirm(QWidget* context, QString title, QString text, QString
     auto* dialog = new CardDialog(context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("account-confirm"));
     dialog->setTitle(title);
-    QLabel* body = wrappedLabel(nullptr);
+    QLabel* body = plainWrappedLabel();
     body->setText(text);
     dialog->setContent(body, fittedDialogWidth(context, 400));
-    const AppLocalizations& texts = textsOf(context);
+    const AppLocalizations& texts = appTextsOrEnglish(context);
     dialog->addAction(cancelText(texts), ThemedButton::Kind::text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("dialogCancel"));
     dialog->addAction(action, ThemedButton::Kind::filled, QDialog::Accepted)
@@ -117,7 +86,7 @@ QCoro::Task<> exportAccountData(QWidget* context, ProviderContainer* container)
     const std::shared_ptr<AccountService> client = container->read(accountClientProvider);
     const std::shared_ptr<ExportFileService> files = container->read(exportFileServiceProvider);
     const TemporaryDirectory temporary = container->read(temporaryDirectoryProvider);
-    const QString failed = textsOf(context).accountExportFailed();
+    const QString failed = appTextsOrEnglish(context).accountExportFailed();
 
     auto fetching = client->fetchAccountExport();
     const std::optional<nlohmann::ordered_json> data = co_await std::move(fetching);
@@ -164,13 +133,13 @@ RenameDeviceDialog::RenameDeviceDialog(const QString& currentName, QWidget* pare
     , field_(new QLineEdit(currentName))
 {
     setObjectName(QStringLiteral("account-rename-device"));
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     setTitle(texts.accountDeviceName());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel* hint = wrappedLabel(content);
+    QLabel* hint = plainWrappedLabel({}, content);
     hint->setText(texts.accountDeviceNameHint());
     column->addWidget(hint);
     field_->setObjectName(QStringLiteral("account-device-name"));
@@ -198,13 +167,13 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, bool hasP
     , hasPassword_(hasPassword)
 {
     setObjectName(QStringLiteral("account-delete-dialog"));
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     setTitle(texts.accountDeleteQuestion());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel* text = wrappedLabel(content);
+    QLabel* text = plainWrappedLabel({}, content);
     text->setText(texts.accountDeleteExplanation());
     column->addWidget(text);
     if (hasPassword_) {
@@ -215,7 +184,7 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, bool hasP
         column->addWidget(password_);
         connect(password_, &QLineEdit::returnPressed, this, [this] { detach(deleteNow()); });
     }
-    error_ = wrappedLabel(content);
+    error_ = plainWrappedLabel({}, content);
     error_->setObjectName(QStringLiteral("account-delete-error"));
     column->addWidget(error_);
     setContent(content, fittedDialogWidth(parent, 420));
@@ -247,7 +216,7 @@ QCoro::Task<> DeleteAccountDialog::deleteNow()
     QPointer<DeleteAccountDialog> self = this;
     ProviderContainer* scope = &container_;
     QPointer<QWidget> window = parentWidget();
-    const AppLocalizations& texts = textsOf(this);
+    const AppLocalizations& texts = appTextsOrEnglish(this);
     const QString deleted = texts.accountDeleted();
     const QString wrongPassword = texts.accountWrongPassword();
     busy_ = true;
@@ -277,7 +246,8 @@ QCoro::Task<> DeleteAccountDialog::deleteNow()
     if (!self)
         co_return;
     busy_ = false;
-    message_ = *outcome == AccountFailure::badLogin ? wrongPassword : signInErrorText(textsOf(this), *outcome);
+    message_ =
+        *outcome == AccountFailure::badLogin ? wrongPassword : signInErrorText(appTextsOrEnglish(this), *outcome);
     refresh();
 }
 
@@ -287,13 +257,13 @@ ChangeEmailDialog::ChangeEmailDialog(ProviderContainer& container, QWidget* pare
     , client_(container.read(accountClientProvider))
 {
     setObjectName(QStringLiteral("account-change-email-dialog"));
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     setTitle(texts.accountChangeEmail());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel* text = wrappedLabel(content);
+    QLabel* text = plainWrappedLabel({}, content);
     text->setText(texts.accountNewEmailHint());
     column->addWidget(text);
     email_ = new QLineEdit(content);
@@ -306,7 +276,7 @@ ChangeEmailDialog::ChangeEmailDialog(ProviderContainer& container, QWidget* pare
     code_->setPlaceholderText(texts.accountCheckEmail());
     code_->setInputMethodHints(Qt::ImhDigitsOnly);
     column->addWidget(code_);
-    error_ = wrappedLabel(content);
+    error_ = plainWrappedLabel({}, content);
     error_->setObjectName(QStringLiteral("account-change-email-error"));
     column->addWidget(error_);
     setContent(content, fittedDialogWidth(parent, 420));
@@ -319,7 +289,7 @@ ChangeEmailDialog::ChangeEmailDialog(ProviderContainer& container, QWidget* pare
 
 void ChangeEmailDialog::refresh()
 {
-    const AppLocalizations& texts = textsOf(parentWidget());
+    const AppLocalizations& texts = appTextsOrEnglish(parentWidget());
     setDismissible(!busy_);
     email_->setVisible(phase_ == Phase::email);
     code_->setVisible(phase_ == Phase::code);
@@ -338,7 +308,7 @@ QCoro::Task<> ChangeEmailDialog::advance()
     QPointer<ChangeEmailDialog> self = this;
     ProviderContainer* scope = &container_;
     QPointer<QWidget> window = parentWidget();
-    const QString changed = textsOf(this).accountEmailChanged();
+    const QString changed = appTextsOrEnglish(this).accountEmailChanged();
     const std::shared_ptr<AccountService> client = client_;
     busy_ = true;
     message_.reset();
@@ -356,7 +326,7 @@ QCoro::Task<> ChangeEmailDialog::advance()
     }
     busy_ = false;
     if (outcome) {
-        message_ = signInErrorText(textsOf(this), *outcome);
+        message_ = signInErrorText(appTextsOrEnglish(this), *outcome);
     } else {
         phase_ = Phase::code;
         QTimer::singleShot(0, code_, [field = code_] { field->setFocus(Qt::OtherFocusReason); });
@@ -371,7 +341,7 @@ AccountDetails::AccountDetails(ProviderContainer& container, AccountState state,
     , state_(std::move(state))
 {
     setObjectName(QStringLiteral("account-details"));
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     const AppTheme& theme = appThemeOrLight(parent);
     const AppPalette& palette = appPaletteOf(parent);
     ProviderContainer* scope = &container_;
@@ -397,12 +367,12 @@ AccountDetails::AccountDetails(ProviderContainer& container, AccountState state,
         column->addWidget(sync);
     }
 
-    auto* heading = wrappedLabel(this);
+    auto* heading = plainWrappedLabel({}, this);
     heading->setText(texts.accountYourDevices());
     styleLabel(heading, theme.text.titleMedium, palette.title);
     heading->setContentsMargins(16, 16, 16, 0);
     column->addWidget(heading);
-    auto* explanation = wrappedLabel(this);
+    auto* explanation = plainWrappedLabel({}, this);
     explanation->setText(texts.accountDeviceLimit());
     styleLabel(explanation, theme.text.bodySmall, palette.secondaryText);
     explanation->setContentsMargins(16, 2, 16, 4);
@@ -425,12 +395,12 @@ AccountDetails::AccountDetails(ProviderContainer& container, AccountState state,
         line->addWidget(icon, 0, Qt::AlignTop);
         auto* words = new QVBoxLayout;
         words->setSpacing(0);
-        auto* title = wrappedLabel(row);
+        auto* title = plainWrappedLabel({}, row);
         title->setObjectName(QStringLiteral("account-device-title"));
         title->setText(name.isEmpty() ? accountPlatformLabel(texts, device.platform) : name);
         styleLabel(title, theme.text.bodyLarge, palette.title);
         words->addWidget(title);
-        auto* subtitle = wrappedLabel(row);
+        auto* subtitle = plainWrappedLabel({}, row);
         subtitle->setText(device.current ? texts.accountThisDevice()
                                          : texts.accountDeviceLastUsed(dates.formatMediumDate(device.lastSeen)));
         styleLabel(subtitle, theme.text.bodySmall, palette.secondaryText);
@@ -500,8 +470,7 @@ QCoro::Task<> AccountDetails::renameDeviceFlow(AccountDevice device)
     QPointer<AccountDetails> self = this;
     const std::shared_ptr<AccountService> client = client_;
     auto* dialog = new RenameDeviceDialog(device.name.value_or(QString()), window());
-    auto asking = awaitAnswer<RenameDeviceDialog, QString>(
-        dialog, [](RenameDeviceDialog& open) -> std::optional<QString> { return open.answer(); });
+    auto asking = awaitAnswer(dialog);
     const std::optional<QString> typed = co_await std::move(asking);
     if (!typed)
         co_return;
@@ -511,14 +480,14 @@ QCoro::Task<> AccountDetails::renameDeviceFlow(AccountDevice device)
     auto renaming = client->renameDevice(device.id, *name);
     const AccountOutcome outcome = co_await std::move(renaming);
     if (outcome && self)
-        note(signInErrorText(textsOf(this), *outcome));
+        note(signInErrorText(appTextsOrEnglish(this), *outcome));
 }
 
 QCoro::Task<> AccountDetails::releaseDeviceFlow(AccountDevice device)
 {
     QPointer<AccountDetails> self = this;
     const std::shared_ptr<AccountService> client = client_;
-    const AppLocalizations& texts = textsOf(this);
+    const AppLocalizations& texts = appTextsOrEnglish(this);
     auto asking = confirm(this, texts.accountSignOutThisDeviceQuestion(), texts.accountSignOutOtherDeviceHint(),
                           texts.accountSignOutDevice());
     if (!co_await std::move(asking))
@@ -527,7 +496,8 @@ QCoro::Task<> AccountDetails::releaseDeviceFlow(AccountDevice device)
     const AccountOutcome outcome = co_await std::move(releasing);
     if (!self)
         co_return;
-    note(outcome ? signInErrorText(textsOf(this), *outcome) : textsOf(this).accountDeviceSignedOut());
+    note(outcome ? signInErrorText(appTextsOrEnglish(this), *outcome)
+                 : appTextsOrEnglish(this).accountDeviceSignedOut());
 }
 
 QCoro::Task<> AccountDetails::signOutFlow()
@@ -536,7 +506,7 @@ QCoro::Task<> AccountDetails::signOutFlow()
     ProviderContainer* scope = &container_;
     QPointer<QWidget> window = this->window();
     const std::shared_ptr<AccountService> client = client_;
-    const AppLocalizations& texts = textsOf(this);
+    const AppLocalizations& texts = appTextsOrEnglish(this);
     const QString signedOut = texts.accountThisDeviceSignedOut();
     auto asking =
         confirm(this, texts.accountSignOutQuestion(), texts.accountSignOutExplanation(), texts.accountSignOutDevice());
@@ -637,7 +607,7 @@ void AccountScreen::retranslate()
 
 void AccountScreen::styleHeader()
 {
-    const AppLocalizations& texts = textsOf(this);
+    const AppLocalizations& texts = appTextsOrEnglish(this);
     const AppPalette& palette = appPaletteOf(this);
     bar_->restyle(texts.accountSectionTitle(), texts.localeName());
     helpButton_->setToolTip(texts.guide());
@@ -707,7 +677,7 @@ void AccountSettingsTile::changeEvent(QEvent* event)
 
 void AccountSettingsTile::refresh()
 {
-    const AppLocalizations& texts = textsOf(this);
+    const AppLocalizations& texts = appTextsOrEnglish(this);
     const bool signedIn = state_ && state_->signedIn;
     const QString title = signedIn ? state_->user.email : texts.accountServiceTitle();
     const QString subtitle = signedIn

@@ -7,16 +7,15 @@
 #include "app/base/error_reporting.h"
 #include "app/base/external_pages.h"
 #include "app/base/text_helpers.h"
-#include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/settings_page/settings_rows.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/label_style.h"
+#include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
-#include "platform/widgets/await_dialog.h"
 #include "platform/widgets/toolkit_labels.h"
 
 #include <QFrame>
@@ -36,26 +35,10 @@ namespace brivane {
 
 namespace {
 
-const AppLocalizations& textsOf(const QWidget* context)
-{
-    if (const AppLocalizations* texts = context ? findAppTexts(context) : nullptr)
-        return *texts;
-    static const std::unique_ptr<AppLocalizations> english = lookupAppTexts(u"en");
-    return *english;
-}
-
 void detach(QCoro::Task<> task)
 {
     // Every action reports its own failures through runSignInAction.
     runDetached(std::move(task), [](std::exception_ptr) {});
-}
-
-QLabel* wrappedLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 QFrame* divider(QWidget* parent)
@@ -248,13 +231,13 @@ DeviceLimitDialog::DeviceLimitDialog(const QList<AccountDevice>& devices, QWidge
     : CardDialog(parent)
 {
     setObjectName(QStringLiteral("account-device-limit"));
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     setTitle(texts.accountSignOutADevice());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    QLabel* explanation = wrappedLabel(content);
+    QLabel* explanation = plainWrappedLabel({}, content);
     explanation->setText(texts.accountDeviceLimitReached());
     column->addWidget(explanation);
     const DateTexts dates(texts);
@@ -282,10 +265,7 @@ void DeviceLimitDialog::choose(const QString& deviceId)
 QCoro::Task<std::optional<QString>> askDeviceToReplace(QWidget* context, QList<AccountDevice> devices)
 {
     auto* dialog = new DeviceLimitDialog(devices, context ? context->window() : nullptr);
-    auto answer = std::make_shared<std::optional<QString>>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int) { *answer = dialog->chosen(); });
-    co_await awaitDialog(dialog);
-    co_return *answer;
+    co_return co_await awaitAnswer(dialog);
 }
 
 SignInForm::SignInForm(ProviderContainer& container, QWidget* parent)
@@ -305,9 +285,9 @@ void SignInForm::build()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
 
-    title_ = wrappedLabel(this);
+    title_ = plainWrappedLabel({}, this);
     title_->setObjectName(QStringLiteral("account-step-title"));
-    subtitle_ = wrappedLabel(this);
+    subtitle_ = plainWrappedLabel({}, this);
     column->addWidget(title_);
     column->addSpacing(8);
     column->addWidget(subtitle_);
@@ -316,7 +296,7 @@ void SignInForm::build()
     auto* legalColumn = new QVBoxLayout(legal_);
     legalColumn->setContentsMargins(0, 8, 0, 0);
     legalColumn->setSpacing(2);
-    legalText_ = wrappedLabel(legal_);
+    legalText_ = plainWrappedLabel({}, legal_);
     legalColumn->addWidget(legalText_);
     auto* links = new QHBoxLayout;
     links->setSpacing(6);
@@ -348,7 +328,7 @@ void SignInForm::build()
     googleButton_->setObjectName(QStringLiteral("account-google"));
     connect(googleButton_, &QAbstractButton::clicked, this, [this] { signInWithGoogleButton(); });
     googleColumn->addWidget(googleButton_);
-    browserHint_ = wrappedLabel(googleBlock_);
+    browserHint_ = plainWrappedLabel({}, googleBlock_);
     browserHint_->setObjectName(QStringLiteral("account-google-waiting"));
     browserHint_->setAlignment(Qt::AlignHCenter);
     googleColumn->addSpacing(4);
@@ -393,7 +373,7 @@ void SignInForm::build()
     passwordRow->addWidget(password_, 1);
     passwordRow->addWidget(eye_);
     passwordColumn->addLayout(passwordRow);
-    passwordRule_ = wrappedLabel(passwordBlock_);
+    passwordRule_ = plainWrappedLabel({}, passwordBlock_);
     passwordColumn->addWidget(passwordRule_);
     column->addWidget(passwordBlock_);
 
@@ -413,7 +393,7 @@ void SignInForm::build()
     });
     connect(password_, &QLineEdit::returnPressed, this, [this] { submit(); });
 
-    error_ = wrappedLabel(this);
+    error_ = plainWrappedLabel({}, this);
     error_->setObjectName(QStringLiteral("account-error"));
     column->addSpacing(8);
     column->addWidget(error_);
@@ -462,7 +442,7 @@ void SignInForm::changeEvent(QEvent* event)
 
 void SignInForm::refresh()
 {
-    const AppLocalizations& texts = textsOf(this);
+    const AppLocalizations& texts = appTextsOrEnglish(this);
     const AppTheme& theme = appThemeOrLight(this);
     const AppPalette& palette = appPaletteOf(this);
     const QString email = email_->text().trimmed();
@@ -629,7 +609,7 @@ QCoro::Task<> SignInForm::runSignInAction(std::function<QCoro::Task<>()> action)
             step = step_;
         reporter->reportError(error, QString(), QStringLiteral("account_") + signInStepName(step));
         if (self)
-            message_ = signInErrorText(textsOf(this), AccountFailure::unavailable);
+            message_ = signInErrorText(appTextsOrEnglish(this), AccountFailure::unavailable);
     }
     if (self)
         setBusy(false);
@@ -641,7 +621,7 @@ void SignInForm::submit()
         return;
     const QString email = email_->text().trimmed();
     if (email.isEmpty()) {
-        setMessage(signInErrorText(textsOf(this), AccountFailure::invalidEmail));
+        setMessage(signInErrorText(appTextsOrEnglish(this), AccountFailure::invalidEmail));
         return;
     }
     const SignInStep step = step_;
@@ -679,7 +659,7 @@ QCoro::Task<> SignInForm::submitStep(SignInStep step, QString email, QString pas
         if (!self)
             co_return;
         if (outcome)
-            setMessage(signInErrorText(textsOf(this), *outcome));
+            setMessage(signInErrorText(appTextsOrEnglish(this), *outcome));
         else
             setSignInStep(SignInStep::verify);
         co_return;
@@ -690,7 +670,7 @@ QCoro::Task<> SignInForm::submitStep(SignInStep step, QString email, QString pas
         if (!self)
             co_return;
         if (outcome)
-            setMessage(signInErrorText(textsOf(this), *outcome));
+            setMessage(signInErrorText(appTextsOrEnglish(this), *outcome));
         else
             setSignInStep(SignInStep::reset);
         co_return;
@@ -701,9 +681,9 @@ QCoro::Task<> SignInForm::submitStep(SignInStep step, QString email, QString pas
         if (!self)
             co_return;
         if (outcome) {
-            setMessage(signInErrorText(textsOf(this), *outcome));
+            setMessage(signInErrorText(appTextsOrEnglish(this), *outcome));
         } else {
-            note(textsOf(this).accountPasswordChanged());
+            note(appTextsOrEnglish(this).accountPasswordChanged());
             setSignInStep(SignInStep::signIn);
         }
         co_return;
@@ -723,11 +703,11 @@ QCoro::Task<> SignInForm::signInLoop(SignInCall call, QString email)
             co_return;
         switch (result.kind) {
         case SignInResult::Kind::signedIn:
-            note(textsOf(this).accountSignedIn());
+            note(appTextsOrEnglish(this).accountSignedIn());
             co_return;
         case SignInResult::Kind::deviceLimit: {
             if (result.devices.isEmpty()) {
-                setMessage(signInErrorText(textsOf(this), AccountFailure::unavailable));
+                setMessage(signInErrorText(appTextsOrEnglish(this), AccountFailure::unavailable));
                 co_return;
             }
             setBusy(false);
@@ -748,10 +728,10 @@ QCoro::Task<> SignInForm::signInLoop(SignInCall call, QString email)
             if (!self)
                 co_return;
             setSignInStep(SignInStep::verify);
-            setMessage(signInErrorText(textsOf(this), AccountFailure::notVerified));
+            setMessage(signInErrorText(appTextsOrEnglish(this), AccountFailure::notVerified));
             co_return;
         }
-        setMessage(signInErrorText(textsOf(this), result.failure));
+        setMessage(signInErrorText(appTextsOrEnglish(this), result.failure));
         co_return;
     }
 }
@@ -815,9 +795,9 @@ QCoro::Task<> SignInForm::resend(SignInStep step, QString email)
     if (!self)
         co_return;
     if (outcome)
-        setMessage(signInErrorText(textsOf(this), *outcome));
+        setMessage(signInErrorText(appTextsOrEnglish(this), *outcome));
     else
-        note(textsOf(this).accountNewCodeSent());
+        note(appTextsOrEnglish(this).accountNewCodeSent());
 }
 
 } // namespace brivane

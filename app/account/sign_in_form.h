@@ -75,7 +75,7 @@ public:
     DeviceLimitDialog(const QList<AccountDevice>& devices, QWidget* parent);
 
     void choose(const QString& deviceId);
-    const std::optional<QString>& chosen() const { return chosen_; }
+    const std::optional<QString>& answer() const { return chosen_; }
 
 private:
     std::optional<QString> chosen_;

@@ -6,6 +6,7 @@
 #include "app/settings/ai_switches.h"
 #include "app/settings/preference_store_provider.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/await_dialog.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr int kAccepted = 1;
 constexpr int kDeclined = 2;
 constexpr int kNoticeWidth = 440;
-constexpr char32_t kCloudGlyph = 0xE088;
+constexpr char32_t kCloudGlyph = icons::cloud;
 
 } // namespace
 

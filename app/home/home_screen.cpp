@@ -20,6 +20,7 @@
 #include "app/ui/components/component_support.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/search_pill.h"
@@ -321,7 +322,7 @@ public:
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(12);
-            line->addWidget(new TintIconTile(0xE059, AppTint::lavender, 40), 0, Qt::AlignTop);
+            line->addWidget(new TintIconTile(icons::bell, AppTint::lavender, 40), 0, Qt::AlignTop);
             auto* texts2 = new QVBoxLayout;
             auto* name = new QLabel(n.title, row);
             styleCardLabel(name, bodyTextStyle(palette, false));
@@ -436,7 +437,7 @@ protected:
         painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         painter.setPen(Qt::white);
         if (text().isEmpty()) {
-            paintIconGlyph(painter, rect(), components::iconFont(19), glyphText(0xE19F));
+            paintIconGlyph(painter, rect(), components::iconFont(19), glyphText(icons::user));
         } else {
             QFont initial(fonts::figtree);
             initial.setPixelSize(17);
@@ -516,13 +517,16 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
                 navigator->go(location);
         });
     };
-    plannerCard_ = new HomeCard(QStringLiteral("home-planner"), 0xE2B9, AppTint::sky, HomeCard::Form::rows, content_);
+    plannerCard_ =
+        new HomeCard(QStringLiteral("home-planner"), icons::calendarDays, AppTint::sky, HomeCard::Form::rows, content_);
     cardTo(plannerCard_, QStringLiteral("/planner"));
-    tasksCard_ = new HomeCard(QStringLiteral("home-tasks"), 0xE1D0, AppTint::mint, HomeCard::Form::rows, content_);
+    tasksCard_ =
+        new HomeCard(QStringLiteral("home-tasks"), icons::listChecks, AppTint::mint, HomeCard::Form::rows, content_);
     cardTo(tasksCard_, QStringLiteral("/planner/tasks"));
     notebooks_ = new HomeNotebooksCard(container_, this, content_);
     cardTo(notebooks_, QStringLiteral("/notebooks"));
-    studyCard_ = new HomeCard(QStringLiteral("home-study"), 0xE412, AppTint::lavender, HomeCard::Form::text, content_);
+    studyCard_ =
+        new HomeCard(QStringLiteral("home-study"), icons::sparkles, AppTint::lavender, HomeCard::Form::text, content_);
     cardTo(studyCard_, QStringLiteral("/ai"));
     studySlot_ = studyCard_;
     if (const HomeStudySlot slot = container_.read(homeStudySlotProvider))

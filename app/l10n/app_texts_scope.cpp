@@ -1,5 +1,7 @@
 #include "app/l10n/app_texts_scope.h"
 
+#include "app/l10n/app_texts_lookup.h"
+
 #include <QObject>
 #include <QWidget>
 
@@ -58,6 +60,14 @@ const AppLocalizations& appTextsOf(const QWidget* context)
     if (const AppLocalizations* texts = findAppTexts(context))
         return *texts;
     throw AppTextsNotInstalled();
+}
+
+const AppLocalizations& appTextsOrEnglish(const QWidget* context)
+{
+    if (const AppLocalizations* texts = findAppTexts(context))
+        return *texts;
+    static const std::unique_ptr<AppLocalizations> english = lookupAppTexts(u"en");
+    return *english;
 }
 
 } // namespace brivane

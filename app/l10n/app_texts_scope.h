@@ -35,6 +35,10 @@ const AppLocalizations& appTextsOf(const QWidget* context);
 // before it is placed in the window), for code that simply waits to be placed.
 const AppLocalizations* findAppTexts(const QWidget* context);
 
+// The same catalogue, or the English one for a widget outside every installed scope, for a
+// dialog or flow that must say something even when it was opened from nowhere in the app.
+const AppLocalizations& appTextsOrEnglish(const QWidget* context);
+
 // The same as appTextsOf, under the short name some screens use.
 inline const AppLocalizations& textsFor(const QWidget* context)
 {

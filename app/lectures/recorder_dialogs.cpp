@@ -1,15 +1,15 @@
 #include "app/lectures/recorder_dialogs.h"
 
 #include "app/base/app_state.h"
-#include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
+#include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_container.h"
 #include "platform/providers/provider_subscription.h"
 #include "platform/widgets/await_dialog.h"
-#include "platform/widgets/toolkit_labels.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,68 +26,23 @@
 
 namespace brivane {
 
-namespace {
-
-const AppLocalizations& lectureTexts(QWidget* parent)
-{
-    const AppLocalizations* texts = parent ? findAppTexts(parent) : nullptr;
-    if (texts)
-        return *texts;
-    static const std::unique_ptr<AppLocalizations> english = lookupAppTexts(u"en");
-    return *english;
-}
-
-QString cancelText(const AppLocalizations& texts)
-{
-    return toolkitLabelsFor(QLocale(texts.localeName())).cancel;
-}
-
-QWidget* dialogParent(QWidget* context)
-{
-    return context ? context->window() : nullptr;
-}
-
-// The preferred width, narrowed to leave a margin in a small window.
-int fittedWidth(const QWidget* parent, int preferred)
-{
-    return parent ? std::max(200, std::min(preferred, parent->width() - 64)) : preferred;
-}
-
-QLabel* wrappedLabel(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    return label;
-}
-
-template <class Dialog, class Answer>
-QCoro::Task<std::optional<Answer>> awaitAnswer(Dialog* dialog)
-{
-    auto answer = std::make_shared<std::optional<Answer>>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int) { *answer = dialog->answer(); });
-    co_await awaitDialog(dialog);
-    co_return *answer;
-}
-
-} // namespace
-
 RecorderNoticeDialog::RecorderNoticeDialog(QWidget* parent)
     : CardDialog(parent)
 {
-    const AppLocalizations& t = lectureTexts(parent);
+    const AppLocalizations& t = appTextsOrEnglish(parent);
     setObjectName(QStringLiteral("recorderNoticeDialog"));
     setTitle(t.lectureBeforeYouRecord());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(glyphText(0xe029)); // mic
+    auto* icon = new QLabel(glyphText(icons::material::mic));
     icon->setObjectName(QStringLiteral("noticeIcon"));
     QFont iconFace(fonts::materialIcons);
     iconFace.setPixelSize(28);
     icon->setFont(iconFace);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(wrappedLabel(t.lectureRecordingConsent()));
-    setContent(content, fittedWidth(parent, 400));
+    setContent(content, narrowedDialogWidth(parent, 400));
     addAction(cancelText(t), ThemedButton::Kind::text, [this] {
         answer_ = false;
         done(QDialog::Rejected);
@@ -101,7 +56,7 @@ RecorderNoticeDialog::RecorderNoticeDialog(QWidget* parent)
 QCoro::Task<std::optional<bool>> askRecorderNotice(QWidget* context)
 {
     auto* dialog = new RecorderNoticeDialog(dialogParent(context));
-    co_return co_await awaitAnswer<RecorderNoticeDialog, bool>(dialog);
+    co_return co_await awaitAnswer(dialog);
 }
 
 LectureStartDialog::LectureStartDialog(ProviderContainer* scope, QString defaultTitle,
@@ -111,7 +66,7 @@ LectureStartDialog::LectureStartDialog(ProviderContainer* scope, QString default
     , notebookId_(std::move(initialNotebookId))
     , titleField_(new QLineEdit(defaultTitle_))
 {
-    const AppLocalizations& t = lectureTexts(parent);
+    const AppLocalizations& t = appTextsOrEnglish(parent);
     setObjectName(QStringLiteral("lectureStartDialog"));
     setTitle(t.lectureNewRecording());
     auto* content = new QWidget;
@@ -139,13 +94,13 @@ LectureStartDialog::LectureStartDialog(ProviderContainer* scope, QString default
         const QVariant id = notebookField_->itemData(index);
         notebookId_ = id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt;
     });
-    setContent(content, fittedWidth(parent, 420));
+    setContent(content, narrowedDialogWidth(parent, 420));
 
     addAction(cancelText(t), ThemedButton::Kind::text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("lectureStartCancel"));
     ThemedButton* start = addAction(t.lectureStartRecording(), ThemedButton::Kind::filled, [this] { submit(); });
     start->setObjectName(QStringLiteral("lectureStartConfirm"));
-    start->setIconGlyph(glyphText(0xe118)); // mic
+    start->setIconGlyph(glyphText(icons::mic));
 
     if (scope)
         keepWhileAlive(this,
@@ -163,7 +118,7 @@ LectureStartDialog::LectureStartDialog(ProviderContainer* scope, QString default
 
 void LectureStartDialog::showChoices(const std::vector<NotebookChoice>& choices)
 {
-    const AppLocalizations& t = lectureTexts(parentWidget());
+    const AppLocalizations& t = appTextsOrEnglish(parentWidget());
     notebookField_->clear();
     notebookField_->addItem(t.lectureNoNotebook());
     for (const NotebookChoice& choice : choices)
@@ -190,13 +145,13 @@ QCoro::Task<std::optional<LectureStartChoice>> askLectureStart(QWidget* context,
 {
     auto* dialog =
         new LectureStartDialog(scope, std::move(defaultTitle), std::move(initialNotebookId), dialogParent(context));
-    co_return co_await awaitAnswer<LectureStartDialog, LectureStartChoice>(dialog);
+    co_return co_await awaitAnswer(dialog);
 }
 
 AudioToolsMissingDialog::AudioToolsMissingDialog(ProviderContainer* scope, QWidget* parent)
     : CardDialog(parent)
 {
-    const AppLocalizations& t = lectureTexts(parent);
+    const AppLocalizations& t = appTextsOrEnglish(parent);
     setObjectName(QStringLiteral("audioToolsMissingDialog"));
     setTitle(t.lectureAudioToolsMissing());
     auto* content = new QWidget;
@@ -223,11 +178,11 @@ AudioToolsMissingDialog::AudioToolsMissingDialog(ProviderContainer* scope, QWidg
     column->addWidget(box);
     column->addSpacing(8);
     column->addWidget(wrappedLabel(t.lectureAudioToolsOtherDistros()));
-    setContent(content, fittedWidth(parent, 440));
+    setContent(content, narrowedDialogWidth(parent, 440));
 
     addAction(t.lectureCopyCommand(), ThemedButton::Kind::text, [this, scope] {
         QApplication::clipboard()->setText(QString::fromLatin1(kAudioToolsCommand));
-        showAppMessage(scope, this, lectureTexts(parentWidget()).lectureCommandCopied());
+        showAppMessage(scope, this, appTextsOrEnglish(parentWidget()).lectureCommandCopied());
     })->setObjectName(QStringLiteral("audioToolsCopy"));
     addAction(t.close(), ThemedButton::Kind::filled, QDialog::Accepted)
         ->setObjectName(QStringLiteral("audioToolsClose"));

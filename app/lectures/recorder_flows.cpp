@@ -19,14 +19,6 @@ namespace brivane {
 
 namespace {
 
-const AppLocalizations& lectureTexts(const QWidget* screen)
-{
-    if (const AppLocalizations* texts = screen ? findAppTexts(screen) : nullptr)
-        return *texts;
-    static const std::unique_ptr<AppLocalizations> english = lookupAppTexts(u"en");
-    return *english;
-}
-
 // This desktop build runs on computers only.
 QString deviceKindName()
 {
@@ -93,7 +85,7 @@ QCoro::Task<> startRecordingFromScreen(QWidget* screen, ProviderContainer* scope
         const bool accepted = co_await accepting;
         if (!accepted || !shown)
             co_return;
-        const AppLocalizations& texts = lectureTexts(screen);
+        const AppLocalizations& texts = appTextsOrEnglish(screen);
         QString title;
         if (request.title) {
             title = *request.title;
@@ -118,7 +110,7 @@ QCoro::Task<> startRecordingFromScreen(QWidget* screen, ProviderContainer* scope
         if (!shown)
             co_return;
         if (result == RecorderStartResult::permissionDenied)
-            showAppMessage(scope, screen, lectureTexts(screen).lectureMicPermissionNeeded(deviceKindName()), 4000);
+            showAppMessage(scope, screen, appTextsOrEnglish(screen).lectureMicPermissionNeeded(deviceKindName()), 4000);
         else if (request.openLive)
             openLiveRecording(scope);
     } catch (const AudioToolsMissing&) {
@@ -127,7 +119,7 @@ QCoro::Task<> startRecordingFromScreen(QWidget* screen, ProviderContainer* scope
     } catch (...) {
         scope->read(errorReporterProvider)->reportError(std::current_exception(), QString());
         if (shown)
-            showAppMessage(scope, screen, lectureTexts(screen).lectureStartFailed(), 4000);
+            showAppMessage(scope, screen, appTextsOrEnglish(screen).lectureStartFailed(), 4000);
     }
 }
 
@@ -155,7 +147,7 @@ QCoro::Task<> addMarkWithNotice(QWidget* screen, ProviderContainer* scope)
         co_return;
     if (SnackBarHost* host = scope->read(scaffoldMessengerProvider)->host.data())
         host->hideCurrent();
-    showAppMessage(scope, screen, lectureTexts(screen).lectureMomentMarked(), 2000);
+    showAppMessage(scope, screen, appTextsOrEnglish(screen).lectureMomentMarked(), 2000);
 }
 
 RecorderFailureNotice recordingStoppedNotice(Ref& ref)

@@ -8,6 +8,7 @@
 #include "app/ui/art/animated_marks.h"
 #include "app/ui/art/animation_clock.h"
 #include "app/ui/components/app_bar_button.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -40,11 +41,6 @@ namespace {
 constexpr double kMinimumBar = 4.0;
 constexpr int kBarWidth = 4;
 constexpr int kBarGap = 2;
-
-const AppLocalizations* textsOf(const QWidget* widget)
-{
-    return findAppTexts(widget);
-}
 
 RecorderState recorderState(ProviderContainer* scope)
 {
@@ -183,19 +179,19 @@ LiveRecordingScreen::LiveRecordingScreen(ProviderContainer& scope, QWidget* pare
     buttons->setCentred(true);
     mark_ = new ThemedButton(QString(), ThemedButton::Kind::outlined);
     mark_->setObjectName(QStringLiteral("liveMark"));
-    mark_->setIconGlyph(glyphText(0xe23d)); // bookmark-plus
+    mark_->setIconGlyph(glyphText(icons::bookmarkPlus));
     pause_ = new ThemedButton(QString(), ThemedButton::Kind::filled);
     pause_->setObjectName(QStringLiteral("livePause"));
     stop_ = new ThemedButton(QString(), ThemedButton::Kind::filled);
     stop_->setObjectName(QStringLiteral("liveStop"));
-    stop_->setIconGlyph(glyphText(0xe167)); // square
+    stop_->setIconGlyph(glyphText(icons::square));
     buttons->addWidget(mark_);
     buttons->addWidget(pause_);
     buttons->addWidget(stop_);
     column->addLayout(buttons);
     openNotebook_ = new ThemedButton(QString(), ThemedButton::Kind::text);
     openNotebook_->setObjectName(QStringLiteral("liveOpenNotebook"));
-    openNotebook_->setIconGlyph(glyphText(0xe05f)); // book-open
+    openNotebook_->setIconGlyph(glyphText(icons::bookOpen));
     column->addSpacing(24);
     column->addWidget(openNotebook_, 0, Qt::AlignHCenter);
     column->addSpacing(24);
@@ -243,7 +239,7 @@ void LiveRecordingScreen::refresh()
     const RecorderState state = recorderState(scope_);
     const RecorderActive* active = activeRecording(state);
     body_->setVisible(active != nullptr);
-    const AppLocalizations* texts = textsOf(this);
+    const AppLocalizations* texts = findAppTexts(this);
     const AppTheme& theme = appThemeOrLight(this);
     const AppPalette& palette = appPaletteOf(this);
     if (texts)
@@ -264,7 +260,7 @@ void LiveRecordingScreen::refresh()
     styleLabel(marks_, theme.text.bodyMedium, theme.scheme.onSurfaceVariant);
     mark_->setText(texts->lectureMarkMoment());
     pause_->setText(active->paused ? texts->lectureResume() : texts->lecturePause());
-    pause_->setIconGlyph(glyphText(active->paused ? 0xe118 : 0xe12e)); // mic, pause
+    pause_->setIconGlyph(glyphText(active->paused ? icons::mic : icons::pause));
     stop_->setText(texts->lectureStopAndSave());
     stop_->setFillColor(theme.scheme.secondary);
     stop_->setLabelColor(theme.scheme.onSecondary);
@@ -286,7 +282,7 @@ RecordingStatusBar::RecordingStatusBar(ProviderContainer& scope, QWidget* parent
     text_ = new QLabel;
     text_->setObjectName(QStringLiteral("recordingStatusText"));
     text_->setWordWrap(true);
-    chevron_ = new QLabel(glyphText(0xe5cc)); // chevron_right
+    chevron_ = new QLabel(glyphText(icons::material::chevronRight));
     QFont icons(fonts::materialIcons);
     icons.setPixelSize(20);
     chevron_->setFont(icons);
@@ -309,7 +305,7 @@ void RecordingStatusBar::refresh()
 {
     const RecorderState state = recorderState(scope_); // the pointer below points into it
     const RecorderActive* active = activeRecording(state);
-    const AppLocalizations* texts = textsOf(this);
+    const AppLocalizations* texts = findAppTexts(this);
     setVisible(active != nullptr);
     if (!active || !texts)
         return;
@@ -353,7 +349,7 @@ NotebookRecordButton::NotebookRecordButton(ProviderContainer& scope, QString not
     setObjectName(QStringLiteral("notebookRecordButton"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    mic_ = appBarButton(glyphText(0xe02a), QString(), this); // mic_none
+    mic_ = appBarButton(glyphText(icons::material::micNone), QString(), this);
     mic_->setObjectName(QStringLiteral("recordMic"));
     chip_ = new QToolButton(this);
     chip_->setObjectName(QStringLiteral("recordChip"));
@@ -372,7 +368,7 @@ NotebookRecordButton::NotebookRecordButton(ProviderContainer& scope, QString not
             openLiveRecording(scope_);
             return;
         }
-        const AppLocalizations* texts = textsOf(this);
+        const AppLocalizations* texts = findAppTexts(this);
         const QString day = texts ? DateTexts(*texts).formatMonthDay(QDateTime::currentDateTime()) : QString();
         RecordingStartRequest request;
         const QString title = notebookTitle_ ? notebookTitle_() : QString();
@@ -392,7 +388,7 @@ void NotebookRecordButton::refresh()
 {
     const RecorderState state = recorderState(scope_); // the pointer below points into it
     const RecorderActive* active = activeRecording(state);
-    const AppLocalizations* texts = textsOf(this);
+    const AppLocalizations* texts = findAppTexts(this);
     mic_->setVisible(!active);
     chip_->setVisible(active != nullptr);
     if (texts) {

@@ -1,19 +1,18 @@
 #include "app/lectures/speech_model_settings.h"
 
 #include "app/ai/cloud_ai_notice.h"
-#include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/settings/ai_switches.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
 #include "app/ui/components/surfaces.h"
+#include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/providers/provider_subscription.h"
-#include "platform/widgets/await_dialog.h"
-#include "platform/widgets/toolkit_labels.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -30,62 +29,17 @@ namespace brivane {
 
 namespace {
 
-const AppLocalizations& shownTexts(const QWidget* context)
-{
-    const AppLocalizations* texts = context ? findAppTexts(context) : nullptr;
-    if (texts)
-        return *texts;
-    static const std::unique_ptr<AppLocalizations> english = lookupAppTexts(u"en");
-    return *english;
-}
-
-QString cancelText(const AppLocalizations& texts)
-{
-    return toolkitLabelsFor(QLocale(texts.localeName())).cancel;
-}
-
-QWidget* dialogParent(QWidget* context)
-{
-    return context ? context->window() : nullptr;
-}
-
-int fittedWidth(const QWidget* parent, int preferred)
-{
-    return parent ? std::max(200, std::min(preferred, parent->width() - 64)) : preferred;
-}
-
-QLabel* wrappedLabel(const QString& text, QWidget* parent = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
-QLabel* iconLabel(char32_t glyph, int size, std::optional<QColor> color = std::nullopt)
-{
-    auto* icon = new QLabel(glyphText(glyph));
-    QFont face(fonts::materialIcons);
-    face.setPixelSize(size);
-    icon->setFont(face);
-    if (color) {
-        QPalette palette = icon->palette();
-        palette.setColor(QPalette::WindowText, *color);
-        icon->setPalette(palette);
-    }
-    return icon;
-}
-
 // Material glyphs by code point.
-constexpr char32_t kSubtitlesGlyph = 0xe048;
-constexpr char32_t kWifiGlyph = 0xe63e;
-constexpr char32_t kMemoryGlyph = 0xe322;
-constexpr char32_t kSparkleGlyph = 0xe65f;
-constexpr char32_t kPauseGlyph = 0xe034;
+constexpr char32_t kSubtitlesGlyph = icons::material::subtitles;
+constexpr char32_t kWifiGlyph = icons::material::wifi;
+constexpr char32_t kMemoryGlyph = icons::material::memory;
+constexpr char32_t kSparkleGlyph = icons::material::autoAwesome;
+constexpr char32_t kPauseGlyph = icons::material::pause;
 // Buttons draw Lucide glyphs.
-constexpr char32_t kDownloadButtonGlyph = 0xe0b2;
-constexpr char32_t kRefreshButtonGlyph = 0xe145;
-constexpr char32_t kTrashButtonGlyph = 0xe18e;
-constexpr char32_t kCpuButtonGlyph = 0xe0a9;
+constexpr char32_t kDownloadButtonGlyph = icons::download;
+constexpr char32_t kRefreshButtonGlyph = icons::refreshCw;
+constexpr char32_t kTrashButtonGlyph = icons::trash2;
+constexpr char32_t kCpuButtonGlyph = icons::cpu;
 
 int wholePercent(double progress)
 {
@@ -146,10 +100,10 @@ QString formatMegabytes(qint64 bytes)
 SpeechModelWifiDialog::SpeechModelWifiDialog(const QString& sizeText, QWidget* parent)
     : CardDialog(parent)
 {
-    const AppLocalizations& t = shownTexts(parent);
+    const AppLocalizations& t = appTextsOrEnglish(parent);
     setObjectName(QStringLiteral("speechModelWifiDialog"));
     setTitle(t.lectureOnMobileDataTitle());
-    setContent(wrappedLabel(t.lectureModelMobileDataWarning(sizeText)), fittedWidth(parent, 420));
+    setContent(wrappedLabel(t.lectureModelMobileDataWarning(sizeText)), narrowedDialogWidth(parent, 420));
     addAction(cancelText(t), ThemedButton::Kind::text, QDialog::Rejected)->setObjectName(QStringLiteral("wifiCancel"));
     addAction(t.lectureModelDownloadNow(), ThemedButton::Kind::text, [this] {
         answer_ = NetworkChoice::now;
@@ -164,10 +118,10 @@ SpeechModelWifiDialog::SpeechModelWifiDialog(const QString& sizeText, QWidget* p
 SpeechModelDownloadDialog::SpeechModelDownloadDialog(const QString& sizeText, QWidget* parent)
     : CardDialog(parent)
 {
-    const AppLocalizations& t = shownTexts(parent);
+    const AppLocalizations& t = appTextsOrEnglish(parent);
     setObjectName(QStringLiteral("speechModelDownloadDialog"));
     setTitle(t.lectureModelDownloadTitle());
-    setContent(wrappedLabel(t.lectureModelDownloadSize(sizeText)), fittedWidth(parent, 420));
+    setContent(wrappedLabel(t.lectureModelDownloadSize(sizeText)), narrowedDialogWidth(parent, 420));
     addAction(cancelText(t), ThemedButton::Kind::text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("downloadCancel"));
     addAction(t.lectureModelDownload(), ThemedButton::Kind::filled, [this] {
@@ -179,10 +133,10 @@ SpeechModelDownloadDialog::SpeechModelDownloadDialog(const QString& sizeText, QW
 SpeechModelDeleteDialog::SpeechModelDeleteDialog(QWidget* parent)
     : CardDialog(parent)
 {
-    const AppLocalizations& t = shownTexts(parent);
+    const AppLocalizations& t = appTextsOrEnglish(parent);
     setObjectName(QStringLiteral("speechModelDeleteDialog"));
     setTitle(t.lectureModelDelete());
-    setContent(wrappedLabel(t.lectureModelDeleteHint()), fittedWidth(parent, 420));
+    setContent(wrappedLabel(t.lectureModelDeleteHint()), narrowedDialogWidth(parent, 420));
     addAction(cancelText(t), ThemedButton::Kind::text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("deleteCancel"));
     addAction(t.lectureModelDeleteButton(), ThemedButton::Kind::filled, [this] {
@@ -192,16 +146,6 @@ SpeechModelDeleteDialog::SpeechModelDeleteDialog(QWidget* parent)
 }
 
 namespace {
-
-template <class Dialog>
-QCoro::Task<decltype(std::declval<Dialog>().answer())> awaitAnswer(Dialog* dialog)
-{
-    using Answer = decltype(std::declval<Dialog>().answer());
-    auto answer = std::make_shared<Answer>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int) { *answer = dialog->answer(); });
-    co_await awaitDialog(dialog);
-    co_return *answer;
-}
 
 QCoro::Task<bool> confirmSpeechModelDeletion(QWidget* context)
 {
@@ -267,7 +211,8 @@ void addTitleAndMessage(QVBoxLayout* column, const AppTheme& theme, const AppLoc
 {
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(iconLabel(kSubtitlesGlyph, 24, theme.scheme.secondary));
+    titleRow->addWidget(glyphLabel(kSubtitlesGlyph, 24, nullptr,
+                                   {.face = components::IconFace::material, .color = theme.scheme.secondary}));
     auto* title = wrappedLabel(t.lectureOnDeviceTranscription());
     styleCardLabel(title, theme.text.titleMedium);
     titleRow->addWidget(title, 1);
@@ -291,7 +236,7 @@ void SpeechModelBanner::clear()
 
 void SpeechModelBanner::showState(const TranscriptionState& state)
 {
-    const AppLocalizations& t = shownTexts(parentWidget() ? parentWidget() : this);
+    const AppLocalizations& t = appTextsOrEnglish(parentWidget() ? parentWidget() : this);
     if (shown_ && progressLabel_ && progressBar_ && state.modelState == SpeechModelState::downloading &&
         sameButProgress(*shown_, state)) {
         progressLabel_->setText(t.lectureModelDownloadProgress(wholePercent(state.downloadProgress)));
@@ -331,7 +276,8 @@ void SpeechModelBanner::showState(const TranscriptionState& state)
             column->addSpacing(8);
             auto* waitRow = new QHBoxLayout;
             waitRow->setSpacing(8);
-            waitRow->addWidget(iconLabel(kWifiGlyph, 18, theme.scheme.secondary));
+            waitRow->addWidget(glyphLabel(kWifiGlyph, 18, nullptr,
+                                          {.face = components::IconFace::material, .color = theme.scheme.secondary}));
             auto* wait = wrappedLabel(t.lectureDownloadsOnWifiHint());
             wait->setObjectName(QStringLiteral("speechModelWaitingForWifi"));
             styleCardLabel(wait, theme.text.bodySmall);
@@ -401,7 +347,7 @@ void SpeechModelSettingsSection::showProgress(double progress)
     if (banner_)
         banner_->showState(*shown_);
     if (progressLabel_)
-        progressLabel_->setText(shownTexts(this).lectureModelDownloadProgress(wholePercent(progress)));
+        progressLabel_->setText(appTextsOrEnglish(this).lectureModelDownloadProgress(wholePercent(progress)));
     for (const QPointer<QProgressBar>& bar : std::as_const(progressBars_))
         if (bar)
             moveBar(bar, progress);
@@ -417,7 +363,7 @@ void SpeechModelSettingsSection::build(const TranscriptionState& state)
     auto* column = new QVBoxLayout(rows_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    const AppLocalizations& t = shownTexts(this);
+    const AppLocalizations& t = appTextsOrEnglish(this);
     const AppTheme& theme = appThemeOrLight(this);
     const bool cloudConfigured = scope_.read(cloudTranscriberProvider) != nullptr;
 
@@ -447,7 +393,8 @@ void SpeechModelSettingsSection::build(const TranscriptionState& state)
     auto* modelLayout = new QHBoxLayout(modelRow);
     modelLayout->setContentsMargins(0, 8, 0, 8);
     modelLayout->setSpacing(16);
-    modelLayout->addWidget(iconLabel(kSubtitlesGlyph, 24), 0, Qt::AlignTop);
+    modelLayout->addWidget(glyphLabel(kSubtitlesGlyph, 24, nullptr, {.face = components::IconFace::material}), 0,
+                           Qt::AlignTop);
     auto* modelTexts = new QVBoxLayout;
     auto* modelTitle = wrappedLabel(t.lectureModelTitle());
     styleLabel(modelTitle, theme.text.bodyLarge);
@@ -489,7 +436,7 @@ void SpeechModelSettingsSection::build(const TranscriptionState& state)
 
 QWidget* SpeechModelSettingsSection::cloudSwitch(const TranscriptionState& state)
 {
-    const AppLocalizations& t = shownTexts(this);
+    const AppLocalizations& t = appTextsOrEnglish(this);
     const bool languageOk = scope_.read(cloudTranscriptionLanguageSupported);
     const bool on = languageOk && state.cloudEnabled;
     QStringList lines{t.lectureCloudDescription()};
@@ -520,7 +467,7 @@ QWidget* SpeechModelSettingsSection::cloudSwitch(const TranscriptionState& state
 
 QWidget* SpeechModelSettingsSection::updateCard(const TranscriptionState& state)
 {
-    const AppLocalizations& t = shownTexts(this);
+    const AppLocalizations& t = appTextsOrEnglish(this);
     const AppTheme& theme = appThemeOrLight(this);
     auto store = scope_.read(speechModelStoreProvider);
     const bool precise = store->isPreciseModel();
@@ -531,7 +478,8 @@ QWidget* SpeechModelSettingsSection::updateCard(const TranscriptionState& state)
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(iconLabel(precise ? kSparkleGlyph : kMemoryGlyph, 24, theme.scheme.secondary));
+    header->addWidget(glyphLabel(precise ? kSparkleGlyph : kMemoryGlyph, 24, nullptr,
+                                 {.face = components::IconFace::material, .color = theme.scheme.secondary}));
     auto* title = wrappedLabel(precise ? t.lectureModelAccurateTitle() : t.lectureModelLightTitle());
     styleCardLabel(title, theme.text.titleMedium);
     header->addWidget(title, 1);
@@ -563,7 +511,7 @@ QWidget* SpeechModelSettingsSection::updateCard(const TranscriptionState& state)
 
 QWidget* SpeechModelSettingsSection::pausedCard(const TranscriptionState& state)
 {
-    const AppLocalizations& t = shownTexts(this);
+    const AppLocalizations& t = appTextsOrEnglish(this);
     const AppTheme& theme = appThemeOrLight(this);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -571,7 +519,8 @@ QWidget* SpeechModelSettingsSection::pausedCard(const TranscriptionState& state)
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(iconLabel(kPauseGlyph, 24, theme.scheme.secondary));
+    header->addWidget(glyphLabel(kPauseGlyph, 24, nullptr,
+                                 {.face = components::IconFace::material, .color = theme.scheme.secondary}));
     auto* title = wrappedLabel(t.lectureTranscriptionPaused());
     styleCardLabel(title, theme.text.titleMedium);
     header->addWidget(title, 1);

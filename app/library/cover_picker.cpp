@@ -5,6 +5,7 @@
 #include "app/library/cover_presets.h"
 #include "app/notebook/image_decoding.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/icon_glyphs.h"
 #include "platform/widgets/see_through_scroll.h"
@@ -36,8 +37,8 @@ constexpr int kRowHeight = 112;
 constexpr int kPhotoDecodeWidth = 150;
 constexpr double kPreviewRadius = 6;
 
-constexpr char32_t kDocumentGlyph = 0xE0CC; // file-text
-constexpr char32_t kAddPhotoGlyph = 0xE1F7; // image-plus
+constexpr char32_t kDocumentGlyph = icons::fileText;
+constexpr char32_t kAddPhotoGlyph = icons::imagePlus;
 
 const QString kNoneKey = QStringLiteral("none");
 const QString kPhotoKey = QStringLiteral("photo");

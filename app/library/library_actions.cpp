@@ -14,6 +14,7 @@
 #include "app/pages/import/import_files.h"
 #include "app/pages/import/import_ports.h"
 #include "app/pages/pdf_export_flow.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/surfaces.h"
@@ -44,10 +45,10 @@ namespace brivane {
 namespace {
 
 // Lucide glyphs.
-constexpr char32_t kFolderGlyph = 0xE0D7;
-constexpr char32_t kHomeGlyph = 0xE0F5;
-constexpr char32_t kPencilGlyph = 0xE1F9;
-constexpr char32_t kTrashGlyph = 0xE18E;
+constexpr char32_t kFolderGlyph = icons::folder;
+constexpr char32_t kHomeGlyph = icons::house;
+constexpr char32_t kPencilGlyph = icons::pencil;
+constexpr char32_t kTrashGlyph = icons::trash2;
 
 const ToolkitLabels& labelsOf(QWidget* context)
 {

@@ -13,6 +13,7 @@
 #include "app/ui/components/component_support.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -46,26 +47,13 @@ namespace brivane {
 namespace {
 
 // Lucide glyphs.
-constexpr char32_t kShareGlyph = 0xE156;
-constexpr char32_t kPlusGlyph = 0xE13D;
-constexpr char32_t kFolderGlyph = 0xE0D7;
-constexpr char32_t kMoreGlyph = 0xE0B7;
+constexpr char32_t kShareGlyph = icons::share2;
+constexpr char32_t kPlusGlyph = icons::plus;
+constexpr char32_t kFolderGlyph = icons::folder;
+constexpr char32_t kMoreGlyph = icons::ellipsisVertical;
 
 constexpr QRgb kDefaultFolderColor = 0xFF5B5FEF;
 constexpr int kHoverMs = 150;
-
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
-
-QLabel* glyphLabel(char32_t code, double size, QWidget* parent)
-{
-    auto* label = new QLabel(glyph(code), parent);
-    label->setFont(components::iconFont(size));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
 
 // The folder's name: up to two lines, shrunk so that its widest word fits (to 60% at most),
 // then cut with an ellipsis.
@@ -249,7 +237,7 @@ NotebookCard::NotebookCard(ProviderContainer& scope, const NotebookSummary& note
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(4);
-    shared_ = glyphLabel(kShareGlyph, 16, content);
+    shared_ = glyphLabel(kShareGlyph, 16, content, {.passesMouse = true});
     shared_->setObjectName(QStringLiteral("notebookShared"));
     shared_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     shared_->hide();
@@ -446,7 +434,7 @@ void NewNotebookTile::paintEvent(QPaintEvent*)
     const QRect area = labelArea();
     painter.setPen(palette.accent);
     paintIconGlyph(painter, QRectF(area.left(), area.top() - 36, area.width(), 28), components::iconFont(28),
-                   glyph(kPlusGlyph));
+                   glyphText(kPlusGlyph));
     const QFont font = labelFont(this);
     painter.setFont(font);
     painter.setPen(palette.title);
@@ -563,7 +551,7 @@ FolderTile::FolderTile(const FolderItem& folder, int items, QWidget* parent)
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    QLabel* icon = glyphLabel(kFolderGlyph, 38, content);
+    QLabel* icon = glyphLabel(kFolderGlyph, 38, content, {.passesMouse = true});
     icon->setObjectName(QStringLiteral("folderIcon"));
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
@@ -647,7 +635,7 @@ DeleteDropTarget::DeleteDropTarget(QWidget* parent)
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    icon_ = glyphLabel(0xE18E, 20, content); // trash-2
+    icon_ = glyphLabel(icons::trash2, 20, content, {.passesMouse = true});
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     label_ = new QLabel(content);
     label_->setTextFormat(Qt::PlainText);
@@ -702,7 +690,7 @@ MoveUpDropTarget::MoveUpDropTarget(QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addStretch(1);
-    icon_ = glyphLabel(0xE04A, 20, content); // arrow-up
+    icon_ = glyphLabel(icons::arrowUp, 20, content, {.passesMouse = true});
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     label_ = new QLabel(content);
     label_->setTextFormat(Qt::PlainText);

@@ -5,6 +5,7 @@
 #include "app/library/paper_picker.h"
 #include "app/notebook/image_decoding.h"
 #include "app/ui/components/app_bar_button.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -38,7 +39,7 @@ constexpr int kCoverPhotoSide = 1200;
 constexpr int kCoverPhotoQuality = 85;
 constexpr int kListSpacing = 24;
 constexpr int kAppBarHeight = 64;
-constexpr char32_t kMaterialClose = 0xE5CD;
+constexpr char32_t kMaterialClose = icons::material::close;
 
 // Decodes, downsizes and writes the copy; none when the file is no readable image. Runs on a
 // worker: it touches nothing but its arguments.

@@ -9,6 +9,7 @@
 #include "app/library/page_preview.h"
 #include "app/library/page_sheet.h"
 #include "app/ui/components/card_styles.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/pushed_page_bar.h"
 #include "app/ui/theme/app_fonts.h"
@@ -34,7 +35,7 @@ namespace {
 
 // A miniature of a page: big enough to tell two versions apart, small beside the card's texts.
 constexpr QSize kPreviewSize(48, 64);
-constexpr char32_t kMoreVert = 0xE5D4;
+constexpr char32_t kMoreVert = icons::material::moreVert;
 constexpr int kColumnWidth = 720;
 
 } // namespace

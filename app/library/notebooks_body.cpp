@@ -16,6 +16,7 @@
 #include "app/pages/import/office_converter.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/screen_header.h"
@@ -54,22 +55,22 @@ namespace brivane {
 namespace {
 
 // Lucide glyphs.
-constexpr char32_t kFolderGlyph = 0xE0D7;
-constexpr char32_t kNotebookGlyph = 0xE595;
-constexpr char32_t kPlusGlyph = 0xE13D;
-constexpr char32_t kBackGlyph = 0xE06E;
-constexpr char32_t kAlertGlyph = 0xE077;
-constexpr char32_t kFolderPlusGlyph = 0xE0D9;
-constexpr char32_t kMoreGlyph = 0xE0B7;
-constexpr char32_t kHelpGlyph = 0xE082;
-constexpr char32_t kSettingsGlyph = 0xE154;
-constexpr char32_t kChevronDownGlyph = 0xE06D;
-constexpr char32_t kCheckGlyph = 0xE06C;
-constexpr char32_t kSearchGlyph = 0xE151;
-constexpr char32_t kTagGlyph = 0xE1A8;
-constexpr char32_t kFileGlyph = 0xE0C0;
-constexpr char32_t kImageGlyph = 0xE0F6;
-constexpr char32_t kSortGlyph = 0xE04A;
+constexpr char32_t kFolderGlyph = icons::folder;
+constexpr char32_t kNotebookGlyph = icons::notebook;
+constexpr char32_t kPlusGlyph = icons::plus;
+constexpr char32_t kBackGlyph = icons::chevronLeft;
+constexpr char32_t kAlertGlyph = icons::circleAlert;
+constexpr char32_t kFolderPlusGlyph = icons::folderPlus;
+constexpr char32_t kMoreGlyph = icons::ellipsisVertical;
+constexpr char32_t kHelpGlyph = icons::circleQuestionMark;
+constexpr char32_t kSettingsGlyph = icons::settings;
+constexpr char32_t kChevronDownGlyph = icons::chevronDown;
+constexpr char32_t kCheckGlyph = icons::check;
+constexpr char32_t kSearchGlyph = icons::search;
+constexpr char32_t kTagGlyph = icons::voicemail;
+constexpr char32_t kFileGlyph = icons::file;
+constexpr char32_t kImageGlyph = icons::image;
+constexpr char32_t kSortGlyph = icons::arrowUp;
 
 constexpr int kCompactBelow = kLibraryCompactBelow;
 constexpr int kSearchWidth = 380;

@@ -6,9 +6,9 @@
 #include "app/library/handwriting/handwriting_search_views.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/card_styles.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/search_pill.h"
-#include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/async/task_chain.h"
@@ -34,13 +34,13 @@ namespace brivane {
 namespace {
 
 constexpr int kDebounceMs = 250;
-constexpr char32_t kManageSearch = 0xF02F;
-constexpr char32_t kSearchOff = 0xEA76;
-constexpr char32_t kGraphicEq = 0xE1B8;
-constexpr char32_t kTextFields = 0xE262;
-constexpr char32_t kPictureAsPdf = 0xE415;
-constexpr char32_t kDraw = 0xF1C5;
-constexpr char32_t kDescription = 0xE873;
+constexpr char32_t kManageSearch = icons::material::manageSearch;
+constexpr char32_t kSearchOff = icons::material::searchOff;
+constexpr char32_t kGraphicEq = icons::material::graphicEq;
+constexpr char32_t kTextFields = icons::material::textFields;
+constexpr char32_t kPictureAsPdf = icons::material::pictureAsPdf;
+constexpr char32_t kDraw = icons::material::draw;
+constexpr char32_t kDescription = icons::material::description;
 
 char32_t kindIcon(SearchHitKind kind)
 {
@@ -57,16 +57,6 @@ char32_t kindIcon(SearchHitKind kind)
         return kDescription;
     }
     return kTextFields;
-}
-
-QLabel* iconLabel(char32_t glyph, int size, bool outlined, QWidget* parent)
-{
-    auto* label = new QLabel(glyphText(glyph), parent);
-    QFont font(outlined ? fonts::materialIconsOutlined : fonts::materialIcons);
-    font.setPixelSize(size);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
 }
 
 void setLabelColor(QLabel* label, const QColor& color)
@@ -163,8 +153,11 @@ SearchHitTile::SearchHitTile(ProviderContainer& container, SearchHit hit, QWidge
     : QWidget(parent)
     , container_(container)
     , hit_(std::move(hit))
-    , icon_(iconLabel(kindIcon(hit_.kind), 24,
-                      hit_.kind == SearchHitKind::pdf || hit_.kind == SearchHitKind::handwriting, this))
+    , icon_(glyphLabel(kindIcon(hit_.kind), 24, this,
+                       {.face = hit_.kind == SearchHitKind::pdf || hit_.kind == SearchHitKind::handwriting
+                            ? components::IconFace::materialOutlined
+                            : components::IconFace::material,
+                        .alignment = Qt::AlignCenter}))
     , title_(new QLabel(this))
     , snippet_(new QLabel(this))
     , trailing_(new QLabel(this))
@@ -316,8 +309,8 @@ SearchEmptyState::SearchEmptyState(ProviderContainer& container, char32_t icon, 
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     column->addStretch(1);
-    QLabel* glyph = iconLabel(icon, 64, false, page);
-    setLabelColor(glyph, palette.faint);
+    QLabel* glyph = glyphLabel(
+        icon, 64, page, {.face = components::IconFace::material, .color = palette.faint, .alignment = Qt::AlignCenter});
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     title_->setObjectName(QStringLiteral("searchEmptyTitle"));
     title_->setTextFormat(Qt::PlainText);

@@ -1,6 +1,7 @@
 #include "app/library/subject_icons.h"
 
 #include "app/base/text_helpers.h"
+#include "app/ui/components/icon_glyphs.h"
 
 namespace brivane {
 
@@ -11,12 +12,12 @@ struct SubjectStem {
     char32_t icon;
 };
 
-constexpr char32_t kChemistry = 0xE0D5;
-constexpr char32_t kComputing = 0xE093;
-constexpr char32_t kLanguages = 0xE05F;
-constexpr char32_t kPhysics = 0xE3D7;
-constexpr char32_t kMathematics = 0xE3C6;
-constexpr char32_t kHumanities = 0xE100;
+constexpr char32_t kChemistry = icons::flaskConical;
+constexpr char32_t kComputing = icons::code;
+constexpr char32_t kLanguages = icons::bookOpen;
+constexpr char32_t kPhysics = icons::atom;
+constexpr char32_t kMathematics = icons::brain;
+constexpr char32_t kHumanities = icons::library;
 
 // Group by group, in the order they are tried: "Storia della chimica" is chemistry, not history.
 constexpr SubjectStem kSubjectStems[] = {

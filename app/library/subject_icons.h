@@ -6,12 +6,14 @@
 //
 //   tile->setGlyph(subjectIconForName(subject.name));
 
+#include "app/ui/components/icon_glyphs.h"
+
 #include <QString>
 
 namespace brivane {
 
 // What a name that matches no stem (an empty one too) gets.
-inline constexpr char32_t kDefaultSubjectIcon = 0xE55A;
+inline constexpr char32_t kDefaultSubjectIcon = icons::audioLines;
 
 // The name is folded (lower case, accents removed) and the groups are tried in a fixed order:
 // chemistry, computing, languages, physics, mathematics, then history and philosophy; the first

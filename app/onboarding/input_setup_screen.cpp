@@ -7,6 +7,7 @@
 #include "app/ui/art/animated_marks.h"
 #include "app/ui/components/component_support.h"
 #include "app/ui/components/controls.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/surfaces.h"
@@ -49,13 +50,13 @@ char32_t iconOf(InputSetup mode)
 {
     switch (mode) {
     case InputSetup::pen:
-        return 0xE1F9; // pen-tool
+        return icons::pencil;
     case InputSetup::keyboard:
-        return 0xE284; // keyboard
+        return icons::keyboard;
     case InputSetup::touch:
         break;
     }
-    return 0xE1D7; // hand
+    return icons::hand;
 }
 
 // The check in the corner of the selected card, fading in over 150 ms.
@@ -85,7 +86,7 @@ protected:
         painter.setBrush(palette.accent);
         painter.drawEllipse(QRectF(rect()));
         painter.setPen(palette.onPrimary);
-        paintIconGlyph(painter, rect(), components::iconFont(14), glyphText(0xE06C)); // check
+        paintIconGlyph(painter, rect(), components::iconFont(14), glyphText(icons::check));
     }
 
 private:
@@ -255,7 +256,7 @@ InputSetupScreen::InputSetupScreen(ProviderContainer& container, bool again, QWi
     if (again_) {
         auto* back = new ThemedButton(QString(), ThemedButton::Kind::text);
         back->setObjectName(QStringLiteral("input-setup-back"));
-        back->setIconGlyph(glyphText(0xE048)); // arrow-left
+        back->setIconGlyph(glyphText(icons::arrowLeft));
         connect(back, &QAbstractButton::clicked, this, [this] {
             if (auto navigator = container_.read(navigatorProvider))
                 navigator->pop();
@@ -410,7 +411,7 @@ void InputSetupScreen::retranslate()
         static_cast<InputSetupCard*>(cards_[static_cast<int>(mode)])
             ->retranslate(*texts, palette, available.contains(mode) || lastDetected_ == mode);
     continue_->setText(again_ ? texts->save() : texts->continueButton());
-    continue_->setTrailingIcon(again_ ? 0 : 0xE049); // arrow-right
+    continue_->setTrailingIcon(again_ ? 0 : icons::arrowRight);
     continue_->updateGeometry();
     caption_->setText(texts->inkInputSetupChangeLater());
     styleCardLabel(caption_, captionTextStyle(palette));

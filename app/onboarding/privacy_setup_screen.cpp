@@ -29,11 +29,10 @@ namespace {
 
 constexpr int kMaxContentWidth = 560;
 
-QLabel* wrappedLabel(const QString& name)
+QLabel* namedWrappedLabel(const QString& name)
 {
-    auto* label = new QLabel;
+    QLabel* label = wrappedLabel();
     label->setObjectName(name);
-    label->setWordWrap(true);
     return label;
 }
 
@@ -85,8 +84,8 @@ QWidget* PrivacySetupScreen::buildForm()
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    heading_ = wrappedLabel(QStringLiteral("privacy-heading"));
-    question_ = wrappedLabel(QStringLiteral("privacy-age-question"));
+    heading_ = namedWrappedLabel(QStringLiteral("privacy-heading"));
+    question_ = namedWrappedLabel(QStringLiteral("privacy-age-question"));
     layout->addWidget(heading_);
     layout->addWidget(question_);
 
@@ -104,8 +103,8 @@ QWidget* PrivacySetupScreen::buildForm()
     auto* consentLayout = new QVBoxLayout(consentBlock_);
     consentLayout->setContentsMargins(0, 12, 0, 0);
     consentLayout->setSpacing(8);
-    consentQuestion_ = wrappedLabel(QStringLiteral("privacy-crash-question"));
-    consentText_ = wrappedLabel(QStringLiteral("privacy-crash-text"));
+    consentQuestion_ = namedWrappedLabel(QStringLiteral("privacy-crash-question"));
+    consentText_ = namedWrappedLabel(QStringLiteral("privacy-crash-text"));
     consentLayout->addWidget(consentQuestion_);
     consentLayout->addWidget(consentText_);
     answers_ = new QButtonGroup(consentBlock_);
@@ -133,13 +132,13 @@ QWidget* PrivacySetupScreen::buildForm()
     });
     layout->addWidget(continue_, 0, Qt::AlignLeft);
 
-    returning_ = wrappedLabel(QStringLiteral("privacy-returning"));
+    returning_ = namedWrappedLabel(QStringLiteral("privacy-returning"));
     returning_->setVisible(welcomeSeen_);
     layout->addWidget(returning_);
-    terms_ = wrappedLabel(QStringLiteral("privacy-terms"));
+    terms_ = namedWrappedLabel(QStringLiteral("privacy-terms"));
     termsLink_ = new LinkText(QString());
     termsLink_->setObjectName(QStringLiteral("privacy-terms-link"));
-    policy_ = wrappedLabel(QStringLiteral("privacy-policy"));
+    policy_ = namedWrappedLabel(QStringLiteral("privacy-policy"));
     policyLink_ = new LinkText(QString());
     policyLink_->setObjectName(QStringLiteral("privacy-policy-link"));
     layout->addSpacing(8);
@@ -169,12 +168,12 @@ QWidget* PrivacySetupScreen::buildUnderAgePage()
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    underAgeTitle_ = wrappedLabel(QStringLiteral("privacy-under14-title"));
-    underAgeText_ = wrappedLabel(QStringLiteral("privacy-under14-text"));
+    underAgeTitle_ = namedWrappedLabel(QStringLiteral("privacy-under14-title"));
+    underAgeText_ = namedWrappedLabel(QStringLiteral("privacy-under14-text"));
     changeAge_ = new ThemedButton(QString(), ThemedButton::Kind::outlined);
     changeAge_->setObjectName(QStringLiteral("privacy-age-change"));
     connect(changeAge_, &QPushButton::clicked, this, &PrivacySetupScreen::correctAge);
-    waitNote_ = wrappedLabel(QStringLiteral("privacy-age-wait"));
+    waitNote_ = namedWrappedLabel(QStringLiteral("privacy-age-wait"));
     layout->addWidget(underAgeTitle_);
     layout->addWidget(underAgeText_);
     layout->addWidget(changeAge_, 0, Qt::AlignLeft);

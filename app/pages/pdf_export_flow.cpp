@@ -7,6 +7,7 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/notebook/open_page.h"
 #include "app/pages/export_file_name.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
@@ -44,8 +45,8 @@ QCoro::Task<std::optional<PdfExportScope>> askExportScope(QWidget* screen, int p
     };
     constexpr int kNotebook = 10;
     constexpr int kPage = 11;
-    addOption(0xE05E, texts.pagesPdfExportWholeNotebook(pageCount), kNotebook, "export-notebook"); // book
-    addOption(0xE0C0, texts.pagesPdfExportThisPage(), kPage, "export-page");                       // file
+    addOption(icons::book, texts.pagesPdfExportWholeNotebook(pageCount), kNotebook, "export-notebook");
+    addOption(icons::file, texts.pagesPdfExportThisPage(), kPage, "export-page");
     dialog->setContent(options, 320);
 
     const int result = co_await awaitDialog(dialog);

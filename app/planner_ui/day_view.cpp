@@ -47,11 +47,6 @@ namespace brivane {
 
 namespace {
 
-void runReporting(ProviderContainer* scope, QCoro::Task<> task)
-{
-    runDetached(std::move(task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
-}
-
 char32_t kindGlyph(CalendarEventKind kind)
 {
     switch (kind) {

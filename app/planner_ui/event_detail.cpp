@@ -14,7 +14,6 @@
 #include "app/planner_ui/task_editor.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
-#include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/await_dialog.h"
 #include "platform/widgets/snack_bar_host.h"
@@ -37,11 +36,6 @@ namespace brivane {
 namespace {
 
 constexpr int kPlanNoteMs = 4000;
-
-void runReporting(ProviderContainer* scope, QCoro::Task<> task)
-{
-    runDetached(std::move(task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
-}
 
 enum DetailAction { closed = 0, edit = 10, notebooks, studyNow, reviewPlan };
 

@@ -585,9 +585,7 @@ QCoro::Task<> EventEditorSheet::skipOnlyThisDay()
     request.message = note;
     request.durationMs = kUndoSkipMs;
     request.actionLabel = undo;
-    request.onAction = [repository, original, scope] {
-        runDetached(repository->saveEvent(original), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
-    };
+    request.onAction = [repository, original, scope] { runReporting(scope, repository->saveEvent(original)); };
     host->showSnackBar(std::move(request));
 }
 

@@ -33,11 +33,6 @@ namespace brivane {
 
 namespace {
 
-void runReporting(ProviderContainer* scope, QCoro::Task<> task)
-{
-    runDetached(std::move(task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
-}
-
 // A bar 6 high with round ends: the share done in the colour over the colour at 15 %.
 class ReviewProgressBar : public QWidget {
 public:

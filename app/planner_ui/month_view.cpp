@@ -39,11 +39,6 @@ namespace brivane {
 
 namespace {
 
-void runReporting(ProviderContainer* scope, QCoro::Task<> task)
-{
-    runDetached(std::move(task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
-}
-
 // Half the height of an hour's label in the week grid's gutter.
 constexpr int kHourLabelHalf = 8;
 

@@ -2,17 +2,17 @@
 
 #include "app/base/app_clock.h"
 #include "app/base/date_words.h"
-#include "app/base/error_reporting.h"
 #include "app/base/text_helpers.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/planner/event_kind_label.h"
 #include "app/planner/planner_repository.h"
+#include "app/planner_ui/planner_widgets.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
-#include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 
 #include <algorithm>
@@ -35,7 +35,7 @@ namespace brivane {
 namespace {
 
 constexpr int kLongPressMs = 500;
-constexpr char32_t kClassGlyph = 0xE05F; // book-open
+constexpr char32_t kClassGlyph = icons::bookOpen;
 
 // A label of one line that ends in an ellipsis when the row is narrower than its text.
 class OneLineLabel : public QLabel {
@@ -189,10 +189,7 @@ void styleTaskCheck(QCheckBox* box, QColor color)
 void connectTaskDone(QCheckBox* box, ProviderContainer* scope, const QString& taskId)
 {
     QObject::connect(box, &QCheckBox::toggled, box, [scope, taskId](bool done) {
-        runDetached(scope->read(plannerRepositoryProvider)->setTaskDone(taskId, done), [scope](std::exception_ptr e) {
-            if (const auto reporter = scope->read(errorReporterProvider))
-                reporter->reportError(e, QString());
-        });
+        runReporting(scope, scope->read(plannerRepositoryProvider)->setTaskDone(taskId, done));
     });
 }
 

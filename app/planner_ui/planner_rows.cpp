@@ -13,7 +13,6 @@
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
-#include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/widget_style.h"
 
@@ -52,8 +51,7 @@ TaskRow::TaskRow(ProviderContainer* scope, const PlannerTask& task, std::functio
     QPointer<TaskRow> self(this);
     onMenu = [self, scope, task] {
         if (self)
-            runDetached(showTaskActions(self, scope, task),
-                        [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+            runReporting(scope, showTaskActions(self, scope, task));
     };
     const AppLocalizations& texts = appTextsOf(parent);
     const AppPalette& palette = appPaletteOf(parent);
@@ -113,8 +111,7 @@ EventOccurrenceRow::EventOccurrenceRow(ProviderContainer* scope, const EventOccu
     QPointer<EventOccurrenceRow> self(this);
     onMenu = [self, scope, occurrence] {
         if (self)
-            runDetached(showEventActions(self, scope, occurrence.event, occurrence.start),
-                        [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+            runReporting(scope, showEventActions(self, scope, occurrence.event, occurrence.start));
     };
     const AppLocalizations& texts = appTextsOf(parent);
     const AppPalette& palette = appPaletteOf(parent);
@@ -195,19 +192,16 @@ PlannerItemActions plannerItemActions(ProviderContainer* scope)
     actions.openTask = [scope](QWidget* row, const PlannerTask& task) {
         TaskEditorOptions options;
         options.task = task;
-        runDetached(showTaskEditor(row, scope, options),
-                    [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+        runReporting(scope, showTaskEditor(row, scope, options));
     };
     actions.taskMenu = [scope](QWidget* row, const PlannerTask& task) {
-        runDetached(showTaskActions(row, scope, task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+        runReporting(scope, showTaskActions(row, scope, task));
     };
     actions.openOccurrence = [scope](QWidget* row, const EventOccurrence& occurrence) {
-        runDetached(openEvent(row, scope, occurrence.event, occurrence.start),
-                    [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+        runReporting(scope, openEvent(row, scope, occurrence.event, occurrence.start));
     };
     actions.occurrenceMenu = [scope](QWidget* row, const EventOccurrence& occurrence) {
-        runDetached(showEventActions(row, scope, occurrence.event, occurrence.start),
-                    [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+        runReporting(scope, showEventActions(row, scope, occurrence.event, occurrence.start));
     };
     return actions;
 }

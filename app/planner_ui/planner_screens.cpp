@@ -49,11 +49,6 @@ namespace {
 
 constexpr int kDoneRowsShown = 100;
 
-void runReporting(ProviderContainer* scope, QCoro::Task<> task)
-{
-    runDetached(std::move(task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
-}
-
 bool hasTexts(const QWidget* widget)
 {
     return findAppTexts(widget) != nullptr;

@@ -6,9 +6,11 @@
 #include "app/planner/event_kind_label.h"
 #include "app/planner_ui/planner_state.h"
 #include "app/planner_ui/planner_values.h"
+#include "app/ui/components/component_support.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
+#include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/await_dialog.h"
 #include "platform/widgets/card_dialog.h"
@@ -46,12 +48,6 @@ QColor errorColorOf(const QWidget* context)
     return appThemeOrLight(context).scheme.error;
 }
 
-QFont iconFont(double size)
-{
-    QFont font = fontWithPixelSize(fonts::lucide, size);
-    return font;
-}
-
 } // namespace
 
 void reportPlannerError(ProviderContainer* scope, std::exception_ptr error)
@@ -59,6 +55,11 @@ void reportPlannerError(ProviderContainer* scope, std::exception_ptr error)
     if (scope)
         if (const auto reporter = scope->read(errorReporterProvider))
             reporter->reportError(error, QString());
+}
+
+void runReporting(ProviderContainer* scope, QCoro::Task<> task)
+{
+    runDetached(std::move(task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
 }
 
 // --- Dialogs -------------------------------------------------------------------------------
@@ -333,7 +334,7 @@ QWidget* plannerIconButton(char32_t glyph, const QString& tooltip, std::function
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setText(glyphText(glyph));
-    button->setFont(iconFont(size * 0.6));
+    button->setFont(components::iconFont(size * 0.6));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setFixedSize(size, size);
@@ -348,7 +349,7 @@ QWidget* plannerIconButton(char32_t glyph, const QString& tooltip, std::function
 QWidget* addIconButton(const QString& tooltip, std::function<void()> onPressed, QWidget* parent)
 {
     QWidget* button = plannerIconButton(glyphs::plus, tooltip, std::move(onPressed), parent, 32);
-    button->setFont(iconFont(19));
+    button->setFont(components::iconFont(19));
     return button;
 }
 
@@ -414,7 +415,7 @@ QWidget* noticeCard(char32_t icon, const QString& text, QWidget* parent)
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(16);
-    row->addWidget(plannerLabel(glyphText(icon), iconFont(22), palette.secondaryText));
+    row->addWidget(plannerLabel(glyphText(icon), components::iconFont(22), palette.secondaryText));
     QLabel* label = plannerLabel(text, bodyTextStyle(palette).font(), palette.secondaryText);
     label->setObjectName(QStringLiteral("noticeText"));
     label->setWordWrap(true);
@@ -471,8 +472,8 @@ ReminderField::ReminderField(std::optional<int> value, bool noTime, QWidget* par
     column->setSpacing(4);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(
-        plannerLabel(glyphText(value ? glyphs::bell : glyphs::bellOff), iconFont(20), palette.secondaryText));
+    row->addWidget(plannerLabel(glyphText(value ? glyphs::bell : glyphs::bellOff), components::iconFont(20),
+                                palette.secondaryText));
     auto* inner = new QVBoxLayout;
     inner->setSpacing(2);
     inner->addWidget(plannerLabel(texts.plannerReminder(), smallTextStyle(palette).font(), palette.secondaryText));
@@ -556,7 +557,7 @@ PickerField::PickerField(const QString& label, const QString& value, std::functi
     row->setContentsMargins(14, 6, 6, 6);
     row->setSpacing(12);
     if (icon) {
-        icon_ = plannerLabel(glyphText(icon), iconFont(20), palette.secondaryText);
+        icon_ = plannerLabel(glyphText(icon), components::iconFont(20), palette.secondaryText);
         row->addWidget(icon_);
     }
     auto* column = new QVBoxLayout;

@@ -7,6 +7,7 @@
 // picker field, editor frame). None of them reads or writes planner data.
 
 #include "app/planner/planner_model.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "platform/widgets/date_time_pickers.h"
 
 #include <QColor>
@@ -37,6 +38,8 @@ enum class PlannerView;
 
 // Hands a failure of a detached planner flow to the app's error reporter.
 void reportPlannerError(ProviderContainer* scope, std::exception_ptr error);
+// Starts a planner flow nobody awaits; a failure goes to reportPlannerError.
+void runReporting(ProviderContainer* scope, QCoro::Task<> task);
 
 // --- Dialogs -------------------------------------------------------------------------------
 
@@ -248,35 +251,35 @@ QWidget* plannerIconButton(char32_t glyph, const QString& tooltip, std::function
                            QWidget* parent = nullptr, int size = 32);
 
 namespace glyphs {
-inline constexpr char32_t plus = 0xE13D;
-inline constexpr char32_t close = 0xE1B2;
-inline constexpr char32_t calendar = 0xE063;
-inline constexpr char32_t clock = 0xE087;
-inline constexpr char32_t repeat = 0xE146;
-inline constexpr char32_t bell = 0xE059;
-inline constexpr char32_t bellOff = 0xE05A;
-inline constexpr char32_t pencil = 0xE1F9;
-inline constexpr char32_t trash = 0xE18E;
-inline constexpr char32_t calendarX = 0xE2BE;
-inline constexpr char32_t chevronLeft = 0xE06E;
-inline constexpr char32_t chevronRight = 0xE06F;
-inline constexpr char32_t chevronDown = 0xE06D;
-inline constexpr char32_t more = 0xE0B7;
-inline constexpr char32_t checkCheck = 0xE38E;
-inline constexpr char32_t timer = 0xE1E0;
-inline constexpr char32_t school = 0xE234;
-inline constexpr char32_t flag = 0xE0D1;
-inline constexpr char32_t presentation = 0xE4AE;
-inline constexpr char32_t palette = 0xE1DD;
-inline constexpr char32_t mapPin = 0xE111;
-inline constexpr char32_t notes = 0xE303;
-inline constexpr char32_t text = 0xE185;
-inline constexpr char32_t alert = 0xE077;
-inline constexpr char32_t settings = 0xE154;
-inline constexpr char32_t book = 0xE05F;
-inline constexpr char32_t list = 0xE4C3;
-inline constexpr char32_t help = 0xE082;
-inline constexpr char32_t calendarDays = 0xE2B9;
+inline constexpr char32_t plus = icons::plus;
+inline constexpr char32_t close = icons::x;
+inline constexpr char32_t calendar = icons::calendar;
+inline constexpr char32_t clock = icons::clock;
+inline constexpr char32_t repeat = icons::repeat;
+inline constexpr char32_t bell = icons::bell;
+inline constexpr char32_t bellOff = icons::bellOff;
+inline constexpr char32_t pencil = icons::pencil;
+inline constexpr char32_t trash = icons::trash2;
+inline constexpr char32_t calendarX = icons::calendarX;
+inline constexpr char32_t chevronLeft = icons::chevronLeft;
+inline constexpr char32_t chevronRight = icons::chevronRight;
+inline constexpr char32_t chevronDown = icons::chevronDown;
+inline constexpr char32_t more = icons::ellipsisVertical;
+inline constexpr char32_t checkCheck = icons::checkCheck;
+inline constexpr char32_t timer = icons::timer;
+inline constexpr char32_t school = icons::graduationCap;
+inline constexpr char32_t flag = icons::flag;
+inline constexpr char32_t presentation = icons::presentation;
+inline constexpr char32_t palette = icons::palette;
+inline constexpr char32_t mapPin = icons::mapPin;
+inline constexpr char32_t notes = icons::stickyNote;
+inline constexpr char32_t text = icons::textAlignStart;
+inline constexpr char32_t alert = icons::circleAlert;
+inline constexpr char32_t settings = icons::settings;
+inline constexpr char32_t book = icons::bookOpen;
+inline constexpr char32_t list = icons::listTodo;
+inline constexpr char32_t help = icons::circleQuestionMark;
+inline constexpr char32_t calendarDays = icons::calendarDays;
 } // namespace glyphs
 
 } // namespace brivane

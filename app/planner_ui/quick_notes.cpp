@@ -246,11 +246,8 @@ void QuickNotesCard::showNotes()
         const QString id = notes[i].id;
         QWidget* remove = plannerIconButton(
             glyphs::close, texts.plannerQuickNoteDelete(),
-            [scope, id] {
-                runDetached(scope->read(quickNotesProvider.notifier())->deleteQuickNote(id),
-                            [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
-            },
-            row, 24);
+            [scope, id] { runReporting(scope, scope->read(quickNotesProvider.notifier())->deleteQuickNote(id)); }, row,
+            24);
         remove->setObjectName(QStringLiteral("quickNoteDelete"));
         layout->addWidget(remove, 0, Qt::AlignTop);
         column->addWidget(row);
@@ -265,8 +262,7 @@ void QuickNotesCard::addFromInput()
         return;
     input_->clear();
     ProviderContainer* scope = &scope_;
-    runDetached(scope->read(quickNotesProvider.notifier())->addQuickNote(text),
-                [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
+    runReporting(scope, scope->read(quickNotesProvider.notifier())->addQuickNote(text));
 }
 
 } // namespace brivane

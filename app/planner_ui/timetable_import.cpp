@@ -16,6 +16,7 @@
 #include "app/settings/ai_switches.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/screen_header.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -46,9 +47,9 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kFileGlyph = 0xE0CC;  // file-text
-constexpr char32_t kImageGlyph = 0xE0F6; // image
-constexpr char32_t kRefreshGlyph = 0xE145;
+constexpr char32_t kFileGlyph = icons::fileText;
+constexpr char32_t kImageGlyph = icons::image;
+constexpr char32_t kRefreshGlyph = icons::refreshCw;
 constexpr int kUndoMs = 8000;
 constexpr int kSaveFailedMs = 4000;
 constexpr int kMaxBodyWidth = 720;
@@ -387,10 +388,7 @@ QCoro::Task<> TimetableImportScreen::createImportedTimetable()
             snack.message = createdText;
             snack.durationMs = kUndoMs;
             snack.actionLabel = undoLabel;
-            snack.onAction = [repository, undo, scope] {
-                runDetached(undoTimetableImport(*repository, undo),
-                            [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
-            };
+            snack.onAction = [repository, undo, scope] { runReporting(scope, undoTimetableImport(*repository, undo)); };
             host->showSnackBar(std::move(snack));
         }
     } catch (...) {

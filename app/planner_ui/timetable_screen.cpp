@@ -11,6 +11,7 @@
 #include "app/planner_ui/planner_widgets.h"
 #include "app/planner_ui/timetable_import.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
@@ -36,15 +37,10 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kUploadGlyph = 0xE19E;
+constexpr char32_t kUploadGlyph = icons::upload;
 constexpr int kGutterWidth = 52;
 constexpr int kHeaderHeight = 44;
 constexpr int kRowHeight = 60;
-
-void runReporting(ProviderContainer* scope, QCoro::Task<> task)
-{
-    runDetached(std::move(task), [scope](std::exception_ptr e) { reportPlannerError(scope, e); });
-}
 
 // A Monday-based date of the weekday, for day-name patterns.
 QDateTime dayOfWeek(int weekday)

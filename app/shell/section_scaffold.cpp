@@ -7,6 +7,7 @@
 #include "app/ui/art/animated_marks.h"
 #include "app/ui/art/decoration_views.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -45,12 +46,12 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 6, 4, 6);
         row->setSpacing(8);
-        icon_ = new QLabel(glyphText(0xE08D)); // cloud-off
+        icon_ = new QLabel(glyphText(icons::cloudOff));
         row->addWidget(icon_);
         text_->setWordWrap(true);
         row->addWidget(text_, 1);
         close_->setObjectName(QStringLiteral("offlineBannerClose"));
-        close_->setText(glyphText(0xE1B2)); // x
+        close_->setText(glyphText(icons::x));
         close_->setAutoRaise(true);
         row->addWidget(close_);
         connect(close_, &QToolButton::clicked, this, [this] {
@@ -162,15 +163,15 @@ private:
 const std::array<AppSection, 5>& appSections()
 {
     static const std::array<AppSection, 5> sections = {
-        AppSection{glyphText(0xE0F5), [](const AppLocalizations& t) { return t.navHome(); },
+        AppSection{glyphText(icons::house), [](const AppLocalizations& t) { return t.navHome(); },
                    [](const AppLocalizations& t) { return t.navHomeTagline(); }, QStringLiteral("/home")},
-        AppSection{glyphText(0xE05F), [](const AppLocalizations& t) { return t.navNotebooks(); },
+        AppSection{glyphText(icons::bookOpen), [](const AppLocalizations& t) { return t.navNotebooks(); },
                    [](const AppLocalizations& t) { return t.navNotebooksTagline(); }, QStringLiteral("/notebooks")},
-        AppSection{glyphText(0xE2B9), [](const AppLocalizations& t) { return t.navPlanner(); },
+        AppSection{glyphText(icons::calendarDays), [](const AppLocalizations& t) { return t.navPlanner(); },
                    [](const AppLocalizations& t) { return t.navPlannerTagline(); }, QStringLiteral("/planner")},
-        AppSection{glyphText(0xE118), [](const AppLocalizations& t) { return t.lectures(); },
+        AppSection{glyphText(icons::mic), [](const AppLocalizations& t) { return t.lectures(); },
                    [](const AppLocalizations& t) { return t.navLecturesTagline(); }, QStringLiteral("/recorder")},
-        AppSection{glyphText(0xE412), [](const AppLocalizations& t) { return t.studyHubTitle(); },
+        AppSection{glyphText(icons::sparkles), [](const AppLocalizations& t) { return t.studyHubTitle(); },
                    [](const AppLocalizations& t) { return t.navStudyTagline(); }, QStringLiteral("/ai")},
     };
     return sections;

@@ -12,6 +12,7 @@
 #include "app/study/study_kinds.h"
 #include "app/study/study_material_card.h"
 #include "app/study/study_navigation.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/pushed_page_bar.h"
 #include "app/ui/components/screen_header.h"
 #include "app/ui/components/selection_bar.h"
@@ -35,8 +36,8 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kEmptyGlyph = 0xE412;
-constexpr char32_t kErrorGlyph = 0xE077;
+constexpr char32_t kEmptyGlyph = icons::sparkles;
+constexpr char32_t kErrorGlyph = icons::circleAlert;
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "app/ui/art/easing.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/pushed_page_bar.h"
 #include "app/ui/theme/app_theme.h"
@@ -47,16 +48,16 @@ constexpr int kChatMaxWidth = 760;
 constexpr int kScrollMs = 250;
 // Ease-out: (0, 0, 0.58, 1).
 constexpr CubicEasing kChatEaseOut{0.0, 0.0, 0.58, 1.0};
-constexpr char32_t kAskGlyph = 0xE15E;     // message-circle-question
-constexpr char32_t kSendGlyph = 0xE152;    // send
-constexpr char32_t kRestartGlyph = 0xE149; // rotate-ccw
-constexpr char32_t kPlayGlyph = 0xE13C;
-constexpr char32_t kPageGlyph = 0xE0CC;
-constexpr char32_t kTranscriptGlyph = 0xE1B8;
-constexpr char32_t kPdfGlyph = 0xE0C0;
-constexpr char32_t kImageGlyph = 0xE0F6;
-constexpr char32_t kNoteGlyph = 0xE1F9;
-constexpr char32_t kFlagGlyph = 0xE0D1;
+constexpr char32_t kAskGlyph = icons::shuffle;
+constexpr char32_t kSendGlyph = icons::send;
+constexpr char32_t kRestartGlyph = icons::rotateCw;
+constexpr char32_t kPlayGlyph = icons::play;
+constexpr char32_t kPageGlyph = icons::fileText;
+constexpr char32_t kTranscriptGlyph = icons::bluetoothConnected;
+constexpr char32_t kPdfGlyph = icons::file;
+constexpr char32_t kImageGlyph = icons::image;
+constexpr char32_t kNoteGlyph = icons::pencil;
+constexpr char32_t kFlagGlyph = icons::flag;
 
 char32_t sourceGlyph(AiSourceKind kind)
 {

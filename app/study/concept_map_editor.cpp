@@ -7,6 +7,7 @@
 #include "app/ui/art/animation_clock.h"
 #include "app/ui/art/easing.h"
 #include "app/ui/components/app_bar_button.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -41,10 +42,10 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kFitGlyph = 0xEA10;    // fit_screen
-constexpr char32_t kEditGlyph = 0xE3C9;   // edit
-constexpr char32_t kAddGlyph = 0xE145;    // add
-constexpr char32_t kDeleteGlyph = 0xE872; // delete
+constexpr char32_t kFitGlyph = icons::material::fitScreen;
+constexpr char32_t kEditGlyph = icons::material::edit;
+constexpr char32_t kAddGlyph = icons::material::add;
+constexpr char32_t kDeleteGlyph = icons::material::trashCan;
 constexpr QRgb kCrossAccent = 0xF2705E;
 constexpr int kLongPressMs = 500;
 constexpr double kBoxMinWidth = 72;

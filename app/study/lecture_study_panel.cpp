@@ -8,6 +8,7 @@
 #include "app/study/study_material_card.h"
 #include "app/study/study_navigation.h"
 #include "app/ui/components/controls.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
@@ -20,7 +21,7 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kCreateGlyph = 0xE412;
+constexpr char32_t kCreateGlyph = icons::sparkles;
 
 } // namespace
 

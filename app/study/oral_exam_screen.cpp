@@ -23,6 +23,7 @@
 #include "app/study/study_views.h"
 #include "app/ui/art/easing.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
 #include "app/ui/components/pushed_page_bar.h"
@@ -59,7 +60,7 @@ constexpr char kOralSettingsKey[] = "oral.settings";
 constexpr int kContentMaxWidth = 760;
 constexpr int kScrollMs = 250;
 constexpr CubicEasing kChatEaseOut{0.0, 0.0, 0.58, 1.0};
-constexpr char32_t kMicGlyph = 0xE118;
+constexpr char32_t kMicGlyph = icons::mic;
 constexpr std::array<int, 3> kQuestionCounts{3, 5, 10};
 constexpr std::array<OralExamStyle, 3> kStyles{OralExamStyle::sources, OralExamStyle::deep, OralExamStyle::brief};
 

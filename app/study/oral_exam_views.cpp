@@ -1,11 +1,12 @@
 #include "app/study/oral_exam_views.h"
 
 #include "app/l10n/app_localizations.h"
-#include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/study/ask_ai_screen.h"
 #include "app/study/study_output_views.h"
+#include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_theme.h"
@@ -31,64 +32,32 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kSourcesGlyph = 0xE05F; // book-open
-constexpr char32_t kDeepGlyph = 0xE3C6;
-constexpr char32_t kBriefGlyph = 0xE1D0;
-constexpr char32_t kMicGlyph = 0xE118;
-constexpr char32_t kCheckGlyph = 0xE226;
-constexpr char32_t kReviewGlyph = 0xE05F;
-constexpr char32_t kStopSendGlyph = 0xE06C;
-constexpr char32_t kTypeGlyph = 0xE284;
-constexpr char32_t kDownloadGlyph = 0xE0B2;
-constexpr char32_t kNewExamGlyph = 0xE148;
-constexpr char32_t kFlagGlyph = 0xE0D1;
-constexpr char32_t kSendGlyph = 0xE152;
-constexpr char32_t kSpeakerGlyph = 0xE1AB; // volume-2
-constexpr char32_t kMutedGlyph = 0xE1AC;   // volume-x
-constexpr char32_t kPlayGlyph = 0xE13C;
-constexpr char32_t kPageGlyph = 0xE0CC;
+constexpr char32_t kSourcesGlyph = icons::bookOpen;
+constexpr char32_t kDeepGlyph = icons::brain;
+constexpr char32_t kBriefGlyph = icons::listChecks;
+constexpr char32_t kMicGlyph = icons::mic;
+constexpr char32_t kCheckGlyph = icons::circleCheck;
+constexpr char32_t kReviewGlyph = icons::bookOpen;
+constexpr char32_t kStopSendGlyph = icons::check;
+constexpr char32_t kTypeGlyph = icons::keyboard;
+constexpr char32_t kDownloadGlyph = icons::download;
+constexpr char32_t kNewExamGlyph = icons::rotateCcw;
+constexpr char32_t kFlagGlyph = icons::flag;
+constexpr char32_t kSendGlyph = icons::send;
+constexpr char32_t kSpeakerGlyph = icons::volume2;
+constexpr char32_t kMutedGlyph = icons::volumeX;
+constexpr char32_t kPlayGlyph = icons::play;
+constexpr char32_t kPageGlyph = icons::fileText;
 constexpr int kBubbleRadius = 18;
 constexpr int kAnswerLines = 5;
 constexpr int kBigButtonHeight = 52;
 
-// The catalogue of the widget's scope; English for a widget built outside every scope.
-const AppLocalizations& textsOf(const QWidget* widget)
+QToolButton* tippedGlyphButton(char32_t glyph, const QString& tip, QWidget* parent)
 {
-    if (const AppLocalizations* texts = findAppTexts(widget))
-        return *texts;
-    static const std::unique_ptr<AppLocalizations> english = lookupAppTexts(u"en");
-    return *english;
-}
-
-QLabel* wrapped(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QLabel* glyphLabel(char32_t glyph, double pixels, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(glyphText(glyph), parent);
-    label->setFont(components::iconFont(pixels));
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, color);
-    label->setPalette(colours);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-QToolButton* glyphButton(char32_t glyph, const QString& tip, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setText(glyphText(glyph));
-    button->setFont(components::iconFont(20));
+    QToolButton* button = glyphButton(glyph, 20, parent);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
-    button->setAutoRaise(true);
     button->setFixedSize(40, 40);
-    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
@@ -209,7 +178,7 @@ OralIntroCard::OralIntroCard(QWidget* parent)
     // A button only grows by default; the card wraps its texts on a narrow window instead.
     setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     setPadding(16);
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
@@ -220,9 +189,9 @@ OralIntroCard::OralIntroCard(QWidget* parent)
     row->addWidget(tile, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
-    auto* title = wrapped(texts.studyOralTagline(), content);
+    auto* title = plainWrappedLabel(texts.studyOralTagline(), content);
     styleLabel(title, labelTextStyle(palette), palette.title);
-    auto* body = wrapped(texts.studyOralIntro(), content);
+    auto* body = plainWrappedLabel(texts.studyOralIntro(), content);
     styleLabel(body, smallTextStyle(palette), palette.secondaryText);
     column->addWidget(title);
     column->addWidget(body);
@@ -239,7 +208,7 @@ OralStyleCard::OralStyleCard(OralExamStyle style, bool selected, std::function<v
     setObjectName(QStringLiteral("oralStyle-") + enumName(oralExamStyleNames, style));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
     setAccessibleName(styleLabelText(texts, style));
     setAccessibleDescription(styleDescription(texts, style));
@@ -250,18 +219,19 @@ OralStyleCard::OralStyleCard(OralExamStyle style, bool selected, std::function<v
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(selected ? 15 : 16, 12, 16, 12);
     row->setSpacing(14);
-    row->addWidget(glyphLabel(styleGlyph(style), 22, palette.secondaryText, this));
+    row->addWidget(
+        glyphLabel(styleGlyph(style), 22, this, {.color = palette.secondaryText, .alignment = Qt::AlignCenter}));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    auto* title = wrapped(styleLabelText(texts, style), this);
+    auto* title = plainWrappedLabel(styleLabelText(texts, style), this);
     styleLabel(title, labelTextStyle(palette), palette.title);
-    auto* subtitle = wrapped(styleDescription(texts, style), this);
+    auto* subtitle = plainWrappedLabel(styleDescription(texts, style), this);
     styleLabel(subtitle, smallTextStyle(palette), palette.secondaryText);
     column->addWidget(title);
     column->addWidget(subtitle);
     row->addLayout(column, 1);
     if (selected) {
-        auto* check = glyphLabel(kCheckGlyph, 20, palette.primary, this);
+        auto* check = glyphLabel(kCheckGlyph, 20, this, {.color = palette.primary, .alignment = Qt::AlignCenter});
         check->setObjectName(QStringLiteral("oralStyleCheck"));
         row->addWidget(check);
     }
@@ -299,7 +269,7 @@ OralExaminerBubble::OralExaminerBubble(const OralExaminerReply& reply, int numbe
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("oralExaminerBubble"));
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
     const AppTheme& theme = appThemeOrLight(parent ? parent : this);
     auto* line = new QHBoxLayout(this);
@@ -328,7 +298,7 @@ OralExaminerBubble::OralExaminerBubble(const OralExaminerReply& reply, int numbe
             column->addWidget(verdict_, 0, Qt::AlignLeft);
             column->addSpacing(8);
         }
-        auto* feedback = wrapped(reply.feedback, bubble);
+        auto* feedback = plainWrappedLabel(reply.feedback, bubble);
         feedback->setObjectName(QStringLiteral("oralFeedback"));
         feedback->setTextInteractionFlags(Qt::TextSelectableByMouse);
         styleLabel(feedback, theme.text.bodyLarge, palette.title);
@@ -367,12 +337,12 @@ OralExaminerBubble::OralExaminerBubble(const OralExaminerReply& reply, int numbe
         }
     }
     if (!reply.question.isEmpty()) {
-        heading_ = wrapped(texts.studyOralQuestionOf(number, questions), bubble);
+        heading_ = plainWrappedLabel(texts.studyOralQuestionOf(number, questions), bubble);
         heading_->setObjectName(QStringLiteral("oralQuestionHeading"));
         styleLabel(heading_, smallTextStyle(palette), palette.secondaryText);
         column->addWidget(heading_);
         column->addSpacing(4);
-        auto* question = wrapped(reply.question, bubble);
+        auto* question = plainWrappedLabel(reply.question, bubble);
         question->setObjectName(QStringLiteral("oralQuestion"));
         question->setTextInteractionFlags(Qt::TextSelectableByMouse);
         styleLabel(question, theme.text.titleMedium, palette.title);
@@ -388,7 +358,7 @@ OralExaminerBubble::OralExaminerBubble(const OralExaminerReply& reply, int numbe
         connect(listen_, &QAbstractButton::clicked, this, [readAloud] { readAloud(); });
         actions->addWidget(listen_);
     }
-    report_ = glyphButton(kFlagGlyph, texts.aiReportAnswer(), bubble);
+    report_ = tippedGlyphButton(kFlagGlyph, texts.aiReportAnswer(), bubble);
     report_->setObjectName(QStringLiteral("oralReport"));
     connect(report_, &QToolButton::clicked, this, [report] {
         if (report)
@@ -402,13 +372,13 @@ OralAnswerBubble::OralAnswerBubble(const QString& answer, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("oralAnswerBubble"));
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(32, 0, 0, 16);
     line->addStretch(1);
     const bool blank = answer.trimmed().isEmpty();
-    label_ = wrapped(blank ? texts.studyOralNoAnswer() : answer, this);
+    label_ = plainWrappedLabel(blank ? texts.studyOralNoAnswer() : answer, this);
     label_->setObjectName(QStringLiteral("oralAnswerText"));
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     styleLabel(label_, bodyTextStyle(palette), palette.onSoft);
@@ -445,7 +415,7 @@ OralWaitingRow::OralWaitingRow(const QString& text, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 16);
     row->setSpacing(16);
     row->addWidget(new StudyBusyRing(18, this));
-    label_ = wrapped(text, this);
+    label_ = plainWrappedLabel(text, this);
     styleLabel(label_, smallTextStyle(palette), palette.secondaryText);
     row->addWidget(label_, 1);
 }
@@ -459,7 +429,7 @@ OralReportCard::OralReportCard(const OralExamReport& report, std::function<void(
     // A button only grows by default; the card wraps its texts on a narrow window instead.
     setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     setPadding(18);
-    const AppLocalizations& texts = textsOf(parent);
+    const AppLocalizations& texts = appTextsOrEnglish(parent);
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
     const AppTheme& theme = appThemeOrLight(parent ? parent : this);
     auto* content = new QWidget;
@@ -468,10 +438,10 @@ OralReportCard::OralReportCard(const OralExamReport& report, std::function<void(
     column->setSpacing(12);
 
     auto* top = new QHBoxLayout;
-    auto* title = wrapped(texts.studyOralHowItWent(), content);
+    auto* title = plainWrappedLabel(texts.studyOralHowItWent(), content);
     styleLabel(title, serifTitleStyle(palette, 20), palette.title);
     top->addWidget(title, 1);
-    auto* flag = glyphButton(kFlagGlyph, texts.aiReportAnswer(), content);
+    auto* flag = tippedGlyphButton(kFlagGlyph, texts.aiReportAnswer(), content);
     flag->setObjectName(QStringLiteral("oralReportFlag"));
     connect(flag, &QToolButton::clicked, this, [onReport] {
         if (onReport)
@@ -494,7 +464,7 @@ OralReportCard::OralReportCard(const OralExamReport& report, std::function<void(
     scoreRow->addWidget(circle_);
     auto* scoreColumn = new QVBoxLayout;
     scoreColumn->setSpacing(2);
-    auto* caption = wrapped(texts.studyOralIndicativeGrade(), content);
+    auto* caption = plainWrappedLabel(texts.studyOralIndicativeGrade(), content);
     styleLabel(caption, captionTextStyle(palette), palette.caption);
     scoreText_ = new QLabel(QString::number(report.score) + QStringLiteral("/10"), content);
     scoreText_->setObjectName(QStringLiteral("oralScoreText"));
@@ -506,7 +476,7 @@ OralReportCard::OralReportCard(const OralExamReport& report, std::function<void(
     scoreRow->addLayout(scoreColumn, 1);
     column->addLayout(scoreRow);
 
-    auto* summary = wrapped(report.summary, content);
+    auto* summary = plainWrappedLabel(report.summary, content);
     summary->setObjectName(QStringLiteral("oralReportSummary"));
     summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     styleLabel(summary, bodyTextStyle(palette), palette.title);
@@ -520,16 +490,16 @@ OralReportCard::OralReportCard(const OralExamReport& report, std::function<void(
         auto* lines = new QVBoxLayout(box);
         lines->setContentsMargins(0, 4, 0, 0);
         lines->setSpacing(6);
-        auto* head = wrapped(heading, box);
+        auto* head = plainWrappedLabel(heading, box);
         styleLabel(head, labelTextStyle(palette), palette.title);
         lines->addWidget(head);
         for (const QString& item : items) {
             auto* row = new QHBoxLayout;
             row->setSpacing(10);
-            auto* icon = glyphLabel(glyph, 18, palette.accent, box);
+            auto* icon = glyphLabel(glyph, 18, box, {.color = palette.accent, .alignment = Qt::AlignCenter});
             icon->setFixedWidth(20);
             row->addWidget(icon, 0, Qt::AlignTop);
-            auto* text = wrapped(item, box);
+            auto* text = plainWrappedLabel(item, box);
             styleLabel(text, bodyTextStyle(palette), palette.title);
             row->addWidget(text, 1);
             lines->addLayout(row);
@@ -761,7 +731,7 @@ void OralAnswerBar::rebuild()
     message_ = nullptr;
     fieldRow_->hide();
 
-    const AppLocalizations& texts = textsOf(this);
+    const AppLocalizations& texts = appTextsOrEnglish(this);
     const AppPalette& palette = appPaletteOf(this);
     field_->setPlaceholderText(texts.studyOralYourAnswer());
     const auto run = [](const std::function<void()>& action) {
@@ -786,8 +756,8 @@ void OralAnswerBar::rebuild()
     if (state_.listening) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        row->addWidget(glyphLabel(kMicGlyph, 20, palette.accent, band_));
-        auto* listening = wrapped(texts.studyOralListening(), band_);
+        row->addWidget(glyphLabel(kMicGlyph, 20, band_, {.color = palette.accent, .alignment = Qt::AlignCenter}));
+        auto* listening = plainWrappedLabel(texts.studyOralListening(), band_);
         styleLabel(listening, labelTextStyle(palette), palette.title);
         row->addWidget(listening, 1);
         column_->addLayout(row);
@@ -808,7 +778,7 @@ void OralAnswerBar::rebuild()
     }
     if (state_.typing || state_.readiness == VoiceAnswerReadiness::unavailable) {
         if (state_.readiness != VoiceAnswerReadiness::unavailable) {
-            voiceToggle_ = glyphButton(kMicGlyph, texts.studyOralAnswer(), fieldRow_);
+            voiceToggle_ = tippedGlyphButton(kMicGlyph, texts.studyOralAnswer(), fieldRow_);
             voiceToggle_->setObjectName(QStringLiteral("oralVoiceToggle"));
             connect(voiceToggle_, &QToolButton::clicked, this, [this] {
                 if (actions_.setTyping)
@@ -816,7 +786,7 @@ void OralAnswerBar::rebuild()
             });
             fieldLine->addWidget(voiceToggle_, 0, Qt::AlignBottom);
         }
-        send_ = glyphButton(kSendGlyph, texts.studyOralSend(), fieldRow_);
+        send_ = tippedGlyphButton(kSendGlyph, texts.studyOralSend(), fieldRow_);
         send_->setObjectName(QStringLiteral("oralSend"));
         send_->setAutoRaise(false);
         send_->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none;"
@@ -829,9 +799,10 @@ void OralAnswerBar::rebuild()
         return;
     }
     if (state_.readiness == VoiceAnswerReadiness::needsModel) {
-        message_ = wrapped(state_.downloadFailed ? texts.studyOralModelDownloadFailed()
-                                                 : texts.studyOralModelNeeded(oralModelSizeText(state_.downloadSize)),
-                           band_);
+        message_ = plainWrappedLabel(state_.downloadFailed
+                                         ? texts.studyOralModelDownloadFailed()
+                                         : texts.studyOralModelNeeded(oralModelSizeText(state_.downloadSize)),
+                                     band_);
         message_->setObjectName(QStringLiteral("oralModelMessage"));
         styleLabel(message_, bodyTextStyle(palette), palette.title);
         column_->addWidget(message_);
@@ -844,8 +815,8 @@ void OralAnswerBar::rebuild()
             downloadBar_->setValue(
                 static_cast<int>(std::lround(std::clamp(*state_.downloadProgress, 0.0, 1.0) * 1000)));
             column_->addWidget(downloadBar_);
-            auto* percent =
-                wrapped(texts.studyOralModelDownloading(oralDownloadPercent(*state_.downloadProgress)), band_);
+            auto* percent = plainWrappedLabel(
+                texts.studyOralModelDownloading(oralDownloadPercent(*state_.downloadProgress)), band_);
             percent->setObjectName(QStringLiteral("oralDownloadPercent"));
             styleLabel(percent, smallTextStyle(palette), palette.secondaryText);
             column_->addWidget(percent);

@@ -6,6 +6,7 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/ui/components/component_support.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
@@ -26,12 +27,12 @@ namespace brivane {
 namespace {
 
 // Lucide glyphs.
-constexpr char32_t kHeadphonesGlyph = 0xE0F1;
-constexpr char32_t kPreviousGlyph = 0xE15F;
-constexpr char32_t kPlayGlyph = 0xE13C;
-constexpr char32_t kPauseGlyph = 0xE12E;
-constexpr char32_t kNextGlyph = 0xE160;
-constexpr char32_t kStopGlyph = 0xE167;
+constexpr char32_t kHeadphonesGlyph = icons::headphones;
+constexpr char32_t kPreviousGlyph = icons::skipBack;
+constexpr char32_t kPlayGlyph = icons::play;
+constexpr char32_t kPauseGlyph = icons::pause;
+constexpr char32_t kNextGlyph = icons::skipForward;
+constexpr char32_t kStopGlyph = icons::square;
 
 QString endedPiece(const QString& text)
 {

@@ -13,6 +13,7 @@
 #include "app/study/study_plain_text.h"
 #include "app/study/study_quiz.h"
 #include "app/ui/components/app_bar_button.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/pushed_page_bar.h"
 #include "app/ui/small_dialogs.h"
@@ -40,11 +41,11 @@ namespace brivane {
 namespace {
 
 // The app bar's icons are Material icons, but for the oral exam's microphone (Lucide).
-constexpr char32_t kReviewGlyph = 0xEB7B; // event_repeat
-constexpr char32_t kAskGlyph = 0xE8AF;    // question_answer
-constexpr char32_t kOralGlyph = 0xE118;   // Lucide mic
-constexpr char32_t kCopyGlyph = 0xE14D;   // content_copy
-constexpr char32_t kMoreGlyph = 0xE5D4;   // more_vert
+constexpr char32_t kReviewGlyph = icons::material::eventRepeat;
+constexpr char32_t kAskGlyph = icons::material::questionAnswer;
+constexpr char32_t kOralGlyph = icons::mic;
+constexpr char32_t kCopyGlyph = icons::material::contentCopy;
+constexpr char32_t kMoreGlyph = icons::material::moreVert;
 
 // The material a read-aloud bar reads, so that another material gets a fresh bar.
 constexpr char kReadAloudKey[] = "materialId";

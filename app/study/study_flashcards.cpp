@@ -6,6 +6,7 @@
 #include "app/study/study_output_views.h"
 #include "app/ui/art/animation_clock.h"
 #include "app/ui/art/easing.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/surfaces.h"
 #include "app/ui/theme/app_fonts.h"
@@ -32,23 +33,17 @@ namespace {
 
 const QColor kDeckAccent(0x3D, 0x9A, 0xA1);
 const QColor kTrophy(0xE8, 0xB0, 0x4A);
-constexpr char32_t kTrophyGlyph = 0xE373;   // trophy
-constexpr char32_t kLayersGlyph = 0xE529;   // layers
-constexpr char32_t kCalendarGlyph = 0xE2B7; // calendar-check
-constexpr char32_t kReplayGlyph = 0xE148;   // rotate-ccw
-constexpr char32_t kRestartGlyph = 0xE144;  // refresh-ccw
+constexpr char32_t kTrophyGlyph = icons::trophy;
+constexpr char32_t kLayersGlyph = icons::layers;
+constexpr char32_t kCalendarGlyph = icons::calendarCheck;
+constexpr char32_t kReplayGlyph = icons::rotateCcw;
+constexpr char32_t kRestartGlyph = icons::refreshCcw;
 constexpr int kFlipMs = 350;
 
-QLabel* iconLabel(char32_t glyph, QColor color, QWidget* parent)
+// The theme's style sheet colours labels; an icon's own colour must win over it.
+GlyphLook iconLook(QColor color)
 {
-    auto* label = new QLabel(glyphText(glyph), parent);
-    QFont icons(fonts::lucide);
-    icons.setPixelSize(40);
-    label->setFont(icons);
-    // The theme's style sheet colours labels; the icon's own colour must win over it.
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    return {.color = color, .colorInStyleSheet = true, .alignment = Qt::AlignCenter};
 }
 
 QLabel* textLabel(const QString& text, const TextStyle& style, std::optional<QColor> color, QWidget* parent,
@@ -454,14 +449,14 @@ void FlashcardSession::rebuild()
         auto* inner = new QVBoxLayout(box);
         inner->setSpacing(8);
         if (!ended) {
-            inner->addWidget(iconLabel(kCalendarGlyph, kDeckAccent, box));
+            inner->addWidget(glyphLabel(kCalendarGlyph, 40, box, iconLook(kDeckAccent)));
             status_ = textLabel(texts->studyReviewAllDoneToday(), theme.text.titleMedium, palette.title, box);
             inner->addWidget(status_);
             if (QLabel* line = nextLine())
                 inner->addWidget(line);
         } else {
-            inner->addWidget(
-                iconLabel(hard_.isEmpty() ? kTrophyGlyph : kLayersGlyph, hard_.isEmpty() ? kTrophy : kDeckAccent, box));
+            inner->addWidget(glyphLabel(hard_.isEmpty() ? kTrophyGlyph : kLayersGlyph, 40, box,
+                                        iconLook(hard_.isEmpty() ? kTrophy : kDeckAccent)));
             inner->addWidget(
                 textLabel(texts->studyFlashcardRoundFinished(), theme.text.titleMedium, palette.title, box));
             if (!hard_.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "app/study/study_hub_pieces.h"
 
+#include "app/ui/components/icon_glyphs.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,12 +22,12 @@ StudyHubHeaderLayout studyHubHeaderLayout(int windowWidth)
 const std::array<StudyCreateAction, 6>& studyCreateActions()
 {
     static const std::array<StudyCreateAction, 6> actions = {{
-        {0xE118, AppTint::rose, std::nullopt, true},
-        {0xE125, AppTint::lavender, AiOutputKind::conceptMap, false},
-        {0xE0CF, AppTint::periwinkle, AiOutputKind::quiz, false},
-        {0xE0CC, AppTint::peach, AiOutputKind::summary, false},
-        {0xE425, AppTint::orchid, AiOutputKind::outline, false},
-        {0xE412, AppTint::sky, std::nullopt, false},
+        {icons::mic, AppTint::rose, std::nullopt, true},
+        {icons::network, AppTint::lavender, AiOutputKind::conceptMap, false},
+        {icons::files, AppTint::periwinkle, AiOutputKind::quiz, false},
+        {icons::fileText, AppTint::peach, AiOutputKind::summary, false},
+        {icons::workflow, AppTint::orchid, AiOutputKind::outline, false},
+        {icons::sparkles, AppTint::sky, std::nullopt, false},
     }};
     return actions;
 }

@@ -10,9 +10,11 @@
 #include "app/study/study_navigation.h"
 #include "app/ui/art/art_painter.h"
 #include "app/ui/art/desk_scene_painter.h"
+#include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/component_support.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/screen_header.h"
@@ -43,31 +45,12 @@ constexpr int kRowTileMinimum = 150;
 constexpr int kStripTileWidth = 168;
 constexpr int kStripHeight = 176;
 constexpr int kRecentCount = 4;
-constexpr char32_t kArrowGlyph = 0xE06F;
-constexpr char32_t kCreateGlyph = 0xE412;
-constexpr char32_t kRefreshGlyph = 0xE145;
-constexpr char32_t kCloseGlyph = 0xE1B2;
+constexpr char32_t kArrowGlyph = icons::chevronRight;
+constexpr char32_t kCreateGlyph = icons::sparkles;
+constexpr char32_t kRefreshGlyph = icons::refreshCw;
+constexpr char32_t kCloseGlyph = icons::x;
 constexpr int kCreateButtonBottom = 24;
 constexpr int kShadowRoom = 16;
-
-QLabel* glyphLabel(char32_t glyph, double pixels, QWidget* parent)
-{
-    auto* label = new QLabel(glyphText(glyph), parent);
-    label->setFont(components::iconFont(pixels));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
-QToolButton* glyphButton(char32_t glyph, const QString& name, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(glyphText(glyph));
-    button->setFont(components::iconFont(18));
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 QString createTitle(const AppLocalizations& texts, const StudyCreateAction& action)
 {
@@ -197,7 +180,7 @@ StudyCreateTile::StudyCreateTile(const StudyCreateAction& action, std::function<
     titleRow->setSpacing(4);
     title_ = new FitLineText(QString(), TextStyle{}, 0.5, content);
     title_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    arrow_ = glyphLabel(kArrowGlyph, 19, content);
+    arrow_ = glyphLabel(kArrowGlyph, 19, content, {.passesMouse = true});
     titleRow->addWidget(title_, 1);
     titleRow->addWidget(arrow_);
     column->addLayout(titleRow);
@@ -432,7 +415,7 @@ void PendingGenerationsPanel::rebuild()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 4, 0, 4);
         line->setSpacing(12);
-        auto* icon = glyphLabel(studyKindStyle(job.request.kind).glyph, 20, row);
+        auto* icon = glyphLabel(studyKindStyle(job.request.kind).glyph, 20, row, {.passesMouse = true});
         icon->setStyleSheet(QStringLiteral("color: %1;").arg(palette.secondaryText.name()));
         line->addWidget(icon);
         auto* column = new QVBoxLayout;
@@ -448,14 +431,16 @@ void PendingGenerationsPanel::rebuild()
         Row entry{job.id, subtitle, nullptr, nullptr};
         const QString id = job.id;
         if (job.error) {
-            entry.retry = glyphButton(kRefreshGlyph, QStringLiteral("retryPendingJob"), row);
+            entry.retry = glyphButton(kRefreshGlyph, 18, row);
+            entry.retry->setObjectName(QStringLiteral("retryPendingJob"));
             entry.retry->setToolTip(texts->retry());
             connect(entry.retry, &QToolButton::clicked, row, [scope, id] {
                 runDetached(scope->readNotifier(pendingStudyJobsProvider)->retryPendingStudyJob(id));
             });
             line->addWidget(entry.retry);
         }
-        entry.remove = glyphButton(kCloseGlyph, QStringLiteral("removePendingJob"), row);
+        entry.remove = glyphButton(kCloseGlyph, 18, row);
+        entry.remove->setObjectName(QStringLiteral("removePendingJob"));
         entry.remove->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).remove);
         connect(entry.remove, &QToolButton::clicked, row,
                 [scope, id] { runDetached(scope->readNotifier(pendingStudyJobsProvider)->removePendingStudyJob(id)); });

@@ -7,6 +7,7 @@
 #include "app/core/rows/rows.h"
 #include "app/l10n/app_localizations.h"
 #include "app/study/study_hub_pieces.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "platform/async/background_map.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ StudyKindStyle studyKindStyle(AiOutputKind kind)
         style.glyph = action->glyph;
         style.tint = action->tint;
     } else {
-        style.glyph = 0xE529;
+        style.glyph = icons::layers;
         style.tint = AppTint::rose;
     }
     switch (kind) {

@@ -8,6 +8,7 @@
 #include "app/ui/components/component_support.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_theme.h"
@@ -26,17 +27,9 @@ namespace {
 
 constexpr int kWideCard = 560;
 constexpr int kLongPressMs = 500;
-constexpr char32_t kCheckGlyph = 0xE06C;
-constexpr char32_t kClockGlyph = 0xE087;
-constexpr char32_t kChevronGlyph = 0xE06F;
-
-QLabel* glyphLabel(char32_t glyph, double pixels, QWidget* parent)
-{
-    auto* label = new QLabel(glyphText(glyph), parent);
-    label->setFont(components::iconFont(pixels));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
+constexpr char32_t kCheckGlyph = icons::check;
+constexpr char32_t kClockGlyph = icons::clock;
+constexpr char32_t kChevronGlyph = icons::chevronRight;
 
 // Only decks have cards to review; a card never reviewed counts as due.
 int dueCardsOf(const StudyDoc& doc, QDate today)
@@ -138,7 +131,7 @@ StudyMaterialCard::StudyMaterialCard(StudyDoc doc, QDate today, std::optional<bo
     line->setSpacing(0);
     const StudyKindStyle style = studyKindStyle(doc_.kind);
     if (selected_.value_or(false)) {
-        check_ = glyphLabel(kCheckGlyph, 20, row_);
+        check_ = glyphLabel(kCheckGlyph, 20, row_, {.passesMouse = true});
         check_->setObjectName(QStringLiteral("selectedCheck"));
         check_->setFixedSize(40, 40);
         check_->setAlignment(Qt::AlignCenter);
@@ -176,7 +169,7 @@ StudyMaterialCard::StudyMaterialCard(StudyDoc doc, QDate today, std::optional<bo
     auto* timeLayout = new QHBoxLayout(time_);
     timeLayout->setContentsMargins(12, 0, 0, 0);
     timeLayout->setSpacing(8);
-    clock_ = glyphLabel(kClockGlyph, 17, time_);
+    clock_ = glyphLabel(kClockGlyph, 17, time_, {.passesMouse = true});
     timeText_ = new QLabel(time_);
     timeLayout->addWidget(clock_);
     timeLayout->addWidget(timeText_);
@@ -184,7 +177,7 @@ StudyMaterialCard::StudyMaterialCard(StudyDoc doc, QDate today, std::optional<bo
 
     if (!selected_) {
         line->addSpacing(14);
-        chevron_ = glyphLabel(kChevronGlyph, 20, row_);
+        chevron_ = glyphLabel(kChevronGlyph, 20, row_, {.passesMouse = true});
         chevron_->setObjectName(QStringLiteral("chevron"));
         line->addWidget(chevron_);
     }
@@ -210,7 +203,7 @@ void StudyMaterialCard::setSelected(std::optional<bool> selected)
     selected_ = selected;
     auto* line = static_cast<QHBoxLayout*>(row_->layout());
     if (selected_.value_or(false) && !check_) {
-        check_ = glyphLabel(kCheckGlyph, 20, row_);
+        check_ = glyphLabel(kCheckGlyph, 20, row_, {.passesMouse = true});
         check_->setObjectName(QStringLiteral("selectedCheck"));
         check_->setFixedSize(40, 40);
         check_->setAlignment(Qt::AlignCenter);
@@ -228,7 +221,7 @@ void StudyMaterialCard::setSelected(std::optional<bool> selected)
     // The chevron and the gap before it close the row, outside selection mode only.
     if (!selected_ && !chevron_) {
         line->addSpacing(14);
-        chevron_ = glyphLabel(kChevronGlyph, 20, row_);
+        chevron_ = glyphLabel(kChevronGlyph, 20, row_, {.passesMouse = true});
         chevron_->setObjectName(QStringLiteral("chevron"));
         line->addWidget(chevron_);
     } else if (selected_ && chevron_) {

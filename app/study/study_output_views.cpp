@@ -7,8 +7,9 @@
 #include "app/l10n/device_kind.h"
 #include "app/study/study_kinds.h"
 #include "app/ui/art/desk_scene_painter.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
-#include "app/ui/theme/app_fonts.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_palette.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/flow_layout.h"
@@ -62,15 +63,15 @@ void keepKeyboard(QWidget* view, bool hadIt)
 namespace {
 
 // Material icon code points of the source kinds and of the two reference marks.
-constexpr char32_t kGraphicEq = 0xE1B8;
-constexpr char32_t kPictureAsPdf = 0xE415;
-constexpr char32_t kImage = 0xE3F4;
-constexpr char32_t kEditNote = 0xE745;
-constexpr char32_t kPlayArrow = 0xE037;
-constexpr char32_t kDescription = 0xE873;
+constexpr char32_t kGraphicEq = icons::material::graphicEq;
+constexpr char32_t kPictureAsPdf = icons::material::pictureAsPdf;
+constexpr char32_t kImage = icons::material::image;
+constexpr char32_t kEditNote = icons::material::editNote;
+constexpr char32_t kPlayArrow = icons::material::playArrow;
+constexpr char32_t kDescription = icons::material::description;
 // The same two marks in the buttons' icon font.
-constexpr char32_t kLucidePlay = 0xE13C;
-constexpr char32_t kLucideFileText = 0xE0CC;
+constexpr char32_t kLucidePlay = icons::play;
+constexpr char32_t kLucideFileText = icons::fileText;
 
 char32_t sourceKindIcon(AiSourceKind kind)
 {
@@ -127,14 +128,11 @@ private:
     int chrome_ = 0;
 };
 
-QLabel* iconLabel(char32_t icon, int pixels, QColor color, QWidget* parent)
+// An outlined Material glyph in `color`, kept in the label's own sheet so the chips' sheets
+// above it never colour it.
+GlyphLook outlinedLook(const QColor& color)
 {
-    auto* label = new QLabel(glyphText(icon), parent);
-    QFont font = fontWithPixelSize(fonts::materialIconsOutlined, pixels);
-    font.setStyleStrategy(QFont::NoFontMerging);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    return label;
+    return {.face = components::IconFace::materialOutlined, .color = color, .colorInStyleSheet = true};
 }
 
 std::optional<QString> refLabel(const QWidget* context, std::optional<std::chrono::milliseconds> at,
@@ -233,7 +231,7 @@ StudyMaterialHeader::StudyMaterialHeader(const StudyDoc& doc, OpenSource openSou
             chip->setToolTip(texts->studyOpenInSource());
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(8, 0, 0, 0);
-        row->addWidget(iconLabel(sourceKindIcon(source.kind), 18, palette.secondaryText, chip));
+        row->addWidget(glyphLabel(sourceKindIcon(source.kind), 18, chip, outlinedLook(palette.secondaryText)));
         row->addStretch();
         chip->setStyleSheet(QStringLiteral("QToolButton { padding: 6px 10px 6px 32px; border-radius: 14px; border: 1px "
                                            "solid %1; color: %2; }")
@@ -425,7 +423,7 @@ SourceRefChip::SourceRefChip(const SourceRef& ref, QWidget* parent)
     auto* inner = new QHBoxLayout(chip);
     inner->setContentsMargins(6, 2, 8, 2);
     inner->setSpacing(4);
-    inner->addWidget(iconLabel(ref.at ? kPlayArrow : kDescription, 16, palette.secondaryText, chip));
+    inner->addWidget(glyphLabel(ref.at ? kPlayArrow : kDescription, 16, chip, outlinedLook(palette.secondaryText)));
     label_ = new QLabel(*label, chip);
     label_->setStyleSheet(tabularSmall(palette.secondaryText));
     inner->addWidget(label_);

@@ -3,6 +3,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/study/study_output_views.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/surfaces.h"
 #include "app/ui/theme/app_fonts.h"
@@ -24,12 +25,12 @@ namespace {
 const QColor kQuizAccent(0x7B, 0x7F, 0xD4);
 const QColor kRight(0x5E, 0x8C, 0x73);
 const QColor kTrophy(0xE8, 0xB0, 0x4A);
-constexpr char32_t kTrophyGlyph = 0xE373;  // trophy
-constexpr char32_t kSchoolGlyph = 0xE234;  // graduation-cap
-constexpr char32_t kReplayGlyph = 0xE148;  // rotate-ccw
-constexpr char32_t kRestartGlyph = 0xE144; // refresh-ccw
-constexpr char32_t kCheckGlyph = 0xE226;   // circle-check
-constexpr char32_t kCancelGlyph = 0xE084;  // circle-x
+constexpr char32_t kTrophyGlyph = icons::trophy;
+constexpr char32_t kSchoolGlyph = icons::graduationCap;
+constexpr char32_t kReplayGlyph = icons::rotateCcw;
+constexpr char32_t kRestartGlyph = icons::refreshCcw;
+constexpr char32_t kCheckGlyph = icons::circleCheck;
+constexpr char32_t kCancelGlyph = icons::circleX;
 
 QLabel* wrapped(const QString& text, const TextStyle& style, QColor color, QWidget* parent)
 {

@@ -8,6 +8,7 @@
 #include "app/study/study_kinds.h"
 #include "app/study/study_navigation.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_palette.h"
 #include "app/ui/theme/app_theme.h"
@@ -154,7 +155,7 @@ NewStudyMaterialCard::NewStudyMaterialCard(ProviderContainer& scope, QWidget* pa
     text_->setWordWrap(true);
     button_ = new ThemedButton(QString(), ThemedButton::Kind::filled, this);
     button_->setObjectName(QStringLiteral("newStudyMaterialButton"));
-    button_->setIconGlyph(glyphText(0xE049));
+    button_->setIconGlyph(glyphText(icons::arrowRight));
     button_->setMinimumHeight(44);
     ProviderContainer* container = &scope;
     connect(button_, &QPushButton::clicked, this, [container] { openNewStudy(*container); });

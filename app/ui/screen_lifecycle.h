@@ -16,6 +16,12 @@
 //    subscriptions, disposes what it created and clears its caches, in the owner's order; it
 //    never disposes a notifier it did not create.
 // 5. Still frames: animated parts stop on a fixed frame when reduced motion is asked for.
+// 6. Provider values: a screen that shows what a provider holds keeps a copy of it and builds
+//    again after each change (keepValueIn), subscribed for as long as the screen lives.
+
+#include "platform/providers/async_value.h"
+#include "platform/providers/provider_container.h"
+#include "platform/providers/provider_subscription.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -23,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace brivane {
 
@@ -98,5 +105,22 @@ public:
 private:
     std::shared_ptr<quint64> counter_ = std::make_shared<quint64>(0);
 };
+
+// Keeps `storage` at the provider's value while `owner` lives (an empty T while it loads or has
+// failed) and calls `changed` after each new value; the current value comes at once. `storage`
+// belongs to `owner`, so it outlives the subscription.
+template <class T>
+void keepValueIn(QObject* owner, ProviderContainer& scope, const TypedProvider<AsyncValue<T>>& provider,
+                 std::type_identity_t<T>& storage, std::function<void()> changed)
+{
+    keepWhileAlive(owner,
+                   scope.listen(
+                       provider,
+                       [&storage, changed = std::move(changed)](const auto&, const AsyncValue<T>& next) {
+                           storage = next.valueOr(T{});
+                           changed();
+                       },
+                       true));
+}
 
 } // namespace brivane

@@ -48,34 +48,22 @@ void focusSoon(QLineEdit* field)
     });
 }
 
-// Opens the dialog without blocking and, when it has finished, gives what `read` takes from it
-// then. A dialog destroyed while open (its window closed) gives nothing.
-template <class Dialog, class Answer>
-QCoro::Task<std::optional<Answer>> awaitAnswer(Dialog* dialog, std::optional<Answer> (*read)(const Dialog&))
-{
-    auto answer = std::make_shared<std::optional<Answer>>();
-    // Connected before awaitDialog's own handler, which deletes the dialog afterwards.
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer, read](int) { *answer = read(*dialog); });
-    co_await awaitDialog(dialog);
-    co_return *answer;
-}
-
-std::optional<QString> readName(const NameInputDialog& dialog)
-{
-    return dialog.answer();
-}
-
-std::optional<FolderAnswer> readFolder(const FolderDialog& dialog)
-{
-    return dialog.answer();
-}
+} // namespace
 
 QWidget* dialogParent(QWidget* context)
 {
     return context ? context->window() : nullptr;
 }
 
-} // namespace
+QString cancelText(const AppLocalizations& texts)
+{
+    return cancelLabel(&texts);
+}
+
+int narrowedDialogWidth(const QWidget* parent, int preferred)
+{
+    return parent ? std::max(200, std::min(preferred, parent->width() - 64)) : preferred;
+}
 
 NameInputDialog::NameInputDialog(const QString& title, const QString& initial, const QString& hint, QWidget* parent)
     : NameInputDialog(title, initial, hint, 400, parent)
@@ -149,7 +137,7 @@ QCoro::Task<bool> askQuestion(QWidget* context, QuestionTexts question)
 QCoro::Task<std::optional<QString>> promptForName(QWidget* context, QString initial, QString title, QString hint)
 {
     auto* dialog = new NamePromptDialog(title, initial, hint, hint, dialogParent(context));
-    auto answering = awaitAnswer<NameInputDialog, QString>(dialog, &readName);
+    auto answering = awaitAnswer(dialog);
     const std::optional<QString> answer = co_await std::move(answering);
     if (!answer)
         co_return std::nullopt;
@@ -171,7 +159,7 @@ RenameRecordingDialog::RenameRecordingDialog(const QString& currentTitle, QWidge
 QCoro::Task<std::optional<QString>> askRecordingTitle(QWidget* context, QString currentTitle)
 {
     auto* dialog = new RenameRecordingDialog(currentTitle, dialogParent(context));
-    auto answering = awaitAnswer<NameInputDialog, QString>(dialog, &readName);
+    auto answering = awaitAnswer(dialog);
     co_return co_await std::move(answering);
 }
 
@@ -236,7 +224,7 @@ void FolderDialog::showEvent(QShowEvent* event)
 QCoro::Task<std::optional<FolderAnswer>> askFolder(QWidget* context, QString title, std::optional<FolderDraft> folder)
 {
     auto* dialog = new FolderDialog(title, std::move(folder), dialogParent(context));
-    auto answering = awaitAnswer<FolderDialog, FolderAnswer>(dialog, &readFolder);
+    auto answering = awaitAnswer(dialog);
     co_return co_await std::move(answering);
 }
 

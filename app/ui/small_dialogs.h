@@ -7,6 +7,7 @@
 //
 //   const std::optional<QString> name = co_await promptForName(screen, doc.title, texts.rename());
 
+#include "platform/widgets/await_dialog.h"
 #include "platform/widgets/card_dialog.h"
 
 #include <QCoro/QCoroTask>
@@ -14,7 +15,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -22,7 +26,28 @@ class QProgressBar;
 
 namespace brivane {
 
+class AppLocalizations;
 class ColorSwatchPicker;
+
+// The window a dialog opened from `context` belongs to; none for no context.
+QWidget* dialogParent(QWidget* context);
+// The toolkit's "Cancel" in the catalogue's language.
+QString cancelText(const AppLocalizations& texts);
+// The preferred width, narrowed to leave a margin in a small window (200 at the least).
+int narrowedDialogWidth(const QWidget* parent, int preferred);
+
+// Opens a dialog that keeps its answer in answer() without blocking and, once it has finished,
+// gives that answer. A dialog destroyed while open (its window closed) gives an empty answer.
+template <class Dialog>
+QCoro::Task<std::decay_t<decltype(std::declval<const Dialog&>().answer())>> awaitAnswer(Dialog* dialog)
+{
+    using Answer = std::decay_t<decltype(std::declval<const Dialog&>().answer())>;
+    auto answer = std::make_shared<Answer>();
+    // Connected before awaitDialog's own handler, which deletes the dialog afterwards.
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int) { *answer = dialog->answer(); });
+    co_await awaitDialog(dialog);
+    co_return *answer;
+}
 
 // One line of text: cancel closes with nothing, save (or Enter) with the field's text as typed.
 class NameInputDialog : public CardDialog {

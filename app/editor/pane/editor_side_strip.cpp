@@ -2,6 +2,7 @@
 
 #include "app/editor/pane/internal/pane_widgets.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/ui/components/icon_glyphs.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -11,11 +12,11 @@ namespace brivane {
 namespace {
 
 // The strip steps through pages from top to bottom, as the page turn does.
-constexpr char32_t kChevronUp = 0xE070;
-constexpr char32_t kChevronDown = 0xE06D;
-constexpr char32_t kNewPage = 0xE0CA; // file-plus-2
-constexpr char32_t kTrash = 0xE18E;   // trash-2
-constexpr char32_t kMore = 0xE0B7;    // ellipsis-vertical
+constexpr char32_t kChevronUp = icons::chevronUp;
+constexpr char32_t kChevronDown = icons::chevronDown;
+constexpr char32_t kNewPage = icons::filePlusCorner;
+constexpr char32_t kTrash = icons::trash2;
+constexpr char32_t kMore = icons::ellipsisVertical;
 constexpr int kButton = 40;
 constexpr int kGlyph = 20;
 

@@ -3,6 +3,7 @@
 #include "app/editor/pane/internal/pane_widgets.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "platform/widgets/themed_button.h"
 
@@ -13,12 +14,12 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kChevronLeft = 0xE06E;
-constexpr char32_t kChevronRight = 0xE06F;
-constexpr char32_t kChevronDown = 0xE06D; // the more menu's expand-more
-constexpr char32_t kPlus = 0xE13D;
-constexpr char32_t kBook = 0xE05E;
-constexpr char32_t kClose = 0xE1B2;
+constexpr char32_t kChevronLeft = icons::chevronLeft;
+constexpr char32_t kChevronRight = icons::chevronRight;
+constexpr char32_t kChevronDown = icons::chevronDown; // the more menu's expand-more
+constexpr char32_t kPlus = icons::plus;
+constexpr char32_t kBook = icons::book;
+constexpr char32_t kClose = icons::x;
 
 constexpr int kButton = 40;
 constexpr int kGlyph = 20;

@@ -17,6 +17,7 @@
 #include "app/settings/input_setup.h"
 #include "app/settings/preference_store_provider.h"
 #include "app/ui/components/app_bar_button.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/screen_header.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -120,16 +121,16 @@ NotebookScreen::NotebookScreen(ProviderContainer& scope, NotebookScreenConfig co
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     s.header = new ScreenHeader(QString(), this);
-    s.back = appBarButton(glyphText(0xe5c4), QString(), s.header); // arrow_back
+    s.back = appBarButton(glyphText(icons::material::arrowBack), QString(), s.header);
     connect(s.back, &QToolButton::clicked, this, [this] {
         if (auto router = state_->scope->read(navigatorProvider))
             router->pop();
     });
     s.header->setLeading(s.back);
-    s.help = appBarButton(glyphText(0xe8fd), QString(), s.header); // help_outline
+    s.help = appBarButton(glyphText(icons::material::helpOutline), QString(), s.header);
     connect(s.help, &QToolButton::clicked, this,
             [this] { runDetached(openGuidePage(this, state_->scope, GuideTopic::editor)); });
-    s.sideBySide = appBarButton(glyphText(0xe949), QString(), s.header); // vertical_split
+    s.sideBySide = appBarButton(glyphText(icons::material::verticalSplit), QString(), s.header);
     connect(s.sideBySide, &QToolButton::clicked, this, [this] {
         QPointer<NotebookScreen> self(this);
         runDetached([](QPointer<NotebookScreen> screen) -> QCoro::Task<> {

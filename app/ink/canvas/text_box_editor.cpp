@@ -4,6 +4,8 @@
 #include "app/ink/toolbar/ink_toolbar.h"
 #include "app/l10n/app_localizations.h"
 #include "app/notebook/text_box_layout.h"
+#include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/icon_glyphs.h"
@@ -28,16 +30,9 @@ namespace {
 
 constexpr int kButtonSize = 36;
 constexpr int kIconSize = 20;
-constexpr char16_t kMoveGlyph = 0xE121;
-constexpr char16_t kDeleteGlyph = 0xE18E;
-constexpr char16_t kDoneGlyph = 0xE06C;
-
-QFont iconFont()
-{
-    QFont font(fonts::lucide);
-    font.setPixelSize(kIconSize);
-    return font;
-}
+constexpr char16_t kMoveGlyph = icons::move;
+constexpr char16_t kDeleteGlyph = icons::trash2;
+constexpr char16_t kDoneGlyph = icons::check;
 
 QColor fromArgb(qint64 argb)
 {
@@ -93,7 +88,7 @@ protected:
     {
         QPainter painter(this);
         painter.setPen(color);
-        paintIconGlyph(painter, rect(), iconFont(), QString(QChar(kMoveGlyph)));
+        paintIconGlyph(painter, rect(), components::iconFont(kIconSize), QString(QChar(kMoveGlyph)));
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -135,7 +130,7 @@ TextBoxEditor::TextBoxEditor(InkCanvasController& controller, InkViewport& viewp
         auto* button = new QToolButton(toolbar_);
         button->setAutoRaise(true);
         button->setFixedSize(kButtonSize, kButtonSize);
-        button->setFont(iconFont());
+        button->setFont(components::iconFont(kIconSize));
         button->setText(QString(QChar(glyph)));
         button->setFocusPolicy(Qt::NoFocus); // the field keeps the keyboard
         row->addWidget(button);

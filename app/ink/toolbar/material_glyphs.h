@@ -2,8 +2,9 @@
 
 // The Material icons the ink toolbar and its sheets draw, by code point in the bundled fonts.
 
+#include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_fonts.h"
-#include "platform/widgets/widget_style.h"
 
 #include <QFont>
 #include <QString>
@@ -16,19 +17,21 @@ struct MaterialGlyph {
     bool outlined = false;
 };
 namespace material_icons {
-inline constexpr MaterialGlyph textFields{0xE262}, panTool{0xE925, true}, straighten{0xE41C},
-    fontDownload{0xE167, true}, tune{0xE429}, doNotTouch{0xF1B0, true}, touchApp{0xE913}, palette{0xE40A, true},
-    undo{0xE166}, redo{0xE15A}, fitScreen{0xEA10, true}, contentCut{0xE14E}, gesture{0xE155}, highlightAlt{0xEF52},
-    historyEdu{0xEA3E}, create{0xE150}, brush{0xE3AE};
+inline constexpr MaterialGlyph textFields{icons::material::textFields}, panTool{icons::material::panTool, true},
+    straighten{icons::material::straighten}, fontDownload{icons::material::fontDownload, true},
+    tune{icons::material::tune}, doNotTouch{icons::material::doNotTouch, true}, touchApp{icons::material::touchApp},
+    palette{icons::material::palette, true}, undo{icons::material::undo}, redo{icons::material::redo},
+    fitScreen{icons::material::fitScreen, true}, contentCut{icons::material::contentCut},
+    gesture{icons::material::gesture}, highlightAlt{icons::material::highlightAlt},
+    historyEdu{icons::material::historyEdu}, create{icons::material::create}, brush{icons::material::brush};
 } // namespace material_icons
 
 // A face of the outlined or the filled Material icons at `pixels`, never filled in from a
 // text face.
 inline QFont materialIconFont(double pixels, bool outlined)
 {
-    QFont font = fontWithPixelSize(outlined ? fonts::materialIconsOutlined : fonts::materialIcons, pixels);
-    font.setStyleStrategy(QFont::NoFontMerging);
-    return font;
+    return components::iconFont(pixels,
+                                outlined ? components::IconFace::materialOutlined : components::IconFace::material);
 }
 
 inline QString materialGlyphText(MaterialGlyph glyph)

@@ -3,6 +3,7 @@
 #include "app/ink/layers/canvas_painters.h"
 #include "app/ink/tools/ink_lasso.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/toolkit_labels.h"
@@ -16,8 +17,8 @@ namespace brivane {
 
 namespace {
 
-constexpr char16_t kDuplicateGlyph = 0xE09E;
-constexpr char16_t kDeleteGlyph = 0xE18E;
+constexpr char16_t kDuplicateGlyph = icons::copy;
+constexpr char16_t kDeleteGlyph = icons::trash2;
 constexpr int kIconSize = 18;
 
 // An icon of the app's icon font, drawn for the screen's pixel ratio.

@@ -106,6 +106,18 @@ TEST(AppTextsOf, FindsTheNearestInstalledCatalogueAndFailsOutsideOne)
     EXPECT_EQ(appTextsOf(button).localeName(), u"de");
 }
 
+TEST(AppTextsOf, EnglishStandsInOnlyOutsideEveryScope)
+{
+    QWidget root;
+    auto* button = new QWidget(&root);
+    QWidget stray;
+    installAppTexts(&root, lookupAppTexts(u"de"));
+    EXPECT_EQ(&appTextsOrEnglish(button), &appTextsOf(button)) << "the scope's own catalogue, not a copy";
+    EXPECT_EQ(appTextsOrEnglish(&stray).localeName(), u"en");
+    EXPECT_EQ(appTextsOrEnglish(nullptr).localeName(), u"en");
+    EXPECT_EQ(&appTextsOrEnglish(&stray), &appTextsOrEnglish(nullptr)) << "one English catalogue, built once";
+}
+
 TEST(DeviceKind, SizeRuleOfNonDesktopsAndTheDesktopAnswer)
 {
     const struct {

@@ -16,7 +16,9 @@
 #include "app/lectures/recording_hooks.h"
 #include "app/lectures/recordings_repository.h"
 #include "app/ui/components/app_bar_button.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
+#include "app/ui/screen_lifecycle.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -46,18 +48,6 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 namespace {
-
-QToolButton* glyphButton(char32_t glyph, int size, QWidget* parent = nullptr)
-{
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setText(glyphText(glyph));
-    QFont icons(fonts::lucide);
-    icons.setPixelSize(size);
-    button->setFont(icons);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 void reportFailure(ProviderContainer& scope, std::exception_ptr error, const std::optional<QString>& label)
 {
@@ -116,7 +106,7 @@ RecordingPlayerCard::RecordingPlayerCard(LecturePlaybackController& controller, 
     speed_->setObjectName(QStringLiteral("playerSpeed"));
     back_ = new SkipTenButton(SkipTenButton::Direction::back);
     back_->setObjectName(QStringLiteral("playerBack"));
-    play_ = glyphButton(0xe13c, 36); // play
+    play_ = glyphButton(icons::play, 36);
     play_->setObjectName(QStringLiteral("playerPlay"));
     play_->setAutoRaise(false);
     play_->setFixedSize(56, 56);
@@ -153,7 +143,7 @@ void RecordingPlayerCard::refresh()
     const AppTheme& theme = appThemeOrLight(this);
     styleLabel(position_, theme.text.labelLarge, theme.scheme.onSurface);
     styleLabel(length_, theme.text.labelLarge, theme.scheme.onSurface);
-    play_->setText(glyphText(controller_.playing() ? 0xe12e : 0xe13c)); // pause, play
+    play_->setText(glyphText(controller_.playing() ? icons::pause : icons::play));
     play_->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 28px; }")
                              .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     const AppLocalizations* texts = findAppTexts(this);
@@ -204,9 +194,9 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     });
     title_ = new QLabel;
     title_->setObjectName(QStringLiteral("recordingTitle"));
-    share_ = glyphButton(0xe156, 20); // share-2
+    share_ = glyphButton(icons::share2, 20);
     share_->setObjectName(QStringLiteral("recordingShare"));
-    menu_ = glyphButton(0xe0b7, 20); // ellipsis-vertical
+    menu_ = glyphButton(icons::ellipsisVertical, 20);
     menu_->setObjectName(QStringLiteral("recordingMenu"));
     barRow->addWidget(back_);
     barRow->addSpacing(8);
@@ -236,10 +226,10 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     chips->setSpacing(8);
     notebook_ = new ThemedButton(QString(), ThemedButton::Kind::outlined);
     notebook_->setObjectName(QStringLiteral("recordingNotebook"));
-    notebook_->setIconGlyph(glyphText(0xe05f)); // book-open
+    notebook_->setIconGlyph(glyphText(icons::bookOpen));
     replay_ = new ThemedButton(QString(), ThemedButton::Kind::text);
     replay_->setObjectName(QStringLiteral("recordingReplay"));
-    replay_->setIconGlyph(glyphText(0xe0f1)); // headphones
+    replay_->setIconGlyph(glyphText(icons::headphones));
     chips->addWidget(notebook_);
     chips->addWidget(replay_);
     chips->addStretch();
@@ -330,30 +320,9 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
                            rebuild();
                        },
                        true));
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchRecordingSegmentsProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::vector<RecordingSegment>>& next) {
-                           segments_ = next.valueOr({});
-                           rebuild();
-                       },
-                       true));
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchRecordingMarksProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::vector<RecordingMark>>& next) {
-                           marks_ = next.valueOr({});
-                           rebuild();
-                       },
-                       true));
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchTranscriptProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::vector<TranscriptSegment>>& next) {
-                           transcript_ = next.valueOr({});
-                           rebuild();
-                       },
-                       true));
+    keepValueIn(this, scope_, watchRecordingSegmentsProvider(recordingId_), segments_, [this] { rebuild(); });
+    keepValueIn(this, scope_, watchRecordingMarksProvider(recordingId_), marks_, [this] { rebuild(); });
+    keepValueIn(this, scope_, watchTranscriptProvider(recordingId_), transcript_, [this] { rebuild(); });
     keepWhileAlive(this,
                    scope_.listen(
                        notebookChoicesProvider,
@@ -471,13 +440,10 @@ void RecordingDetailScreen::rebuild()
         row->setObjectName(QStringLiteral("recordingMarkRow"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 8, 8, 8);
-        auto* icon = new QLabel(glyphText(0xe060)); // bookmark
-        QFont icons(fonts::lucide);
-        icons.setPixelSize(18);
-        icon->setFont(icons);
+        QLabel* icon = glyphLabel(icons::bookmark, 18);
         auto* time = new QLabel(formatPlaybackPosition(at));
         styleLabel(time, theme.text.bodyLarge);
-        auto* remove = glyphButton(0xe1b2, 18); // x
+        auto* remove = glyphButton(icons::x, 18);
         remove->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).remove);
         const QString markId = mark.id;
         connect(remove, &QToolButton::clicked, this, [this, markId] {

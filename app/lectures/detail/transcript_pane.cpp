@@ -5,6 +5,7 @@
 #include "app/lectures/recorder_flows.h"
 #include "app/lectures/recordings_repository.h"
 #include "app/lectures/speech_model_settings.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_palette.h"
@@ -350,7 +351,7 @@ TranscriptPane::TranscriptPane(ProviderContainer& scope, QString recordingId, Tr
         copy_ = new QToolButton;
         copy_->setObjectName(QStringLiteral("transcriptCopyAll"));
         copy_->setAutoRaise(true);
-        copy_->setText(glyphText(0xe09e)); // copy
+        copy_->setText(glyphText(icons::copy));
         QFont icons(fonts::lucide);
         icons.setPixelSize(20);
         copy_->setFont(icons);

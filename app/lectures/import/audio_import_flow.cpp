@@ -2,7 +2,6 @@
 
 #include "app/base/app_state.h"
 #include "app/base/error_reporting.h"
-#include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/lectures/audio_input.h"
 #include "app/lectures/import/audio_import_service.h"
@@ -19,14 +18,6 @@
 namespace brivane {
 
 namespace {
-
-const AppLocalizations& importTexts(const QWidget* screen)
-{
-    if (const AppLocalizations* texts = screen ? findAppTexts(screen) : nullptr)
-        return *texts;
-    static const std::unique_ptr<AppLocalizations> english = lookupAppTexts(u"en");
-    return *english;
-}
 
 enum class Outcome { imported, cancelled, toolsMissing, tooLong, failed };
 
@@ -60,7 +51,7 @@ QCoro::Task<std::optional<QString>> importAudioRecordingFromScreen(QWidget* cont
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 
-    const QString fallback = importTexts(context).lectureImportedTitle();
+    const QString fallback = appTextsOrEnglish(context).lectureImportedTitle();
     const QString title = importTitleFromFileName(picked->name.isEmpty() ? picked->path : picked->name, fallback);
     Outcome outcome = Outcome::failed;
     std::optional<QString> id;
@@ -96,7 +87,7 @@ QCoro::Task<std::optional<QString>> importAudioRecordingFromScreen(QWidget* cont
         dialog->done(QDialog::Accepted);
 
     if (shown) {
-        const AppLocalizations& texts = importTexts(context);
+        const AppLocalizations& texts = appTextsOrEnglish(context);
         switch (outcome) {
         case Outcome::imported:
             showAppMessage(scope, context, texts.lectureImportDone(), 4000);

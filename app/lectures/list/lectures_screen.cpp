@@ -11,9 +11,11 @@
 #include "app/lectures/recording_file_store.h"
 #include "app/lectures/recordings_repository.h"
 #include "app/ui/components/controls.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/screen_header.h"
 #include "app/ui/components/selection_bar.h"
 #include "app/ui/components/settings_button.h"
+#include "app/ui/screen_lifecycle.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
@@ -40,11 +42,11 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kSearchGlyph = 0xE151;
-constexpr char32_t kImportGlyph = 0xE19E;
-constexpr char32_t kRecordGlyph = 0xE13D;
-constexpr char32_t kHelpGlyph = 0xE082;
-constexpr char32_t kErrorGlyph = 0xE077;
+constexpr char32_t kSearchGlyph = icons::search;
+constexpr char32_t kImportGlyph = icons::upload;
+constexpr char32_t kRecordGlyph = icons::plus;
+constexpr char32_t kHelpGlyph = icons::circleQuestionMark;
+constexpr char32_t kErrorGlyph = icons::circleAlert;
 
 } // namespace
 
@@ -168,14 +170,7 @@ LecturesScreen::LecturesScreen(ProviderContainer& scope, ImportAction onImport, 
                            rebuild();
                        },
                        true));
-    keepWhileAlive(this,
-                   scope_.listen(
-                       subjectLabelsProvider,
-                       [this](const auto&, const AsyncValue<std::vector<SubjectLabel>>& next) {
-                           subjects_ = next.valueOr({});
-                           rebuild();
-                       },
-                       true));
+    keepValueIn(this, scope_, subjectLabelsProvider, subjects_, [this] { rebuild(); });
     keepWhileAlive(this,
                    scope_.listen(
                        recorderServiceProvider,

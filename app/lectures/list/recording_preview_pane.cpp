@@ -14,8 +14,10 @@
 #include "app/lectures/recordings_repository.h"
 #include "app/library/subject_icons.h"
 #include "app/ui/art/animated_marks.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
+#include "app/ui/screen_lifecycle.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
@@ -108,15 +110,6 @@ protected:
 private:
     std::function<void()> onTap_;
 };
-
-QLabel* lucideLabel(char32_t glyph, int size)
-{
-    auto* label = new QLabel(glyphText(glyph));
-    QFont icons(fonts::lucide);
-    icons.setPixelSize(size);
-    label->setFont(icons);
-    return label;
-}
 
 } // namespace
 
@@ -213,7 +206,7 @@ RecordingPreviewPane::RecordingPreviewPane(ProviderContainer& scope, QString rec
     liveRow->addWidget(new PulsingDot(false, 10));
     liveText_ = new QLabel;
     liveRow->addWidget(liveText_, 1);
-    liveRow->addWidget(lucideLabel(0xE06F, 18));
+    liveRow->addWidget(glyphLabel(icons::chevronRight, 18));
     column->addWidget(liveTile_);
 
     failedTile_ = new TapTile({});
@@ -221,7 +214,7 @@ RecordingPreviewPane::RecordingPreviewPane(ProviderContainer& scope, QString rec
     auto* failedRow = new QHBoxLayout(failedTile_);
     failedRow->setContentsMargins(0, 0, 0, 0);
     failedRow->setSpacing(12);
-    failedRow->addWidget(lucideLabel(0xE077, 18));
+    failedRow->addWidget(glyphLabel(icons::circleAlert, 18));
     failedText_ = new QLabel;
     failedText_->setWordWrap(true);
     failedRow->addWidget(failedText_, 1);
@@ -276,22 +269,8 @@ RecordingPreviewPane::RecordingPreviewPane(ProviderContainer& scope, QString rec
     connect(controller_.get(), &LecturePlaybackController::positionChanged, this,
             [this] { transcript_->setPosition(controller_->shownPosition()); });
 
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchRecordingProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::optional<Recording>>& next) {
-                           recording_ = next.valueOr(std::nullopt);
-                           rebuild();
-                       },
-                       true));
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchRecordingSegmentsProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::vector<RecordingSegment>>& next) {
-                           segments_ = next.valueOr({});
-                           rebuild();
-                       },
-                       true));
+    keepValueIn(this, scope_, watchRecordingProvider(recordingId_), recording_, [this] { rebuild(); });
+    keepValueIn(this, scope_, watchRecordingSegmentsProvider(recordingId_), segments_, [this] { rebuild(); });
     keepWhileAlive(this,
                    scope_.listen(
                        watchTranscriptProvider(recordingId_),
@@ -302,14 +281,7 @@ RecordingPreviewPane::RecordingPreviewPane(ProviderContainer& scope, QString rec
                                rebuild();
                        },
                        true));
-    keepWhileAlive(this,
-                   scope_.listen(
-                       subjectLabelsProvider,
-                       [this](const auto&, const AsyncValue<std::vector<SubjectLabel>>& next) {
-                           subjects_ = next.valueOr({});
-                           rebuild();
-                       },
-                       true));
+    keepValueIn(this, scope_, subjectLabelsProvider, subjects_, [this] { rebuild(); });
 }
 
 RecordingPreviewPane::~RecordingPreviewPane()

@@ -6,8 +6,10 @@
 #include "app/lectures/recorder_flows.h"
 #include "app/library/subject_icons.h"
 #include "app/ui/art/animated_marks.h"
+#include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/screen_header.h"
@@ -96,24 +98,11 @@ QStringList recordingDetailCandidates(const AppLocalizations& texts, const Recor
 
 namespace {
 
-constexpr char32_t kCheckGlyph = 0xE06C;
-constexpr char32_t kMenuGlyph = 0xE0B7;
-constexpr char32_t kMicGlyph = 0xE118;
-constexpr char32_t kPauseGlyph = 0xE12E;
-constexpr char32_t kStopGlyph = 0xE167;
-
-QToolButton* lucideButton(char32_t glyph, int size, const QString& name)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setText(glyphText(glyph));
-    QFont icons(fonts::lucide);
-    icons.setPixelSize(size);
-    button->setFont(icons);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
+constexpr char32_t kCheckGlyph = icons::check;
+constexpr char32_t kMenuGlyph = icons::ellipsisVertical;
+constexpr char32_t kMicGlyph = icons::mic;
+constexpr char32_t kPauseGlyph = icons::pause;
+constexpr char32_t kStopGlyph = icons::square;
 
 QColor selectedSurface(const AppPalette& palette)
 {
@@ -236,7 +225,7 @@ RecordingListRow::RecordingListRow(const Recording& recording, std::optional<Sub
         play_ = new QToolButton;
         play_->setObjectName(QStringLiteral("recordingRowPlay"));
         play_->setFixedSize(40, 40);
-        play_->setText(glyphText(0xe037)); // play_arrow
+        play_->setText(glyphText(icons::material::playArrow));
         QFont icons(fonts::materialIcons);
         icons.setPixelSize(24);
         play_->setFont(icons);
@@ -376,8 +365,10 @@ LiveRecordingBanner::LiveRecordingBanner(ProviderContainer& scope, QWidget* pare
     column->addWidget(title_);
     column->addWidget(details_);
     row->addLayout(column, 1);
-    pause_ = lucideButton(kPauseGlyph, 20, QStringLiteral("liveBannerPause"));
-    stop_ = lucideButton(kStopGlyph, 20, QStringLiteral("liveBannerStop"));
+    pause_ = glyphButton(kPauseGlyph, 20);
+    pause_->setObjectName(QStringLiteral("liveBannerPause"));
+    stop_ = glyphButton(kStopGlyph, 20);
+    stop_->setObjectName(QStringLiteral("liveBannerStop"));
     stop_->setAutoRaise(false);
     stop_->setFixedSize(44, 44);
     row->addWidget(pause_, 0, Qt::AlignVCenter);

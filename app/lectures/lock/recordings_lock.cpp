@@ -5,6 +5,7 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/settings/preference_store.h"
 #include "app/settings/preference_store_provider.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
 #include "app/ui/components/pushed_page_bar.h"
@@ -146,7 +147,7 @@ RecordingsLockGate::RecordingsLockGate(ProviderContainer& scope, QWidget* conten
     view->setContentsMargins(24, 24, 24, 24);
     view->setSpacing(0);
     view->addStretch(1);
-    icon_ = new QLabel(glyphText(0xe897)); // lock
+    icon_ = new QLabel(glyphText(icons::material::lock));
     icon_->setAlignment(Qt::AlignCenter);
     view->addWidget(icon_);
     view->addSpacing(16);
@@ -166,7 +167,7 @@ RecordingsLockGate::RecordingsLockGate(ProviderContainer& scope, QWidget* conten
     view->addSpacing(24);
     unlock_ = new ThemedButton(QString(), ThemedButton::Kind::filled);
     unlock_->setObjectName(QStringLiteral("recordingsUnlock"));
-    unlock_->setIconGlyph(glyphText(0xe898)); // lock_open: the desktop asks for the login password
+    unlock_->setIconGlyph(glyphText(icons::material::lockOpen)); // the desktop asks for the login password
     view->addWidget(unlock_, 0, Qt::AlignHCenter);
     view->addStretch(1);
     page->addLayout(view, 1);

@@ -6,6 +6,7 @@
 #include "app/lectures/recorder_flows.h"
 #include "app/ui/art/art_painter.h"
 #include "app/ui/art/decorations.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
@@ -129,7 +130,7 @@ void LecturePlayerPanel::refresh()
     styleLabel(position_, caption);
     styleLabel(length_, caption);
 
-    play_->setText(glyphText(controller_.playing() ? 0xe12e : 0xe13c)); // pause, play
+    play_->setText(glyphText(controller_.playing() ? icons::pause : icons::play));
     const QString sheet =
         QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 27px; }")
             .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name());

@@ -1,5 +1,7 @@
 #include "app/lectures/player/player_controls.h"
 
+#include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/icon_glyphs.h"
@@ -10,16 +12,9 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kRotateCcw = 0xe148;
-constexpr char32_t kRotateCw = 0xe149;
-constexpr char32_t kSquareArrowOutUpRight = 0xe113;
-
-QFont iconFont(int pixels)
-{
-    QFont font(fonts::lucide);
-    font.setPixelSize(pixels);
-    return font;
-}
+constexpr char32_t kRotateCcw = icons::rotateCcw;
+constexpr char32_t kRotateCw = icons::rotateCw;
+constexpr char32_t kSquareArrowOutUpRight = icons::maximize2;
 
 QFont uiFont(const QWidget* context, double size, int weight)
 {
@@ -93,7 +88,8 @@ void SkipTenButton::paintEvent(QPaintEvent*)
     paintStateLayer(p, this, centredSquare(rect(), 48), ink);
     const QRectF icon = centredSquare(rect(), 30);
     p.setPen(ink);
-    paintIconGlyph(p, icon, iconFont(30), glyphText(direction_ == Direction::back ? kRotateCcw : kRotateCw));
+    paintIconGlyph(p, icon, components::iconFont(30),
+                   glyphText(direction_ == Direction::back ? kRotateCcw : kRotateCw));
     p.setFont(uiFont(this, 9, 700));
     p.drawText(icon.adjusted(0, 2, 0, 0), Qt::AlignCenter, QStringLiteral("10"));
 }
@@ -118,7 +114,7 @@ void PanelRoundButton::paintEvent(QPaintEvent*)
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(circle);
     p.setPen(ink);
-    paintIconGlyph(p, circle, iconFont(18), glyphText(kSquareArrowOutUpRight));
+    paintIconGlyph(p, circle, components::iconFont(18), glyphText(kSquareArrowOutUpRight));
 }
 
 } // namespace brivane

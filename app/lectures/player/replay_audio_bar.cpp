@@ -7,7 +7,10 @@
 #include "app/lectures/recorder_flows.h"
 #include "app/lectures/recording_file_store.h"
 #include "app/lectures/recordings_repository.h"
+#include "app/ui/components/app_bar_button.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
+#include "app/ui/screen_lifecycle.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
@@ -28,19 +31,6 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 namespace {
-
-QToolButton* barGlyphButton(char32_t glyph, int size, const QString& name)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setText(glyphText(glyph));
-    QFont icons(fonts::lucide);
-    icons.setPixelSize(size);
-    button->setFont(icons);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 // A new sheet restyles the widget and tells it its palette changed: only when it differs.
 void setSheet(QWidget* widget, const QString& sheet)
@@ -82,7 +72,8 @@ ReplayAudioBar::ReplayAudioBar(ProviderContainer& scope, QString recordingId, Po
     row->setSpacing(4);
     back_ = new SkipTenButton(SkipTenButton::Direction::back);
     back_->setObjectName(QStringLiteral("replayBack"));
-    play_ = barGlyphButton(0xe13c, 24, QStringLiteral("replayPlay")); // play
+    play_ = glyphButton(icons::play, 24);
+    play_->setObjectName(QStringLiteral("replayPlay"));
     play_->setAutoRaise(false);
     play_->setFixedSize(44, 44);
     forward_ = new SkipTenButton(SkipTenButton::Direction::forward);
@@ -131,22 +122,8 @@ ReplayAudioBar::ReplayAudioBar(ProviderContainer& scope, QString recordingId, Po
         });
     }
 
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchRecordingSegmentsProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::vector<RecordingSegment>>& next) {
-                           segments_ = next.valueOr({});
-                           loadOnce();
-                       },
-                       true));
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchTranscriptProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::vector<TranscriptSegment>>& next) {
-                           transcript_ = next.valueOr({});
-                           refresh();
-                       },
-                       true));
+    keepValueIn(this, scope_, watchRecordingSegmentsProvider(recordingId_), segments_, [this] { loadOnce(); });
+    keepValueIn(this, scope_, watchTranscriptProvider(recordingId_), transcript_, [this] { refresh(); });
     refresh();
 }
 
@@ -229,7 +206,7 @@ void ReplayAudioBar::refresh()
     length_->setText(formatPlaybackPosition(controller_->total()));
     styleLabel(position_, theme.text.labelLarge, theme.scheme.onSurface);
     styleLabel(length_, theme.text.labelLarge, theme.scheme.onSurface);
-    play_->setText(glyphText(controller_->playing() ? 0xe12e : 0xe13c)); // pause, play
+    play_->setText(glyphText(controller_->playing() ? icons::pause : icons::play));
     setSheet(play_,
              QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 22px; }")
                  .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));

@@ -4,6 +4,7 @@
 #include "app/library/handwriting/handwriting_search.h"
 #include "app/settings/input_setup.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
 #include "app/ui/components/surfaces.h"
@@ -22,7 +23,7 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kHandwritingGlyph = 0xE5AD; // Lucide: a pen writing a line
+constexpr char32_t kHandwritingGlyph = icons::textSearch;
 
 // The pending count as the status line reads it: only while the model is ready.
 int pendingShown(ProviderContainer& container, const HandwritingSearchState& state)

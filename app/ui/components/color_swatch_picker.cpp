@@ -1,6 +1,7 @@
 #include "app/ui/components/color_swatch_picker.h"
 
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/flow_layout.h"
 #include "platform/widgets/icon_glyphs.h"
@@ -54,7 +55,7 @@ void ColorSwatch::paintEvent(QPaintEvent*)
     painter.drawEllipse(circle.adjusted(1.5, 1.5, -1.5, -1.5));
     if (isChecked()) {
         painter.setPen(Qt::white);
-        paintIconGlyph(painter, rect(), iconFont(18), glyphText(0xE06C));
+        paintIconGlyph(painter, rect(), iconFont(18), glyphText(icons::check));
     }
     QPainterPath shape;
     shape.addEllipse(circle);

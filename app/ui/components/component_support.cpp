@@ -16,9 +16,12 @@
 
 namespace brivane::components {
 
-QFont iconFont(double pixels)
+QFont iconFont(double pixels, IconFace face)
 {
-    QFont font = fontWithPixelSize(fonts::lucide, pixels);
+    const QString& family = face == IconFace::material ? fonts::materialIcons
+        : face == IconFace::materialOutlined           ? fonts::materialIconsOutlined
+                                                       : fonts::lucide;
+    QFont font = fontWithPixelSize(family, pixels);
     font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }

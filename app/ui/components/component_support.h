@@ -25,8 +25,11 @@ class QWidget;
 
 namespace brivane::components {
 
-// A font of the Lucide icon family at `pixels`, never filled in from a text face.
-QFont iconFont(double pixels);
+// The icon fonts the app carries: Lucide, and Material Icons filled or outlined.
+enum class IconFace { lucide, material, materialOutlined };
+
+// A font of the icon family at `pixels`, never filled in from a text face.
+QFont iconFont(double pixels, IconFace face = IconFace::lucide);
 
 // `color` moved `share` (0..1) of the way towards white, alpha kept.
 QColor mixTowardsWhite(const QColor& color, double share);

@@ -2,6 +2,7 @@
 
 #include "app/ui/components/card_styles.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/icon_glyphs.h"
 
@@ -228,7 +229,8 @@ void LinkText::paintEvent(QPaintEvent*)
     const double labelWidth = std::min(advance(font, text()), room);
     painter.setPen(palette.accent);
     paintElided(painter, QRectF(0, 0, labelWidth, height()), text(), font, Qt::AlignLeft);
-    paintIconGlyph(painter, QRectF(labelWidth + kArrowGap, 0, 16, height()), iconFont(16), glyphText(0xE049));
+    paintIconGlyph(painter, QRectF(labelWidth + kArrowGap, 0, 16, height()), iconFont(16),
+                   glyphText(icons::arrowRight));
 }
 
 // --- LinkRow ---
@@ -280,7 +282,7 @@ void LinkRow::paintEvent(QPaintEvent*)
     const QRectF arrow(width() - 16 - 17, 0, 17, height());
     paintElided(painter, QRectF(16, 0, arrow.left() - 12 - 16, height()), text(),
                 interfaceStyle(14.5, 500, palette.title).font(), Qt::AlignLeft);
-    paintIconGlyph(painter, arrow, iconFont(17), glyphText(0xE049));
+    paintIconGlyph(painter, arrow, iconFont(17), glyphText(icons::arrowRight));
 }
 
 void LinkRow::changeEvent(QEvent* event)

@@ -6,6 +6,7 @@
 // clicked(); a disabled control takes none. Selectable chips are the toolkit's ChipButton
 // (platform/widgets/chips.h), which the theme's widget style colours from the palette.
 
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_palette.h"
 
 #include <QAbstractButton>
@@ -120,7 +121,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    char32_t glyph_ = 0xE059;
+    char32_t glyph_ = icons::bell;
 };
 
 } // namespace brivane

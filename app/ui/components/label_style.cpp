@@ -1,5 +1,7 @@
 #include "app/ui/components/label_style.h"
 
+#include "app/ui/theme/app_fonts.h"
+
 #include <QLabel>
 #include <QPalette>
 
@@ -22,6 +24,38 @@ void styleCardLabel(QLabel* label, const TextStyle& style)
     const QString sheet = QStringLiteral("color: %1;").arg(style.color.name(QColor::HexArgb));
     if (label->styleSheet() != sheet)
         label->setStyleSheet(sheet);
+}
+
+QLabel* wrappedLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* plainWrappedLabel(const QString& text, QWidget* parent)
+{
+    QLabel* label = wrappedLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* glyphLabel(char32_t code, double pixels, QWidget* parent, const GlyphLook& look)
+{
+    auto* label = new QLabel(glyphText(code), parent);
+    label->setFont(components::iconFont(pixels, look.face));
+    if (look.color && look.colorInStyleSheet) {
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look.color->name()));
+    } else if (look.color) {
+        QPalette colors = label->palette();
+        colors.setColor(QPalette::WindowText, *look.color);
+        label->setPalette(colors);
+    }
+    if (look.alignment.toInt() != 0)
+        label->setAlignment(look.alignment);
+    if (look.passesMouse)
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
 }
 
 } // namespace brivane

@@ -2,6 +2,7 @@
 
 #include "app/ui/components/card_styles.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/icon_glyphs.h"
 
@@ -63,7 +64,7 @@ SearchPill::SearchPill(Form form, const QString& hint, QWidget* parent)
         clear_->setObjectName(QStringLiteral("searchPillClear"));
         clear_->setAutoRaise(true);
         clear_->setCursor(Qt::PointingHandCursor);
-        clear_->setText(glyphText(0xE1B2));
+        clear_->setText(glyphText(icons::x));
         clear_->hide();
         connect(field_, &QLineEdit::textChanged, this,
                 [this](const QString& text) { clear_->setVisible(!text.isEmpty()); });
@@ -186,7 +187,7 @@ void SearchPill::paintEvent(QPaintEvent*)
         paintFocusRing(painter, shape, this, palette.control);
     }
     painter.setPen(palette.caption);
-    paintIconGlyph(painter, QRectF(kGlyphLeft, 0, kGlyph, height()), iconFont(kGlyph), glyphText(0xE151));
+    paintIconGlyph(painter, QRectF(kGlyphLeft, 0, kGlyph, height()), iconFont(kGlyph), glyphText(icons::search));
     if (form_ == Form::button) {
         const QFont hint = hintFont(palette);
         const double left = kGlyphLeft + kGlyph + kGap;

@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_texts_scope.h"
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/theme/app_theme.h"
 
@@ -17,10 +18,10 @@ using namespace components;
 
 namespace {
 
-constexpr char32_t kCloseGlyph = 0xE1B2;     // x
-constexpr char32_t kSelectAllGlyph = 0xE1CB; // square-dashed
-constexpr char32_t kDeselectGlyph = 0xE785;  // square-dashed-x
-constexpr char32_t kDeleteGlyph = 0xE18E;    // trash-2
+constexpr char32_t kCloseGlyph = icons::x;
+constexpr char32_t kSelectAllGlyph = icons::squareDashed;
+constexpr char32_t kDeselectGlyph = icons::squareDashedX;
+constexpr char32_t kDeleteGlyph = icons::trash2;
 
 QToolButton* barButton(const char* name, char32_t glyph)
 {

@@ -7,6 +7,7 @@
 #include "app/ui/components/color_swatch_picker.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
+#include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
@@ -216,6 +217,52 @@ TEST(LabelStyle, LabelDrawsInTheStyleColourEvenInsideAButton)
     styleCardLabel(card, style.withColor(QColor(20, 40, 200, 128)));
     EXPECT_EQ(card->palette().color(card->foregroundRole()), QColor(20, 40, 200, 128));
     EXPECT_EQ(card->styleSheet(), QStringLiteral("color: #801428c8;")) << "alpha kept in the label's own sheet";
+}
+
+TEST(LabelStyle, GlyphLabelsTakeFaceColourAndMouseFromTheirLook)
+{
+    registerBundledFonts();
+    using components::IconFace;
+    struct Case {
+        IconFace face;
+        char32_t glyph;
+        QString family;
+    };
+    for (const Case& c : {Case{IconFace::lucide, icons::check, fonts::lucide},
+                          Case{IconFace::material, icons::material::close, fonts::materialIcons},
+                          Case{IconFace::materialOutlined, icons::material::close, fonts::materialIconsOutlined}}) {
+        std::unique_ptr<QLabel> label(glyphLabel(c.glyph, 24, nullptr, {.face = c.face}));
+        EXPECT_EQ(label->text(), glyphText(c.glyph));
+        EXPECT_EQ(label->font().family(), c.family);
+        EXPECT_EQ(label->font().styleStrategy() & QFont::NoFontMerging, QFont::NoFontMerging)
+            << "a glyph the face lacks is never drawn from a text face";
+        EXPECT_FALSE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    // The theme colours labels from a style sheet above them: a colour in the palette loses to
+    // it, one in the label's own sheet wins.
+    QWidget screen;
+    screen.setStyleSheet(QStringLiteral("QLabel { color: #ff0000; }"));
+    const QColor blue(0, 0, 255);
+    QLabel* inSheet = glyphLabel(icons::square, 40, &screen, {.color = blue, .colorInStyleSheet = true});
+    inSheet->resize(48, 48);
+    const QImage drawn = inSheet->grab().toImage();
+    int bluePixels = 0;
+    int redPixels = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            bluePixels += pixel.blue() > 150 && pixel.red() < 100 ? 1 : 0;
+            redPixels += pixel.red() > 150 && pixel.blue() < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(bluePixels, 0);
+    EXPECT_EQ(redPixels, 0);
+
+    QLabel* inPalette = glyphLabel(icons::square, 20, &screen, {.color = blue, .passesMouse = true});
+    EXPECT_EQ(inPalette->palette().color(QPalette::WindowText), blue);
+    EXPECT_TRUE(inPalette->styleSheet().isEmpty());
+    EXPECT_TRUE(inPalette->testAttribute(Qt::WA_TransparentForMouseEvents)) << "taps reach the row under it";
 }
 
 TEST(SelectionBar, OffersWhatTheSelectionAllows)

@@ -109,6 +109,35 @@ TEST(SmallDialogs, NamePromptAnswersTheTrimmedTextOrNothing)
     EXPECT_EQ(cancelled, std::nullopt);
 }
 
+TEST(SmallDialogs, ADialogThatGoesAwayOpenAnswersNothing)
+{
+    Host host;
+    const auto gone = answerWith<NameInputDialog, QString>(
+        promptForName(&host.window, QStringLiteral("Kept"), QStringLiteral("Rename")), [](NameInputDialog* dialog) {
+            typeInto(dialog->field(), QStringLiteral("Typed, never saved"));
+            delete dialog; // its window closed under it
+        });
+    EXPECT_EQ(gone, std::nullopt);
+}
+
+TEST(SmallDialogs, WidthNarrowsToLeaveAMarginButNotBelowTwoHundred)
+{
+    QWidget window;
+    struct Case {
+        int windowWidth;
+        int preferred;
+        int expected;
+    };
+    for (const Case& c : {Case{1200, 420, 420}, Case{400, 420, 336}, Case{484, 420, 420}, Case{220, 420, 200}}) {
+        window.resize(c.windowWidth, 600);
+        EXPECT_EQ(narrowedDialogWidth(&window, c.preferred), c.expected) << "window " << c.windowWidth;
+    }
+    EXPECT_EQ(narrowedDialogWidth(nullptr, 420), 420) << "no window, nothing to fit";
+    EXPECT_EQ(dialogParent(nullptr), nullptr);
+    auto* inner = new QWidget(&window);
+    EXPECT_EQ(dialogParent(inner), &window) << "a dialog belongs to the window, not the widget it came from";
+}
+
 TEST(SmallDialogs, RecordingRenameAnswersTheFieldAsTyped)
 {
     Host host;
