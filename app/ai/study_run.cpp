@@ -138,18 +138,17 @@ QCoro::Task<qint64> StudyDocStore::deleteStudyDoc(QString id) const
     co_return result.changes;
 }
 
-QCoro::Task<qint64> StudyDocStore::deleteStudyDocUnannounced(QString id) const
+QCoro::Task<> StudyDocStore::deleteStudyDocs(QStringList ids) const
 {
     std::shared_ptr<AppDatabase> database = database_;
-    SqlArgs args{id};
-    auto write = database->customStatement(QStringLiteral("DELETE FROM study_docs WHERE id = ?"), std::move(args), {});
-    const SqlExecResult result = co_await std::move(write);
-    co_return result.changes;
-}
-
-void StudyDocStore::announceStudyDocsDeleted() const
-{
-    database_->notifyTableUpdates({{QStringLiteral("study_docs"), UpdateKind::delete_}});
+    // One batch: one transaction and one sync on the worker for the whole selection, and the
+    // table's watchers hear of it once, after the commit.
+    auto write = database->batch([ids = std::move(ids)](SqlBatch& batch) {
+        for (const QString& id : ids)
+            batch.customStatement(QStringLiteral("DELETE FROM study_docs WHERE id = ?"), SqlArgs{id},
+                                  {{QStringLiteral("study_docs"), UpdateKind::delete_}});
+    });
+    co_await std::move(write);
 }
 
 QList<StudySource> selectedStudySources(Ref& ref, const std::optional<StudySource>& single,

@@ -64,10 +64,9 @@ public:
     QCoro::Task<qint64> saveStudyMaterial(QString id, StudyMaterial material) const;
     QCoro::Task<qint64> renameStudyDoc(QString id, QString title) const;
     QCoro::Task<qint64> deleteStudyDoc(QString id) const;
-    // For a run of deletes: each row goes without a word to the table's watchers, and the run
-    // tells them once at its end, so that a watched list is read again once, not once a row.
-    QCoro::Task<qint64> deleteStudyDocUnannounced(QString id) const;
-    void announceStudyDocsDeleted() const;
+    // Deletes the rows together: all of them or, when one fails, none. Rows already gone delete
+    // nothing. The table's watchers hear of it once, not once a row.
+    QCoro::Task<> deleteStudyDocs(QStringList ids) const;
 
 private:
     std::shared_ptr<AppDatabase> database_;

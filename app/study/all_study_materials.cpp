@@ -43,8 +43,8 @@ constexpr char32_t kErrorGlyph = icons::circleAlert;
 
 StudyDocDeleter storeStudyDocDeleter(std::shared_ptr<StudyDocStore> store)
 {
-    return [store](QString id) -> QCoro::Task<> {
-        auto removing = store->deleteStudyDocUnannounced(std::move(id));
+    return [store](QStringList ids) -> QCoro::Task<> {
+        auto removing = store->deleteStudyDocs(std::move(ids));
         co_await std::move(removing);
     };
 }
@@ -318,35 +318,26 @@ QCoro::Task<> AllStudyMaterialsScreen::deleteSelectedStudyDocs(QPointer<AllStudy
     screen->deleting_ = true;
     const StudyDocDeleter remove = screen->remove_;
     const std::shared_ptr<const ErrorReporter> reporter = screen->scope_.read(errorReporterProvider);
-    // The deleter tells the list nothing row by row; the run announces its deletes once, also
-    // when it stops early or the screen is gone.
-    const std::shared_ptr<StudyDocStore> store = screen->scope_.read(studyDocStoreProvider);
-    for (int i = 0; i < ids.size(); ++i) {
-        try {
-            auto removing = remove(ids[i]);
-            co_await std::move(removing);
-        } catch (...) {
-            reporter->reportError(std::current_exception(), QString());
-            if (screen) {
-                screen->deleting_ = false;
-                screen->selection_ = QSet<QString>(ids.begin() + i, ids.end());
-                screen->rebuild();
-            }
-            store->announceStudyDocsDeleted();
-            co_return;
+    try {
+        auto removing = remove(ids);
+        co_await std::move(removing);
+    } catch (...) {
+        reporter->reportError(std::current_exception(), QString());
+        if (screen) {
+            screen->deleting_ = false;
+            screen->selection_ = QSet<QString>(ids.begin(), ids.end());
+            screen->rebuild();
         }
-        if (!screen) {
-            store->announceStudyDocsDeleted();
-            co_return;
-        }
+        co_return;
     }
+    if (!screen)
+        co_return;
     screen->deleting_ = false;
     screen->selection_.reset();
     // The cards of the deleted rows go and the others lose their marks when the rows are read
-    // again after the announcement.
+    // again after the delete's one announcement.
     screen->marksStale_ = true;
     screen->refreshBar();
-    store->announceStudyDocsDeleted();
 }
 
 } // namespace brivane

@@ -27,8 +27,8 @@ class PushedPageBar;
 class SelectionBar;
 class StudyMaterialCard;
 
-// Deletes one saved material; one that is already gone deletes nothing.
-using StudyDocDeleter = std::function<QCoro::Task<>(QString id)>;
+// Deletes saved materials, all of them or none; one that is already gone deletes nothing.
+using StudyDocDeleter = std::function<QCoro::Task<>(QStringList ids)>;
 StudyDocDeleter storeStudyDocDeleter(std::shared_ptr<StudyDocStore> store);
 
 // The selection after a tap on `id`: a copy of the current one (empty when there is none) with
@@ -52,8 +52,8 @@ public:
     // While selecting, back only ends the selection; otherwise it closes the screen.
     void requestBack();
 
-    // Asks, then deletes the selected materials that are still listed, one after the other. A
-    // failed delete stops there: it is reported and what was not deleted stays selected.
+    // Asks, then deletes the selected materials that are still listed, together. A failed delete
+    // deletes none of them: it is reported and they all stay selected.
     static QCoro::Task<> deleteSelectedStudyDocs(QPointer<AllStudyMaterialsScreen> screen);
 
     SelectionBar* selectionBar() const { return selectionBar_; }

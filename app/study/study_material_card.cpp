@@ -230,7 +230,9 @@ void StudyMaterialCard::setSelected(std::optional<bool> selected)
         delete chevron_;
         chevron_ = nullptr;
     }
-    restyle();
+    // Only the marks follow the selection: the texts keep their styles, which a long list would
+    // otherwise parse and lay out again on every card when a selection ends.
+    restyleMarks();
 }
 
 int StudyMaterialCard::shownMetaIndex() const
@@ -302,7 +304,7 @@ void StudyMaterialCard::rebuildMeta()
     metaSlot_->layout()->addWidget(meta_);
 }
 
-void StudyMaterialCard::restyle()
+void StudyMaterialCard::restyleMarks()
 {
     const AppPalette& palette = appPaletteOf(this);
     if (selected_.value_or(false)) {
@@ -314,11 +316,17 @@ void StudyMaterialCard::restyle()
         setBackground(std::nullopt);
         setBorderColor(std::nullopt);
     }
+    if (chevron_)
+        chevron_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.faint.name()));
+}
+
+void StudyMaterialCard::restyle()
+{
+    restyleMarks();
+    const AppPalette& palette = appPaletteOf(this);
     title_->setTextStyle(labelTextStyle(this));
     styleLabel(timeText_, captionTextStyle(this), palette.secondaryText);
     clock_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.secondaryText.name()));
-    if (chevron_)
-        chevron_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.faint.name()));
     rebuildMeta();
 }
 

@@ -82,6 +82,7 @@ private:
     void applyWidth(int width);
     void rebuildMeta();
     void restyle();
+    void restyleMarks();
 
     StudyDoc doc_;
     QDate today_;

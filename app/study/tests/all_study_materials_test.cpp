@@ -154,19 +154,16 @@ TEST_F(AllStudyMaterialsTest, DeletingAsksOnceThenEmptiesTheTableAndShowsTheEmpt
     EXPECT_EQ(reporter->reports->size(), 0);
 }
 
-TEST_F(AllStudyMaterialsTest, MaterialsGoneElsewhereAskNothingAndAFailedDeleteKeepsTheRestSelected)
+TEST_F(AllStudyMaterialsTest, MaterialsGoneElsewhereAskNothingAndAFailedDeleteKeepsAllSelected)
 {
     const QString a = save(QStringLiteral("A"));
     const QString b = save(QStringLiteral("B"));
     const QString c = save(QStringLiteral("C"));
-    auto attempts = std::make_shared<QStringList>();
-    const QString failing = b;
+    auto attempts = std::make_shared<QList<QStringList>>();
     StudyDocDeleter plain = storeStudyDocDeleter(std::make_shared<StudyDocStore>(db));
-    start(a, [attempts, failing, plain](QString id) -> QCoro::Task<> {
-        attempts->append(id);
-        if (id == failing)
-            throw std::runtime_error("disk full");
-        co_await plain(id);
+    start(a, [attempts, plain](QStringList ids) -> QCoro::Task<> {
+        attempts->append(ids);
+        co_await plain(ids);
     });
     // Removed elsewhere: nothing is left to delete, so nothing is asked.
     exec(QStringLiteral("DELETE FROM study_docs WHERE id = ?"), {SqlValue(a)},
@@ -176,6 +173,10 @@ TEST_F(AllStudyMaterialsTest, MaterialsGoneElsewhereAskNothingAndAFailedDeleteKe
     EXPECT_TRUE(attempts->isEmpty());
     EXPECT_TRUE(screen->selecting());
 
+    // The database refuses the second row: the first of the run must not go either.
+    exec(QStringLiteral("CREATE TEMP TRIGGER refuse_c BEFORE DELETE ON study_docs WHEN old.id = '%1' "
+                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+             .arg(c));
     emit screen->selectionBar()->toggleAllRequested();
     const QStringList order = [&] {
         QStringList ids;
@@ -185,14 +186,13 @@ TEST_F(AllStudyMaterialsTest, MaterialsGoneElsewhereAskNothingAndAFailedDeleteKe
     }();
     pressWhenShown(QStringLiteral("deleteStudyDocsConfirm"));
     await(AllStudyMaterialsScreen::deleteSelectedStudyDocs(screen));
-    // One after the other in list order; the failure stops the run.
-    const int failedAt = static_cast<int>(order.indexOf(b));
-    EXPECT_EQ(*attempts, order.mid(0, failedAt + 1));
+    // One delete for the whole selection, in list order.
+    EXPECT_EQ(*attempts, QList<QStringList>{order});
     EXPECT_EQ(reporter->reports->size(), 1);
     ASSERT_TRUE(screen->selection().has_value());
-    EXPECT_EQ(*screen->selection(), QSet<QString>(order.begin() + failedAt, order.end()));
-    EXPECT_EQ(count(QStringLiteral("study_docs")), 2 - failedAt);
-    Q_UNUSED(c);
+    EXPECT_EQ(*screen->selection(), (QSet<QString>{b, c}));
+    EXPECT_EQ(count(QStringLiteral("study_docs")), 2);
+    EXPECT_EQ(screen->cards().size(), 2);
 }
 
 TEST_F(AllStudyMaterialsTest, ARunOfDeletesReadsTheListOnceAndClearsTheMarks)
