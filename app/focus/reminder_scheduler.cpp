@@ -50,10 +50,30 @@ bool isExamOrDeadline(CalendarEventKind kind)
     return kind == CalendarEventKind::exam || kind == CalendarEventKind::deadline;
 }
 
-// One reminder before its text is written: the time decides whether it is kept. The instant is
-// kept as a number because comparing local times converts both sides each time.
+// A reminder's instant in two steps: the whole days moved on the wall clock, then the rest taken
+// off the instant. Each local-time conversion reads the system's zone again, so the list computes
+// the instant from the first step alone and builds the final date-time only for what it keeps.
+struct ReminderStep {
+    QDateTime dayMoved;
+    qint64 restSeconds = 0;
+
+    QDateTime time() const { return dayMoved.addSecs(-restSeconds); }
+};
+
+ReminderStep reminderStepFor(const QDateTime& start, int minutes, bool allDay)
+{
+    const QDateTime base = allDay ? QDateTime(start.date(), QTime(9, 0)) : start;
+    const int days = minutes / 1440;
+    int rest = minutes % 1440;
+    if (rest < 0)
+        rest += 1440;
+    return {addDaysKeepingTime(base, -days), qint64(rest) * 60};
+}
+
+// One reminder before its text is written: the instant decides whether it is kept, and is kept
+// as a number because comparing local times converts both sides each time.
 struct Candidate {
-    QDateTime time;
+    ReminderStep step;
     qint64 at = 0;
     const EventOccurrence* occurrence = nullptr;
     const PlannerTask* task = nullptr;
@@ -64,12 +84,7 @@ struct Candidate {
 
 QDateTime reminderTimeFor(const QDateTime& start, int minutes, bool allDay)
 {
-    const QDateTime base = allDay ? QDateTime(start.date(), QTime(9, 0)) : start;
-    const int days = minutes / 1440;
-    int rest = minutes % 1440;
-    if (rest < 0)
-        rest += 1440;
-    return addDaysKeepingTime(base, -days).addSecs(-qint64(rest) * 60);
+    return reminderStepFor(start, minutes, allDay).time();
 }
 
 ScheduledNotification focusPhaseNotification(FocusPhaseEnd which, const QDateTime& time, const AppLocalizations& texts,
@@ -202,11 +217,10 @@ QList<ScheduledNotification> scheduleItemReminders(const std::vector<PlannerEven
     const qint64 nowAt = now.toMSecsSinceEpoch();
     const qint64 horizonAt = horizon.toMSecsSinceEpoch();
     std::vector<Candidate> candidates;
-    const auto consider = [&](QDateTime t, const EventOccurrence* occurrence, const PlannerTask* task,
-                              const ScheduledNotification* ready) {
-        const qint64 at = t.toMSecsSinceEpoch();
-        if (ready || (at > nowAt && at < horizonAt))
-            candidates.push_back({std::move(t), at, occurrence, task, ready});
+    const auto consider = [&](ReminderStep step, const EventOccurrence* occurrence, const PlannerTask* task) {
+        const qint64 at = step.dayMoved.toMSecsSinceEpoch() - step.restSeconds * 1000;
+        if (at > nowAt && at < horizonAt)
+            candidates.push_back({std::move(step), at, occurrence, task, nullptr});
     };
 
     // Most events have a reminder: the list is copied only when some have none.
@@ -223,16 +237,16 @@ QList<ScheduledNotification> scheduleItemReminders(const std::vector<PlannerEven
         expandEventOccurrences(allRemind ? events : withReminders, localMidnight(now), addDaysKeepingTime(horizon, 8));
     candidates.reserve(occurrences.size() + tasks.size());
     for (const EventOccurrence& o : occurrences)
-        consider(reminderTimeFor(o.start, *o.event.reminderMinutes, o.event.allDay), &o, nullptr, nullptr);
+        consider(reminderStepFor(o.start, *o.event.reminderMinutes, o.event.allDay), &o, nullptr);
     for (const PlannerTask& task : tasks) {
         if (task.done || !task.dueAt || !task.reminderMinutes)
             continue;
-        consider(reminderTimeFor(*task.dueAt, *task.reminderMinutes, !task.dueHasTime), nullptr, &task, nullptr);
+        consider(reminderStepFor(*task.dueAt, *task.reminderMinutes, !task.dueHasTime), nullptr, &task);
     }
     const QList<ScheduledNotification> digests =
         scheduleDailyDigests(options.eveningDeadlines, events, texts, options.morningSummary, now, tasks);
     for (const ScheduledNotification& digest : digests)
-        consider(digest.time, nullptr, nullptr, &digest);
+        candidates.push_back({{}, digest.time.toMSecsSinceEpoch(), nullptr, nullptr, &digest});
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.at < b.at; });
 
@@ -243,10 +257,13 @@ QList<ScheduledNotification> scheduleItemReminders(const std::vector<PlannerEven
     const QString separator = QStringLiteral(" · ");
     for (qsizetype i = 0; i < kept; ++i) {
         const Candidate& c = candidates[size_t(i)];
-        const QDateTime reference = options.bodiesAgainst.value_or(c.time);
         if (c.ready) {
             result << *c.ready;
-        } else if (c.occurrence) {
+            continue;
+        }
+        const QDateTime time = c.step.time();
+        const QDateTime reference = options.bodiesAgainst.value_or(time);
+        if (c.occurrence) {
             const PlannerEvent& event = c.occurrence->event;
             QStringList parts{calendarEventKindLabel(event.kind, texts),
                               formatRelativeDate(texts, dates, c.occurrence->start, reference, !event.allDay)};
@@ -254,11 +271,11 @@ QList<ScheduledNotification> scheduleItemReminders(const std::vector<PlannerEven
                 parts << *event.location;
             const QString key =
                 QStringLiteral("event:%1:%2").arg(event.id).arg(c.occurrence->start.toMSecsSinceEpoch());
-            result << reminder(key, c.time, event.title, parts.join(separator));
+            result << reminder(key, time, event.title, parts.join(separator));
         } else {
             const PlannerTask& task = *c.task;
             result << reminder(
-                QStringLiteral("task:") + task.id, c.time, task.title,
+                QStringLiteral("task:") + task.id, time, task.title,
                 texts.plannerTaskDue(formatRelativeDate(texts, dates, *task.dueAt, reference, task.dueHasTime)));
         }
     }
