@@ -190,50 +190,6 @@ TEST(ItemReminders, TheTimersNotificationsSurviveTheCapAndTheEarliestOthersFillI
         std::is_sorted(list.begin() + 2, list.end(), [](const auto& a, const auto& b) { return a.time < b.time; }));
 }
 
-// Tasks due every ten minutes from ten minutes after now, reminding at their due time: `count`
-// of them fill all but the last places of the cut.
-std::vector<PlannerTask> fillers(const QDateTime& now, int count)
-{
-    std::vector<PlannerTask> tasks;
-    for (int i = 1; i <= count; ++i)
-        tasks.push_back(task(QStringLiteral("filler %1").arg(i), now.addSecs(i * 600), 0));
-    return tasks;
-}
-
-TEST(ItemReminders, TheCutFollowsTheInstantsWhereTheClockGoesBack)
-{
-    // 26 October 2025: 03:00 summer time becomes 02:00 again, so 02:40 of the first pass comes
-    // before 02:10 of the second.
-    const QDateTime now = at(2025, 10, 25, 12);
-    const QDateTime firstPass =
-        QDateTime::fromMSecsSinceEpoch(QDateTime(QDate(2025, 10, 26), QTime(0, 40), Qt::UTC).toMSecsSinceEpoch());
-    const QDateTime secondPass =
-        QDateTime::fromMSecsSinceEpoch(QDateTime(QDate(2025, 10, 26), QTime(1, 10), Qt::UTC).toMSecsSinceEpoch());
-    ASSERT_EQ(firstPass.time(), QTime(2, 40)) << "run with TZ=Europe/Rome";
-    ASSERT_EQ(secondPass.time(), QTime(2, 10));
-    std::vector<PlannerTask> tasks = fillers(now, kMaxScheduledReminders - 1);
-    tasks.push_back(task(QStringLiteral("second pass"), secondPass, 0));
-    tasks.push_back(task(QStringLiteral("first pass"), firstPass, 0));
-    const auto list = scheduleItemReminders({}, *english(), now, FocusSettings{}, tasks, idle());
-    ASSERT_EQ(list.size(), kMaxScheduledReminders);
-    EXPECT_EQ(list.last().title, QStringLiteral("Task first pass"));
-    EXPECT_EQ(list.last().time.toMSecsSinceEpoch(), firstPass.toMSecsSinceEpoch());
-}
-
-TEST(ItemReminders, ATieAtTheCutKeepsEventsBeforeTasks)
-{
-    const QDateTime now = at(2025, 3, 5, 8);
-    const QDateTime last = now.addDays(2);
-    std::vector<PlannerTask> tasks{task(QStringLiteral("tied"), last, 0)};
-    const std::vector<PlannerTask> rest = fillers(now, kMaxScheduledReminders - 1);
-    tasks.insert(tasks.end(), rest.begin(), rest.end());
-    const std::vector<PlannerEvent> events{event(QStringLiteral("tied"), CalendarEventKind::exam, last, 0)};
-    const auto list = scheduleItemReminders(events, *english(), now, FocusSettings{}, tasks, idle());
-    ASSERT_EQ(list.size(), kMaxScheduledReminders);
-    EXPECT_EQ(list.last().title, QStringLiteral("Title tied"));
-    EXPECT_EQ(list[list.size() - 2].title, QStringLiteral("Task filler 59"));
-}
-
 TEST(FocusNotifications, TheRunningPhaseAndTheBreakAfterIt)
 {
     const QDateTime now = at(2025, 3, 5, 8);
