@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
 #include <cmath>
 
 namespace brivane {
@@ -23,9 +22,6 @@ namespace brivane {
 namespace {
 
 constexpr int kBoxWidth = 64;
-// A long name ("Sonnenuntergang") widens its tile up to this, the box centred above it, before
-// it is cut.
-constexpr int kMaxTileWidth = 112;
 constexpr int kBoxHeight = 86;
 constexpr int kBoxPadding = 3;
 constexpr double kBoxRadius = 14;
@@ -134,13 +130,7 @@ CoverPickerTile::CoverPickerTile(QString key, const QString& label, QWidget* pre
 QSize CoverPickerTile::sizeHint() const
 {
     const QFontMetrics metrics(labelStyle(this).font());
-    const int label = metrics.horizontalAdvance(text()) + 2;
-    return {std::clamp(label, kBoxWidth, kMaxTileWidth), kBoxHeight + kLabelGap + metrics.lineSpacing()};
-}
-
-int CoverPickerTile::boxLeft() const
-{
-    return (width() - kBoxWidth) / 2;
+    return {kBoxWidth, kBoxHeight + kLabelGap + metrics.lineSpacing()};
 }
 
 void CoverPickerTile::followSelection()
@@ -163,7 +153,7 @@ void CoverPickerTile::setPreview(QWidget* preview)
 
 void CoverPickerTile::placePreview()
 {
-    preview_->setGeometry(previewRect().translated(boxLeft(), 0));
+    preview_->setGeometry(previewRect());
 }
 
 void CoverPickerTile::resizeEvent(QResizeEvent* event)
@@ -185,7 +175,7 @@ void CoverPickerTile::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme& theme = appThemeOrLight(this);
     const double half = kBorderWidth / 2;
-    const QRectF box(boxLeft() + half, half, kBoxWidth - kBorderWidth, kBoxHeight - kBorderWidth);
+    const QRectF box(half, half, kBoxWidth - kBorderWidth, kBoxHeight - kBorderWidth);
     painter.setPen(QPen(border_->value(), kBorderWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, kBoxRadius, kBoxRadius);
