@@ -538,7 +538,11 @@ AccountScreen::AccountScreen(ProviderContainer& container, std::function<void()>
     connect(helpButton_, &QToolButton::clicked, this,
             [this, scope] { detach(openGuidePage(this, scope, GuideTopic::account)); });
     bar_->addButton(refreshButton_);
-    bar_->addButton(helpButton_);
+    // The guide lives on the web site; a build without one could only fail to open it.
+    if (!container_.read(websiteHostProvider).isEmpty())
+        bar_->addButton(helpButton_);
+    else
+        helpButton_->hide();
 
     auto* content = setCentredScrollColumn(scroll_, kBodyMaxWidth);
     content->setObjectName(QStringLiteral("accountBody"));

@@ -235,7 +235,13 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     guide_->setGlyph(kHelpGlyph);
     settings_->setObjectName(QStringLiteral("notebooksSettings"));
     settings_->setGlyph(kSettingsGlyph);
-    header_->setActions({sort_, newFolder_, add_, guide_, settings_});
+    // The guide lives on the web site; a build without one could only fail to open it.
+    if (screen_->container().read(websiteHostProvider).isEmpty()) {
+        guide_->setParent(this);
+        guide_->hide();
+        header_->setActions({sort_, newFolder_, add_, settings_});
+    } else
+        header_->setActions({sort_, newFolder_, add_, guide_, settings_});
     auto* search = new QWidget;
     auto* searchRow = new QHBoxLayout(search);
     searchRow->setContentsMargins(0, 12, 8, 0);

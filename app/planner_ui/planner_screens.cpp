@@ -421,10 +421,12 @@ QMenu* PlannerHubScreen::buildMenu()
     entry(glyphs::timer, texts.focusStudyTimer(), "menuStudyTimer",
           [scope] { runReporting(scope, openFocusForTask(scope)); });
     entry(glyphs::settings, texts.settingsTitle(), "menuSettings", [push] { push(QStringLiteral("/settings")); });
-    entry(glyphs::help, texts.guide(), "menuGuide", [self, scope] {
-        if (self)
-            runReporting(scope, openGuidePage(self, scope, GuideTopic::planner));
-    });
+    // The guide lives on the web site; a build without one could only fail to open it.
+    if (!scope->read(websiteHostProvider).isEmpty())
+        entry(glyphs::help, texts.guide(), "menuGuide", [self, scope] {
+            if (self)
+                runReporting(scope, openGuidePage(self, scope, GuideTopic::planner));
+        });
     return menu;
 }
 

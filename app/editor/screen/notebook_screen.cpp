@@ -142,6 +142,11 @@ NotebookScreen::NotebookScreen(ProviderContainer& scope, NotebookScreenConfig co
         }(self));
     });
     QList<QWidget*> actions{s.help, s.sideBySide};
+    // The guide lives on the web site; a build without one could only fail to open it.
+    if (scope.read(websiteHostProvider).isEmpty()) {
+        actions.removeOne(s.help);
+        s.help->hide();
+    }
     // The lecture recorder's button, for the notebook the screen opened with.
     if (const NotebookRecordButtonBuilder recordButton = scope.read(notebookRecordButtonProvider)) {
         const QString notebookId = s.config.notebookId;

@@ -294,8 +294,10 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
                                           [this] { runDetached(deleteRecording()); });
         // The recorder still writes rows and files for a recording in progress.
         remove->setEnabled(!inProgress());
-        menu->addAction(texts->guide(), this,
-                        [this] { runDetached(openGuidePage(this, &scope_, GuideTopic::recorder)); });
+        // The guide lives on the web site; a build without one could only fail to open it.
+        if (!scope_.read(websiteHostProvider).isEmpty())
+            menu->addAction(texts->guide(), this,
+                            [this] { runDetached(openGuidePage(this, &scope_, GuideTopic::recorder)); });
         menu->popup(menu_->mapToGlobal(QPoint(0, menu_->height())));
     });
     connect(notebook_, &QPushButton::clicked, this, [this] {

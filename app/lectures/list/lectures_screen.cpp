@@ -409,12 +409,15 @@ void LecturesScreen::rebuildHeader()
         auto* settings = new SettingsButton(scope_);
         settings->setObjectName(QStringLiteral("lecturesSettings"));
         actions.append(settings);
-        auto* guide = new HeaderIconButton(texts.guide());
-        guide->setObjectName(QStringLiteral("lecturesGuide"));
-        guide->setGlyph(kHelpGlyph);
-        connect(guide, &QAbstractButton::clicked, this,
-                [this] { runDetached(openGuidePage(this, &scope_, GuideTopic::recorder)); });
-        actions.append(guide);
+        // The guide lives on the web site; a build without one could only fail to open it.
+        if (!scope_.read(websiteHostProvider).isEmpty()) {
+            auto* guide = new HeaderIconButton(texts.guide());
+            guide->setObjectName(QStringLiteral("lecturesGuide"));
+            guide->setGlyph(kHelpGlyph);
+            connect(guide, &QAbstractButton::clicked, this,
+                    [this] { runDetached(openGuidePage(this, &scope_, GuideTopic::recorder)); });
+            actions.append(guide);
+        }
     }
     const auto runImport = [this] {
         if (onImport_)

@@ -308,7 +308,8 @@ TEST_F(LecturesScreenTest, MediumFrom640ShowsTheFullHeaderAndWideFrom900ThePrevi
     drainEvents();
     EXPECT_EQ(screen->layoutForm(), LecturesLayout::medium);
     EXPECT_NE(screen->header()->findChild<QWidget*>(QStringLiteral("lecturesSettings")), nullptr);
-    EXPECT_NE(screen->header()->findChild<QWidget*>(QStringLiteral("lecturesGuide")), nullptr);
+    EXPECT_EQ(screen->header()->findChild<QWidget*>(QStringLiteral("lecturesGuide")), nullptr)
+        << "a build without a web site offers no guide";
     EXPECT_NE(qobject_cast<ThemedButton*>(screen->header()->findChild<QWidget*>(QStringLiteral("lecturesRecord"))),
               nullptr);
     EXPECT_EQ(screen->previewPane(), nullptr);

@@ -190,7 +190,7 @@ TEST_F(PlannerScreensTest, HeaderIsWideFrom640)
     drainEvents();
     EXPECT_FALSE(hub->isWide());
     EXPECT_EQ(hub->dateLabel(), u"Wed, Mar 5");
-    EXPECT_EQ(hub->buildMenu()->actions().size(), 7);
+    EXPECT_EQ(hub->buildMenu()->actions().size(), 6) << "no guide in a build without a web site";
 }
 
 TEST_F(PlannerScreensTest, EachSectionPageHasItsOwnAddTag)
