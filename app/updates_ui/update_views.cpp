@@ -31,6 +31,12 @@ namespace {
 
 constexpr int kBannerWideFrom = 520;
 
+// A check, download or install under way: no button may start another.
+bool updateIsWorking(UpdatePhase phase)
+{
+    return phase == UpdatePhase::checking || phase == UpdatePhase::downloading || phase == UpdatePhase::installing;
+}
+
 QString versionOf(const UpdateState& state)
 {
     return state.version.value_or(QString());
@@ -334,8 +340,7 @@ void RequiredUpdateScreen::refresh()
 {
     const UpdateState state = container_.read(updateCheckerProvider);
     const UpdatePhase phase = state.phase;
-    const bool busy =
-        phase == UpdatePhase::checking || phase == UpdatePhase::downloading || phase == UpdatePhase::installing;
+    const bool busy = updateIsWorking(phase);
     const bool retry = phase == UpdatePhase::idle || phase == UpdatePhase::upToDate || phase == UpdatePhase::failed;
     action_->setVisible(!busy);
     progress_->setVisible(busy);
@@ -464,8 +469,7 @@ void UpdatesSettingsSection::refresh()
     auto_->setOn(container_.read(autoUpdateSettingProvider).value_or(true));
     const UpdateState state = container_.read(updateCheckerProvider);
     const UpdatePhase phase = state.phase;
-    const bool busy =
-        phase == UpdatePhase::checking || phase == UpdatePhase::downloading || phase == UpdatePhase::installing;
+    const bool busy = updateIsWorking(phase);
     busy_->setVisible(busy);
     action_->setVisible(!busy);
     action_->setKind(phase == UpdatePhase::ready ? ThemedButton::Kind::filled : ThemedButton::Kind::text);
