@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <queue>
 
 namespace brivane {
 
@@ -50,26 +51,83 @@ bool isExamOrDeadline(CalendarEventKind kind)
     return kind == CalendarEventKind::exam || kind == CalendarEventKind::deadline;
 }
 
-// One reminder before its text is written: the time decides whether it is kept. The instant is
-// kept as a number because comparing local times converts both sides each time.
+// A reminder's instant in two steps: the whole days moved on the wall clock, then the rest taken
+// off the instant. Each local-time conversion reads the system's zone again, so the list computes
+// the instant from the first step alone and builds the final date-time only for what it keeps.
+struct ReminderStep {
+    QDateTime dayMoved;
+    qint64 restSeconds = 0;
+
+    QDateTime time() const { return dayMoved.addSecs(-restSeconds); }
+};
+
+struct ReminderSplit {
+    QDate day;
+    QTime clock;
+    int days = 0;
+    int restMinutes = 0;
+};
+
+ReminderSplit reminderSplitFor(const QDateTime& start, int minutes, bool allDay)
+{
+    const int days = minutes / 1440;
+    int rest = minutes % 1440;
+    if (rest < 0)
+        rest += 1440;
+    return {start.date(), allDay ? QTime(9, 0) : start.time(), days, rest};
+}
+
+ReminderStep reminderStepFor(const QDateTime& start, int minutes, bool allDay)
+{
+    const ReminderSplit split = reminderSplitFor(start, minutes, allDay);
+    const QDateTime base = allDay ? QDateTime(split.day, split.clock) : start;
+    return {addDaysKeepingTime(base, -split.days), qint64(split.restMinutes) * 60};
+}
+
+// Any local time lies less than a day from its instant read as UTC: offsets stay within -12 and
+// +14 hours, and a skipped hour moves a time by its length only.
+constexpr qint64 kLocalSpreadMs = 24 * 3600 * 1000;
+
+// A reminder's wall-clock time read as if it were UTC, without asking the system's zone: within
+// kLocalSpreadMs of its instant. None for an invalid start, whose instant has to be asked for.
+std::optional<qint64> roughInstant(const QDateTime& start, int minutes, bool allDay)
+{
+    if (!start.isValid())
+        return std::nullopt;
+    const ReminderSplit split = reminderSplitFor(start, minutes, allDay);
+    const QTime clock = split.clock;
+    // Julian day 2440588 is 1 January 1970, where instants count from.
+    constexpr qint64 kEpochJulianDay = 2440588;
+    return (split.day.toJulianDay() - kEpochJulianDay - split.days) * qint64(86400000) +
+        ((clock.hour() * 60 + clock.minute() - split.restMinutes) * 60 + clock.second()) * qint64(1000);
+}
+
+// One reminder before its text is written. The candidates are ordered by their rough instants,
+// and the exact instant, which costs two conversions through the system's zone, is asked for only
+// while a candidate can still be among those kept.
 struct Candidate {
-    QDateTime time;
+    qint64 rough = 0;
+    std::optional<ReminderStep> step;
     qint64 at = 0;
+    const QDateTime* start = nullptr;
+    int minutes = 0;
+    bool allDay = false;
     const EventOccurrence* occurrence = nullptr;
     const PlannerTask* task = nullptr;
     const ScheduledNotification* ready = nullptr;
+
+    void resolve()
+    {
+        step = reminderStepFor(*start, minutes, allDay);
+        at = step->dayMoved.toMSecsSinceEpoch() - step->restSeconds * 1000;
+    }
 };
 
 } // namespace
 
 QDateTime reminderTimeFor(const QDateTime& start, int minutes, bool allDay)
 {
-    const QDateTime base = allDay ? QDateTime(start.date(), QTime(9, 0)) : start;
-    const int days = minutes / 1440;
-    int rest = minutes % 1440;
-    if (rest < 0)
-        rest += 1440;
-    return addDaysKeepingTime(base, -days).addSecs(-qint64(rest) * 60);
+    return reminderStepFor(start, minutes, allDay).time();
 }
 
 ScheduledNotification focusPhaseNotification(FocusPhaseEnd which, const QDateTime& time, const AppLocalizations& texts,
@@ -202,11 +260,16 @@ QList<ScheduledNotification> scheduleItemReminders(const std::vector<PlannerEven
     const qint64 nowAt = now.toMSecsSinceEpoch();
     const qint64 horizonAt = horizon.toMSecsSinceEpoch();
     std::vector<Candidate> candidates;
-    const auto consider = [&](QDateTime t, const EventOccurrence* occurrence, const PlannerTask* task,
-                              const ScheduledNotification* ready) {
-        const qint64 at = t.toMSecsSinceEpoch();
-        if (ready || (at > nowAt && at < horizonAt))
-            candidates.push_back({std::move(t), at, occurrence, task, ready});
+    const auto consider = [&](const QDateTime& start, int minutes, bool allDay, const EventOccurrence* occurrence,
+                              const PlannerTask* task) {
+        Candidate c{.start = &start, .minutes = minutes, .allDay = allDay, .occurrence = occurrence, .task = task};
+        if (const std::optional<qint64> rough = roughInstant(start, minutes, allDay)) {
+            c.rough = *rough;
+        } else {
+            c.resolve();
+            c.rough = c.at;
+        }
+        candidates.push_back(c);
     };
 
     // Most events have a reminder: the list is copied only when some have none.
@@ -223,30 +286,73 @@ QList<ScheduledNotification> scheduleItemReminders(const std::vector<PlannerEven
         expandEventOccurrences(allRemind ? events : withReminders, localMidnight(now), addDaysKeepingTime(horizon, 8));
     candidates.reserve(occurrences.size() + tasks.size());
     for (const EventOccurrence& o : occurrences)
-        consider(reminderTimeFor(o.start, *o.event.reminderMinutes, o.event.allDay), &o, nullptr, nullptr);
+        consider(o.start, *o.event.reminderMinutes, o.event.allDay, &o, nullptr);
     for (const PlannerTask& task : tasks) {
         if (task.done || !task.dueAt || !task.reminderMinutes)
             continue;
-        consider(reminderTimeFor(*task.dueAt, *task.reminderMinutes, !task.dueHasTime), nullptr, &task, nullptr);
+        consider(*task.dueAt, *task.reminderMinutes, !task.dueHasTime, nullptr, &task);
     }
     const QList<ScheduledNotification> digests =
         scheduleDailyDigests(options.eveningDeadlines, events, texts, options.morningSummary, now, tasks);
-    for (const ScheduledNotification& digest : digests)
-        consider(digest.time, nullptr, nullptr, &digest);
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.at < b.at; });
 
     QList<ScheduledNotification> result = scheduleFocusNotifications(timer, settings, texts, options.sound);
     const qsizetype room = std::max<qsizetype>(0, kMaxScheduledReminders - result.size());
-    const qsizetype kept = std::min<qsizetype>(room, qsizetype(candidates.size()));
+
+    // The digests are always candidates; the others only strictly between now and the horizon.
+    // Walking the rest by rough instant, a candidate whose earliest possible instant is past the
+    // horizon, or past the latest of the `room` earliest found so far, ends the walk: every
+    // candidate after it is later still. Ties keep the order the candidates were listed in.
+    std::vector<const Candidate*> found;
+    std::priority_queue<qint64> earliest; // the `room` earliest instants found, latest on top
+    const auto add = [&](const Candidate& c) {
+        found.push_back(&c);
+        earliest.push(c.at);
+        if (qsizetype(earliest.size()) > room)
+            earliest.pop();
+    };
+    std::vector<Candidate> readyOnes;
+    readyOnes.reserve(size_t(digests.size()));
+    for (const ScheduledNotification& digest : digests)
+        readyOnes.push_back({.at = digest.time.toMSecsSinceEpoch(), .ready = &digest});
+    for (const Candidate& c : readyOnes)
+        add(c);
+    std::vector<Candidate*> byRough;
+    byRough.reserve(candidates.size());
+    for (Candidate& c : candidates)
+        byRough.push_back(&c);
+    std::sort(byRough.begin(), byRough.end(),
+              [](const Candidate* a, const Candidate* b) { return a->rough < b->rough; });
+    for (Candidate* c : byRough) {
+        const qint64 earliestAt = c->rough - kLocalSpreadMs;
+        if (earliestAt >= horizonAt || room == 0 || (qsizetype(earliest.size()) == room && earliestAt > earliest.top()))
+            break;
+        if (c->rough + kLocalSpreadMs <= nowAt)
+            continue;
+        if (!c->step)
+            c->resolve();
+        if (c->at > nowAt && c->at < horizonAt)
+            add(*c);
+    }
+    // The listed order: the planner's candidates as expanded, then the digests.
+    const auto listed = [&](const Candidate* c) -> size_t {
+        return c->ready ? candidates.size() + size_t(c - readyOnes.data()) : size_t(c - candidates.data());
+    };
+    std::sort(found.begin(), found.end(), [&](const Candidate* a, const Candidate* b) {
+        return a->at != b->at ? a->at < b->at : listed(a) < listed(b);
+    });
+
+    const qsizetype kept = std::min<qsizetype>(room, qsizetype(found.size()));
     const DateTexts dates(texts);
     const QString separator = QStringLiteral(" · ");
     for (qsizetype i = 0; i < kept; ++i) {
-        const Candidate& c = candidates[size_t(i)];
-        const QDateTime reference = options.bodiesAgainst.value_or(c.time);
+        const Candidate& c = *found[size_t(i)];
         if (c.ready) {
             result << *c.ready;
-        } else if (c.occurrence) {
+            continue;
+        }
+        const QDateTime time = c.step->time();
+        const QDateTime reference = options.bodiesAgainst.value_or(time);
+        if (c.occurrence) {
             const PlannerEvent& event = c.occurrence->event;
             QStringList parts{calendarEventKindLabel(event.kind, texts),
                               formatRelativeDate(texts, dates, c.occurrence->start, reference, !event.allDay)};
@@ -254,11 +360,11 @@ QList<ScheduledNotification> scheduleItemReminders(const std::vector<PlannerEven
                 parts << *event.location;
             const QString key =
                 QStringLiteral("event:%1:%2").arg(event.id).arg(c.occurrence->start.toMSecsSinceEpoch());
-            result << reminder(key, c.time, event.title, parts.join(separator));
+            result << reminder(key, time, event.title, parts.join(separator));
         } else {
             const PlannerTask& task = *c.task;
             result << reminder(
-                QStringLiteral("task:") + task.id, c.time, task.title,
+                QStringLiteral("task:") + task.id, time, task.title,
                 texts.plannerTaskDue(formatRelativeDate(texts, dates, *task.dueAt, reference, task.dueHasTime)));
         }
     }

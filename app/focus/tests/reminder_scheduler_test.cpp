@@ -190,6 +190,58 @@ TEST(ItemReminders, TheTimersNotificationsSurviveTheCapAndTheEarliestOthersFillI
         std::is_sorted(list.begin() + 2, list.end(), [](const auto& a, const auto& b) { return a.time < b.time; }));
 }
 
+// Tasks due every ten minutes from ten minutes after now, reminding at their due time: `count`
+// of them fill all but the last places of the cut.
+std::vector<PlannerTask> fillers(const QDateTime& now, int count)
+{
+    std::vector<PlannerTask> tasks;
+    for (int i = 1; i <= count; ++i)
+        tasks.push_back(task(QStringLiteral("filler %1").arg(i), now.addSecs(i * 600), 0));
+    return tasks;
+}
+
+TEST(ItemReminders, TheCutFollowsTheInstantsWhereTheClockGoesBack)
+{
+    // 26 October 2025: 03:00 summer time becomes 02:00 again. A task due at 03:30 with a reminder
+    // two hours before rings at 00:30 UTC, after one due at 01:50 summer time (23:50 UTC) although
+    // its clock time, 01:30, is earlier.
+    const QDateTime now = at(2025, 10, 25, 12);
+    const QDateTime summerDue = at(2025, 10, 26, 1, 50);
+    const QDateTime winterDue = at(2025, 10, 26, 3, 30);
+    ASSERT_EQ(summerDue.offsetFromUtc(), 7200) << "run with TZ=Europe/Rome";
+    ASSERT_EQ(winterDue.offsetFromUtc(), 3600);
+    std::vector<PlannerTask> tasks = fillers(now, kMaxScheduledReminders - 1);
+    tasks.push_back(task(QStringLiteral("winter"), winterDue, 120));
+    tasks.push_back(task(QStringLiteral("summer"), summerDue, 0));
+    const auto list = scheduleItemReminders({}, *english(), now, FocusSettings{}, tasks, idle());
+    ASSERT_EQ(list.size(), kMaxScheduledReminders);
+    EXPECT_EQ(list.last().title, QStringLiteral("Task summer"));
+    EXPECT_EQ(list.last().time.toMSecsSinceEpoch(),
+              QDateTime(QDate(2025, 10, 25), QTime(23, 50), Qt::UTC).toMSecsSinceEpoch());
+
+    // With room for both, the winter one follows.
+    tasks.erase(tasks.begin());
+    const auto both = scheduleItemReminders({}, *english(), now, FocusSettings{}, tasks, idle());
+    ASSERT_EQ(both.size(), kMaxScheduledReminders);
+    EXPECT_EQ(both.last().title, QStringLiteral("Task winter"));
+    EXPECT_EQ(both.last().time.toMSecsSinceEpoch(),
+              QDateTime(QDate(2025, 10, 26), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch());
+}
+
+TEST(ItemReminders, ATieAtTheCutKeepsEventsBeforeTasks)
+{
+    const QDateTime now = at(2025, 3, 5, 8);
+    const QDateTime last = now.addDays(2);
+    std::vector<PlannerTask> tasks{task(QStringLiteral("tied"), last, 0)};
+    const std::vector<PlannerTask> rest = fillers(now, kMaxScheduledReminders - 1);
+    tasks.insert(tasks.end(), rest.begin(), rest.end());
+    const std::vector<PlannerEvent> events{event(QStringLiteral("tied"), CalendarEventKind::exam, last, 0)};
+    const auto list = scheduleItemReminders(events, *english(), now, FocusSettings{}, tasks, idle());
+    ASSERT_EQ(list.size(), kMaxScheduledReminders);
+    EXPECT_EQ(list.last().title, QStringLiteral("Title tied"));
+    EXPECT_EQ(list[list.size() - 2].title, QStringLiteral("Task filler 59"));
+}
+
 TEST(FocusNotifications, TheRunningPhaseAndTheBreakAfterIt)
 {
     const QDateTime now = at(2025, 3, 5, 8);
