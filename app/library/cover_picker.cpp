@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brivane {
@@ -22,6 +23,9 @@ namespace brivane {
 namespace {
 
 constexpr int kBoxWidth = 64;
+// A long name ("Sonnenuntergang") widens its tile up to this, the box centred above it, before
+// it is cut.
+constexpr int kMaxTileWidth = 120;
 constexpr int kBoxHeight = 86;
 constexpr int kBoxPadding = 3;
 constexpr double kBoxRadius = 14;
@@ -121,8 +125,9 @@ CoverPickerTile::CoverPickerTile(QString key, const QString& label, QWidget* pre
     setToolTip(label);
     preview_->setParent(this);
     preview_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    placePreview();
+    // The box is centred in the tile's final width; a hidden widget gets no resize event yet.
     setFixedSize(sizeHint());
+    placePreview();
     connect(this, &QAbstractButton::toggled, this, [this] { followSelection(); });
     followSelection();
 }
@@ -130,7 +135,13 @@ CoverPickerTile::CoverPickerTile(QString key, const QString& label, QWidget* pre
 QSize CoverPickerTile::sizeHint() const
 {
     const QFontMetrics metrics(labelStyle(this).font());
-    return {kBoxWidth, kBoxHeight + kLabelGap + metrics.lineSpacing()};
+    const int label = metrics.horizontalAdvance(text()) + 2;
+    return {std::clamp(label, kBoxWidth, kMaxTileWidth), kBoxHeight + kLabelGap + metrics.lineSpacing()};
+}
+
+int CoverPickerTile::boxLeft() const
+{
+    return (width() - kBoxWidth) / 2;
 }
 
 void CoverPickerTile::followSelection()
@@ -153,7 +164,7 @@ void CoverPickerTile::setPreview(QWidget* preview)
 
 void CoverPickerTile::placePreview()
 {
-    preview_->setGeometry(previewRect());
+    preview_->setGeometry(previewRect().translated(boxLeft(), 0));
 }
 
 void CoverPickerTile::resizeEvent(QResizeEvent* event)
@@ -175,7 +186,7 @@ void CoverPickerTile::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme& theme = appThemeOrLight(this);
     const double half = kBorderWidth / 2;
-    const QRectF box(half, half, kBoxWidth - kBorderWidth, kBoxHeight - kBorderWidth);
+    const QRectF box(boxLeft() + half, half, kBoxWidth - kBorderWidth, kBoxHeight - kBorderWidth);
     painter.setPen(QPen(border_->value(), kBorderWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, kBoxRadius, kBoxRadius);

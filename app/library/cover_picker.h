@@ -47,6 +47,8 @@ protected:
 private:
     void followSelection();
     void placePreview();
+    // Where the box starts: a tile wider than its box for a long name centres the box.
+    int boxLeft() const;
 
     QString key_;
     QWidget* preview_;

@@ -192,6 +192,26 @@ TEST_F(NewNotebookDialogTest, ThePaperPickerOffersTheElevenTemplatesAndNoFileBac
     EXPECT_EQ(paperLabel(PageBackground::pdf, *italian), QStringLiteral("PDF"));
 }
 
+// "Sonnenuntergang" was cut to "Sonnenun…" in a tile as wide as its box: a long name widens its
+// tile, the box centred above it, in every language.
+TEST(CoverPickerTest, EveryCoverNameFitsItsTileWithTheBoxCentredAboveIt)
+{
+    for (const char* language : {"en", "de", "es", "fr", "it", "pl", "pt", "ro"}) {
+        SCOPED_TRACE(language);
+        const std::shared_ptr<const AppLocalizations> texts(lookupAppTexts(QString::fromLatin1(language)));
+        QWidget window;
+        installAppTexts(&window, texts);
+        installAppTheme(&window, lightAppTheme());
+        auto* picker = new CoverPicker(*texts, &window);
+        for (const CoverPickerTile* tile : picker->tiles()) {
+            const QFontMetrics metrics(lightAppTheme().text.labelSmall.font());
+            EXPECT_LE(metrics.horizontalAdvance(tile->text()), tile->width()) << tile->text().toStdString();
+            const QRect box = tile->preview()->geometry();
+            EXPECT_LE(std::abs(box.left() - (tile->width() - box.right() - 1)), 1) << tile->text().toStdString();
+        }
+    }
+}
+
 TEST(CoverPhotoTest, TheCoverIsADownsizedJpegCopyInTheTemporaryFolder)
 {
     QTemporaryDir home;
