@@ -3,8 +3,13 @@
 #include "app/core/rows/rows.h"
 #include "app/core/rows/typed_writes.h"
 #include "app/library/gzip_codec.h"
+#include "app/notebook/page_queries.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCryptographicHash>
 #include <QSet>
@@ -273,6 +278,42 @@ QCoro::Task<> restoreIn(SqlTransaction& tx, QString versionId, NotebookVersionSe
 }
 } // namespace
 
+std::optional<NotebookVersionFirstPage> firstPageOfSnapshot(const QByteArray& data)
+{
+    const RowJson snapshot = decodeSnapshot(data);
+    std::optional<PageRow> first;
+    for (const RowJson& item : requiredList(snapshot, "pages")) {
+        PageRow page = pageRowFromJson(item);
+        if (!first || page.pageIndex < first->pageIndex)
+            first = std::move(page);
+    }
+    if (!first)
+        return std::nullopt;
+    NotebookVersionFirstPage shown;
+    shown.page = pageFromRow(*first);
+    std::optional<StrokeAudioRow> noAudio; // a preview plays nothing
+    for (const RowJson& item : requiredList(snapshot, "strokes")) {
+        const StrokeRow row = strokeRowFromJson(item);
+        if (row.pageId == first->id)
+            if (std::optional<InkStroke> stroke = loadStrokeRow(row, noAudio))
+                shown.strokes.push_back(std::make_shared<const InkStroke>(std::move(*stroke)));
+    }
+    std::stable_sort(shown.strokes.begin(), shown.strokes.end(),
+                     [](const StrokePtr& a, const StrokePtr& b) { return a->zIndex < b->zIndex; });
+    for (const RowJson& item : requiredList(snapshot, "texts")) {
+        const PageTextRow row = pageTextRowFromJson(item);
+        if (row.pageId == first->id)
+            shown.textBoxes.push_back(std::make_shared<const PageTextBox>(textBoxFromRow(row)));
+    }
+    if (snapshot.contains("images"))
+        for (const RowJson& item : requiredList(snapshot, "images")) {
+            const PageImageRow row = pageImageRowFromJson(item);
+            if (row.pageId == first->id)
+                shown.images.push_back(std::make_shared<const PageImageElement>(imageFromRow(row)));
+        }
+    return shown;
+}
+
 QCoro::Task<SnapshotPayload> collectSnapshotPayload(SqlExecutor& db, QString notebookId)
 {
     auto pagesTask = selectForNotebook(db, kPagesSql, notebookId);
@@ -355,6 +396,30 @@ QCoro::Task<> NotebookVersionService::restoreNotebookVersion(QString versionId) 
     auto task = database->transaction(
         [clock, ids, versionId](SqlTransaction& tx) { return restoreIn(tx, versionId, clock, ids); });
     co_await task;
+}
+
+QCoro::Task<std::optional<NotebookVersionFirstPage>> NotebookVersionService::loadFirstPage(QString versionId) const
+{
+    auto database = database_;
+    auto reading =
+        database->customSelect(QStringLiteral("SELECT data FROM notebook_versions WHERE id = ?"), SqlArgs{versionId});
+    const SqlRows rows = co_await reading;
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    // Gunzipping and parsing a whole notebook is too slow for the interface thread. The failure
+    // comes back as it was thrown, not wrapped by the future.
+    using Outcome = std::pair<std::optional<NotebookVersionFirstPage>, std::exception_ptr>;
+    QFuture<Outcome> decoding = QtConcurrent::run([data = rows.at(0, 0).toBytes()]() -> Outcome {
+        try {
+            return {firstPageOfSnapshot(data), nullptr};
+        } catch (...) {
+            return {std::nullopt, std::current_exception()};
+        }
+    });
+    Outcome outcome = co_await decoding;
+    if (outcome.second)
+        std::rethrow_exception(outcome.second);
+    co_return std::move(outcome.first);
 }
 
 QCoro::Task<> NotebookVersionService::deleteNotebookVersion(QString versionId) const

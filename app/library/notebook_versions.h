@@ -10,8 +10,11 @@
 //   std::optional<NotebookVersionSummary> made = co_await versions->snapshotNotebook(notebookId);
 
 #include "app/core/app_database_provider.h"
+#include "app/notebook/ink_values.h"
+#include "app/notebook/notebook_page.h"
 #include "platform/async/stream.h"
 #include "platform/providers/family.h"
+#include "platform/providers/future_provider.h"
 #include "platform/providers/provider.h"
 #include "platform/providers/stream_provider.h"
 
@@ -51,6 +54,19 @@ struct SnapshotPayload {
     qint64 strokeCount = 0;
 };
 
+// The first page (lowest page index) of a version as its snapshot holds it, what its card shows:
+// two versions with the same counts still differ in their pages.
+struct NotebookVersionFirstPage {
+    NotebookPage page;
+    std::vector<StrokePtr> strokes; // ascending z order
+    std::vector<TextBoxPtr> textBoxes;
+    std::vector<ImagePtr> images;
+};
+
+// Decodes the stored data (gzip of the snapshot text) and keeps its first page's rows; none when
+// it holds no page. Strokes whose points do not decode are left out; anything else damaged throws.
+std::optional<NotebookVersionFirstPage> firstPageOfSnapshot(const QByteArray& data);
+
 // Reads the notebook's content and encodes it: {"v":1,"pages":[...],"strokes":[...],
 // "texts":[...],"audio":[...]} and "images" only when the pages hold photos, each row as its
 // row JSON in column order (bytes as Base64), written without spaces. Reads only.
@@ -79,6 +95,9 @@ public:
     // rows. Background assets, photos and audio links whose asset or recording no longer exists
     // are left out. Damaged data fails the whole transaction and nothing changes.
     QCoro::Task<> restoreNotebookVersion(QString versionId) const;
+    // The version's first page, decoded on a worker; none when the version is gone or holds no
+    // page. Damaged data throws.
+    QCoro::Task<std::optional<NotebookVersionFirstPage>> loadFirstPage(QString versionId) const;
     // Deletes the version (its asset links go with it).
     QCoro::Task<> deleteNotebookVersion(QString versionId) const;
     // The notebook's versions, newest first, again after every change of notebook_versions.
@@ -100,5 +119,14 @@ inline const Family<StreamProvider<std::vector<NotebookVersionSummary>>, QString
         return ref.watch(notebookVersionServiceProvider)->watchNotebookVersions(notebookId);
     },
     KeepAlive::no, "watchNotebookVersions"};
+
+// The first page of one version; a version never changes, so its id is the whole key.
+inline const Family<FutureProvider<std::optional<NotebookVersionFirstPage>>, QString> notebookVersionFirstPageProvider{
+    [](Ref ref, QString versionId) -> QCoro::Task<std::optional<NotebookVersionFirstPage>> {
+        const std::shared_ptr<NotebookVersionService> service = ref.watch(notebookVersionServiceProvider);
+        auto loading = service->loadFirstPage(versionId);
+        co_return co_await loading;
+    },
+    KeepAlive::no, "notebookVersionFirstPage"};
 
 } // namespace brivane

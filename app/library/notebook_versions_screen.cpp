@@ -6,6 +6,8 @@
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/library_actions.h"
 #include "app/library/open_notebook_views.h"
+#include "app/library/page_preview.h"
+#include "app/library/page_sheet.h"
 #include "app/ui/components/card_styles.h"
 #include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
@@ -31,8 +33,9 @@ namespace brivane {
 
 namespace {
 
-constexpr char32_t kHistory = icons::material::history;
 constexpr char32_t kMoreVert = icons::material::moreVert;
+// A miniature of a page: big enough to tell two versions apart, small beside the card's texts.
+constexpr QSize kPreviewSize(48, 64);
 constexpr int kColumnWidth = 720;
 
 } // namespace
@@ -45,9 +48,11 @@ QString notebookVersionDateText(const QWidget* context, const QDateTime& created
     return dates.formatMediumDate(createdAt) + QStringLiteral(", ") + time;
 }
 
-NotebookVersionCard::NotebookVersionCard(NotebookVersionSummary version, QWidget* parent)
+NotebookVersionCard::NotebookVersionCard(NotebookVersionSummary version, ProviderContainer* scope, QWidget* parent)
     : QWidget(parent)
     , version_(std::move(version))
+    , scope_(scope)
+    , sheet_(new PageSheet(this))
     , title_(new QLabel(this))
     , summary_(new QLabel(this))
     , menuButton_(new QToolButton(this))
@@ -63,13 +68,11 @@ NotebookVersionCard::NotebookVersionCard(NotebookVersionSummary version, QWidget
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 8, 12);
     row->setSpacing(14);
-    auto* icon = new QLabel(glyphText(kHistory), this);
     QFont iconFont(fonts::materialIcons);
     iconFont.setPixelSize(24);
-    icon->setFont(iconFont);
-    styleLabel(icon, smallTextStyle(palette), palette.secondaryText);
-    icon->setFont(iconFont);
-    row->addWidget(icon);
+    sheet_->setObjectName(QStringLiteral("versionPage"));
+    sheet_->setFixedSize(kPreviewSize);
+    row->addWidget(sheet_);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     title_->setText(notebookVersionDateText(parent, version_.createdAt));
@@ -90,6 +93,36 @@ NotebookVersionCard::NotebookVersionCard(NotebookVersionSummary version, QWidget
     menu_->addAction(texts.libraryVersionRestore(), this, &NotebookVersionCard::restoreRequested);
     menu_->addAction(texts.libraryVersionDelete(), this, &NotebookVersionCard::deleteRequested);
     row->addWidget(menuButton_);
+    if (scope_)
+        firstPage_ = scope_->listen(
+            notebookVersionFirstPageProvider(version_.id),
+            [this](const auto&, const AsyncValue<std::optional<NotebookVersionFirstPage>>& next) {
+                // A damaged version keeps its empty sheet; its restore says what is wrong.
+                if (next.hasValue() && !next.hasError())
+                    showFirstPage(next.value());
+            },
+            true);
+}
+
+PagePreview* NotebookVersionCard::preview() const
+{
+    return preview_;
+}
+
+void NotebookVersionCard::showFirstPage(const std::optional<NotebookVersionFirstPage>& first)
+{
+    if (!first)
+        return;
+    NotebookPage page = first->page;
+    if (page.width > 0 && page.height > 0)
+        sheet_->setAspectRatio(page.width / page.height);
+    // Every version holds the same page ids: the version's own id keys its picture.
+    page.id = version_.id;
+    auto* preview = new PagePreview(*scope_);
+    preview->setCornerRadius(kPageSheetRadius);
+    preview->source()->setContent(std::move(page), first->strokes, first->textBoxes, first->images);
+    sheet_->setChild(preview);
+    preview_ = preview;
 }
 
 void NotebookVersionCard::mouseReleaseEvent(QMouseEvent* event)
@@ -179,7 +212,7 @@ void NotebookVersionsScreen::rebuild()
     for (const NotebookVersionSummary& version : versions.value())
         ++sameMinute[notebookVersionDateText(this, version.createdAt)];
     for (const NotebookVersionSummary& version : versions.value()) {
-        auto* card = new NotebookVersionCard(version, list);
+        auto* card = new NotebookVersionCard(version, &container_, list);
         if (sameMinute.value(notebookVersionDateText(this, version.createdAt)) > 1)
             card->titleLabel()->setText(notebookVersionDateText(this, version.createdAt, true));
         connect(card, &NotebookVersionCard::restoreRequested, this, [this, version] { askToRestore(version); });

@@ -4,6 +4,7 @@
 // card per stored version, newest first, each restorable (after a question) or deletable.
 
 #include "app/library/notebook_versions.h"
+#include "platform/providers/provider_subscription.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -19,15 +20,21 @@ class QVBoxLayout;
 
 namespace brivane {
 
+class PagePreview;
+class PageSheet;
 class ProviderContainer;
 class PushedPageBar;
 
+// One version: a miniature of its first page (versions of equal counts differ there), its date
+// and counts, and its menu. Without a scope the miniature stays an empty sheet.
 class NotebookVersionCard : public QWidget {
     Q_OBJECT
 public:
-    NotebookVersionCard(NotebookVersionSummary version, QWidget* parent = nullptr);
+    NotebookVersionCard(NotebookVersionSummary version, ProviderContainer* scope, QWidget* parent = nullptr);
 
     const NotebookVersionSummary& version() const { return version_; }
+    // The miniature, none until the version's first page has been read.
+    PagePreview* preview() const;
     QLabel* titleLabel() const { return title_; }
     QLabel* summaryLabel() const { return summary_; }
     QToolButton* menuButton() const { return menuButton_; }
@@ -41,7 +48,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void showFirstPage(const std::optional<NotebookVersionFirstPage>& first);
+
     NotebookVersionSummary version_;
+    ProviderContainer* scope_;
+    PageSheet* sheet_;
+    QPointer<PagePreview> preview_;
+    ProviderSubscription firstPage_;
     QLabel* title_;
     QLabel* summary_;
     QToolButton* menuButton_;

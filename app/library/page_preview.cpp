@@ -136,10 +136,20 @@ void PagePreviewSource::setScope(ProviderContainer* scope)
 
 void PagePreviewSource::setPage(std::optional<NotebookPage> page, qint64 revision)
 {
-    if (page == page_ && revision == revision_)
+    if (!given_ && page == page_ && revision == revision_)
         return;
+    given_.reset();
     page_ = std::move(page);
     revision_ = revision;
+    watch();
+}
+
+void PagePreviewSource::setContent(NotebookPage page, std::vector<StrokePtr> strokes, std::vector<TextBoxPtr> textBoxes,
+                                   std::vector<ImagePtr> images)
+{
+    given_ = GivenContent{std::move(strokes), std::move(textBoxes), std::move(images)};
+    page_ = std::move(page);
+    revision_ = 0;
     watch();
 }
 
@@ -152,7 +162,13 @@ void PagePreviewSource::watch()
     content_ = PagePreviewContent{};
     if (page_)
         content_.page = *page_;
-    if (scope_ && page_) {
+    if (given_) {
+        content_.strokes = given_->strokes;
+        content_.textBoxes = given_->textBoxes;
+    }
+    if (scope_ && page_ && given_)
+        watchImages(given_->images);
+    if (scope_ && page_ && !given_) {
         const PagePreviewKey key{page_->id, revision_};
         subscriptions_.push_back(scope_->listen(
             pagePreviewStrokesProvider(key),
@@ -171,7 +187,8 @@ void PagePreviewSource::watch()
         subscriptions_.push_back(scope_->listen(
             pagePreviewImagesProvider(key),
             [this](const auto&, const AsyncValue<std::vector<ImagePtr>>& next) { watchImages(valuesOf(next)); }, true));
-
+    }
+    if (scope_ && page_) {
         const auto showBackground = [this](const auto&, const AsyncValue<QImage>& next) {
             content_.background = next.hasValue() && !next.hasError() ? next.value() : QImage();
             emit changed();

@@ -114,6 +114,11 @@ public:
     // the source or be replaced before it goes.
     void setScope(ProviderContainer* scope);
     void setPage(std::optional<NotebookPage> page, qint64 revision);
+    // Paints the given strokes, text boxes and photos instead of the stored page's, as a kept
+    // version holds them; only the background and the photos' thumbnails are watched. The page's
+    // id keys the cached picture, so it must name this content alone (a version's id does).
+    void setContent(NotebookPage page, std::vector<StrokePtr> strokes, std::vector<TextBoxPtr> textBoxes,
+                    std::vector<ImagePtr> images);
 
     const std::optional<NotebookPage>& page() const { return page_; }
     qint64 revision() const { return revision_; }
@@ -132,7 +137,14 @@ private:
     void rebuildImages();
     quint64 contentStamp(const AppLocalizations* texts) const;
 
+    struct GivenContent {
+        std::vector<StrokePtr> strokes;
+        std::vector<TextBoxPtr> textBoxes;
+        std::vector<ImagePtr> images;
+    };
+
     ProviderContainer* scope_ = nullptr;
+    std::optional<GivenContent> given_; // set by setContent: nothing of the page is read
     std::optional<NotebookPage> page_;
     qint64 revision_ = 0;
     PagePreviewContent content_;

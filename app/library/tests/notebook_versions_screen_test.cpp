@@ -7,7 +7,9 @@
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/library/notebook_versions_screen.h"
+#include "app/library/page_preview.h"
 #include "app/library/tests/library_fixture.h"
+#include "app/notebook/ink_points.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_container.h"
 #include "platform/testing/test_support.h"
@@ -170,6 +172,43 @@ TEST_F(NotebookVersionsScreenTest, VersionsOfTheSameMinuteShowTheirSeconds)
         << cards[1]->titleLabel()->text().toStdString();
     EXPECT_TRUE(cards[2]->titleLabel()->text().contains(QStringLiteral(":00")))
         << cards[2]->titleLabel()->text().toStdString();
+}
+
+// Two versions of one page and one stroke read alike in their counts; the miniatures of their
+// first pages show the stroke where each version has it.
+TEST_F(NotebookVersionsScreenTest, VersionsOfEqualCountsDifferInTheirPageMiniatures)
+{
+    const auto drawAt = [&](double y) {
+        const QByteArray line = encodeInkPoints(std::vector<InkPoint>{{60, y, 1, 0}, {540, y, 1, 40}});
+        exec(QStringLiteral("UPDATE strokes SET points = ?, base_width = 40 WHERE id = 's1'"), {line});
+    };
+    drawAt(100);
+    ASSERT_TRUE(await(service->snapshotNotebook(QStringLiteral("n1"))));
+    drawAt(700);
+    *clock = clock->addSecs(60);
+    ASSERT_TRUE(await(service->snapshotNotebook(QStringLiteral("n1"))));
+    showScreen();
+    ASSERT_TRUE(shows({QStringLiteral("v2"), QStringLiteral("v1")}));
+    const QList<NotebookVersionCard*> cards = screen->cards();
+    ASSERT_EQ(cards[0]->summaryLabel()->text(), cards[1]->summaryLabel()->text());
+    ASSERT_TRUE(spinUntil([&] { return cards[0]->preview() && cards[1]->preview(); }));
+
+    // Where the ink lies: the share of dark pixels in the top and the bottom half.
+    const auto inkAtTop = [](QWidget* preview) {
+        // On white: a grab leaves the sheet's transparent corners black.
+        QImage image(preview->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        preview->render(&image, {}, {}, QWidget::DrawChildren);
+        int top = 0;
+        int bottom = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 100)
+                    ++(y < image.height() / 2 ? top : bottom);
+        return top > bottom;
+    };
+    EXPECT_FALSE(inkAtTop(cards[0]->preview())) << "the newest version has its stroke low on the page";
+    EXPECT_TRUE(inkAtTop(cards[1]->preview())) << "the older one high";
 }
 
 TEST_F(NotebookVersionsScreenTest, RestoreAsksFirstAndThenBringsTheVersionBack)

@@ -6,6 +6,7 @@
 #include "app/core/tests/database_fixture.h"
 #include "app/library/gzip_codec.h"
 #include "app/library/notebook_versions.h"
+#include "app/notebook/ink_points.h"
 #include "platform/sql/sql_error.h"
 
 #include <QCryptographicHash>
@@ -383,6 +384,47 @@ TEST(GzipCodecTest, RefusesDamagedData)
                                 packed + QByteArray("x")};
     for (const QByteArray& data : cases)
         EXPECT_THROW(gzipDecompress(data), GzipError) << data.toHex().toStdString();
+}
+
+TEST_F(NotebookVersionsTest, TheFirstPageComesWithItsOwnStrokesInZOrderAndItsTextBoxes)
+{
+    // Inserted out of order: the lowest page index is the first page, whatever the row order.
+    addPage(QStringLiteral("p2"), 1);
+    addPage(QStringLiteral("p1"), 0, QStringLiteral("grid"));
+    const QByteArray points = encodeInkPoints(std::vector<InkPoint>{{10, 10, 0.5, 0}, {40, 30, 0.5, 8}});
+    const auto addStroke = [&](const QString& id, const QString& page, int z, const QByteArray& blob) {
+        exec(QStringLiteral("INSERT INTO strokes (id, page_id, z_index, tool, color_argb, base_width, points) "
+                            "VALUES (?, ?, ?, 'pen', 4278190080, 1.5, ?)"),
+             {id, page, z, blob});
+    };
+    addStroke(QStringLiteral("a-top"), QStringLiteral("p1"), 5, points);
+    addStroke(QStringLiteral("b-bottom"), QStringLiteral("p1"), 1, points);
+    addStroke(QStringLiteral("c-other"), QStringLiteral("p2"), 0, points);
+    addStroke(QStringLiteral("d-broken"), QStringLiteral("p1"), 2, QByteArray("\x01\x02"));
+    exec(QStringLiteral("INSERT INTO page_texts (id, page_id, x, y, width, body, font, font_size, color_argb) "
+                        "VALUES ('t1', 'p1', 20, 40, 200, 'Mitosis', 'sans', 14, 4278190080), "
+                        "('t2', 'p2', 20, 40, 200, 'Meiosis', 'sans', 14, 4278190080)"));
+    const std::optional<NotebookVersionSummary> made = snapshot();
+    ASSERT_TRUE(made);
+
+    const std::optional<NotebookVersionFirstPage> first = await(service->loadFirstPage(made->id));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->page.id, QStringLiteral("p1"));
+    EXPECT_EQ(first->page.background, PageBackground::grid);
+    QStringList strokes;
+    for (const StrokePtr& stroke : first->strokes)
+        strokes.append(stroke->id);
+    EXPECT_EQ(strokes, (QStringList{QStringLiteral("b-bottom"), QStringLiteral("a-top")}))
+        << "the other page's stroke and the one whose points do not decode stay out";
+    ASSERT_EQ(first->textBoxes.size(), 1u);
+    EXPECT_EQ(first->textBoxes[0]->body, QStringLiteral("Mitosis"));
+
+    EXPECT_FALSE(await(service->loadFirstPage(QStringLiteral("gone"))).has_value());
+    exec(QStringLiteral("UPDATE notebook_versions SET data = ? WHERE id = ?"), {QByteArray("plain bytes"), made->id});
+    EXPECT_ANY_THROW(await(service->loadFirstPage(made->id)));
+    EXPECT_FALSE(
+        firstPageOfSnapshot(gzipCompress(QByteArray(R"({"v":1,"pages":[],"strokes":[],"texts":[],"audio":[]})")))
+            .has_value());
 }
 
 TEST(GzipCodecTest, RefusesDataThatUnpacksPastTheLimit)
