@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace brivane {
 
@@ -68,6 +69,9 @@ constexpr char32_t kImage = icons::material::image;
 constexpr char32_t kEditNote = icons::material::editNote;
 constexpr char32_t kPlayArrow = icons::material::playArrow;
 constexpr char32_t kDescription = icons::material::description;
+// The same two marks in the buttons' icon font.
+constexpr char32_t kLucidePlay = icons::play;
+constexpr char32_t kLucideFileText = icons::fileText;
 
 char32_t sourceKindIcon(AiSourceKind kind)
 {
@@ -83,6 +87,54 @@ char32_t sourceKindIcon(AiSourceKind kind)
     }
     return kEditNote;
 }
+
+// A source chip: its title cut with "…" to the width it is given (at most 220 px of text), so
+// that a narrow window shows where the title goes on instead of a cut word.
+class SourceTitleChip : public QToolButton {
+public:
+    SourceTitleChip(QString title, QWidget* parent)
+        : QToolButton(parent)
+        , title_(std::move(title))
+    {
+    }
+
+    // Once styled: the room around the text is what the hint holds besides the full title.
+    void fitTitle()
+    {
+        ensurePolished();
+        setText(shownTitle(kMaxTitleWidth));
+        full_ = QToolButton::sizeHint();
+        chrome_ = full_.width() - fontMetrics().horizontalAdvance(text());
+    }
+
+    QSize sizeHint() const override { return full_.isValid() ? full_ : QToolButton::sizeHint(); }
+    QSize minimumSizeHint() const override { return {std::min(sizeHint().width(), chrome_ + 24), sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        if (full_.isValid())
+            setText(shownTitle(std::min(kMaxTitleWidth, width() - chrome_)));
+        QToolButton::resizeEvent(event);
+    }
+
+private:
+    static constexpr int kMaxTitleWidth = 220;
+
+    // Measured as the hint measures it: elidedText's own fractional width cut a title ("Short")
+    // that its rounded advance says fits.
+    QString shownTitle(int width) const
+    {
+        const QFontMetrics metrics = fontMetrics();
+        if (metrics.horizontalAdvance(title_) <= width)
+            return title_;
+        return metrics.elidedText(title_, Qt::ElideRight, std::max(width, 0));
+    }
+
+    QString title_;
+    QSize full_;
+    int chrome_ = 0;
+};
 
 // An outlined Material glyph in `color`, kept in the label's own sheet so the chips' sheets
 // above it never colour it.
@@ -178,12 +230,10 @@ StudyMaterialHeader::StudyMaterialHeader(const StudyDoc& doc, OpenSource openSou
     flow->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < doc.sources.size(); ++i) {
         const StudySource& source = doc.sources[i];
-        auto* chip = new QToolButton(chips);
+        auto* chip = new SourceTitleChip(source.title, chips);
         chip->setObjectName(QStringLiteral("studySourceChip"));
         chip->setToolButtonStyle(Qt::ToolButtonTextOnly);
         chip->setCursor(Qt::PointingHandCursor);
-        const QFontMetrics metrics(chip->font());
-        chip->setText(metrics.elidedText(source.title, Qt::ElideRight, 220));
         chip->setMaximumWidth(280);
         if (texts)
             chip->setToolTip(texts->studyOpenInSource());
@@ -194,6 +244,7 @@ StudyMaterialHeader::StudyMaterialHeader(const StudyDoc& doc, OpenSource openSou
         chip->setStyleSheet(QStringLiteral("QToolButton { padding: 6px 10px 6px 32px; border-radius: 14px; border: 1px "
                                            "solid %1; color: %2; }")
                                 .arg(palette.line.name(), palette.title.name()));
+        chip->fitTitle();
         connect(chip, &QToolButton::clicked, this, [openSource, i] {
             if (openSource)
                 openSource(i);
@@ -399,13 +450,11 @@ OpenSourceButton::OpenSourceButton(const SourceRef& ref, std::function<void(cons
         setFixedSize(0, 0);
         return;
     }
-    const AppPalette& palette = appPaletteOf(parent ? parent : this);
     button_ =
         new ThemedButton(texts->studyOpenInSource() + QStringLiteral(" · ") + *label, ThemedButton::Kind::text, this);
-    auto* icon = glyphLabel(ref.at ? kPlayArrow : kDescription, 18, button_, outlinedLook(palette.primary));
-    icon->setObjectName(QStringLiteral("openSourceIcon"));
-    icon->move(6, 0);
-    button_->setStyleSheet(QStringLiteral("padding-left: 26px;"));
+    // The button's own glyph sits on the label's line; a child label placed by hand stood above
+    // it once the button grew taller than the glyph.
+    button_->setIconGlyph(glyphText(ref.at ? kLucidePlay : kLucideFileText));
     row->addWidget(button_, 0, Qt::AlignLeft);
     connect(button_, &QPushButton::clicked, this, [open, ref] {
         if (open)

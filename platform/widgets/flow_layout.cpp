@@ -89,7 +89,10 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     for (QLayoutItem* item : items_) {
         if (item->widget() && item->widget()->isHidden())
             continue;
-        const QSize hint = item->sizeHint();
+        // An item wider than the whole row gets the row: past it, its end was cut off unseen
+        // instead of the item fitting (and eliding) its text.
+        QSize hint = item->sizeHint();
+        hint.setWidth(std::min(hint.width(), std::max(area.width(), 0)));
         if (x > area.x() && x + hint.width() > area.right() + 1) {
             if (apply)
                 placeRow();

@@ -2,7 +2,7 @@
 
 // A layout that places its items in rows from left to right and starts a new row when the
 // width runs out (wrapping rows of chips or swatches). Rows start at the left, or sit in the
-// middle of the width when centred.
+// middle of the width when centred. An item wider than the width is given the width.
 
 #include <QLayout>
 #include <QList>

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -112,6 +113,28 @@ TEST_F(StudyOutputViewsTest, ReferenceElementsTakeNoRoomWithoutAPositionOrPage)
     EXPECT_EQ(opened.size(), 2);
 }
 
+// The play mark stood at the top edge of a button taller than the mark, above its label: it is
+// centred on the button's height, on the label's line.
+TEST_F(StudyOutputViewsTest, OpenSourceMarkSitsOnTheLabelsLine)
+{
+    OpenSourceButton button(timed("x", 65s), {}, window.get());
+    ASSERT_NE(button.button(), nullptr);
+    QWidget* shown = button.button();
+    shown->resize(shown->sizeHint().width(), 56);
+    const QImage image = shown->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, 0);
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < 24 && x < image.width(); ++x)
+            if (image.pixel(x, y) != background) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(bottom, top) << "the mark is drawn at the button's start";
+    EXPECT_NEAR((top + bottom) / 2.0, image.height() / 2.0, 4.0);
+}
+
 TEST_F(StudyOutputViewsTest, PointRowIsTappableOnlyWithAReference)
 {
     int taps = 0;
@@ -148,6 +171,27 @@ TEST_F(StudyOutputViewsTest, HeaderListsFactsAndOpensTheChosenSource)
     header.chips()[1]->click();
     header.chips()[0]->click();
     EXPECT_EQ(opened, (QList<int>{1, 0}));
+}
+
+// At 400 px "Lecture of Dec 30, 202" was cut with no mark: a chip wider than the header keeps
+// inside it and ends its title with "…"; one that fits shows its whole title.
+TEST_F(StudyOutputViewsTest, SourceChipsFitANarrowHeaderAndMarkTheCut)
+{
+    StudyDoc doc;
+    doc.kind = AiOutputKind::summary;
+    doc.sources = {{"a", AiSourceKind::transcript, "Lecture of December 30, 2026 on cellular respiration"},
+                   {"b", AiSourceKind::pdf, "Short"}};
+    window->resize(160, 400);
+    auto* header = new StudyMaterialHeader(doc, {}, window.get());
+    header->setGeometry(0, 0, 160, 300);
+    window->show();
+    brivane::testing::drainEvents();
+    ASSERT_EQ(header->chips().size(), 2);
+    const QAbstractButton* cut = header->chips()[0];
+    EXPECT_LE(cut->geometry().right(), 160);
+    EXPECT_TRUE(cut->text().endsWith(QChar(0x2026))) << cut->text().toStdString();
+    EXPECT_LE(cut->fontMetrics().horizontalAdvance(cut->text()), cut->width());
+    EXPECT_EQ(header->chips()[1]->text(), "Short");
 }
 
 TEST_F(StudyOutputViewsTest, OutlineNumbersSectionsAndNamesUntitledOnes)
