@@ -35,7 +35,8 @@ public:
     QString appName() const override { return QStringLiteral("Brivane"); }
     QString packageName() const override { return QStringLiteral("brivane"); }
     QString version() const override { return QCoreApplication::applicationVersion(); }
-    QString buildNumber() const override { return QCoreApplication::applicationVersion().section(u'.', -1); }
+    // The build setting; empty (no number) reads as build 0.
+    QString buildNumber() const override { return QStringLiteral(BRIVANE_BUILD_NUMBER); }
 };
 
 class SystemTimeZone : public DeviceTimeZone {

@@ -14,6 +14,8 @@
 #include "app/settings/full_screen.h"
 #include "app/shell/routes.h"
 #include "app/shell/startup_values.h"
+#include "app/updates/update_checker.h"
+#include "app/updates_ui/update_views.h"
 #include "platform/async/task_chain.h"
 #include "platform/router/router_view.h"
 #include "platform/widgets/bottom_sheet.h"
@@ -53,7 +55,12 @@ AppRoot::AppRoot(ProviderContainer& container, QWidget* parent)
     view_ = new RouterView(*router_, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
+    // While the running build may no longer be used, the required-update screen takes the place
+    // of everything the router shows.
+    if (container_.read(updatesSupportedProvider))
+        layout->addWidget(new RequiredUpdateGate(container_, view_, this));
+    else
+        layout->addWidget(view_);
     snacks_ = new SnackBarHost(this);
     container_.read(scaffoldMessengerProvider)->host = snacks_;
 
@@ -108,6 +115,7 @@ void AppRoot::startBackgroundServices()
     keepWhileAlive(this, container_.listen(transcriptionQueueProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(pendingStudyJobsProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(notificationSchedulerProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(updateCheckerProvider, [](const auto&, const auto&) {}));
 }
 
 void AppRoot::announceFocusPhaseEnd(const std::optional<FocusPhase>& phase)

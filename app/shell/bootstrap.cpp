@@ -25,6 +25,7 @@
 #include "app/base/navigator.h"
 #include "app/base/network_status.h"
 #include "app/base/text_helpers.h"
+#include "app/core/app_database.h"
 #include "app/core/app_database_provider.h"
 #include "app/core/database_closes.h"
 #include "app/editor/screen/editor_pane_ports.h"
@@ -79,6 +80,10 @@
 #include "app/study/lecture_study_panel.h"
 #include "app/study/study_navigation.h"
 #include "app/study/study_views.h"
+#include "app/updates/desktop_update_platform.h"
+#include "app/updates/update_checker.h"
+#include "app/updates/update_settings.h"
+#include "app/updates_ui/update_views.h"
 #include "platform/channels/method_channel.h"
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/audio_player.h"
@@ -86,6 +91,9 @@
 #include "platform/plugins/connectivity.h"
 #include "platform/plugins/local_authenticator.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -134,6 +142,28 @@ BackupPreferences backupPreferencesOf(std::shared_ptr<PreferenceStore> store)
         .write = [store](QString key,
                          QString value) { return store->writePreference(std::move(key), std::move(value)); },
         .remove = [store](QString key) { return store->removePreference(std::move(key)); }};
+}
+
+// The settings page's sections whose owners are part of every build, in page order.
+std::vector<SettingsSection> baseSettingsSections()
+{
+    return std::vector<SettingsSection>{
+        {[](QWidget* context) { return appTextsOf(context).lectureTranscript(); }, buildSpeechModelSettingsSection},
+        {[](QWidget* context) { return appTextsOf(context).settingsSectionSearch(); }, buildHandwritingSearchTile},
+        {[](QWidget* context) { return appTextsOf(context).settingsPrivacyTitle(); },
+         [](QWidget* parent, ProviderContainer& container) -> QWidget* {
+             // The data page's link, then the recordings lock's switch.
+             auto* tiles = new QWidget(parent);
+             tiles->setObjectName(QStringLiteral("settingsDataTiles"));
+             auto* column = new QVBoxLayout(tiles);
+             column->setContentsMargins(0, 0, 0, 0);
+             column->setSpacing(0);
+             column->addWidget(buildYourDataTile(tiles, container));
+             column->addWidget(buildRecordingsLockSwitch(tiles, container));
+             return tiles;
+         }},
+        {[](QWidget* context) { return appTextsOf(context).settingsIntroGuideSection(); }, buildIntroGuideTile},
+    };
 }
 
 // A pushed placeholder of the study tools with the transcript as its source.
@@ -213,23 +243,13 @@ const std::vector<Override>& baseProviderOverrides()
         }),
         // Lectures go online through the AI service when the app has one.
         cloudTranscriberProvider.overrideWith([](Ref& ref) { return cloudTranscriberOverAi(ref); }),
-        // The settings page's sections whose owners are part of this build, in page order.
-        settingsSectionsProvider.overrideWithValue(std::vector<SettingsSection>{
-            {[](QWidget* context) { return appTextsOf(context).lectureTranscript(); }, buildSpeechModelSettingsSection},
-            {[](QWidget* context) { return appTextsOf(context).settingsSectionSearch(); }, buildHandwritingSearchTile},
-            {[](QWidget* context) { return appTextsOf(context).settingsPrivacyTitle(); },
-             [](QWidget* parent, ProviderContainer& container) -> QWidget* {
-                 // The data page's link, then the recordings lock's switch.
-                 auto* tiles = new QWidget(parent);
-                 tiles->setObjectName(QStringLiteral("settingsDataTiles"));
-                 auto* column = new QVBoxLayout(tiles);
-                 column->setContentsMargins(0, 0, 0, 0);
-                 column->setSpacing(0);
-                 column->addWidget(buildYourDataTile(tiles, container));
-                 column->addWidget(buildRecordingsLockSwitch(tiles, container));
-                 return tiles;
-             }},
-            {[](QWidget* context) { return appTextsOf(context).settingsIntroGuideSection(); }, buildIntroGuideTile},
+        // The settings page's sections, "Updates" last in a build that updates itself.
+        settingsSectionsProvider.overrideWith([](Ref& ref) {
+            std::vector<SettingsSection> sections = baseSettingsSections();
+            if (ref.watch(updatesSupportedProvider))
+                sections.push_back({[](QWidget* context) { return appTextsOf(context).settingsUpdatesTitle(); },
+                                    buildUpdatesSettingsSection});
+            return sections;
         }),
         // The account row at the top of the settings page, only when this build has a server.
         accountSettingsSectionProvider.overrideWith([](Ref& ref) -> std::optional<SettingsSectionBuilder> {
@@ -468,7 +488,36 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         errorReporterProvider.overrideWithValue(std::make_shared<CrashReportingErrorReporter>()),
         exportFileServiceProvider.overrideWithValue(std::make_shared<DesktopExportFileService>()),
         restoreOutcomeProvider.overrideWithValue(values.restoreOutcome),
-        updatesSupportedProvider.overrideWithValue(true),
+        // Updates only with a usable download address and the manifest's key, both build settings.
+        updatesSupportedProvider.overrideWithValue(
+            updatesConfigured(configuredUpdateBaseUrl(), configuredUpdatePublicKey())),
+        updatePlatformProvider.overrideWith([](Ref& ref) -> std::shared_ptr<UpdatePlatform> {
+            if (!ref.watch(updatesSupportedProvider))
+                return std::make_shared<DisabledUpdatePlatform>();
+            DesktopUpdateConfig config;
+            config.base = configuredUpdateBaseUrl();
+            config.publicKey = configuredUpdatePublicKey();
+            config.updatesFolder = QDir(appDataDirectory()).filePath(QStringLiteral("updates"));
+            config.executablePath = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+            config.processId = QCoreApplication::applicationPid();
+            config.clock = ref.watch(updateClockProvider);
+            config.build = []() -> QCoro::Task<int> { co_return readAppVersionInfo().build; };
+            return std::make_shared<DesktopUpdatePlatform>(std::move(config));
+        }),
+        // The exit path waits for a ready update to be installed; "Update now" closes the window,
+        // which takes that same path.
+        backgroundUpdateInstallProvider.overrideWith([](Ref& ref) -> BackgroundUpdateInstall {
+            if (!ref.watch(updatesSupportedProvider))
+                return {};
+            std::weak_ptr<UpdateChecker> checker = ref.read(updateCheckerProvider.notifier());
+            return [checker]() -> QCoro::Task<> {
+                if (auto held = checker.lock()) {
+                    auto installing = held->installUpdateInBackground();
+                    co_await std::move(installing);
+                }
+            };
+        }),
+        exitAppProvider.overrideWithValue(std::function<void()>([] { QApplication::closeAllWindows(); })),
         initialNotificationsEnabledProvider.overrideWithValue(values.notificationsEnabled),
         // The desktop host offers no device lock: the focus screen hides "Block other apps".
         focusLockServiceProvider.overrideWithValue(

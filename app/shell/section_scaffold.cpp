@@ -1,5 +1,6 @@
 #include "app/shell/section_scaffold.h"
 
+#include "app/base/app_state.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/lectures/recording_indicators.h"
 #include "app/shell/navigation_tiles.h"
@@ -11,6 +12,7 @@
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
+#include "app/updates_ui/update_views.h"
 #include "platform/providers/provider_subscription.h"
 #include "platform/router/router.h"
 
@@ -104,13 +106,15 @@ private:
 // the section's screen.
 class SectionPanelView : public QWidget {
 public:
-    SectionPanelView(QWidget* banner, QWidget* recording, QWidget* content, QWidget* parent = nullptr)
+    SectionPanelView(QWidget* update, QWidget* banner, QWidget* recording, QWidget* content, QWidget* parent = nullptr)
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("sectionPanel"));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
+        if (update)
+            column->addWidget(update);
         column->addWidget(banner);
         column->addWidget(recording);
         column->addWidget(content, 1);
@@ -217,7 +221,9 @@ SectionScaffold::SectionScaffold(ProviderContainer& container, Router& router, Q
     , banner_(new OfflineBannerView(container))
 {
     setObjectName(QStringLiteral("sectionFrame"));
-    panel_ = new SectionPanelView(banner_, new RecordingStatusBar(container), content, this);
+    // The update banner sits above the offline one, only in a build that updates itself.
+    QWidget* update = container.read(updatesSupportedProvider) ? new UpdateBanner(container) : nullptr;
+    panel_ = new SectionPanelView(update, banner_, new RecordingStatusBar(container), content, this);
     QPointer<Router> target(&router);
     for (SectionNavigation* view : {static_cast<SectionNavigation*>(rail_), static_cast<SectionNavigation*>(bar_)})
         connect(view, &SectionNavigation::destinationSelected, this, [target](int index) {

@@ -44,20 +44,27 @@ QCoro::Task<bool> readAutoUpdateEnabled(std::shared_ptr<PreferenceStore> store)
     co_return value != QStringLiteral("false");
 }
 
+namespace {
+
+// The stored switch, read once. A notifier that awaited the store in its own body set its state
+// while that body ran whenever the store answered at once.
+const FutureProvider<std::optional<QString>> storedAutoUpdateProvider{
+    [](Ref ref) -> QCoro::Task<std::optional<QString>> {
+        const std::shared_ptr<PreferenceStore> store = ref.read(preferenceStoreProvider);
+        auto reading = store->readPreference(QString::fromLatin1(kAutoUpdatesKey));
+        co_return co_await std::move(reading);
+    },
+    KeepAlive::yes, "storedAutoUpdate"};
+
+} // namespace
+
 std::optional<bool> AutoUpdateSettingNotifier::build(Ref& ref)
 {
     store_ = ref.watch(preferenceStoreProvider);
-    runDetached(load());
-    return std::nullopt;
-}
-
-QCoro::Task<> AutoUpdateSettingNotifier::load()
-{
-    auto self = shared_from_this();
-    auto reading = readAutoUpdateEnabled(store_);
-    const bool on = co_await std::move(reading);
-    if (!state())
-        setState(on);
+    const AsyncValue<std::optional<QString>> stored = ref.watch(storedAutoUpdateProvider);
+    if (!stored.hasValue())
+        return std::nullopt; // loading, or unreadable: shown on, as a key never written
+    return stored.value() != QStringLiteral("false");
 }
 
 QCoro::Task<> AutoUpdateSettingNotifier::setEnabled(bool on)

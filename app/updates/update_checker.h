@@ -50,7 +50,6 @@ public:
     QCoro::Task<> setEnabled(bool on);
 
 private:
-    QCoro::Task<> load();
     std::shared_ptr<PreferenceStore> store_;
 };
 inline const NotifierProvider<AutoUpdateSettingNotifier> autoUpdateSettingProvider{KeepAlive::yes, "autoUpdateSetting"};

@@ -396,8 +396,9 @@ TEST(AppRoot, BackgroundServicesFollowTheFirstFrameOrStartUnpaintedAfterASecond)
         scope->show();
         ASSERT_TRUE(spinUntil([&] { return start.interval() != 60'000; })) << "the first frame is painted";
         EXPECT_EQ(start.interval(), 150) << "the first frame brings them forward";
-        if (start.isActive())
+        if (start.isActive()) {
             ASSERT_TRUE(fireTimer(start));
+        }
         for (const ProviderBase* service : services)
             EXPECT_TRUE(container.exists(*service));
     }
@@ -428,6 +429,7 @@ TEST(AppRoot, ClosingWaitsForAnUpdateInstallOnlyForABoundedTime)
         SCOPED_TRACE(c.limitMs);
         auto gate = std::make_shared<InstallGate>();
         std::vector<Override> extra = {
+            updatesSupportedProvider.overrideWithValue(true),
             backgroundUpdateInstallProvider.overrideWithValue([gate]() -> QCoro::Task<> { co_await gate->wait(); }),
             updateExitWaitMsProvider.overrideWithValue(c.limitMs),
         };

@@ -472,6 +472,22 @@ TEST(SettingsScreen, WithoutVersionInformationTheLineIsAbsentAndTheReportGoesWit
     EXPECT_EQ(appVersionLabel(plain.read(appVersionProvider).value()), u"dev (0)");
 }
 
+TEST(SettingsScreen, UpdatesComeLastBeforeAboutOnlyInABuildThatUpdatesItself)
+{
+    const auto en = lookupAppTexts(u"en");
+    for (const bool updates : {false, true}) {
+        std::vector<Override> overrides = baseProviderOverrides();
+        overrides.push_back(updatesSupportedProvider.overrideWithValue(updates));
+        SettingsApp app(std::move(overrides));
+        const QStringList headings = app.headings();
+        ASSERT_GE(headings.size(), 2);
+        EXPECT_EQ(headings.at(headings.size() - 2) == en->settingsUpdatesTitle(), updates);
+        EXPECT_EQ(app.find<QWidget>(QStringLiteral("updatesSettingsSection")) != nullptr, updates);
+        EXPECT_EQ(app.scope->findChild<QWidget*>(QStringLiteral("update-banner")) != nullptr, updates)
+            << "the banner's place in the frame";
+    }
+}
+
 TEST(SettingsScreen, SectionsStandUnderTheirHeadingsBetweenNotificationsAndAbout)
 {
     const auto en = lookupAppTexts(u"en");

@@ -2,6 +2,8 @@
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/settings/preference_store_provider.h"
+#include "app/settings_page/settings_rows.h"
+#include "app/ui/components/option_switch_row.h"
 #include "app/updates/update_checker.h"
 #include "app/updates_ui/update_views.h"
 #include "platform/testing/memory_preferences.h"
@@ -27,8 +29,7 @@ class UpdateViews : public ::testing::Test {
 protected:
     UpdateViews()
         : container({updateCheckerProvider.overrideWithNotifier([] { return std::make_shared<ScriptedChecker>(); }),
-                     preferenceStoreProvider.overrideWithValue(
-                         std::make_shared<PreferenceStore>(std::make_shared<testing::MemoryPreferences>())),
+                     preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(preferences)),
                      websiteHostProvider.overrideWithValue(QStringLiteral("site.test")),
                      urlOpenerProvider.overrideWithValue(UrlOpener([this](QUrl url) -> QCoro::Task<bool> {
                          opened.append(url);
@@ -47,6 +48,7 @@ protected:
     std::shared_ptr<const AppLocalizations> english{lookupAppTexts(QStringLiteral("en"))};
 
     QList<QUrl> opened;
+    std::shared_ptr<testing::MemoryPreferences> preferences = std::make_shared<testing::MemoryPreferences>();
     ProviderContainer container;
     QWidget window;
 };
@@ -158,6 +160,38 @@ TEST_F(UpdateViews, RequiredScreenControlsByPhase)
     put(stateOf(UpdatePhase::failed));
     EXPECT_EQ(screen->statusLabel()->text(), u"I can’t download the update: check your connection and try again.");
     EXPECT_FALSE(gate->showsRequiredScreen()) << "a check that clears the flag gives the app back";
+}
+
+TEST_F(UpdateViews, SettingsRowsFollowThePhaseAndStoreTheSwitch)
+{
+    auto* section = new UpdatesSettingsSection(container, &window);
+    window.show();
+    ASSERT_TRUE(testing::spinUntil([&] { return container.read(autoUpdateSettingProvider).has_value(); }));
+    EXPECT_TRUE(section->autoRow()->isOn());
+    struct Case {
+        UpdatePhase phase;
+        const char* action; // nullptr: the spinning indicator instead
+    };
+    const Case cases[] = {
+        {UpdatePhase::failed, "updates-check"},  {UpdatePhase::upToDate, "updates-check"},
+        {UpdatePhase::ready, "updates-install"}, {UpdatePhase::manual, "updates-download"},
+        {UpdatePhase::checking, nullptr},        {UpdatePhase::installing, nullptr},
+    };
+    for (const Case& c : cases) {
+        put(stateOf(c.phase));
+        const std::string name = updatePhaseName(c.phase).toStdString();
+        EXPECT_EQ(section->actionButton()->isVisible(), c.action != nullptr) << name;
+        if (c.action) {
+            EXPECT_EQ(section->actionButton()->objectName(), QLatin1String(c.action)) << name;
+        }
+    }
+    put(stateOf(UpdatePhase::upToDate));
+    EXPECT_EQ(section->statusRow()->title(), u"You have the latest version.");
+
+    section->autoRow()->click();
+    EXPECT_FALSE(section->autoRow()->isOn());
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return preferences->values.value(QStringLiteral("updates.auto")) == u"false"; }));
 }
 
 } // namespace
