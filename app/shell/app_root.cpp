@@ -357,8 +357,10 @@ bool AppRoot::holdExitForUpdate(QWidget* window)
         *finished = true;
         if (self)
             self->exitAllowed_ = true;
+        // Queued: an install that ends at once ends inside the close being held, and a close
+        // asked for during a close does nothing, so the app would stay open.
         if (target)
-            target->close();
+            QMetaObject::invokeMethod(target, &QWidget::close, Qt::QueuedConnection);
     };
     QTimer::singleShot(container_.read(updateExitWaitMsProvider), this, finish);
     runDetached([](BackgroundUpdateInstall run, std::function<void()> then) -> QCoro::Task<> {

@@ -420,17 +420,23 @@ TEST(AppRoot, BackgroundServicesFollowTheFirstFrameOrStartUnpaintedAfterASecond)
 
 TEST(AppRoot, ClosingWaitsForAnUpdateInstallOnlyForABoundedTime)
 {
-    // The install ends only when the test lets it; the limit is the only other way out.
+    // The install ends only when the test lets it, or at once (nothing ready: "Update now" has
+    // already started it); the limit is the only other way out.
+    enum class Install { endsWhenLet, never, atOnce };
     struct Case {
         int limitMs;
-        bool installEnds;
+        Install install;
     };
-    for (const Case& c : {Case{600'000, true}, Case{50, false}}) {
-        SCOPED_TRACE(c.limitMs);
+    for (const Case& c :
+         {Case{600'000, Install::endsWhenLet}, Case{50, Install::never}, Case{600'000, Install::atOnce}}) {
+        SCOPED_TRACE(int(c.install));
         auto gate = std::make_shared<InstallGate>();
+        BackgroundUpdateInstall install = [gate]() -> QCoro::Task<> { co_await gate->wait(); };
+        if (c.install == Install::atOnce)
+            install = []() -> QCoro::Task<> { co_return; };
         std::vector<Override> extra = {
             updatesSupportedProvider.overrideWithValue(true),
-            backgroundUpdateInstallProvider.overrideWithValue([gate]() -> QCoro::Task<> { co_await gate->wait(); }),
+            backgroundUpdateInstallProvider.overrideWithValue(install),
             updateExitWaitMsProvider.overrideWithValue(c.limitMs),
         };
         QWidget window;
@@ -442,18 +448,26 @@ TEST(AppRoot, ClosingWaitsForAnUpdateInstallOnlyForABoundedTime)
         drainEvents();
         EXPECT_FALSE(window.close()) << "the first close waits";
         EXPECT_TRUE(window.isVisible());
-        ASSERT_EQ(gate->waiting(), 1u) << "the install was started";
-        if (c.installEnds) {
+        switch (c.install) {
+        case Install::endsWhenLet:
+            ASSERT_EQ(gate->waiting(), 1u) << "the install was started";
             drainEvents();
             EXPECT_TRUE(window.isVisible()) << "still installing";
             gate->open();
             ASSERT_TRUE(spinUntil([&] { return !window.isVisible(); }));
-        } else {
+            break;
+        case Install::never:
+            ASSERT_EQ(gate->waiting(), 1u) << "the install was started";
             // The install never ends by itself: only the 50 ms limit can close the window.
             ASSERT_TRUE(spinUntil([&] { return !window.isVisible(); }));
             EXPECT_EQ(gate->waiting(), 1u) << "closed while the install still runs";
             // Let the install end too, so nothing is left running past the test.
             gate->open();
+            break;
+        case Install::atOnce:
+            // Ended inside the close it held: the window closes all the same, long before the limit.
+            ASSERT_TRUE(spinUntil([&] { return !window.isVisible(); }));
+            break;
         }
         drainEvents();
         EXPECT_FALSE(window.isVisible());
