@@ -435,13 +435,15 @@ void WeekTimeGrid::build(const CalendarViewInputs& inputs)
         dayButton->setCursor(Qt::PointingHandCursor);
         const bool today = day.date() == now.date();
         const bool chosen = day.date() == selected.date();
-        dayButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: %2; border-radius: 18px; %3 }")
-                                     .arg((today ? palette.onPrimary : palette.title).name())
-                                     .arg(today || chosen ? 800 : 500)
-                                     .arg(today ? QStringLiteral("background: %1;").arg(palette.primary.name())
-                                              : chosen
-                                              ? QStringLiteral("background: %1;").arg(palette.primarySoft.name())
-                                              : QString()));
+        // The app's buttons are padded to 66 px at least: seven of those overlapped in a phone's week.
+        dayButton->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; font-weight: %2; border-radius: 18px; border: none; "
+                           "padding: 6px 0; min-width: 0; %3 }")
+                .arg((today ? palette.onPrimary : palette.title).name())
+                .arg(today || chosen ? 800 : 500)
+                .arg(today        ? QStringLiteral("background: %1;").arg(palette.primary.name())
+                         : chosen ? QStringLiteral("background: %1;").arg(palette.primarySoft.name())
+                                  : QStringLiteral("background: transparent;")));
         connect(dayButton, &QPushButton::clicked, this,
                 [scope, day] { scope->read(plannerCalendarProvider.notifier())->selectDay(day); });
         headerRow->addWidget(dayButton, 1);

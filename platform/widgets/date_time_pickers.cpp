@@ -27,8 +27,12 @@ public:
     MonthPage()
     {
         setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
-        if (auto* view = findChild<QTableView*>())
+        if (auto* view = findChild<QTableView*>()) {
             view->viewport()->installEventFilter(this);
+            // An application's padding for list items would leave a phone-wide column too little
+            // room for "30", which then read "…".
+            view->setStyleSheet(QStringLiteral("QTableView::item { padding: 0px; }"));
+        }
     }
 
     bool isShown(QDate day) const { return day.year() == yearShown() && day.month() == monthShown(); }

@@ -329,6 +329,7 @@ TEST(PlannerViews, ANarrowWeekShowsWholePillsAndBlocks)
         const std::shared_ptr<const AppLocalizations> texts(lookupAppTexts(QString::fromLatin1(language)));
         installAppTexts(&window, texts);
         installAppTheme(&window, lightAppTheme());
+        window.setStyleSheet(lightAppTheme().styleSheet); // the app's button padding
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* grid = new WeekTimeGrid(container);
@@ -348,6 +349,7 @@ TEST(PlannerViews, ANarrowWeekShowsWholePillsAndBlocks)
             if (i + 1 < pills.size()) {
                 EXPECT_LE(pills[i]->geometry().right(), pills[i + 1]->x()) << language;
             }
+            EXPECT_LE(pills[i]->mapTo(grid, QPoint(pills[i]->width(), 0)).x(), grid->width()) << language;
         }
 
         const QList<WeekEventBlock*> blocks = grid->findChildren<WeekEventBlock*>();
@@ -377,6 +379,7 @@ TEST(PlannerViews, TheWeekOpensWithItsFirstHourWhole)
         const std::shared_ptr<const AppLocalizations> texts(lookupAppTexts(QString::fromLatin1(language)));
         installAppTexts(&window, texts);
         installAppTheme(&window, lightAppTheme());
+        window.setStyleSheet(lightAppTheme().styleSheet); // the app's button padding
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* grid = new WeekTimeGrid(container);
