@@ -14,6 +14,7 @@
 #include "app/settings/full_screen.h"
 #include "app/shell/routes.h"
 #include "app/shell/startup_values.h"
+#include "app/sync/sync_providers.h"
 #include "platform/async/task_chain.h"
 #include "platform/router/router_view.h"
 #include "platform/widgets/bottom_sheet.h"
@@ -108,6 +109,8 @@ void AppRoot::startBackgroundServices()
     keepWhileAlive(this, container_.listen(transcriptionQueueProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(pendingStudyJobsProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(notificationSchedulerProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(sharedRefreshDriverProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(sharingNamePropagationProvider, [](const auto&, const auto&) {}));
 }
 
 void AppRoot::announceFocusPhaseEnd(const std::optional<FocusPhase>& phase)
