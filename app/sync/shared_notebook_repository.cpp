@@ -341,20 +341,22 @@ QCoro::Task<QSet<QString>> applyInTransaction(SqlTransaction& tx, QString notebo
     std::exception_ptr failure;
     QSet<QString> touched;
     try {
-        QList<SharedChange> ordered;
+        // Pages first, by index: the payloads are large and are never copied.
+        QList<qsizetype> ordered;
         ordered.reserve(changes.size());
-        for (const SharedChange& change : changes)
-            if (change.entity == u"page")
-                ordered.append(change);
-        for (const SharedChange& change : changes)
-            if (change.entity != u"page")
-                ordered.append(change);
+        for (qsizetype i = 0; i < changes.size(); ++i)
+            if (changes[i].entity == u"page")
+                ordered.append(i);
+        for (qsizetype i = 0; i < changes.size(); ++i)
+            if (changes[i].entity != u"page")
+                ordered.append(i);
 
-        auto readState = readApplyState(tx, notebookId, ordered);
+        auto readState = readApplyState(tx, notebookId, changes);
         ApplyState state = co_await readState;
         // One visit to the worker for every write of the pull.
         auto run = tx.batch([&](SqlBatch& batch) {
-            for (const SharedChange& change : ordered) {
+            for (const qsizetype index : ordered) {
+                const SharedChange& change = changes[index];
                 if (keys.contains(outboxKey(change.entity, change.id)))
                     continue; // the local, unsent change of that entity stays
                 if (change.pageId)
