@@ -62,7 +62,7 @@ QCoro::Task<HttpExchangeReply> postBounded(HttpClient* http, HttpRequest request
     HttpReply* raw = http->send(request);
     ReplyHandle reply(raw);
     const QPointer<HttpReply> alive(raw);
-    DriveReplyWatch watch(raw);
+    ReplyWatch watch(raw);
 
     auto connecting =
         watch.waitUntil([&watch] { return watch.connected(); }, std::min(limits.connect, remaining(whole)));

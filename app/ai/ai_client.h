@@ -90,7 +90,7 @@ public:
     ~AiClient();
 
     // One generate exchange. Time-outs, transport errors and a reply that is not UTF-8
-    // (DriveBodyFormatError) propagate; a reply that is no JSON object gives an empty body.
+    // (ReplyEncodingError) propagate; a reply that is no JSON object gives an empty body.
     QCoro::Task<AiGenerateResponse> postAiGenerate(QString model, nlohmann::ordered_json request, bool highFidelity,
                                                    GeminiPurpose purpose);
     // Drops the HTTP client: requests in flight end with AiTransportError.

@@ -388,7 +388,7 @@ private:
         ++inFlight_;
         const auto done = qScopeGuard([this] { --inFlight_; });
         current_ = raw;
-        DriveReplyWatch watch(raw);
+        ReplyWatch watch(raw);
         const auto left = [&whole] { return std::chrono::milliseconds(std::max<qint64>(0, whole.remainingTime())); };
         auto connecting = watch.waitUntil([&watch] { return watch.connected(); }, std::min(limits_.connect, left()));
         bool inTime = co_await std::move(connecting);

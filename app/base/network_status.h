@@ -19,6 +19,11 @@ inline const StreamProvider<bool> networkOnlineProvider{
     [](Ref&) { return Stream<bool>([](StreamSink<bool>) { return std::function<void()>{}; }); }, KeepAlive::yes,
     "networkOnline"};
 
+// The connectivity plug-in's online state (watchOnline), which the offline banner and the
+// shared-notebook sync follow; no value yet, or a failed stream, counts as online. The default
+// never reports.
+inline const StreamProvider<bool> onlineProvider{[](Ref&) { return Stream<bool>(); }, KeepAlive::yes, "online"};
+
 // True while the device is on Wi-Fi (or a wired network); false on a metered kind.
 inline const StreamProvider<bool> wifiAvailableProvider{
     [](Ref&) { return Stream<bool>([](StreamSink<bool>) { return std::function<void()>{}; }); }, KeepAlive::yes,

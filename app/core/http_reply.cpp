@@ -48,7 +48,7 @@ private:
 
 } // namespace
 
-DriveReplyWatch::DriveReplyWatch(HttpReply* reply)
+ReplyWatch::ReplyWatch(HttpReply* reply)
     : reply_(reply)
 {
     // Connected before any wait's wake-up, so a wait always sees the state after the event.
@@ -64,14 +64,14 @@ DriveReplyWatch::DriveReplyWatch(HttpReply* reply)
     });
 }
 
-bool DriveReplyWatch::hasHead() const
+bool ReplyWatch::hasHead() const
 {
     return reply_ && reply_->status().has_value();
 }
 
-QCoro::Task<bool> DriveReplyWatch::waitUntil(std::function<bool()> ready, std::chrono::milliseconds limit)
+QCoro::Task<bool> ReplyWatch::waitUntil(std::function<bool()> ready, std::chrono::milliseconds limit)
 {
-    const QPointer<DriveReplyWatch> self(this);
+    const QPointer<ReplyWatch> self(this);
     const QDeadlineTimer deadline(limit);
     for (;;) {
         if (!reply_ || reply_->isFinished() || ready())
@@ -109,7 +109,7 @@ QString decodeUtf8Strictly(const QByteArray& bytes)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder(bytes);
     if (decoder.hasError())
-        throw DriveBodyFormatError();
+        throw ReplyEncodingError();
     return text;
 }
 
@@ -122,15 +122,15 @@ void ReplyDeleter::operator()(HttpReply* reply) const
     reply->deleteLater();
 }
 
-int finishedStatus(const DriveReplyWatch& watch, HttpReply* reply)
+int finishedStatus(const ReplyWatch& watch, HttpReply* reply)
 {
     if (watch.timedOut())
-        throw DriveNetworkError(QStringLiteral("TimeoutError"));
+        throw ReplyNetworkError(QStringLiteral("TimeoutError"));
     const std::optional<int> status = reply->status();
     // Failures of the connection itself (socket, TLS, proxy, a broken answer), as opposed to the
     // HTTP statuses the network layer also reports as errors.
     if (!status || isTransportFailure(reply->failure()))
-        throw DriveNetworkError(reply->errorName());
+        throw ReplyNetworkError(reply->errorName());
     return *status;
 }
 

@@ -17,9 +17,9 @@
 
 namespace brivane {
 
-class DriveReplyWatch : public QObject {
+class ReplyWatch : public QObject {
 public:
-    explicit DriveReplyWatch(HttpReply* reply);
+    explicit ReplyWatch(HttpReply* reply);
 
     // Resumes once `ready` holds (checked now and after every event of the reply) or the reply is
     // gone; false, with the reply aborted, when `limit` passes first. A watch destroyed during the
@@ -41,9 +41,9 @@ private:
 
 // No HTTP answer came: the connection, TLS, the protocol or a time-out failed. `name` is the
 // kind of failure as the network layer names it ("ConnectionRefusedError", "TimeoutError").
-class DriveNetworkError : public std::runtime_error {
+class ReplyNetworkError : public std::runtime_error {
 public:
-    explicit DriveNetworkError(QString name)
+    explicit ReplyNetworkError(QString name)
         : std::runtime_error(name.toStdString())
         , name_(std::move(name))
     {
@@ -55,17 +55,17 @@ private:
 };
 
 // An answer whose body is not valid UTF-8.
-class DriveBodyFormatError : public std::runtime_error {
+class ReplyEncodingError : public std::runtime_error {
 public:
-    DriveBodyFormatError()
+    ReplyEncodingError()
         : std::runtime_error("The answer is not valid UTF-8")
     {
     }
 };
 
-// The type of an error without its namespace: "runtime_error", "DriveBodyFormatError".
+// The type of an error without its namespace: "runtime_error", "ReplyEncodingError".
 QString errorTypeName(const std::exception& error);
-// Throws DriveBodyFormatError for malformed input.
+// Throws ReplyEncodingError for malformed input.
 QString decodeUtf8Strictly(const QByteArray& bytes);
 
 // Deletes the reply (aborting it when still running) when the request step ends.
@@ -74,7 +74,7 @@ struct ReplyDeleter {
 };
 using ReplyHandle = std::unique_ptr<HttpReply, ReplyDeleter>;
 
-// After the reply finished: the HTTP status, or DriveNetworkError for a failed transport.
-int finishedStatus(const DriveReplyWatch& watch, HttpReply* reply);
+// After the reply finished: the HTTP status, or ReplyNetworkError for a failed transport.
+int finishedStatus(const ReplyWatch& watch, HttpReply* reply);
 
 } // namespace brivane

@@ -16,6 +16,7 @@
 #include "app/shell/startup_values.h"
 #include "app/updates/update_checker.h"
 #include "app/updates_ui/update_views.h"
+#include "app/sync/sync_providers.h"
 #include "platform/async/task_chain.h"
 #include "platform/router/router_view.h"
 #include "platform/widgets/bottom_sheet.h"
@@ -116,6 +117,8 @@ void AppRoot::startBackgroundServices()
     keepWhileAlive(this, container_.listen(pendingStudyJobsProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(notificationSchedulerProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(updateCheckerProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(sharedRefreshDriverProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this, container_.listen(sharingNamePropagationProvider, [](const auto&, const auto&) {}));
 }
 
 void AppRoot::announceFocusPhaseEnd(const std::optional<FocusPhase>& phase)

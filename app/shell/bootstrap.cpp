@@ -73,6 +73,7 @@
 #include "app/settings/full_screen.h"
 #include "app/settings/pam_device_authenticator.h"
 #include "app/settings/preference_store_provider.h"
+#include "app/settings/profile_name.h"
 #include "app/settings/settings_sections.h"
 #include "app/settings_page/settings_rows.h"
 #include "app/shell/section_scaffold.h"
@@ -84,6 +85,7 @@
 #include "app/updates/update_checker.h"
 #include "app/updates/update_settings.h"
 #include "app/updates_ui/update_views.h"
+#include "app/sync/sync_providers.h"
 #include "platform/channels/method_channel.h"
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/audio_player.h"
@@ -377,6 +379,22 @@ const std::vector<Override>& baseProviderOverrides()
                     pushDetached(router,
                                  QStringLiteral("/notebook/") + hit.ownerId + QStringLiteral("?page=") +
                                      QString::number(hit.page.value_or(0)));
+            });
+        }),
+        // Shared notebooks sync in this app; their members go by the profile name.
+        sharingSyncEnabledProvider.overrideWithValue(true),
+        sharingNameProvider.overrideWith(
+            [](Ref& ref) { return ref.watch(profileNameProvider).valueOrNull().value_or(std::optional<QString>()); }),
+        // An editor's opening and closing tells the poller which shared notebooks to keep fresh;
+        // pages that other members changed reload in the editors that show them.
+        openNotebookReporterProvider.overrideWith([](Ref& ref) {
+            std::shared_ptr<OpenNotebookRegistry> registry = ref.watch(openNotebookRegistryProvider);
+            return OpenNotebookReporter(
+                [registry](const QString& notebookId, bool open) { registry->setNotebookOpen(notebookId, open); });
+        }),
+        remotePageChangesProvider.overrideWith([](Ref& ref) {
+            return ref.watch(sharedNotebookPullerProvider)->pageChanges().map([](const SharedPageChanges& change) {
+                return RemotePageChange{change.notebookId, change.pageIds};
             });
         }),
     };

@@ -5,6 +5,7 @@
 // rounded content panel that shows the offline banner above the current branch's screen.
 // The frame only shows the router's state; a destination calls switchSection.
 
+#include "app/base/network_status.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/stream.h"
 #include "platform/providers/stream_provider.h"
@@ -35,10 +36,6 @@ struct AppSection {
 };
 // Home, notebooks, planner, lectures, study; the index is the shell branch.
 const std::array<AppSection, 5>& appSections();
-
-// Whether the device is online; no value yet counts as online. The default never reports, so
-// the banner stays away until a connectivity service is wired in.
-inline const StreamProvider<bool> onlineProvider{[](Ref&) { return Stream<bool>(); }, KeepAlive::yes, "online"};
 
 enum class SectionFrameForm { bar, compactRail, expandedRail };
 SectionFrameForm sectionFrameFormFor(int windowWidth);

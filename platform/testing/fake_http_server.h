@@ -5,7 +5,8 @@
 // gives and closes the connection. Every request is kept with the host it was addressed to, so
 // tests can tell which host saw which header. 127.0.0.1, 127.0.0.2 and 127.0.0.3 all reach it.
 // An answer marked `hold` is kept back until releaseHeld(), so a test can act while a request is
-// in flight, or let the client's own time limit end it.
+// in flight, or let the client's own time limit end it (a server that stalls). An answer to HEAD
+// carries the headers and the length of the body it gives, never the body.
 
 #include <QByteArray>
 #include <QHash>
@@ -68,16 +69,16 @@ public:
     {
         int count = 0;
         for (const auto& entry : held_)
-            count += entry.first ? 1 : 0;
+            count += entry.socket ? 1 : 0;
         return count;
     }
     // Sends every held answer now.
     void releaseHeld()
     {
         const auto held = std::exchange(held_, {});
-        for (const auto& [socket, response] : held)
-            if (socket)
-                answer(socket, response);
+        for (const auto& entry : held)
+            if (entry.socket)
+                answer(entry.socket, entry.response, entry.head);
     }
 
     Handler handler;
@@ -110,26 +111,33 @@ private:
             buffer->clear();
             requests.append(request);
             const HttpResponse response = handler ? handler(request) : HttpResponse{404, {}, {}, false};
+            const bool head = request.method == "HEAD";
             if (response.hold)
-                held_.append({QPointer<QTcpSocket>(socket), response});
+                held_.append({QPointer<QTcpSocket>(socket), response, head});
             else
-                answer(socket, response);
+                answer(socket, response, head);
         });
     }
 
-    static void answer(QTcpSocket* socket, const HttpResponse& response)
+    static void answer(QTcpSocket* socket, const HttpResponse& response, bool head)
     {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Answer\r\n";
         for (const auto& [name, value] : response.headers)
             out += name + ": " + value + "\r\n";
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-        out += response.body;
+        if (!head)
+            out += response.body;
         socket->write(out);
         socket->disconnectFromHost();
     }
 
     QTcpServer server_;
-    QList<QPair<QPointer<QTcpSocket>, HttpResponse>> held_;
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        HttpResponse response;
+        bool head = false;
+    };
+    QList<Held> held_;
 };
 
 } // namespace brivane::testing

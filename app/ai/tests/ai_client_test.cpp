@@ -88,7 +88,7 @@ TEST(AiClient, ReadsPlainAndWrappedReplies)
 TEST(AiClient, MalformedRepliesFailAsFormatErrorsOrEmptyBodies)
 {
     FakeHttpServer server;
-    EXPECT_THROW(generateOnce(server, jsonReply(200, "{\"a\":\"\xC3\x28\"}")), DriveBodyFormatError);
+    EXPECT_THROW(generateOnce(server, jsonReply(200, "{\"a\":\"\xC3\x28\"}")), ReplyEncodingError);
 
     QByteArray noise(10 * 1024 * 1024, '\0');
     quint32 state = 12345;
@@ -96,7 +96,7 @@ TEST(AiClient, MalformedRepliesFailAsFormatErrorsOrEmptyBodies)
         state = state * 1664525u + 1013904223u;
         byte = char(state >> 24);
     }
-    EXPECT_THROW(generateOnce(server, jsonReply(200, noise)), DriveBodyFormatError);
+    EXPECT_THROW(generateOnce(server, jsonReply(200, noise)), ReplyEncodingError);
 
     const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
     EXPECT_EQ(generateOnce(server, jsonReply(200, deep)).body.dump(), "{}");

@@ -133,7 +133,7 @@ QCoro::Task<OfficeConverter::Response> OfficeConverter::sendDriveRequest(QByteAr
 {
     for (;;) {
         if (closed_)
-            throw DriveNetworkError(QStringLiteral("OperationCanceledError"));
+            throw ReplyNetworkError(QStringLiteral("OperationCanceledError"));
         // Every request of this kind goes to the API host; the token never leaves it.
         if (!sameOrigin(address, access_.apiBase))
             throw DocumentConversionException(ConversionFailure::failed, QStringLiteral("host"));
@@ -166,15 +166,15 @@ QCoro::Task<OfficeConverter::Response> OfficeConverter::sendDriveRequest(QByteAr
             reply.reset(network_->send(request));
         }
 
-        DriveReplyWatch watch(reply.get());
+        ReplyWatch watch(reply.get());
         if (file) {
             auto connecting = watch.waitUntil([&watch] { return watch.connected(); }, kDriveConnectLimit);
             if (!co_await connecting)
-                throw DriveNetworkError(QStringLiteral("TimeoutError"));
+                throw ReplyNetworkError(QStringLiteral("TimeoutError"));
             auto streaming =
                 watch.waitUntil([&watch] { return watch.uploadDone() || watch.hasHead(); }, kDriveUploadLimit);
             if (!co_await streaming)
-                throw DriveNetworkError(QStringLiteral("TimeoutError"));
+                throw ReplyNetworkError(QStringLiteral("TimeoutError"));
         }
         auto heading = awaitHead(watch, reply.get());
         co_await heading;
@@ -286,7 +286,7 @@ QCoro::Task<std::optional<std::pair<int, QString>>> OfficeConverter::downloadDri
     bool authorise = true;
     for (;;) {
         if (closed_)
-            throw DriveNetworkError(QStringLiteral("OperationCanceledError"));
+            throw ReplyNetworkError(QStringLiteral("OperationCanceledError"));
         HttpRequest request{address};
         if (authorise) {
             if (!mayCarryToken(address))
@@ -294,7 +294,7 @@ QCoro::Task<std::optional<std::pair<int, QString>>> OfficeConverter::downloadDri
             request.headers.emplace_back("authorization", "Bearer " + token_.value_or(QString()).toUtf8());
         }
         ReplyHandle reply(network_->send(request));
-        DriveReplyWatch watch(reply.get());
+        ReplyWatch watch(reply.get());
         auto heading = awaitHead(watch, reply.get());
         co_await heading;
         const int status = reply->status().value_or(0);
@@ -351,7 +351,7 @@ QCoro::Task<std::optional<std::pair<int, QString>>> OfficeConverter::downloadDri
             HttpReply* const raw = reply.get();
             auto waiting = watch.waitUntil([raw] { return raw->bytesAvailable() > 0; }, kDriveResponseLimit);
             if (!co_await waiting)
-                throw DriveNetworkError(QStringLiteral("TimeoutError"));
+                throw ReplyNetworkError(QStringLiteral("TimeoutError"));
         }
         finishedStatus(watch, reply.get());
         out.close();
@@ -412,7 +412,7 @@ QCoro::Task<QString> OfficeConverter::convert(QString path, QString name, Conver
         co_return pdf;
     } catch (const DocumentConversionException&) {
         throw;
-    } catch (const DriveNetworkError& error) {
+    } catch (const ReplyNetworkError& error) {
         throw DocumentConversionException(ConversionFailure::network, error.name());
     } catch (const std::exception& error) {
         throw DocumentConversionException(ConversionFailure::failed, errorTypeName(error));

@@ -127,7 +127,11 @@ public:
             http.setSslConfiguration(tls);
         }
         QNetworkReply* reply = nullptr;
-        if (request.upload)
+        // Qt reads a body after the head of any custom method; an answer to HEAD has none, even
+        // when its content-length names one.
+        if (request.method == "HEAD" && !request.upload && !request.body)
+            reply = manager_.head(http);
+        else if (request.upload)
             reply = manager_.sendCustomRequest(http, request.method, request.upload);
         else if (request.body)
             reply = manager_.sendCustomRequest(http, request.method, *request.body);

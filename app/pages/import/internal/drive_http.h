@@ -16,8 +16,8 @@ inline constexpr std::chrono::seconds kDriveUploadLimit{1200};
 inline constexpr std::chrono::seconds kDriveResponseLimit{180};
 
 // Waits for the connection and the response head.
-QCoro::Task<> awaitHead(DriveReplyWatch& watch, HttpReply* reply);
+QCoro::Task<> awaitHead(ReplyWatch& watch, HttpReply* reply);
 // Waits for the whole body, read as UTF-8 text.
-QCoro::Task<QString> awaitBodyText(DriveReplyWatch& watch, HttpReply* reply);
+QCoro::Task<QString> awaitBodyText(ReplyWatch& watch, HttpReply* reply);
 
 } // namespace brivane

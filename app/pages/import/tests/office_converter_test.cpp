@@ -484,7 +484,7 @@ protected:
 
 TEST_F(SilentReplyTest, AWaitEndsWhenTheWatchGoesAway)
 {
-    auto watch = std::make_unique<DriveReplyWatch>(reply);
+    auto watch = std::make_unique<ReplyWatch>(reply);
     auto waiting = watch->waitUntil([] { return false; }, std::chrono::minutes(1));
     watch.reset();
     EXPECT_FALSE(await(std::move(waiting), 2000));
@@ -494,7 +494,7 @@ TEST_F(SilentReplyTest, AWaitEndsWhenTheWatchGoesAway)
 
 TEST_F(SilentReplyTest, AWaitEndsWhenTheReplyGoesAway)
 {
-    DriveReplyWatch watch(reply);
+    ReplyWatch watch(reply);
     auto waiting = watch.waitUntil([] { return false; }, std::chrono::minutes(1));
     delete reply;
     EXPECT_TRUE(await(std::move(waiting), 2000));
@@ -503,7 +503,7 @@ TEST_F(SilentReplyTest, AWaitEndsWhenTheReplyGoesAway)
 
 TEST_F(SilentReplyTest, AWaitPastItsLimitAbortsTheReply)
 {
-    DriveReplyWatch watch(reply);
+    ReplyWatch watch(reply);
     EXPECT_FALSE(await(watch.waitUntil([] { return false; }, std::chrono::milliseconds(50)), 2000));
     EXPECT_TRUE(watch.timedOut());
     ASSERT_TRUE(reply);
@@ -514,7 +514,7 @@ TEST_F(SilentReplyTest, AWaitPastItsLimitAbortsTheReply)
     try {
         finishedStatus(watch, reply);
         ADD_FAILURE() << "no error";
-    } catch (const DriveNetworkError& error) {
+    } catch (const ReplyNetworkError& error) {
         EXPECT_EQ(error.name(), QStringLiteral("TimeoutError"));
     }
 }
@@ -523,7 +523,7 @@ TEST_F(SilentReplyTest, AWaitEndsAsSoonAsItsConditionHolds)
 {
     // The request leaves for a listening server; the wait for the connection ends on that event,
     // long before its limit.
-    DriveReplyWatch watch(reply);
+    ReplyWatch watch(reply);
     EXPECT_TRUE(await(watch.waitUntil([&watch] { return watch.connected(); }, std::chrono::minutes(1)), 5000));
     EXPECT_TRUE(watch.connected());
     EXPECT_FALSE(watch.timedOut());
