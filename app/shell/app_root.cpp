@@ -1,4 +1,6 @@
 #include "app/shell/app_root.h"
+
+#include "app/backup/auto_backup.h"
 #include "app/focus/focus_alarm.h"
 #include "app/focus/focus_lock.h"
 #include "app/focus/reminder_scheduler.h"
@@ -56,6 +58,8 @@ AppRoot::AppRoot(ProviderContainer& container, QWidget* parent)
     layout->addWidget(view_);
     snacks_ = new SnackBarHost(this);
     container_.read(scaffoldMessengerProvider)->host = snacks_;
+    // Re-arms the automatic backup once per start where the platform schedules it.
+    container_.read(autoBackupKeeperProvider);
 
     listenToNotifications();
     // Back navigation by key and mouse button. Screens that use a key themselves (the editor
