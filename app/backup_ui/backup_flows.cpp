@@ -65,11 +65,11 @@ BackupProgressDialog::BackupProgressDialog(const QString& title, const QString& 
     row->addWidget(spinner_, 0, Qt::AlignVCenter);
     auto* heading = plainWrappedLabel(title, body);
     heading->setObjectName(QStringLiteral("backupProgressTitle"));
-    styleLabel(heading, appThemeOrLight(parent).text.titleMedium);
+    styleLabel(heading, appThemeOrLight(parent).text.titleMedium, appThemeOrLight(parent).scheme.onSurface);
     row->addWidget(heading, 1);
     column->addLayout(row);
     message_ = plainWrappedLabel(message, body);
-    styleLabel(message_, appThemeOrLight(parent).text.bodyMedium);
+    styleLabel(message_, appThemeOrLight(parent).text.bodyMedium, appThemeOrLight(parent).scheme.onSurfaceVariant);
     message_->setVisible(!message.isEmpty());
     column->addWidget(message_);
     setContent(body, narrowedDialogWidth(parent, 360));
@@ -99,7 +99,7 @@ RestoreConfirmDialog::RestoreConfirmDialog(const RestoreSummary& summary, QWidge
     const auto line = [&](const QString& text, const char* name) {
         QLabel* label = plainWrappedLabel(text, body);
         label->setObjectName(QString::fromLatin1(name));
-        styleLabel(label, theme.text.bodyMedium);
+        styleLabel(label, theme.text.bodyMedium, theme.scheme.onSurface);
         column->addWidget(label);
         return label;
     };

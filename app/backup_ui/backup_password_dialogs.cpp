@@ -29,16 +29,19 @@ void focusSoon(QLineEdit* field)
     QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
 }
 
-QLabel* noteLabel(const QString& text, QWidget* parent, std::optional<QColor> color = std::nullopt)
+// The theme comes from the dialog's window: the content is not in a window yet.
+QLabel* noteLabel(const QString& text, QWidget* parent, const AppTheme& theme,
+                  std::optional<QColor> color = std::nullopt)
 {
     QLabel* label = plainWrappedLabel(text, parent);
-    styleLabel(label, appThemeOrLight(parent).text.bodyMedium, color);
+    styleLabel(label, theme.text.bodyMedium, color.value_or(theme.scheme.onSurface));
     return label;
 }
 
 } // namespace
 
-BackupPasswordField::BackupPasswordField(const AppLocalizations& texts, const QString& label, QWidget* parent)
+BackupPasswordField::BackupPasswordField(const AppLocalizations& texts, const AppTheme& theme, const QString& label,
+                                         QWidget* parent)
     : QWidget(parent)
     , texts_(texts)
     , line_(new QLineEdit(this))
@@ -49,6 +52,7 @@ BackupPasswordField::BackupPasswordField(const AppLocalizations& texts, const QS
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* caption = new QLabel(label, this);
+    styleLabel(caption, theme.text.bodyMedium, theme.scheme.onSurface);
     caption->setBuddy(line_);
     column->addWidget(caption);
     auto* row = new QHBoxLayout;
@@ -62,7 +66,7 @@ BackupPasswordField::BackupPasswordField(const AppLocalizations& texts, const QS
     row->addWidget(line_, 1);
     row->addWidget(eye_);
     column->addLayout(row);
-    styleLabel(error_, appThemeOrLight(parent).text.bodySmall, appThemeOrLight(parent).scheme.error);
+    styleLabel(error_, theme.text.bodySmall, theme.scheme.error);
     error_->hide();
     column->addWidget(error_);
 }
@@ -90,6 +94,7 @@ EnterBackupPasswordDialog::EnterBackupPasswordDialog(const QString& message, Ver
     , verify_(std::move(verify))
 {
     const AppLocalizations& texts = appTextsOf(parent);
+    const AppTheme& theme = appThemeOrLight(parent);
     setObjectName(QStringLiteral("backupPasswordDialog"));
     setDismissible(false);
     setTitle(texts.backupPasswordTitle());
@@ -97,8 +102,8 @@ EnterBackupPasswordDialog::EnterBackupPasswordDialog(const QString& message, Ver
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(noteLabel(message, body));
-    field_ = new BackupPasswordField(texts, texts.accountPasswordLabel(), body);
+    column->addWidget(noteLabel(message, body, theme));
+    field_ = new BackupPasswordField(texts, theme, texts.accountPasswordLabel(), body);
     field_->line()->setObjectName(QStringLiteral("backupPasswordField"));
     column->addWidget(field_);
     spinner_ = new SpinningIndicator(20, body);
@@ -176,17 +181,17 @@ SetBackupPasswordDialog::SetBackupPasswordDialog(bool exists, bool keyStoreAvail
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    password_ = new BackupPasswordField(texts, texts.accountPasswordLabel(), body);
+    password_ = new BackupPasswordField(texts, theme, texts.accountPasswordLabel(), body);
     password_->line()->setObjectName(QStringLiteral("newBackupPassword"));
-    repeat_ = new BackupPasswordField(texts, texts.backupPasswordRepeatLabel(), body);
+    repeat_ = new BackupPasswordField(texts, theme, texts.backupPasswordRepeatLabel(), body);
     repeat_->line()->setObjectName(QStringLiteral("repeatBackupPassword"));
     column->addWidget(password_);
     column->addWidget(repeat_);
-    column->addWidget(noteLabel(texts.backupPasswordForgetWarning(), body, theme.scheme.tertiary));
+    column->addWidget(noteLabel(texts.backupPasswordForgetWarning(), body, theme, theme.scheme.tertiary));
     column->addWidget(noteLabel(
-        keyStoreAvailable ? texts.backupPasswordStoredOnDevice() : texts.backupPasswordAskedEachTime(), body));
+        keyStoreAvailable ? texts.backupPasswordStoredOnDevice() : texts.backupPasswordAskedEachTime(), body, theme));
     if (exists)
-        column->addWidget(noteLabel(texts.backupPasswordOldBackupsNote(), body));
+        column->addWidget(noteLabel(texts.backupPasswordOldBackupsNote(), body, theme));
     spinner_ = new SpinningIndicator(20, body);
     spinner_->hide();
     column->addWidget(spinner_, 0, Qt::AlignHCenter);

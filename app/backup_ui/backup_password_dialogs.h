@@ -21,6 +21,7 @@ class QToolButton;
 namespace brivane {
 
 class AppLocalizations;
+struct AppTheme;
 class ProviderContainer;
 class SpinningIndicator;
 
@@ -28,7 +29,8 @@ class SpinningIndicator;
 class BackupPasswordField : public QWidget {
     Q_OBJECT
 public:
-    BackupPasswordField(const AppLocalizations& texts, const QString& label, QWidget* parent = nullptr);
+    BackupPasswordField(const AppLocalizations& texts, const AppTheme& theme, const QString& label,
+                        QWidget* parent = nullptr);
 
     QLineEdit* line() const { return line_; }
     QToolButton* eye() const { return eye_; }
