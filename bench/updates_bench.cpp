@@ -47,8 +47,8 @@ Fixture& fixture()
         f->server.handler = [bytes](const brivane::testing::HttpRequest&) {
             return brivane::testing::HttpResponse{.body = bytes};
         };
-        f->base = brivane::resolveUpdateBaseUrl(f->server.origin(QStringLiteral("127.0.0.1")) +
-                                                QStringLiteral("/download/"));
+        f->base =
+            brivane::resolveUpdateBaseUrl(f->server.origin(QStringLiteral("127.0.0.1")) + QStringLiteral("/download/"));
         f->package = {f->base.resolved(QUrl(kFileName)), kSize, sha};
         return f;
     }();

@@ -1,4 +1,6 @@
 #include "app/shell/app_root.h"
+
+#include "app/backup/auto_backup.h"
 #include "app/focus/focus_alarm.h"
 #include "app/focus/focus_lock.h"
 #include "app/focus/reminder_scheduler.h"
@@ -14,9 +16,9 @@
 #include "app/settings/full_screen.h"
 #include "app/shell/routes.h"
 #include "app/shell/startup_values.h"
+#include "app/sync/sync_providers.h"
 #include "app/updates/update_checker.h"
 #include "app/updates_ui/update_views.h"
-#include "app/sync/sync_providers.h"
 #include "platform/async/task_chain.h"
 #include "platform/router/router_view.h"
 #include "platform/widgets/bottom_sheet.h"
@@ -64,6 +66,8 @@ AppRoot::AppRoot(ProviderContainer& container, QWidget* parent)
         layout->addWidget(view_);
     snacks_ = new SnackBarHost(this);
     container_.read(scaffoldMessengerProvider)->host = snacks_;
+    // Re-arms the automatic backup once per start where the platform schedules it.
+    container_.read(autoBackupKeeperProvider);
 
     listenToNotifications();
     // Back navigation by key and mouse button. Screens that use a key themselves (the editor

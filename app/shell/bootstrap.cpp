@@ -4,6 +4,7 @@
 #include "app/focus/alarm_status.h"
 #include "app/focus/focus_lock.h"
 #include "app/shell/app_scope.h"
+#include "app/shell/data_export_sections.h"
 #include "app/shell/oral_answer_adapter.h"
 #include "app/shell/planner_ai_access.h"
 
@@ -13,12 +14,15 @@
 #include "app/ai/page_reading.h"
 #include "app/ai/speech_service.h"
 #include "app/ai/study_source_options.h"
+#include "app/backup/backup_now.h"
 #include "app/backup/backup_paths.h"
 #include "app/backup/backup_service.h"
 #include "app/backup/export_file_service.h"
 #include "app/backup/file_dialog.h"
 #include "app/backup/pending_restore.h"
 #include "app/backup/recording_flag.h"
+#include "app/backup_ui/backup_section.h"
+#include "app/backup_ui/data_export.h"
 #include "app/base/app_state.h"
 #include "app/base/crash_reporter.h"
 #include "app/base/error_reporting.h"
@@ -81,11 +85,11 @@
 #include "app/study/lecture_study_panel.h"
 #include "app/study/study_navigation.h"
 #include "app/study/study_views.h"
+#include "app/sync/sync_providers.h"
 #include "app/updates/desktop_update_platform.h"
 #include "app/updates/update_checker.h"
 #include "app/updates/update_settings.h"
 #include "app/updates_ui/update_views.h"
-#include "app/sync/sync_providers.h"
 #include "platform/channels/method_channel.h"
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/audio_player.h"
@@ -164,6 +168,7 @@ std::vector<SettingsSection> baseSettingsSections()
              column->addWidget(buildRecordingsLockSwitch(tiles, container));
              return tiles;
          }},
+        {[](QWidget* context) { return appTextsOf(context).backupTitle(); }, buildBackupSettingsSection},
         {[](QWidget* context) { return appTextsOf(context).settingsIntroGuideSection(); }, buildIntroGuideTile},
     };
 }
@@ -505,6 +510,12 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         crashReportAnswerProvider.overrideWithValue(values.crashReportAnswer),
         errorReporterProvider.overrideWithValue(std::make_shared<CrashReportingErrorReporter>()),
         exportFileServiceProvider.overrideWithValue(std::make_shared<DesktopExportFileService>()),
+        // The data export's sections: notebooks, lectures, study sheets, planner.
+        exportSectionsProvider.overrideWith(dataExportSections),
+        // Backups leave through the same save dialog and atomic copy; one to restore is picked.
+        backupFilesProvider.overrideWith([](Ref& ref) {
+            return BackupFiles{ref.watch(exportFileServiceProvider), PickBackupInto(&pickBackupFileWithDialog)};
+        }),
         restoreOutcomeProvider.overrideWithValue(values.restoreOutcome),
         // Updates only with a usable download address and the manifest's key, both build settings.
         updatesSupportedProvider.overrideWithValue(

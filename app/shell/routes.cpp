@@ -1,6 +1,7 @@
 #include "app/shell/routes.h"
 
 #include "app/account/account_screen.h"
+#include "app/backup_ui/auto_backup_page.h"
 #include "app/base/app_state.h"
 #include "app/editor/screen/notebook_screen.h"
 #include "app/focus/focus_screen.h"
@@ -260,8 +261,9 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                   return new SearchScreen(*scope, state.queryParameter(u"q").value_or(QString()),
                                                           [scope] { leavePushedPage(*scope); });
                               }});
-    routes.emplace_back(pushedPlaceholder(scope, S("/settings/auto-backup"),
-                                          [](const AppLocalizations& t) { return t.backupAutomaticBackup(); }));
+    routes.emplace_back(Route{S("/settings/auto-backup"), [scope](const RouteState&) -> QWidget* {
+                                  return new AutoBackupPage(*scope, [scope] { leavePushedPage(*scope); });
+                              }});
     routes.emplace_back(pushedPlaceholder(scope, S("/settings/drive-backup"),
                                           [](const AppLocalizations& t) { return t.backupDestinationDrive(); }));
     routes.emplace_back(Route{S("/settings/data"), [scope](const RouteState&) -> QWidget* {

@@ -507,7 +507,8 @@ TEST(SettingsScreen, SectionsStandUnderTheirHeadingsBetweenNotificationsAndAbout
     EXPECT_EQ(app.headings(),
               (QStringList{en->accountSectionTitle(), en->settingsProfile(), en->settingsGeneralSection(),
                            en->settingsNotifications(), en->lectureTranscript(), en->settingsSectionSearch(),
-                           en->settingsPrivacyTitle(), en->settingsIntroGuideSection(), en->settingsAbout()}));
+                           en->settingsPrivacyTitle(), en->backupTitle(), en->settingsIntroGuideSection(),
+                           en->settingsAbout()}));
     ASSERT_NE(app.find<QLabel>(QStringLiteral("settings-account")), nullptr);
 
     // Each section's rows follow its heading.
@@ -528,7 +529,8 @@ TEST(SettingsScreen, SectionsStandUnderTheirHeadingsBetweenNotificationsAndAbout
         if (auto* widget = qobject_cast<QWidget*>(child))
             dataTiles << widget->objectName();
     EXPECT_EQ(dataTiles, (QStringList{QStringLiteral("settings-your-data"), QStringLiteral("recordingsLockSwitch")}));
-    EXPECT_EQ(order.value(privacy + 3), u"settings-intro-guide");
+    EXPECT_EQ(order.value(privacy + 3), u"backupSettingsRows");
+    EXPECT_EQ(order.value(privacy + 5), u"settings-intro-guide");
 
     for (const auto& [tile, location] :
          {std::pair{"settings-your-data", "/settings/data"}, std::pair{"settings-intro-guide", "/welcome?again=1"},
