@@ -244,7 +244,7 @@ TEST(StudyMaterialCard, WidthAndSelectionDecideChipTimeCheckAndChevron)
     plain->onLongPress = [&] { ++holds; };
     plain->click();
     EXPECT_EQ(taps, 1);
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), plain->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(plain, &menu);
     EXPECT_EQ(holds, 1);
     EXPECT_EQ(taps, 1);
