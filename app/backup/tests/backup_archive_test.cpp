@@ -1,5 +1,6 @@
 #include "app/backup/backup_archive.h"
 #include "app/backup/backup_paths.h"
+#include "app/backup/tests/backup_test_support.h"
 #include "app/core/tests/database_fixture.h"
 #include "platform/testing/test_support.h"
 
@@ -21,15 +22,8 @@
 namespace brivane {
 namespace {
 
+using backup_testing::writeBytes;
 using testing::await;
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 struct Entry {
     QString name;

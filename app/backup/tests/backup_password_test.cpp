@@ -1,4 +1,5 @@
 #include "app/backup/backup_password.h"
+#include "app/backup/tests/backup_test_support.h"
 #include "platform/testing/test_support.h"
 
 #include <QJsonDocument>
@@ -9,36 +10,10 @@
 namespace brivane {
 namespace {
 
+using backup_testing::kFastParams;
+using backup_testing::passwordServiceOver;
+using backup_testing::preferencesIn;
 using testing::await;
-
-// Cheap Argon2id parameters, so that the tests run the real derivation quickly.
-constexpr BackupKdfParams kFastParams{8192, 1, 1};
-
-// Plain functions, not capturing lambdas, so that each coroutine owns its values.
-QCoro::Task<QMap<QString, QString>> readValues(std::shared_ptr<QMap<QString, QString>> values)
-{
-    // A copy: the task takes what it is given to return.
-    QMap<QString, QString> copy = *values;
-    co_return copy;
-}
-QCoro::Task<> writeValue(std::shared_ptr<QMap<QString, QString>> values, QString key, QString value)
-{
-    values->insert(key, value);
-    co_return;
-}
-QCoro::Task<> removeValue(std::shared_ptr<QMap<QString, QString>> values, QString key)
-{
-    values->remove(key);
-    co_return;
-}
-
-BackupPreferences preferencesIn(std::shared_ptr<QMap<QString, QString>> values)
-{
-    return BackupPreferences{
-        .readAll = [values] { return readValues(values); },
-        .write = [values](QString key, QString value) { return writeValue(values, std::move(key), std::move(value)); },
-        .remove = [values](QString key) { return removeValue(values, std::move(key)); }};
-}
 
 // A key store that keeps the key, as a device with a safe place for keys would.
 class KeepingKeyStore final : public BackupKeyStore {
@@ -61,19 +36,6 @@ public:
     }
     std::optional<QByteArray> kept;
 };
-
-std::shared_ptr<BackupPasswordService> passwordServiceOver(std::shared_ptr<QMap<QString, QString>> values,
-                                                           std::shared_ptr<BackupKeyStore> store = {})
-{
-    auto service = std::make_shared<BackupPasswordService>();
-    service->preferences = preferencesIn(std::move(values));
-    service->keyStore = store ? std::move(store) : std::make_shared<DeviceBackupKeyStore>();
-    service->cipher = std::make_shared<InProcessBackupCipher>();
-    service->deriveKey = deriveBackupKey;
-    service->defaultParams = kFastParams;
-    service->random = secureRandomBytes;
-    return service;
-}
 
 TEST(BackupPassword, LockStatesAndKeys)
 {

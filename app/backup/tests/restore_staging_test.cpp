@@ -1,6 +1,7 @@
 #include "app/backup/backup_failure.h"
 #include "app/backup/restore_staging.h"
 #include "app/backup/sealed_file.h"
+#include "app/backup/tests/backup_test_support.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>
@@ -20,15 +21,8 @@
 namespace brivane {
 namespace {
 
+using backup_testing::writeBytes;
 using testing::await;
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 QByteArray readBytes(const QString& path)
 {

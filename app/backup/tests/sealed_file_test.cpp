@@ -1,5 +1,6 @@
 #include "app/backup/backup_failure.h"
 #include "app/backup/sealed_file.h"
+#include "app/backup/tests/backup_test_support.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>
@@ -18,23 +19,16 @@
 namespace brivane {
 namespace {
 
+using backup_testing::kFastParams;
+using backup_testing::writeBytes;
 using testing::await;
 
-// Cheap parameters inside the accepted bounds: the format, not Argon2's cost, is under test.
-constexpr BackupKdfParams kFastParams{8192, 1, 1};
 const QString kPassword = QStringLiteral("correct horse");
 
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 QByteArray randomPlain(qsizetype size)

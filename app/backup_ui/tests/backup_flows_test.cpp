@@ -3,6 +3,7 @@
 #include "app/backup/backup_paths.h"
 #include "app/backup/backup_service.h"
 #include "app/backup/recording_flag.h"
+#include "app/backup/tests/backup_test_support.h"
 #include "app/backup_ui/backup_flows.h"
 #include "app/backup_ui/backup_password_dialogs.h"
 #include "app/backup_ui/backup_section.h"
@@ -35,50 +36,12 @@
 namespace brivane {
 namespace {
 
+using backup_testing::kFastParams;
+using backup_testing::passwordServiceOver;
+using backup_testing::preferencesIn;
+using backup_testing::writeBytes;
 using testing::await;
 using testing::spinUntil;
-
-// Cheap Argon2id parameters, so that the tests run the real derivation quickly.
-constexpr BackupKdfParams kFastParams{8192, 1, 1};
-
-// Plain functions, not capturing lambdas, so that each coroutine owns its values.
-QCoro::Task<QMap<QString, QString>> readValues(std::shared_ptr<QMap<QString, QString>> values)
-{
-    // A copy: the task takes what it is given to return.
-    QMap<QString, QString> copy = *values;
-    co_return copy;
-}
-QCoro::Task<> writeValue(std::shared_ptr<QMap<QString, QString>> values, QString key, QString value)
-{
-    values->insert(key, value);
-    co_return;
-}
-QCoro::Task<> removeValue(std::shared_ptr<QMap<QString, QString>> values, QString key)
-{
-    values->remove(key);
-    co_return;
-}
-
-BackupPreferences preferencesIn(std::shared_ptr<QMap<QString, QString>> values)
-{
-    return BackupPreferences{
-        .readAll = [values] { return readValues(values); },
-        .write = [values](QString key, QString value) { return writeValue(values, std::move(key), std::move(value)); },
-        .remove = [values](QString key) { return removeValue(values, std::move(key)); }};
-}
-
-std::shared_ptr<BackupPasswordService> passwordServiceOver(std::shared_ptr<QMap<QString, QString>> values,
-                                                           std::shared_ptr<BackupKeyStore> store = {})
-{
-    auto service = std::make_shared<BackupPasswordService>();
-    service->preferences = preferencesIn(std::move(values));
-    service->keyStore = store ? std::move(store) : std::make_shared<DeviceBackupKeyStore>();
-    service->cipher = std::make_shared<InProcessBackupCipher>();
-    service->deriveKey = deriveBackupKey;
-    service->defaultParams = kFastParams;
-    service->random = secureRandomBytes;
-    return service;
-}
 
 // The save dialog's stand-in: answers the next destination and records what it was offered.
 struct SaveAnswers {
@@ -122,14 +85,6 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 TEST(BackupTexts, SizesAndFailures)
@@ -293,7 +248,7 @@ TEST_F(BackupFlows, BackupWritesAZipAndCancelWritesNothing)
 TEST_F(BackupFlows, FailingWriteKeepsTheOldDestination)
 {
     const QString target = outside + QStringLiteral("/last-week.zip");
-    writeFile(target, "last week's backup");
+    writeBytes(target, "last week's backup");
     values->insert(QStringLiteral("backup.last"), QStringLiteral("2026-02-28T10:00:00.000"));
     // The desktop service's copy fails half-way, as on a full disk or a pulled stick.
     failWrites = true;
@@ -381,9 +336,9 @@ TEST_F(BackupFlows, BadFilesStageNothing)
     QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
     // A ZIP with an entry that climbs out of the staging folder.
     const QString climbing = folder.path() + QStringLiteral("/climb");
-    writeFile(climbing + QStringLiteral("/manifest.json"),
-              R"({"format":"brivane-backup","version":1,"createdAt":"2026-03-07T09:05:00.000Z","schemaVersion":18})");
-    writeFile(folder.path() + QStringLiteral("/evil"), "x");
+    writeBytes(climbing + QStringLiteral("/manifest.json"),
+               R"({"format":"brivane-backup","version":1,"createdAt":"2026-03-07T09:05:00.000Z","schemaVersion":18})");
+    writeBytes(folder.path() + QStringLiteral("/evil"), "x");
     QProcess zip;
     zip.setWorkingDirectory(climbing);
     zip.start(QStringLiteral("python3"),
@@ -417,7 +372,7 @@ TEST_F(BackupFlows, BadFilesStageNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(chosen, c.bytes);
+        writeBytes(chosen, c.bytes);
         host->clear();
         messages.clear();
         setPasswordTyped(c.typed);

@@ -1,3 +1,4 @@
+#include "app/backup/tests/backup_test_support.h"
 #include "app/backup_ui/data_export.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "platform/testing/test_support.h"
@@ -15,6 +16,7 @@
 namespace brivane {
 namespace {
 
+using backup_testing::writeBytes;
 using testing::await;
 
 struct ZipEntry {
@@ -46,14 +48,6 @@ std::vector<ZipEntry> readZip(const QString& path)
     }
     zip_discard(zip);
     return entries;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 // A section that writes the given files, one step each, and can cancel after the first.
@@ -137,7 +131,7 @@ TEST(DataExportNames, FileNamesAndUniqueFiles)
     for (const auto& [title, expected] : cases) {
         const QString path = uniqueExportFile(dir.path(), QString::fromUtf8(title), QStringLiteral("pdf"));
         EXPECT_EQ(QFileInfo(path).fileName(), QString::fromUtf8(expected));
-        writeFile(path, "x");
+        writeBytes(path, "x");
     }
 }
 
@@ -205,7 +199,7 @@ TEST_F(DataExport, ArchiveHoldsOnlyNonEmptySectionsAndNoLinks)
         std::make_shared<ScriptedSection>(QStringLiteral("Lectures"), std::vector<std::pair<QString, QByteArray>>{});
     service->sections = {notebooks, empty, sheets};
     // Left-overs of an earlier run, a planted link among them, go first; what the link points at stays.
-    writeFile(dir.path() + QStringLiteral("/victim/keep.txt"), "keep");
+    writeBytes(dir.path() + QStringLiteral("/victim/keep.txt"), "keep");
     QDir().mkpath(temporary + QStringLiteral("/export"));
     QFile::link(dir.path() + QStringLiteral("/victim"), temporary + QStringLiteral("/export/Brivane-dati-2025-03-07"));
 
