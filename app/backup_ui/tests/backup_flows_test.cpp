@@ -321,6 +321,31 @@ TEST_F(BackupFlows, DecliningTheRestoreDropsTheStage)
 // Files that are not whole backups fail with their text, stage nothing and leave the data alone.
 TEST_F(BackupFlows, BadFilesStageNothing)
 {
+    // A whole plain backup first: the bad ZIPs below are it plus one bad entry, so only that entry
+    // can be why they are refused.
+    const QString plain = outside + QStringLiteral("/plain.zip");
+    saves.next = plain;
+    backUp();
+    ASSERT_TRUE(spinUntil([&] { return !messages.isEmpty(); }));
+    messages.clear();
+    const QString climbing = outside + QStringLiteral("/climb.zip");
+    const QString linking = outside + QStringLiteral("/link.zip");
+    QFile::copy(plain, climbing);
+    QFile::copy(plain, linking);
+    QProcess zip;
+    zip.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import zipfile,sys\n"
+                        // An entry that climbs out of the staging folder.
+                        "z=zipfile.ZipFile(sys.argv[1],'a'); z.writestr('files/assets/../../evil','x'); z.close()\n"
+                        // A Unix link entry, which a later entry could be written through.
+                        "z=zipfile.ZipFile(sys.argv[2],'a'); i=zipfile.ZipInfo('files/assets/link'); "
+                        "i.create_system=3; i.external_attr=0o120777<<16; z.writestr(i,'/etc'); z.close()"),
+         climbing, linking});
+    ASSERT_TRUE(zip.waitForFinished());
+    ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+
     const QString chosen = outside + QStringLiteral("/chosen");
     saves.next = chosen;
     await(setBackupPassword(passwords, QStringLiteral("correct horse")));
@@ -334,25 +359,13 @@ TEST_F(BackupFlows, BadFilesStageNothing)
     tampered[tampered.size() - 40] = static_cast<char>(tampered[tampered.size() - 40] ^ 0x01);
     QByteArray random(4096, '\0');
     QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
-    // A ZIP with an entry that climbs out of the staging folder.
-    const QString climbing = folder.path() + QStringLiteral("/climb");
-    writeBytes(climbing + QStringLiteral("/manifest.json"),
-               R"({"format":"brivane-backup","version":1,"createdAt":"2026-03-07T09:05:00.000Z","schemaVersion":18})");
-    writeBytes(folder.path() + QStringLiteral("/evil"), "x");
-    QProcess zip;
-    zip.setWorkingDirectory(climbing);
-    zip.start(QStringLiteral("python3"),
-              {QStringLiteral("-c"),
-               QStringLiteral("import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
-                              "z.write('manifest.json'); z.writestr('files/assets/../../evil','x'); z.close()"),
-               climbing + QStringLiteral("/out.zip")});
-    ASSERT_TRUE(zip.waitForFinished());
 
     struct Case {
         const char* name;
         QByteArray bytes;
         QStringList typed;
         QStringList expected; // messages
+        bool reachesConfirmation = false;
     };
     const Case cases[] = {
         {"truncated",
@@ -364,10 +377,9 @@ TEST_F(BackupFlows, BadFilesStageNothing)
          {QStringLiteral("correct horse")},
          {QStringLiteral("The backup is damaged or incomplete.")}},
         {"wrong then cancel", sealed, {QStringLiteral("wrong password")}, {}},
-        {"climbing zip",
-         readAll(climbing + QStringLiteral("/out.zip")),
-         {},
-         {QStringLiteral("The backup is damaged or incomplete.")}},
+        {"plain zip, to show the others fail for their bad entry alone", readAll(plain), {}, {}, true},
+        {"climbing zip", readAll(climbing), {}, {QStringLiteral("The backup is damaged or incomplete.")}},
+        {"link zip", readAll(linking), {}, {QStringLiteral("The backup is damaged or incomplete.")}},
         {"random bytes", random, {}, {QStringLiteral("This file is not a Brivane backup.")}},
     };
     for (const Case& c : cases) {
@@ -376,6 +388,8 @@ TEST_F(BackupFlows, BadFilesStageNothing)
         host->clear();
         messages.clear();
         setPasswordTyped(c.typed);
+        if (c.reachesConfirmation)
+            testing::pressWhenShown(QStringLiteral("restoreConfirmCancel"), 20000);
         restore();
         spinUntil([&] { return messages.size() >= c.expected.size(); });
         EXPECT_EQ(messages, c.expected);
