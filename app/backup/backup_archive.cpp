@@ -23,6 +23,10 @@
 namespace brivane {
 namespace {
 
+// The fastest deflate: the database is the only compressed entry of any size, and a backup the
+// student waits for matters more than the last quarter of its size.
+constexpr zip_uint32_t kDeflateLevel = 1;
+
 // A libzip failure as an exception that keeps the operating system's error, so that a full disk
 // still reads as "no space" further up.
 [[noreturn]] void throwZipError(zip_error_t* error, const std::string& what)
@@ -97,8 +101,11 @@ private:
             throwZipError(zip_get_error(archive_), "zip_file_add " + name.toStdString());
         }
         const auto at = static_cast<zip_uint64_t>(index);
+        // Level 0 would be libzip's default, its slowest level: a semester's database took ten
+        // seconds there against under one here, for a file about a quarter larger.
         // A regular file in the Unix mode bits, so that a restore can tell links apart reliably.
-        if (zip_set_file_compression(archive_, at, compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) != 0 ||
+        if (zip_set_file_compression(archive_, at, compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                     compress ? kDeflateLevel : 0) != 0 ||
             zip_file_set_mtime(archive_, at, static_cast<time_t>(mtime), 0) != 0 ||
             zip_file_set_external_attributes(archive_, at, 0, ZIP_OPSYS_UNIX, (S_IFREG | 0600u) << 16) != 0)
             throwZipError(zip_get_error(archive_), "zip entry " + name.toStdString());
