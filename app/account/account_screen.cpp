@@ -363,7 +363,7 @@ AccountDetails::AccountDetails(ProviderContainer& container, AccountState state,
                                          toggle->value, toggle->change, this);
         sync->setObjectName(QStringLiteral("account-planner-sync"));
         sync->setLeadingIcon(QStringLiteral("sync"));
-        sync->setContentsMargins(16, 0, 16, 0);
+        sync->setContentsMargins(kSettingsSwitchRowInset, 0, kSettingsSwitchRowInset, 0);
         column->addWidget(sync);
     }
 

@@ -218,7 +218,7 @@ void SettingsScreen::rebuild()
         auto* row = new OptionSwitchRow(title, subtitle, false, std::move(change), content);
         row->setObjectName(QString::fromLatin1(name));
         row->setLeadingIcon(icon);
-        row->setContentsMargins(16, 0, 16, 0);
+        row->setContentsMargins(kSettingsSwitchRowInset, 0, kSettingsSwitchRowInset, 0);
         list->addWidget(row);
         return row;
     };

@@ -294,6 +294,7 @@ void RecordingsLockSwitch::refresh()
         [this, container](bool next) { runDetached(toggleRecordingsLock(this, container, next)); }, this);
     row_->setObjectName(QStringLiteral("recordingsLockRow"));
     row_->setLeadingIcon(QStringLiteral("lock_outline"));
+    row_->setContentsMargins(kSettingsSwitchRowInset, 0, kSettingsSwitchRowInset, 0);
     layout()->addWidget(row_);
 }
 

@@ -185,8 +185,7 @@ void HandwritingSearchTile::rebuild()
         [this](bool on) { switchHandwritingSearch(container_, on); }, this);
     row_->setObjectName(QStringLiteral("handwritingSearchSwitch"));
     row_->setLeadingIcon(QStringLiteral("draw"));
-    // Inset as the settings page's own switch rows are.
-    row_->setContentsMargins(16, 0, 16, 0);
+    row_->setContentsMargins(kSettingsSwitchRowInset, 0, kSettingsSwitchRowInset, 0);
     layout_->addWidget(row_);
     if (hadFocus)
         row_->setFocus();

@@ -8,6 +8,7 @@
 #include "app/base/external_pages.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/settings/app_version.h"
+#include "app/settings/device_auth.h"
 #include "app/settings/display_settings.h"
 #include "app/settings/full_screen.h"
 #include "app/settings/notification_settings.h"
@@ -540,6 +541,37 @@ TEST(SettingsScreen, SectionsStandUnderTheirHeadingsBetweenNotificationsAndAbout
         app.router().pop();
         ASSERT_TRUE(spinUntil([&] { return app.page() && app.page()->isVisible(); }));
     }
+}
+
+// A device that can authenticate, so that the recordings lock's switch is shown.
+class AbleAuthenticator final : public DeviceAuthenticator {
+public:
+    bool canAuthenticate() const override { return true; }
+    QCoro::Task<DeviceAuthResult> authenticate(QString) override { co_return DeviceAuthResult::ok; }
+};
+
+TEST(SettingsScreen, EverySwitchRowLinesUpWithTheTiles)
+{
+    std::vector<Override> overrides = baseProviderOverrides();
+    overrides.push_back(deviceAuthServiceProvider.overrideWithValue(
+        std::shared_ptr<DeviceAuthenticator>(std::make_shared<AbleAuthenticator>())));
+    SettingsApp app(std::move(overrides));
+    QWidget* list = app.find<QWidget>(QStringLiteral("settingsList"));
+    ASSERT_NE(list, nullptr);
+    // Where a row's leftmost label (its icon) starts, in the list's coordinates.
+    const auto iconX = [list](QWidget* row) {
+        int left = -1;
+        for (QLabel* label : row->findChildren<QLabel*>())
+            if (label->isVisible() && (left < 0 || label->mapTo(list, QPoint(0, 0)).x() < left))
+                left = label->mapTo(list, QPoint(0, 0)).x();
+        return left;
+    };
+    const int tileIcon = iconX(app.tile("settings-profile-name"));
+    ASSERT_GT(tileIcon, 0);
+    const QList<OptionSwitchRow*> rows = list->findChildren<OptionSwitchRow*>();
+    ASSERT_NE(list->findChild<OptionSwitchRow*>(QStringLiteral("recordingsLockRow")), nullptr);
+    for (OptionSwitchRow* row : rows)
+        EXPECT_EQ(iconX(row), tileIcon) << row->objectName().toStdString();
 }
 
 TEST(SettingsScreen, ALegalPageThatDoesNotOpenSaysSoAndThePageStays)

@@ -13,6 +13,10 @@ class QLabel;
 
 namespace brivane {
 
+// The side insets of a switch row in a settings list, so that its icon and texts line up with
+// the list's tiles.
+inline constexpr int kSettingsSwitchRowInset = 16;
+
 class OptionSwitchRow : public QAbstractButton {
     Q_OBJECT
 public:
