@@ -190,37 +190,19 @@ QString pageReadFailureMessage(const AppLocalizations& texts, PageReadFailure fa
 }
 
 PageReadProgressDialog::PageReadProgressDialog(const AppLocalizations& texts, int total, QWidget* parent)
-    : CardDialog(parent)
+    : ProgressCardDialog(texts.inkPageTextReading(), 300, parent)
     , texts_(texts)
     , total_(total)
-    , bar_(new QProgressBar)
-    , label_(new QLabel)
 {
     setObjectName(QStringLiteral("page-read-progress"));
-    setDismissible(false);
-    setTitle(texts.inkPageTextReading());
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    bar_->setTextVisible(false);
-    bar_->setFixedHeight(6);
-    column->addWidget(bar_);
-    column->addWidget(label_);
-    setContent(body, 300);
-    cancel_ = addAction(toolkitLabelsFor(QLocale(texts.localeName())).cancel, ThemedButton::Kind::text, [this] {
-        cancelRequested_ = true;
-        cancel_->setEnabled(false);
-    });
-    cancel_->setObjectName(QStringLiteral("page-read-cancel"));
+    addCancel({})->setObjectName(QStringLiteral("page-read-cancel"));
     setProgress(0);
 }
 
 void PageReadProgressDialog::setProgress(int done)
 {
-    bar_->setRange(0, std::max(1, total_));
-    bar_->setValue(done);
-    label_->setText(texts_.inkPageTextProgress(done, total_));
+    setStatus(texts_.inkPageTextProgress(done, total_));
+    setSteps(done, std::max(1, total_));
 }
 
 QCoro::Task<> recognizeNotebookTextWithAi(QWidget* screen, ProviderContainer* scope, QString notebookId)

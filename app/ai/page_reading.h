@@ -9,8 +9,8 @@
 
 #include "app/ai/ai_generation.h"
 #include "app/notebook/page_queries.h"
+#include "app/ui/small_dialogs.h"
 #include "platform/providers/providers.h"
-#include "platform/widgets/card_dialog.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -82,24 +82,17 @@ QCoro::Task<> recognizeNotebookTextWithAi(QWidget* screen, ProviderContainer* sc
 
 // The reading's progress: a bar, "Pages read: N of M" and a cancel button that disables itself
 // once pressed (the running batch still ends). Not dismissible.
-class PageReadProgressDialog : public CardDialog {
+class PageReadProgressDialog : public ProgressCardDialog {
     Q_OBJECT
 public:
     PageReadProgressDialog(const AppLocalizations& texts, int total, QWidget* parent);
 
     void setProgress(int done);
-    bool cancelRequested() const { return cancelRequested_; }
-    ThemedButton* cancelButton() const { return cancel_; }
-    QProgressBar* bar() const { return bar_; }
-    QLabel* label() const { return label_; }
+    QLabel* label() const { return statusLabel(); }
 
 private:
     const AppLocalizations& texts_;
     int total_ = 0;
-    QProgressBar* bar_ = nullptr;
-    QLabel* label_ = nullptr;
-    ThemedButton* cancel_ = nullptr;
-    bool cancelRequested_ = false;
 };
 
 } // namespace brivane

@@ -49,30 +49,10 @@ void report(ProviderContainer* scope, std::exception_ptr error, const char* labe
 } // namespace
 
 BackupProgressDialog::BackupProgressDialog(const QString& title, const QString& message, QWidget* parent)
-    : CardDialog(parent)
-    , spinner_(nullptr)
-    , message_(nullptr)
+    : ProgressCardDialog(title, 360, parent)
 {
     setObjectName(QStringLiteral("backupProgress"));
-    setDismissible(false);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(16);
-    spinner_ = new SpinningIndicator(24, body);
-    row->addWidget(spinner_, 0, Qt::AlignVCenter);
-    auto* heading = plainWrappedLabel(title, body);
-    heading->setObjectName(QStringLiteral("backupProgressTitle"));
-    styleLabel(heading, appThemeOrLight(parent).text.titleMedium, appThemeOrLight(parent).scheme.onSurface);
-    row->addWidget(heading, 1);
-    column->addLayout(row);
-    message_ = plainWrappedLabel(message, body);
-    styleLabel(message_, appThemeOrLight(parent).text.bodyMedium, appThemeOrLight(parent).scheme.onSurfaceVariant);
-    message_->setVisible(!message.isEmpty());
-    column->addWidget(message_);
-    setContent(body, narrowedDialogWidth(parent, 360));
+    setExplanation(message);
 }
 
 QPointer<BackupProgressDialog> showBackupProgress(QWidget* screen, const QString& title, const QString& message)

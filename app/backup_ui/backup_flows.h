@@ -6,6 +6,7 @@
 
 #include "app/backup/backup_failure.h"
 #include "app/backup/restore_staging.h"
+#include "app/ui/small_dialogs.h"
 #include "platform/widgets/card_dialog.h"
 
 #include <QCoro/QCoroTask>
@@ -21,19 +22,14 @@ namespace brivane {
 
 class AppLocalizations;
 class ProviderContainer;
-class SpinningIndicator;
 
 // Modal while a backup flow runs; neither Escape nor a click outside closes it: its opener does.
-class BackupProgressDialog : public CardDialog {
+class BackupProgressDialog : public ProgressCardDialog {
     Q_OBJECT
 public:
     BackupProgressDialog(const QString& title, const QString& message, QWidget* parent);
 
-    QLabel* messageLabel() const { return message_; }
-
-private:
-    SpinningIndicator* spinner_;
-    QLabel* message_;
+    QLabel* messageLabel() const { return explanationLabel(); }
 };
 
 // Opens the progress card over the screen's window; null when the screen is gone.

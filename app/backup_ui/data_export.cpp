@@ -22,45 +22,20 @@ namespace brivane {
 namespace {
 
 // Shown from the first progress report until the export ends; only Cancel acts on it.
-class DataExportProgressDialog : public CardDialog {
+class DataExportProgressDialog : public ProgressCardDialog {
 public:
     DataExportProgressDialog(std::shared_ptr<bool> cancelled, QWidget* parent)
-        : CardDialog(parent)
-        , bar_(new QProgressBar)
-        , label_(new QLabel)
+        : ProgressCardDialog(appTextsOf(parent).backupExportYourData(), 320, parent)
     {
-        const AppLocalizations& texts = appTextsOf(parent);
         setObjectName(QStringLiteral("dataExportProgress"));
-        setDismissible(false);
-        setTitle(texts.backupExportYourData());
-        auto* body = new QWidget;
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
-        bar_->setTextVisible(false);
-        bar_->setFixedHeight(6);
-        column->addWidget(bar_);
-        label_->setObjectName(QStringLiteral("dataExportProgressText"));
-        column->addWidget(label_);
-        setContent(body, narrowedDialogWidth(parent, 320));
-        ThemedButton* cancel =
-            addAction(cancelText(texts), ThemedButton::Kind::text, [cancelled] { *cancelled = true; });
-        cancel->setObjectName(QStringLiteral("dataExportCancel"));
+        statusLabel()->setObjectName(QStringLiteral("dataExportProgressText"));
+        addCancel([cancelled] { *cancelled = true; })->setObjectName(QStringLiteral("dataExportCancel"));
     }
     void setProgress(int done, int total)
     {
-        label_->setText(appTextsOf(this).backupExportProgress(done, total));
-        if (total <= 0) {
-            bar_->setRange(0, 0);
-            return;
-        }
-        bar_->setRange(0, total);
-        bar_->setValue(std::min(done, total));
+        setStatus(appTextsOf(this).backupExportProgress(done, total));
+        setSteps(done, total);
     }
-
-private:
-    QProgressBar* bar_;
-    QLabel* label_;
 };
 
 void removeFolder(const QString& path)

@@ -58,41 +58,19 @@ QCoro::Task<std::optional<PdfExportScope>> askExportScope(QWidget* screen, int p
 }
 
 PdfExportProgressDialog::PdfExportProgressDialog(const AppLocalizations& texts, QWidget* parent)
-    : CardDialog(parent)
+    : ProgressCardDialog(texts.pagesPdfExportTitle(), 300, parent)
     , texts_(texts)
-    , bar_(new QProgressBar)
-    , label_(new QLabel)
 {
     setObjectName(QStringLiteral("pdf-export-progress"));
-    setDismissible(false);
-    setTitle(texts.pagesPdfExportTitle());
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    bar_->setTextVisible(false);
-    bar_->setFixedHeight(6);
-    column->addWidget(bar_);
-    column->addWidget(label_);
-    setContent(body, 300);
-    const QString cancelLabel = toolkitLabelsFor(QLocale(texts.localeName())).cancel;
-    cancel_ = addAction(cancelLabel, ThemedButton::Kind::text, [this] {
-        cancelRequested_ = true;
-        cancel_->setEnabled(false);
-    });
+    addCancel({});
     setProgress(0, 0);
 }
 
 void PdfExportProgressDialog::setProgress(int done, int total)
 {
-    if (total <= 0) {
-        bar_->setRange(0, 0); // moving, without a value
-        label_->setText(texts_.pagesPdfExportPreparing());
-        return;
-    }
-    label_->setText(texts_.pagesPdfExportProgress(done, total));
-    bar_->setRange(0, total);
-    bar_->setValue(done);
+    // The text first: whoever follows the bar reads the line that goes with it.
+    setStatus(total <= 0 ? texts_.pagesPdfExportPreparing() : texts_.pagesPdfExportProgress(done, total));
+    setSteps(done, total);
 }
 
 QCoro::Task<> exportNotebookPdf(QWidget* screen, ProviderContainer* scope, QString notebookId, QString title,

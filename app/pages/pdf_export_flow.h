@@ -8,7 +8,7 @@
 //   co_await exportNotebookPdf(screen, container, notebookId, "Biologia", std::nullopt);
 
 #include "app/pages/pdf_export.h"
-#include "platform/widgets/card_dialog.h"
+#include "app/ui/small_dialogs.h"
 
 #include <QCoro/QCoroTask>
 
@@ -48,23 +48,16 @@ QCoro::Task<> exportFromEditor(EditorExport editor, ProviderContainer* scope);
 
 // The modal progress dialog: a bar (moving while the total is 0) and "Page N of M", and a cancel
 // button that disables itself once pressed. Not dismissible.
-class PdfExportProgressDialog : public CardDialog {
+class PdfExportProgressDialog : public ProgressCardDialog {
     Q_OBJECT
 public:
     PdfExportProgressDialog(const AppLocalizations& texts, QWidget* parent);
 
     void setProgress(int done, int total);
-    bool cancelRequested() const { return cancelRequested_; }
-    ThemedButton* cancelButton() const { return cancel_; }
-    QProgressBar* bar() const { return bar_; }
-    QLabel* label() const { return label_; }
+    QLabel* label() const { return statusLabel(); }
 
 private:
     const AppLocalizations& texts_;
-    QProgressBar* bar_;
-    QLabel* label_;
-    ThemedButton* cancel_;
-    bool cancelRequested_ = false;
 };
 
 } // namespace brivane

@@ -243,59 +243,108 @@ QString formatPercent(double fraction, const QString& locale)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), std::min(length, 64));
 }
 
-AudioImportProgressDialog::AudioImportProgressDialog(std::function<void()> cancelImport, QWidget* parent)
+ProgressCardDialog::ProgressCardDialog(const QString& title, int preferredWidth, QWidget* parent)
     : CardDialog(parent)
-    , cancelImport_(std::move(cancelImport))
+    , explanation_(new QLabel)
     , bar_(new QProgressBar)
-    , percent_(new QLabel)
-    , cancel_(nullptr)
+    , status_(new QLabel)
 {
-    setObjectName(QStringLiteral("audioImportProgress"));
     setDismissible(false);
-    const AppLocalizations* texts = parent ? findAppTexts(parent) : nullptr;
-    locale_ = texts ? texts->localeName() : QStringLiteral("en");
-    setTitle(texts ? texts->lectureImportSavedRecording() : QString());
+    setTitle(title);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* explanation = new QLabel(texts ? texts->lectureImportExplanation() : QString());
-    explanation->setWordWrap(true);
-    column->addWidget(explanation);
-    column->addSpacing(20);
+    // A hidden explanation or status takes neither its place nor its gap.
+    column->setSpacing(12);
+    explanation_->setObjectName(QStringLiteral("progressExplanation"));
+    explanation_->setWordWrap(true);
+    explanation_->hide();
+    column->addWidget(explanation_);
     bar_->setTextVisible(false);
     bar_->setFixedHeight(6);
     column->addWidget(bar_);
-    column->addSpacing(8);
-    percent_->setObjectName(QStringLiteral("importPercent"));
-    column->addWidget(percent_);
-    // At most 420 wide: a narrow window keeps the card's margins and padding around it.
-    setContent(content, parent ? std::clamp(parent->window()->width() - 120, 200, 420) : 420);
+    status_->setObjectName(QStringLiteral("progressStatus"));
+    status_->setWordWrap(true);
+    status_->hide();
+    column->addWidget(status_);
+    setContent(content, narrowedDialogWidth(parent ? parent->window() : nullptr, preferredWidth));
     const AppPalette& palette = appPaletteOf(parent);
-    styleLabel(explanation, bodyTextStyle(palette, true));
-    styleLabel(percent_, smallTextStyle(palette));
-    cancel_ = addAction(cancelLabel(texts), ThemedButton::Kind::text, [this] {
-        if (cancelling_)
+    styleLabel(explanation_, bodyTextStyle(palette, true));
+    styleLabel(status_, smallTextStyle(palette));
+    showBusy();
+}
+
+void ProgressCardDialog::setExplanation(const QString& text)
+{
+    explanation_->setText(text);
+    explanation_->setVisible(!text.isEmpty());
+}
+
+ThemedButton* ProgressCardDialog::addCancel(std::function<void()> onCancel)
+{
+    const AppLocalizations* texts = parentWidget() ? findAppTexts(parentWidget()) : nullptr;
+    cancel_ = addAction(cancelLabel(texts), ThemedButton::Kind::text, [this, onCancel = std::move(onCancel)] {
+        if (cancelRequested_)
             return;
-        cancelling_ = true;
+        cancelRequested_ = true;
         cancel_->setEnabled(false);
-        if (cancelImport_)
-            cancelImport_();
+        if (onCancel)
+            onCancel();
     });
-    cancel_->setObjectName(QStringLiteral("dialogCancel"));
+    cancel_->setObjectName(QStringLiteral("progressCancel"));
+    return cancel_;
+}
+
+void ProgressCardDialog::showBusy()
+{
+    bar_->setRange(0, 0);
+}
+
+void ProgressCardDialog::setSteps(int done, int total)
+{
+    if (total <= 0) {
+        showBusy();
+        return;
+    }
+    bar_->setRange(0, total);
+    bar_->setValue(std::clamp(done, 0, total));
+}
+
+void ProgressCardDialog::setFraction(double fraction)
+{
+    const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    if (clamped <= 0) {
+        showBusy();
+        return;
+    }
+    bar_->setRange(0, 1000);
+    bar_->setValue(static_cast<int>(std::lround(clamped * 1000)));
+}
+
+void ProgressCardDialog::setStatus(const QString& text)
+{
+    status_->setText(text);
+    status_->setVisible(!text.isEmpty());
+}
+
+AudioImportProgressDialog::AudioImportProgressDialog(std::function<void()> cancelImport, QWidget* parent)
+    : ProgressCardDialog(QString(), 420, parent)
+{
+    setObjectName(QStringLiteral("audioImportProgress"));
+    const AppLocalizations* texts = parent ? findAppTexts(parent) : nullptr;
+    locale_ = texts ? texts->localeName() : QStringLiteral("en");
+    setTitle(texts ? texts->lectureImportSavedRecording() : QString());
+    setExplanation(texts ? texts->lectureImportExplanation() : QString());
+    statusLabel()->setObjectName(QStringLiteral("importPercent"));
+    addCancel(std::move(cancelImport))->setObjectName(QStringLiteral("dialogCancel"));
     setProgress(0);
 }
 
 void AudioImportProgressDialog::setProgress(double fraction)
 {
     progress_ = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-    if (progress_ > 0) {
-        bar_->setRange(0, 1000);
-        bar_->setValue(static_cast<int>(std::lround(progress_ * 1000)));
-    } else {
-        bar_->setRange(0, 0); // moving, without a value
-    }
-    percent_->setText(formatPercent(progress_, locale_));
+    setStatus(formatPercent(progress_, locale_));
+    setFraction(progress_);
 }
 
 } // namespace brivane

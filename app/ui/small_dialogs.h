@@ -140,9 +140,44 @@ private:
 
 QCoro::Task<std::optional<FolderAnswer>> askFolder(QWidget* context, QString title, std::optional<FolderDraft> folder);
 
-// Shown while an audio file is converted; only its opener closes it. Cancel works once: it
-// disables itself and calls the import's cancel operation.
-class AudioImportProgressDialog : public CardDialog {
+// The progress card of a long step, which only its opener closes: a title, an optional
+// explanation, a thin bar that moves without a value until steps or a fraction are given, a
+// status line under it and, for a step that can stop, a Cancel that asks once: it disables
+// itself and calls the owner. Every flow's progress is one of these.
+class ProgressCardDialog : public CardDialog {
+    Q_OBJECT
+public:
+    // The width is narrowed in a small window (narrowedDialogWidth).
+    ProgressCardDialog(const QString& title, int preferredWidth, QWidget* parent);
+
+    // Text above the bar; none while empty.
+    void setExplanation(const QString& text);
+    // Adds "Cancel" in the window's language.
+    ThemedButton* addCancel(std::function<void()> onCancel);
+    // The bar moves without a value.
+    void showBusy();
+    // done of total steps; a total of 0 or less shows the moving bar.
+    void setSteps(int done, int total);
+    // A fraction from 0 to 1 (others are clamped); 0 shows the moving bar.
+    void setFraction(double fraction);
+    void setStatus(const QString& text);
+
+    bool cancelRequested() const { return cancelRequested_; }
+    QProgressBar* bar() const { return bar_; }
+    QLabel* explanationLabel() const { return explanation_; }
+    QLabel* statusLabel() const { return status_; }
+    ThemedButton* cancelButton() const { return cancel_; }
+
+private:
+    QLabel* explanation_;
+    QProgressBar* bar_;
+    QLabel* status_;
+    ThemedButton* cancel_ = nullptr;
+    bool cancelRequested_ = false;
+};
+
+// Shown while an audio file is converted, with the share done as a percentage.
+class AudioImportProgressDialog : public ProgressCardDialog {
     Q_OBJECT
 public:
     AudioImportProgressDialog(std::function<void()> cancelImport, QWidget* parent);
@@ -150,18 +185,11 @@ public:
     // A fraction from 0 to 1; 0 shows a moving bar without a value.
     void setProgress(double fraction);
     double progress() const { return progress_; }
-    bool isCancelling() const { return cancelling_; }
-    QProgressBar* bar() const { return bar_; }
-    QLabel* percentLabel() const { return percent_; }
-    ThemedButton* cancelButton() const { return cancel_; }
+    bool isCancelling() const { return cancelRequested(); }
+    QLabel* percentLabel() const { return statusLabel(); }
 
 private:
-    std::function<void()> cancelImport_;
-    QProgressBar* bar_;
-    QLabel* percent_;
-    ThemedButton* cancel_;
     double progress_ = 0;
-    bool cancelling_ = false;
     QString locale_;
 };
 

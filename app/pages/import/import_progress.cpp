@@ -19,24 +19,11 @@
 namespace brivane {
 
 ImportProgressDialog::ImportProgressDialog(const AppLocalizations& texts, QWidget* parent)
-    : CardDialog(parent)
-    , bar_(new QProgressBar)
-    , label_(new QLabel)
+    : ProgressCardDialog(QString(), 280, parent)
 {
     setObjectName(QStringLiteral("import-progress"));
-    setDismissible(false);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    bar_->setRange(0, 0); // moving, without a value
-    bar_->setTextVisible(false);
-    bar_->setFixedHeight(6);
-    label_->setText(texts.pagesImporting());
-    label_->setAlignment(Qt::AlignCenter);
-    column->addWidget(bar_);
-    column->addWidget(label_);
-    setContent(body, 280);
+    setStatus(texts.pagesImporting());
+    statusLabel()->setAlignment(Qt::AlignCenter);
 }
 
 namespace {

@@ -10,7 +10,7 @@
 //   std::optional<int> added = co_await runImportWithProgress<int>(screen, scope, files, [&] { return work(); });
 
 #include "app/pages/import/import_files.h"
-#include "platform/widgets/card_dialog.h"
+#include "app/ui/small_dialogs.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -34,17 +34,12 @@ class ProviderContainer;
 using TemporaryFiles = std::shared_ptr<QStringList>;
 
 // The moving bar and "Importing…"; not closable by the student.
-class ImportProgressDialog : public CardDialog {
+class ImportProgressDialog : public ProgressCardDialog {
     Q_OBJECT
 public:
     ImportProgressDialog(const AppLocalizations& texts, QWidget* parent);
 
-    QProgressBar* bar() const { return bar_; }
-    QLabel* label() const { return label_; }
-
-private:
-    QProgressBar* bar_;
-    QLabel* label_;
+    QLabel* label() const { return statusLabel(); }
 };
 
 // Opens the dialog without blocking and gives its result code; a dialog destroyed while open

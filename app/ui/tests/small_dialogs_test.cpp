@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -200,6 +201,47 @@ TEST(SmallDialogs, FolderNeedsANameAndKeepsItsColour)
     EXPECT_EQ(uncoloured, (FolderAnswer{kDefaultFolderColor, QStringLiteral("Art")})) << "no colour: the default";
 }
 
+TEST(SmallDialogs, ProgressCardShowsStepsFractionsAndOnlyTheTextsItHas)
+{
+    Host host;
+    ProgressCardDialog dialog(QStringLiteral("Working"), 320, &host.window);
+    dialog.open();
+    drainEvents();
+    EXPECT_FALSE(dialog.explanationLabel()->isVisible());
+    EXPECT_FALSE(dialog.statusLabel()->isVisible()) << "no empty line under the bar";
+    EXPECT_EQ(dialog.cancelButton(), nullptr) << "no Cancel for a step that cannot stop";
+
+    const struct {
+        const char* name;
+        std::function<void()> apply;
+        int maximum; // 0: moving without a value
+        int value;
+    } cases[] = {
+        {"steps", [&] { dialog.setSteps(3, 5); }, 5, 3},
+        {"steps past the total", [&] { dialog.setSteps(9, 5); }, 5, 5},
+        {"no total", [&] { dialog.setSteps(2, 0); }, 0, -1},
+        {"a fraction", [&] { dialog.setFraction(0.25); }, 1000, 250},
+        {"more than all", [&] { dialog.setFraction(7); }, 1000, 1000},
+        {"not a number", [&] { dialog.setFraction(std::nan("")); }, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.apply();
+        EXPECT_EQ(dialog.bar()->maximum(), c.maximum);
+        if (c.maximum > 0) {
+            EXPECT_EQ(dialog.bar()->value(), c.value);
+        }
+    }
+
+    dialog.setExplanation(QStringLiteral("This can take a while."));
+    dialog.setStatus(QStringLiteral("2 of 5"));
+    EXPECT_TRUE(dialog.explanationLabel()->isVisible());
+    EXPECT_TRUE(dialog.statusLabel()->isVisible());
+    dialog.setStatus(QString());
+    EXPECT_FALSE(dialog.statusLabel()->isVisible());
+    dialog.done(QDialog::Accepted);
+}
+
 TEST(SmallDialogs, AudioImportProgressAndItsSingleCancel)
 {
     Host host;
@@ -227,7 +269,7 @@ TEST(SmallDialogs, AudioImportProgressAndItsSingleCancel)
     narrow.window.resize(400, 800);
     drainEvents();
     AudioImportProgressDialog small({}, &narrow.window);
-    EXPECT_EQ(small.content()->width(), 280);
+    EXPECT_EQ(small.content()->width(), 336);
     EXPECT_EQ(dialog.content()->width(), 420);
 
     // Each language writes its own percent form.
