@@ -179,9 +179,10 @@ private:
 
 void styleTaskCheck(QCheckBox* box, QColor color)
 {
-    box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1; "
-                                      "border-radius: 4px; } QCheckBox::indicator:checked { background: %1; }")
-                           .arg(color.name()));
+    box->setStyleSheet(
+        QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1; "
+                       "border-radius: 4px; } QCheckBox::indicator:checked { background: %1; image: none; }")
+            .arg(color.name()));
     if (!box->findChild<TaskTick*>(QString(), Qt::FindDirectChildrenOnly))
         new TaskTick(box);
 }

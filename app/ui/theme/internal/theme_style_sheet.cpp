@@ -23,6 +23,12 @@ QString css(const QColor& color)
 constexpr char kTemplate[] = R"(
 QCheckBox, QRadioButton { color: @title; spacing: 8px; }
 QCheckBox:disabled, QRadioButton:disabled { color: @disabledText; }
+QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid @caption; border-radius: 4px;
+  background: transparent; }
+QCheckBox::indicator:hover { border-color: @control; }
+QCheckBox::indicator:checked { background: @control; border-color: @control; image: url(@checkMark); }
+QCheckBox::indicator:disabled { border-color: @disabledText; }
+QCheckBox::indicator:checked:disabled { background: @disabledText; }
 QToolTip { background: @tooltip; color: #ffffff; border: none; border-radius: 8px; padding: 4px 8px; }
 QMenu { background: @cardSurface; color: @title; border: 1px solid @line; border-radius: 14px; padding: 6px; }
 QMenu::item { padding: 8px 16px; border-radius: 8px; }
@@ -115,10 +121,14 @@ QString themeStyleSheet(const AppPalette& p, bool dark)
     for (auto it = slot.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         out += QStringView(text).mid(last, match.capturedStart() - last);
-        // The drop-down arrow is drawn only from an image once the drop-down itself is styled.
+        // The drop-down arrow and a ticked box's mark are drawn only from an image once their
+        // part is styled.
         if (match.captured(1) == u"comboArrow")
             out += dark ? QStringLiteral(":/brivane/theme/combo-arrow-dark.png")
                         : QStringLiteral(":/brivane/theme/combo-arrow-light.png");
+        else if (match.captured(1) == u"checkMark")
+            out += dark ? QStringLiteral(":/brivane/theme/check-dark.png")
+                        : QStringLiteral(":/brivane/theme/check-light.png");
         else
             out += css(colors.value(match.captured(1), QColor(Qt::magenta)));
         last = match.capturedEnd();

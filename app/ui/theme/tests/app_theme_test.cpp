@@ -1,15 +1,19 @@
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/contrast.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/widgets/widget_style.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 #include <cmath>
@@ -247,6 +251,43 @@ TEST(AppThemeTest, QtsFileDialogIsReadableInBothThemes)
                 << label->text().toStdString();
         }
         delete dialog;
+    }
+}
+
+// A box must read as a box on a card in both themes: the toolkit's own frame, a shade of the
+// window colour, all but vanished on the dark cards.
+TEST(AppThemeTest, CheckBoxesStandOutOnCardsAndShowTheirTick)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const AppTheme& theme = dark ? darkAppTheme() : lightAppTheme();
+        QWidget window;
+        window.resize(200, 80);
+        installAppTheme(&window, theme);
+        window.setStyleSheet(window.styleSheet() +
+                             QStringLiteral("QWidget#card { background: %1; }").arg(theme.palette->cardSurface.name()));
+        auto* card = new QWidget(&window);
+        card->setObjectName(QStringLiteral("card"));
+        card->setAttribute(Qt::WA_StyledBackground);
+        card->setGeometry(0, 0, 200, 80);
+        auto* box = new QCheckBox(QStringLiteral("lecture100"), card);
+        box->move(10, 10);
+        window.show();
+        // The strongest contrast of any pixel of the indicator against the card.
+        const auto strongest = [&] {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            const QImage shot = box->grab().toImage();
+            double best = 1;
+            for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+                for (int x = indicator.left(); x <= indicator.right(); ++x)
+                    best = std::max(best, contrastRatio(shot.pixelColor(x, y), theme.palette->cardSurface));
+            return best;
+        };
+        EXPECT_GE(strongest(), 3.0) << "the empty box";
+        box->setChecked(true);
+        EXPECT_GE(strongest(), 3.0) << "the ticked box";
     }
 }
 
