@@ -453,7 +453,9 @@ struct FfmpegAudioPlayer::Impl {
         emitState();
     }
 
-    void startSink()
+    // False when no sound output could be opened (no sound server, no device): nothing then
+    // plays, rather than a player that says it plays and never moves.
+    bool startSink()
     {
         if (!sink) {
             QAudioFormat format;
@@ -465,9 +467,16 @@ struct FfmpegAudioPlayer::Impl {
             sink->setBufferSize(kOutputRate * kOutputFrameBytes / 4);
         }
         output = sink->start();
+        if (!output || sink->error() != QAudio::NoError) {
+            sink.reset();
+            output = nullptr;
+            sinkStarted = false;
+            return false;
+        }
         sinkStarted = true;
         runClock.start();
         feed();
+        return true;
     }
 };
 
@@ -523,8 +532,9 @@ void FfmpegAudioPlayer::play()
     if (d.sinkStarted && d.sink->state() == QAudio::SuspendedState) {
         d.sink->resume();
         d.runClock.start();
-    } else
-        d.startSink();
+    } else if (!d.startSink()) {
+        return;
+    }
     d.playing = true;
     d.tick.start();
     d.emitState();
@@ -559,8 +569,13 @@ void FfmpegAudioPlayer::seek(int item, microseconds position)
     d.output = nullptr;
     d.resetDecoding(item, us);
     const bool wasCompleted = std::exchange(d.completed, false);
-    if (resume)
-        d.startSink();
+    if (resume && !d.startSink()) {
+        d.tick.stop();
+        d.playing = false;
+        d.emitPosition();
+        d.emitState();
+        return;
+    }
     d.emitPosition();
     if (wasCompleted)
         d.emitState();

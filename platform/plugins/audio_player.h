@@ -31,6 +31,8 @@ public:
     // Replaces the playlist and goes to the start of its first item, paused. Returns an empty
     // text, else why a file cannot be played (nothing is then loaded).
     virtual QString setPlaylist(const QStringList& files) = 0;
+    // Without a sound output to play on (no sound server or device), nothing starts: playing()
+    // stays false.
     virtual void play() = 0;
     virtual void pause() = 0;
     // Goes to `position` inside item `item` (both clamped to the playlist); clears completed.

@@ -182,6 +182,7 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     , controller_(std::make_unique<LecturePlaybackController>(scope.read(lecturePlayerFactoryProvider)))
 {
     setObjectName(QStringLiteral("recordingDetailScreen"));
+    explainMissingSound(this, *controller_, &scope_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QWidget;

@@ -167,6 +167,7 @@ RecordingPreviewPane::RecordingPreviewPane(ProviderContainer& scope, QString rec
     , controller_(std::make_unique<LecturePlaybackController>(scope.read(lecturePlayerFactoryProvider)))
 {
     setObjectName(QStringLiteral("recordingPreviewPane"));
+    explainMissingSound(this, *controller_, &scope_);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 8);
     outer->setSpacing(0);

@@ -1,13 +1,17 @@
 #include "app/lectures/player/lecture_playback.h"
 
+#include "app/lectures/audio_input.h"
+#include "app/lectures/recorder_dialogs.h"
 #include "platform/async/task_chain.h"
 
 #include <QAbstractButton>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSlider>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -81,8 +85,14 @@ QCoro::Task<> LecturePlaybackController::seek(microseconds target)
 
 QCoro::Task<> LecturePlaybackController::play()
 {
-    auto step3 = player_->play();
-    co_await step3;
+    const QPointer<LecturePlaybackController> self(this);
+    try {
+        auto step3 = player_->play();
+        co_await step3;
+    } catch (const AudioToolsMissing&) {
+        if (self)
+            emit self->soundUnavailable();
+    }
 }
 
 QCoro::Task<> LecturePlaybackController::pause()
@@ -185,6 +195,12 @@ protected:
 };
 
 } // namespace
+
+void explainMissingSound(QWidget* owner, LecturePlaybackController& controller, ProviderContainer* scope)
+{
+    QObject::connect(&controller, &LecturePlaybackController::soundUnavailable, owner,
+                     [owner, scope] { runDetached(showAudioToolsMissing(owner, scope)); });
+}
 
 void connectPlaybackControls(QObject* context, LecturePlaybackController& controller, QAbstractButton* speed,
                              QAbstractButton* back, QAbstractButton* play, QAbstractButton* forward, QSlider* slider)

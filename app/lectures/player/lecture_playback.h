@@ -9,12 +9,15 @@
 
 #include <QObject>
 
-class QAbstractButton;
-class QSlider;
-
 #include <optional>
 
+class QAbstractButton;
+class QSlider;
+class QWidget;
+
 namespace brivane {
+
+class ProviderContainer;
 
 // Each segment's seq and duration in order: any change of either, or of the count, changes it.
 QString playbackLoadKey(const std::vector<RecordingSegment>& segments);
@@ -60,6 +63,8 @@ public:
 
 signals:
     void positionChanged();
+    // Play found no sound output (no sound server or device); nothing plays.
+    void soundUnavailable();
     void playingChanged();
     void speedChanged();
     void dragChanged();
@@ -79,6 +84,9 @@ private:
 
 // Ties a player view's controls to its controller: the speed cycle, 10-second skips, play and
 // pause, and the slider's drag ending in a seek. `context` owns the connections.
+// Play without a sound output opens the dialog that says how to install one, over owner.
+void explainMissingSound(QWidget* owner, LecturePlaybackController& controller, ProviderContainer* scope);
+
 void connectPlaybackControls(QObject* context, LecturePlaybackController& controller, QAbstractButton* speed,
                              QAbstractButton* back, QAbstractButton* play, QAbstractButton* forward, QSlider* slider);
 

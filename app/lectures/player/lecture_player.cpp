@@ -1,5 +1,7 @@
 #include "app/lectures/player/lecture_player.h"
 
+#include "app/lectures/audio_input.h"
+
 #include "platform/plugins/audio_player.h"
 
 #include <QCoreApplication>
@@ -172,6 +174,8 @@ QCoro::Task<> AudioLecturePlayer::play()
     if (state->player->completed())
         state->player->seek(0, microseconds(0));
     state->player->play();
+    if (!state->player->playing())
+        throw AudioToolsMissing("no sound output to play on");
 }
 
 QCoro::Task<> AudioLecturePlayer::pause()

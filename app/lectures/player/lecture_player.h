@@ -33,7 +33,8 @@ public:
     // Throws when a file cannot be played, and then nothing stays loaded: no durations of the new
     // recording beside the playlist of an old one.
     virtual QCoro::Task<> loadRecordingSegments(std::vector<PlayerSegment> segments) = 0;
-    // Starts playback and returns without waiting for it to end.
+    // Starts playback and returns without waiting for it to end. Throws AudioToolsMissing when
+    // the system has no sound output to play on.
     virtual QCoro::Task<> play() = 0;
     virtual QCoro::Task<> pause() = 0;
     virtual QCoro::Task<> seek(std::chrono::microseconds target) = 0;

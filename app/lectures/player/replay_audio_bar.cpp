@@ -59,6 +59,7 @@ ReplayAudioBar::ReplayAudioBar(ProviderContainer& scope, QString recordingId, Po
     , controller_(std::make_unique<LecturePlaybackController>(scope.read(lecturePlayerFactoryProvider)))
 {
     setObjectName(QStringLiteral("replayAudioBar"));
+    explainMissingSound(this, *controller_, &scope_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 8);
     column->setSpacing(4);

@@ -1,3 +1,5 @@
+#include "app/lectures/audio_input.h"
+#include "app/lectures/player/lecture_playback.h"
 #include "app/lectures/player/lecture_player.h"
 #include "platform/plugins/audio_player.h"
 #include "platform/testing/test_support.h"
@@ -23,7 +25,11 @@ public:
         files = value;
         return {};
     }
-    void play() override { calls.push_back(QStringLiteral("play")); }
+    void play() override
+    {
+        calls.push_back(QStringLiteral("play"));
+        isPlaying = !noOutput;
+    }
     void pause() override { calls.push_back(QStringLiteral("pause")); }
     void seek(int item, microseconds position) override
     {
@@ -33,7 +39,7 @@ public:
     void setSpeed(double value) override { speed = value; }
     int currentItem() const override { return 0; }
     microseconds position() const override { return 0us; }
-    bool playing() const override { return false; }
+    bool playing() const override { return isPlaying; }
     bool completed() const override { return isCompleted; }
 
     AudioPlayerEvents events;
@@ -42,6 +48,8 @@ public:
     QString refuse;
     double speed = 1.0;
     bool isCompleted = false;
+    bool isPlaying = false;
+    bool noOutput = false; // like the host without a sound server: play starts nothing
 };
 
 std::vector<PlayerSegment> lecture(std::initializer_list<int> seconds, const QString& id = QStringLiteral("r1"))
@@ -102,6 +110,31 @@ TEST(LecturePlayer, AudioPlayerReportsRecordingTimeAndStartsOverAfterTheEnd)
     await(player.setSpeed(1.5));
     EXPECT_EQ(platform->speed, 1.5);
     await(player.dispose());
+}
+
+TEST(LecturePlayer, PlayWithoutASoundOutputSaysSoAndNothingPlays)
+{
+    auto owned = std::make_unique<RecordingAudioPlayer>();
+    RecordingAudioPlayer* platform = owned.get();
+    platform->noOutput = true;
+    AudioLecturePlayer player(std::move(owned));
+    await(player.loadRecordingSegments(lecture({300})));
+    EXPECT_THROW(await(player.play()), AudioToolsMissing);
+
+    // The views' controller turns it into its signal and keeps showing Play.
+    auto again = std::make_unique<RecordingAudioPlayer>();
+    again->noOutput = true;
+    auto* shared = again.release();
+    LecturePlaybackController controller(
+        [shared] { return std::make_unique<AudioLecturePlayer>(std::unique_ptr<AudioPlayer>(shared)); });
+    int told = 0;
+    QObject::connect(&controller, &LecturePlaybackController::soundUnavailable, [&] { ++told; });
+    await(controller.load({RecordingSegment{0, QStringLiteral("recordings/r1/000.aac"), 300s}},
+                          [](const QString& path) { return path; }));
+    await(controller.togglePlay());
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(controller.playing());
+    await(controller.dispose());
 }
 
 TEST(LecturePlayer, ALoadReplacesTheDurationsAndThePlaylistTogether)
