@@ -581,10 +581,9 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         plannerSyncInitialChoiceProvider.overrideWithValue(values.plannerSyncChoice),
         plannerSyncChoiceWriterProvider.overrideWith([](Ref& ref) -> PlannerSyncChoiceWriter {
             const std::shared_ptr<PreferenceStore> preferences = ref.watch(preferenceStoreProvider);
-            return [preferences](bool sync) -> QCoro::Task<> {
-                auto writing = preferences->writePreference(QString::fromLatin1(kPlannerSyncChoiceKey),
-                                                            sync ? QStringLiteral("true") : QStringLiteral("false"));
-                co_await writing;
+            return [preferences](bool sync) {
+                return preferences->writePreference(QString::fromLatin1(kPlannerSyncChoiceKey),
+                                                    sync ? QStringLiteral("true") : QStringLiteral("false"));
             };
         }),
         plannerSyncSignedInProvider.overrideWith([](Ref& ref) -> std::optional<bool> {

@@ -186,6 +186,26 @@ QCoro::Task<> PlannerSyncDriver::runReported()
 
 namespace {
 
+QCoro::Task<> recordPlannerSyncChoice(std::weak_ptr<PlannerSyncChoiceNotifier> choice, PlannerSyncChoiceWriter writer,
+                                      std::shared_ptr<PlannerSyncStore> store,
+                                      std::shared_ptr<PlannerSyncClient> client, bool sync)
+{
+    if (const auto notifier = choice.lock())
+        notifier->choose(sync);
+    auto writing = writer(sync);
+    co_await writing;
+    if (sync)
+        co_return;
+    auto disabling = store->disablePlannerSync();
+    co_await disabling;
+    try {
+        auto deleting = client->deletePlannerServerCopy();
+        co_await deleting;
+    } catch (const PlannerSyncException&) {
+        // Offline, signed out or refused: the server copy stays.
+    }
+}
+
 ErrorSink plannerSyncReporter(Ref& ref)
 {
     const std::shared_ptr<const ErrorReporter> reporter = ref.watch(errorReporterProvider);
@@ -273,21 +293,10 @@ const Provider<PlannerSyncChoiceSetter> plannerSyncChoiceSetterProvider{
         const PlannerSyncChoiceWriter writer = ref.watch(plannerSyncChoiceWriterProvider);
         const std::shared_ptr<PlannerSyncStore> store = ref.watch(plannerSyncStoreProvider);
         const std::shared_ptr<PlannerSyncClient> client = ref.watch(plannerSyncClientProvider);
-        return [choice, writer, store, client](bool sync) -> QCoro::Task<> {
-            if (const auto notifier = choice.lock())
-                notifier->choose(sync);
-            auto writing = writer(sync);
-            co_await writing;
-            if (sync)
-                co_return;
-            auto disabling = store->disablePlannerSync();
-            co_await disabling;
-            try {
-                auto deleting = client->deletePlannerServerCopy();
-                co_await deleting;
-            } catch (const PlannerSyncException&) {
-                // Offline, signed out or refused: the server copy stays.
-            }
+        // Not a coroutine lambda: the switch that calls it may be gone before the answer is
+        // stored, so the run owns copies of everything it needs.
+        return [choice, writer, store, client](bool sync) {
+            return recordPlannerSyncChoice(choice, writer, store, client, sync);
         };
     },
     KeepAlive::yes, "plannerSyncChoiceSetter"};

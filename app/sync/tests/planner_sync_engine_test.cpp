@@ -243,7 +243,13 @@ TEST_F(PlannerEngineTest, AnsweringOnlyHereSwitchesOffAndDeletesTheServerCopy)
     ASSERT_TRUE(spinUntil([&] { return server.pulls.size() == 1 && !engine()->running(); }));
     exec(QStringLiteral("UPDATE planner_sync SET rev = 6 WHERE id = 1"));
     addTask(QStringLiteral("t1"));
-    await(container->read(plannerSyncChoiceSetterProvider)(false));
+    // The setter that started the answer is gone before the answer is stored (the switch that
+    // called it is rebuilt at once): the run keeps what it needs.
+    auto answering = [&] {
+        const PlannerSyncChoiceSetter setter = container->read(plannerSyncChoiceSetterProvider);
+        return setter(false);
+    }();
+    await(std::move(answering));
     settle();
     EXPECT_EQ(stored.value(QLatin1String(kPlannerSyncChoiceKey)), QStringLiteral("false"));
     EXPECT_EQ(container->read(plannerSyncChoiceProvider), std::optional<bool>(false));
