@@ -250,7 +250,8 @@ QCoro::Task<> writeChanges(SqlTransaction& tx, QList<PlannerChange> changes)
     ApplyState state = co_await reading;
     QList<const PlannerChange*> ordered;
     ordered.reserve(changes.size());
-    for (const PlannerChange& change : changes)
+    // Read through a const view: the list is shared with the caller's and must not be copied.
+    for (const PlannerChange& change : std::as_const(changes))
         if (entityRank(change.entity) >= 0 && !state.waiting.contains(pairKey(change.entity, change.id)))
             ordered.append(&change);
     std::stable_sort(ordered.begin(), ordered.end(), [](const PlannerChange* a, const PlannerChange* b) {
