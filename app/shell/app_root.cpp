@@ -7,6 +7,7 @@
 
 #include "app/ai/pending_study_jobs.h"
 #include "app/base/app_state.h"
+#include "app/base/error_reporting.h"
 #include "app/focus/notification_service.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
@@ -16,6 +17,7 @@
 #include "app/settings/full_screen.h"
 #include "app/shell/routes.h"
 #include "app/shell/startup_values.h"
+#include "app/sync/planner_sync_engine.h"
 #include "app/sync/sync_providers.h"
 #include "app/updates/update_checker.h"
 #include "app/updates_ui/update_views.h"
@@ -123,6 +125,21 @@ void AppRoot::startBackgroundServices()
     keepWhileAlive(this, container_.listen(updateCheckerProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(sharedRefreshDriverProvider, [](const auto&, const auto&) {}));
     keepWhileAlive(this, container_.listen(sharingNamePropagationProvider, [](const auto&, const auto&) {}));
+    // Planner sync runs while the root lives; its question comes each time it becomes due (at
+    // start when it already is).
+    keepWhileAlive(this, container_.listen(plannerSyncDriverProvider, [](const auto&, const auto&) {}));
+    keepWhileAlive(this,
+                   container_.listen(
+                       plannerSyncOfferProvider,
+                       [this](const std::optional<bool>& before, bool now) {
+                           if (!now || before == std::optional<bool>(true))
+                               return;
+                           const std::shared_ptr<const ErrorReporter> reporter = container_.read(errorReporterProvider);
+                           runDetached(askPlannerSyncChoice(this, &container_), [reporter](std::exception_ptr error) {
+                               reporter->reportError(error, QString(), QStringLiteral("planner_sync"));
+                           });
+                       },
+                       true));
 }
 
 void AppRoot::announceFocusPhaseEnd(const std::optional<FocusPhase>& phase)

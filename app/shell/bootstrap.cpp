@@ -8,6 +8,7 @@
 #include "app/shell/oral_answer_adapter.h"
 #include "app/shell/planner_ai_access.h"
 
+#include "app/account/account_providers.h"
 #include "app/account/account_screen.h"
 #include "app/account/server_base.h"
 #include "app/ai/ai_providers.h"
@@ -85,6 +86,7 @@
 #include "app/study/lecture_study_panel.h"
 #include "app/study/study_navigation.h"
 #include "app/study/study_views.h"
+#include "app/sync/planner_sync_engine.h"
 #include "app/sync/sync_providers.h"
 #include "app/updates/desktop_update_platform.h"
 #include "app/updates/update_checker.h"
@@ -571,8 +573,45 @@ std::vector<Override> startupProviderOverrides(const StartupValues& values,
         speechServiceProvider.overrideWith([](Ref&) -> std::shared_ptr<SpeechService> {
             return std::make_shared<EngineSpeechService>(PluginRegistry::instance().find<TextToSpeech>());
         }),
-        // Values whose owners (planner sync, lectures, the speech models) come later.
+        // Values whose owners (lectures, the speech models) come later.
         startupValuesProvider.overrideWithValue(values),
+        // Planner sync: offered on this build, following the account, from the stored answer;
+        // the account screen's switch shows and changes that answer.
+        plannerSyncSupportedProvider.overrideWithValue(true),
+        plannerSyncInitialChoiceProvider.overrideWithValue(values.plannerSyncChoice),
+        plannerSyncChoiceWriterProvider.overrideWith([](Ref& ref) -> PlannerSyncChoiceWriter {
+            const std::shared_ptr<PreferenceStore> preferences = ref.watch(preferenceStoreProvider);
+            return [preferences](bool sync) {
+                return preferences->writePreference(QString::fromLatin1(kPlannerSyncChoiceKey),
+                                                    sync ? QStringLiteral("true") : QStringLiteral("false"));
+            };
+        }),
+        plannerSyncSignedInProvider.overrideWith([](Ref& ref) -> std::optional<bool> {
+            const AsyncValue<AccountState> state = ref.watch(accountStateProvider);
+            if (state.isLoading() || !state.hasValue())
+                return std::nullopt;
+            return state.valueOrNull()->signedIn;
+        }),
+        plannerSyncToggleProvider.overrideWith([](Ref& ref) -> std::optional<PlannerSyncToggle> {
+            const PlannerSyncChoiceSetter setter = ref.watch(plannerSyncChoiceSetterProvider);
+            const std::shared_ptr<const ErrorReporter> reporter = ref.watch(errorReporterProvider);
+            return PlannerSyncToggle{ref.watch(plannerSyncChoiceProvider).value_or(false), [setter, reporter](bool on) {
+                                         runDetached(setter(on), [reporter](std::exception_ptr error) {
+                                             reporter->reportError(error, QString(), QStringLiteral("planner_sync"));
+                                         });
+                                     }};
+        }),
+        // The server clients send the signed-in account's session.
+        sessionGetterProvider.overrideWith([](Ref& ref) -> SessionGetter {
+            const std::weak_ptr<AccountService> weak = ref.watch(accountClientProvider);
+            return [weak]() -> QCoro::Task<std::optional<QString>> {
+                const std::shared_ptr<AccountService> account = weak.lock();
+                if (!account)
+                    co_return std::nullopt;
+                auto reading = account->currentSessionId();
+                co_return co_await reading;
+            };
+        }),
     };
 }
 

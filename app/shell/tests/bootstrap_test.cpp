@@ -1,5 +1,6 @@
 #include "app/shell/tests/shell_fixtures.h"
 
+#include "app/account/account_screen.h"
 #include "app/ai/ai_providers.h"
 #include "app/ai/study_run.h"
 #include "app/base/app_state.h"
@@ -13,6 +14,7 @@
 #include "app/settings/preference_store_provider.h"
 #include "app/shell/source_text_loading.h"
 #include "app/study/oral_answer_recorder.h"
+#include "app/sync/planner_sync_engine.h"
 #include "platform/channels/method_channel.h"
 #include "platform/engine/plugin_registry.h"
 #include "platform/plugins/local_authenticator.h"
@@ -170,6 +172,23 @@ TEST(Bootstrap, StoredValuesAreParsedByTheirRules)
     EXPECT_TRUE(c.read(sharingPresenceProvider));
     EXPECT_EQ(c.read(provenInputsProvider), (InputSetupSet{InputSetup::pen, InputSetup::touch}));
     EXPECT_EQ(c.readNotifier(ageBandProvider)->lastChange(), v.ageBandChangedAt);
+}
+
+TEST(Bootstrap, TheAccountsPlannerSyncSwitchShowsTheStoredAnswerAndStoresTheNewOne)
+{
+    FakeStore fake;
+    fake.backend->values = {{"planner.sync_choice", "false"}};
+    auto scope = boot(fake);
+    ProviderContainer& c = scope->container();
+    EXPECT_TRUE(c.read(plannerSyncSupportedProvider));
+    EXPECT_EQ(c.read(plannerSyncChoiceProvider), std::optional<bool>(false));
+    const std::optional<PlannerSyncToggle> toggle = c.read(plannerSyncToggleProvider);
+    ASSERT_TRUE(toggle);
+    EXPECT_FALSE(toggle->value);
+    toggle->change(true);
+    ASSERT_TRUE(spinUntil([&] { return fake.backend->values.value("planner.sync_choice") == u"true"; }));
+    EXPECT_TRUE(c.read(plannerSyncToggleProvider)->value);
+    EXPECT_FALSE(c.read(plannerSyncOfferProvider)) << "answered: the question is not due";
 }
 
 TEST(Bootstrap, UnknownOrMalformedTextsGiveNone)
