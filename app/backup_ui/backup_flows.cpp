@@ -21,6 +21,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace brivane {
@@ -52,6 +53,8 @@ BackupProgressDialog::BackupProgressDialog(const QString& title, const QString& 
     : CardDialog(parent)
     , spinner_(nullptr)
     , message_(nullptr)
+    , bar_(nullptr)
+    , progressLabel_(nullptr)
 {
     setObjectName(QStringLiteral("backupProgress"));
     setDismissible(false);
@@ -72,7 +75,27 @@ BackupProgressDialog::BackupProgressDialog(const QString& title, const QString& 
     styleLabel(message_, appThemeOrLight(parent).text.bodyMedium, appThemeOrLight(parent).scheme.onSurfaceVariant);
     message_->setVisible(!message.isEmpty());
     column->addWidget(message_);
+    bar_ = new QProgressBar(body);
+    bar_->setObjectName(QStringLiteral("backupProgressBar"));
+    bar_->setRange(0, 1000);
+    bar_->setTextVisible(false);
+    bar_->setFixedHeight(4);
+    bar_->hide();
+    column->addWidget(bar_);
+    progressLabel_ = plainWrappedLabel(QString(), body);
+    progressLabel_->setObjectName(QStringLiteral("backupProgressLabel"));
+    styleLabel(progressLabel_, appThemeOrLight(parent).text.bodySmall, appThemeOrLight(parent).scheme.onSurfaceVariant);
+    progressLabel_->hide();
+    column->addWidget(progressLabel_);
     setContent(body, narrowedDialogWidth(parent, 360));
+}
+
+void BackupProgressDialog::setProgress(double fraction, const QString& label)
+{
+    bar_->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 1000));
+    bar_->show();
+    progressLabel_->setText(label);
+    progressLabel_->show();
 }
 
 QPointer<BackupProgressDialog> showBackupProgress(QWidget* screen, const QString& title, const QString& message)

@@ -30,10 +30,17 @@ public:
     BackupProgressDialog(const QString& title, const QString& message, QWidget* parent);
 
     QLabel* messageLabel() const { return message_; }
+    // A transfer's share done (0 to 1) as a bar with its label below the text; shown from the
+    // first call on.
+    void setProgress(double fraction, const QString& label);
+    QProgressBar* progressBar() const { return bar_; }
+    QLabel* progressLabel() const { return progressLabel_; }
 
 private:
     SpinningIndicator* spinner_;
     QLabel* message_;
+    QProgressBar* bar_;
+    QLabel* progressLabel_;
 };
 
 // Opens the progress card over the screen's window; null when the screen is gone.
