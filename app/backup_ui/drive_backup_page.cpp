@@ -344,10 +344,17 @@ QWidget* DriveBackupPage::part(const QString& name) const
 
 void DriveBackupPage::rebuild()
 {
+    // Before the page is in a window there are no texts and no theme: showing it rebuilds.
+    if (account_ && !findAppTexts(this))
+        return;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("driveBackupContent"));
     auto* outer = new QHBoxLayout(content);
     outer->setContentsMargins(16, 8, 16, 24);
+    // In the scroll area first, so that the rows take the page's theme as they are made.
+    if (QWidget* old = scroll_->takeWidget())
+        old->deleteLater();
+    scroll_->setWidget(content);
     auto* column = new QWidget(content);
     column->setMaximumWidth(kPageMaxWidth);
     auto* layout = new QVBoxLayout(column);
@@ -363,9 +370,6 @@ void DriveBackupPage::rebuild()
     }
     layout->addStretch(1);
     outer->addWidget(column, 1, Qt::AlignTop);
-    if (QWidget* old = scroll_->takeWidget())
-        old->deleteLater();
-    scroll_->setWidget(content);
 }
 
 QWidget* DriveBackupPage::buildNotConnected(QWidget* parent)
