@@ -21,6 +21,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace brivane {
@@ -53,6 +54,12 @@ BackupProgressDialog::BackupProgressDialog(const QString& title, const QString& 
 {
     setObjectName(QStringLiteral("backupProgress"));
     setExplanation(message);
+}
+
+void BackupProgressDialog::setProgress(double fraction, const QString& label)
+{
+    setStatus(label);
+    setFraction(fraction);
 }
 
 QPointer<BackupProgressDialog> showBackupProgress(QWidget* screen, const QString& title, const QString& message)

@@ -30,6 +30,10 @@ public:
     BackupProgressDialog(const QString& title, const QString& message, QWidget* parent);
 
     QLabel* messageLabel() const { return explanationLabel(); }
+    // A transfer's share done (0 to 1) on the bar, with its label under it.
+    void setProgress(double fraction, const QString& label);
+    QProgressBar* progressBar() const { return bar(); }
+    QLabel* progressLabel() const { return statusLabel(); }
 };
 
 // Opens the progress card over the screen's window; null when the screen is gone.

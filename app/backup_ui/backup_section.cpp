@@ -4,6 +4,7 @@
 #include "app/backup/backup_now.h"
 #include "app/backup/backup_password.h"
 #include "app/backup/backup_service.h"
+#include "app/backup/drive/drive_access.h"
 #include "app/backup_ui/backup_flows.h"
 #include "app/backup_ui/backup_texts.h"
 #include "app/backup_ui/data_export.h"
@@ -123,6 +124,16 @@ LocalBackupSection::LocalBackupSection(ProviderContainer& container, QWidget* pa
     column->addWidget(create_);
     password_ = new BackupPasswordTile(container, this);
     column->addWidget(password_);
+    if (container.read(driveBackupServiceProvider)->offersDrive()) {
+        drive_ =
+            new SettingsTile(QStringLiteral("cloud"), texts.backupDestinationDrive(), texts.backupDriveIntro(), this);
+        drive_->setObjectName(QStringLiteral("driveBackupTile"));
+        drive_->setTrailingIcon(QStringLiteral("chevron_right"));
+        connect(drive_, &QAbstractButton::clicked, this,
+                [scope] { pushDetached(scope->read(navigatorProvider), QStringLiteral("/settings/drive-backup")); });
+        column->addWidget(drive_);
+        refreshDriveAccount();
+    }
     // Only where the platform schedules backups; this desktop build never does.
     if (container.read(autoBackupSchedulerProvider)->isSupported()) {
         auto_ = new SettingsTile(QStringLiteral("schedule_send"), texts.backupAutomaticBackup(), texts.backupAutoOff(),
@@ -164,6 +175,32 @@ void LocalBackupSection::refreshLastBackup()
                 self->showLastBackup(at);
         }(self, std::move(preferences)),
         reporterOf(container_, "backup"));
+}
+
+void LocalBackupSection::refreshDriveAccount()
+{
+    if (!drive_)
+        return;
+    QPointer<LocalBackupSection> self(this);
+    std::shared_ptr<DriveBackupService> service = container_.read(driveBackupServiceProvider);
+    runDetached(
+        [](QPointer<LocalBackupSection> self, std::shared_ptr<DriveBackupService> service) -> QCoro::Task<> {
+            auto reading = service->account();
+            const std::optional<DriveAccount> account = co_await std::move(reading);
+            if (!self || !self->drive_)
+                co_return;
+            const AppLocalizations& texts = appTextsOf(self);
+            if (!account) {
+                self->drive_->setIcon(QStringLiteral("cloud"));
+                self->drive_->setSubtitle(texts.backupDriveIntro());
+                co_return;
+            }
+            self->drive_->setIcon(QStringLiteral("cloud_done"));
+            self->drive_->setSubtitle(account->email.isEmpty()
+                                          ? texts.backupDriveConnected()
+                                          : texts.backupDriveConnected() + QStringLiteral(" · ") + account->email);
+        }(self, std::move(service)),
+        reporterOf(container_, "drive"));
 }
 
 void LocalBackupSection::showLastBackup(std::optional<QDateTime> at)

@@ -43,8 +43,11 @@ public:
     SettingsTile* createTile() const { return create_; }
     SettingsTile* restoreTile() const { return restore_; }
     SettingsTile* autoBackupTile() const { return auto_; }
+    // Only when the Drive service in use offers Drive backups.
+    SettingsTile* driveTile() const { return drive_; }
     BackupPasswordTile* passwordTile() const { return password_; }
     void refreshLastBackup();
+    void refreshDriveAccount();
 
 private:
     void showLastBackup(std::optional<QDateTime> at);
@@ -53,6 +56,7 @@ private:
     SettingsTile* create_ = nullptr;
     SettingsTile* restore_ = nullptr;
     SettingsTile* auto_ = nullptr;
+    SettingsTile* drive_ = nullptr;
     BackupPasswordTile* password_ = nullptr;
 };
 

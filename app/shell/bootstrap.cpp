@@ -10,6 +10,8 @@
 
 #include "app/account/account_providers.h"
 #include "app/account/account_screen.h"
+#include "app/account/google_sign_in.h"
+#include "app/account/installation_id.h"
 #include "app/account/server_base.h"
 #include "app/ai/ai_providers.h"
 #include "app/ai/page_reading.h"
@@ -18,6 +20,7 @@
 #include "app/backup/backup_now.h"
 #include "app/backup/backup_paths.h"
 #include "app/backup/backup_service.h"
+#include "app/backup/drive/drive_access.h"
 #include "app/backup/export_file_service.h"
 #include "app/backup/file_dialog.h"
 #include "app/backup/pending_restore.h"
@@ -141,6 +144,43 @@ QCoro::Task<std::optional<qint64>> readTotalMemory()
 }
 
 namespace {
+
+// The browser sign-in for Drive: the account's desktop flow with Drive's own wait limit.
+QCoro::Task<std::optional<DriveAuthCode>> signInForDrive(std::shared_ptr<GoogleSignInService> signIn, QString scope,
+                                                         std::optional<QString> loginHint,
+                                                         std::optional<QString> prompt)
+{
+    const auto desktop = std::dynamic_pointer_cast<DesktopGoogleSignIn>(signIn);
+    if (!desktop)
+        co_return std::nullopt; // no client id: the browser could only fail
+    GoogleLoopbackSignIn flow = desktop->flow();
+    flow.waitLimit = std::chrono::seconds(300);
+    auto running = runGoogleLoopbackAuth(flow, scope, loginHint, prompt, desktop->clientId());
+    const std::optional<LoopbackAuthResult> result = co_await std::move(running);
+    if (!result)
+        co_return std::nullopt;
+    co_return DriveAuthCode{result->code, result->verifier, result->redirectUri};
+}
+
+// Drive backups when this build has a server: the desktop's browser sign-in, the code exchanged
+// by the server with the install token, the app's preferences and a client of the build's API base.
+std::shared_ptr<DriveBackupService> driveBackupServiceOf(Ref& ref)
+{
+    const QString base = ref.watch(serverBaseUrlProvider);
+    if (base.isEmpty())
+        return std::make_shared<DisabledDriveBackupService>();
+    std::shared_ptr<GoogleSignInService> signIn = ref.watch(googleSignInProvider);
+    TokenGetter bearer = ref.watch(installTokenGetterProvider);
+    auto tokens = std::make_shared<LoopbackDriveTokenSource>(
+        driveAppDataScope(),
+        [signIn](QString scope, std::optional<QString> hint, std::optional<QString> prompt) {
+            return signInForDrive(signIn, std::move(scope), std::move(hint), std::move(prompt));
+        },
+        [base, bearer](DriveAuthCode code) { return exchangeDriveAuthCode(base, bearer, std::move(code)); },
+        [](QString token) { return revokeGoogleToken(std::move(token)); });
+    return std::make_shared<GoogleDriveBackupService>(std::move(tokens), ref.watch(backupPreferencesProvider),
+                                                      std::make_shared<DriveClient>());
+}
 
 // The app's preference store as the backup engine sees it.
 BackupPreferences backupPreferencesOf(std::shared_ptr<PreferenceStore> store)
@@ -341,6 +381,8 @@ const std::vector<Override>& baseProviderOverrides()
         backupPreferencesProvider.overrideWith(
             [](Ref& ref) { return backupPreferencesOf(ref.watch(preferenceStoreProvider)); }),
         ftsRebuildStatementsProvider.overrideWithValue(FtsRebuildStatements(&ftsRebuildStatements)),
+        // Backups on Google Drive, when this build has a server.
+        driveBackupServiceProvider.overrideWith(driveBackupServiceOf),
         notebookRecordButtonProvider.overrideWithValue(
             NotebookRecordButtonBuilder([](ProviderContainer& scope, QString notebookId, std::function<QString()> title,
                                            QWidget* parent) -> QWidget* {

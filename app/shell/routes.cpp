@@ -2,6 +2,7 @@
 
 #include "app/account/account_screen.h"
 #include "app/backup_ui/auto_backup_page.h"
+#include "app/backup_ui/drive_backup_page.h"
 #include "app/base/app_state.h"
 #include "app/editor/screen/notebook_screen.h"
 #include "app/focus/focus_screen.h"
@@ -264,8 +265,9 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
     routes.emplace_back(Route{S("/settings/auto-backup"), [scope](const RouteState&) -> QWidget* {
                                   return new AutoBackupPage(*scope, [scope] { leavePushedPage(*scope); });
                               }});
-    routes.emplace_back(pushedPlaceholder(scope, S("/settings/drive-backup"),
-                                          [](const AppLocalizations& t) { return t.backupDestinationDrive(); }));
+    routes.emplace_back(Route{S("/settings/drive-backup"), [scope](const RouteState&) -> QWidget* {
+                                  return new DriveBackupPage(*scope, [scope] { leavePushedPage(*scope); });
+                              }});
     routes.emplace_back(Route{S("/settings/data"), [scope](const RouteState&) -> QWidget* {
                                   return new PrivacyDataPage(*scope, [scope] { leavePushedPage(*scope); });
                               }});

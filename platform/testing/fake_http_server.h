@@ -6,7 +6,8 @@
 // tests can tell which host saw which header. 127.0.0.1, 127.0.0.2 and 127.0.0.3 all reach it.
 // An answer marked `hold` is kept back until releaseHeld(), so a test can act while a request is
 // in flight, or let the client's own time limit end it (a server that stalls). An answer to HEAD
-// carries the headers and the length of the body it gives, never the body.
+// carries the headers and the length of the body it gives, never the body. A "content-length"
+// among the handler's headers replaces the one of the body.
 
 #include <QByteArray>
 #include <QHash>
@@ -122,9 +123,15 @@ private:
     static void answer(QTcpSocket* socket, const HttpResponse& response, bool head)
     {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Answer\r\n";
-        for (const auto& [name, value] : response.headers)
+        bool lengthGiven = false;
+        for (const auto& [name, value] : response.headers) {
             out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+            lengthGiven = lengthGiven || name.compare("content-length", Qt::CaseInsensitive) == 0;
+        }
+        // A length of the handler's own lets a test send a body shorter than it announces.
+        if (!lengthGiven)
+            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        out += "Connection: close\r\n\r\n";
         if (!head)
             out += response.body;
         socket->write(out);

@@ -1,5 +1,6 @@
 #include "app/pages/import/office_converter.h"
 
+#include "app/core/drive_reply.h"
 #include "app/core/json_text.h"
 #include "app/pages/import/internal/drive_http.h"
 #include "platform/net/http_client.h"
@@ -29,12 +30,6 @@ std::optional<QString> stringMember(const Json& json, const char* key)
     return jsonString(*value);
 }
 
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    const int defaultPort = a.scheme() == QStringLiteral("https") ? 443 : 80;
-    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(defaultPort) == b.port(defaultPort);
-}
-
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -46,20 +41,6 @@ DriveConversionAccess googleDriveAccess(DriveTokenGetter tokens)
 {
     return DriveConversionAccess{QUrl(QStringLiteral("https://www.googleapis.com")), QStringLiteral("docs.google.com"),
                                  QStringLiteral("googleusercontent.com"), std::move(tokens)};
-}
-
-std::optional<QString> driveErrorReason(const QString& body)
-{
-    const Json answer = tryDecodeJsonObject(body);
-    const Json* error = jsonMember(answer, "error");
-    if (!error || !error->is_object())
-        return std::nullopt;
-    const Json* errors = jsonMember(*error, "errors");
-    if (errors && errors->is_array() && !errors->empty()) {
-        if (std::optional<QString> reason = stringMember(errors->front(), "reason"))
-            return reason;
-    }
-    return stringMember(*error, "status");
 }
 
 void checkDriveResponse(int status, const QString& body)

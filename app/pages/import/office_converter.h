@@ -46,8 +46,6 @@ DriveConversionAccess googleDriveAccess(DriveTokenGetter tokens);
 inline const Provider<std::optional<DriveConversionAccess>> driveConversionAccessProvider{
     [](Ref&) { return std::optional<DriveConversionAccess>(); }, KeepAlive::yes, "driveConversionAccess"};
 
-// The part of a Drive error answer that names the reason, or none.
-std::optional<QString> driveErrorReason(const QString& body);
 // Passes for 200-299; otherwise throws the failure the status and reason map to, with the
 // detail "HTTP <status>[ <reason>]".
 void checkDriveResponse(int status, const QString& body);

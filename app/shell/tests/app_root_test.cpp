@@ -197,7 +197,7 @@ TEST(AppRoutes, EveryPushedPageCanBeLeftByButtonKeyOrMouse)
         QTest::keyClick(app.page(), Qt::Key(key), modifiers);
         drainEvents();
     };
-    for (const char* location : {"/settings/drive-backup", "/sharing/n1/history"}) {
+    for (const char* location : {"/sharing/n1", "/sharing/n1/history"}) {
         SCOPED_TRACE(location);
         PlaceholderPage* page = pushed(location);
         ASSERT_NE(page, nullptr);
@@ -221,7 +221,7 @@ TEST(AppRoutes, EveryPushedPageCanBeLeftByButtonKeyOrMouse)
     EXPECT_EQ(app.router().location(), u"/home") << "a section's own page stays";
 
     // Reached without a page below it, the back button still leads home.
-    app.router().go(QStringLiteral("/settings/drive-backup"));
+    app.router().go(QStringLiteral("/sharing/n1"));
     drainEvents();
     auto* settings = qobject_cast<PlaceholderPage*>(app.page());
     ASSERT_NE(settings, nullptr);
