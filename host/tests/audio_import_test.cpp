@@ -197,10 +197,12 @@ TEST_F(AudioImportChannel, FailuresAnswerImportAndLeaveNoOutput)
         else
             EXPECT_FALSE(a.result.error().message.isEmpty()) << c.name;
         EXPECT_FALSE(a.result.error().details.isValid()) << c.name;
-        if (c.output)
+        if (c.output) {
             EXPECT_FALSE(QFile::exists(path(c.output))) << c.name;
-        if (*c.message)
+        }
+        if (*c.message) {
             EXPECT_TRUE(a.progress.empty()) << c.name << ": refused before any work";
+        }
     }
     EXPECT_TRUE(call(paths(path("in.wav"), path("d.aac")), QStringLiteral("decode")).result.isNotImplemented());
 }
