@@ -103,6 +103,39 @@ AutoBackupChannel::AutoBackupChannel(MethodChannel channel)
 {
 }
 
+QCoro::Task<> AutoBackupChannel::schedule(QDateTime at, QString network, bool replace)
+{
+    auto calling = channel_.invokeMethod(QStringLiteral("schedule"),
+                                         QVariantMap{{QStringLiteral("at"), at.toMSecsSinceEpoch()},
+                                                     {QStringLiteral("replace"), replace},
+                                                     {QStringLiteral("network"), network}});
+    co_await std::move(calling);
+}
+
+QCoro::Task<> AutoBackupChannel::cancel()
+{
+    auto calling = channel_.invokeMethod(QStringLiteral("cancel"));
+    co_await std::move(calling);
+}
+
+QCoro::Task<std::optional<AutoBackupFolder>> AutoBackupChannel::pickFolder()
+{
+    auto calling = channel_.invokeMethod(QStringLiteral("pickFolder"));
+    const QVariant answer = co_await std::move(calling);
+    const QVariantMap folder = answer.toMap();
+    const QString uri = folder.value(QStringLiteral("uri")).toString();
+    if (uri.isEmpty())
+        co_return std::nullopt;
+    co_return AutoBackupFolder{uri, folder.value(QStringLiteral("name")).toString()};
+}
+
+QCoro::Task<bool> AutoBackupChannel::isRunning()
+{
+    auto calling = channel_.invokeMethod(QStringLiteral("isRunning"));
+    const QVariant answer = co_await std::move(calling);
+    co_return answer.typeId() == QMetaType::Bool&& answer.toBool();
+}
+
 QCoro::Task<bool> AutoBackupChannel::hasAccess(QString folder)
 {
     auto calling = channel_.invokeMethod(QStringLiteral("hasAccess"), QVariantMap{{QStringLiteral("folder"), folder}});

@@ -51,10 +51,20 @@ private:
     MethodChannel channel_;
 };
 
-// The folder operations of "varnelode/auto_backup" and the run's last call.
-class AutoBackupChannel {
+// The scheduler of a host that answers "varnelode/auto_backup", with the folder operations and the
+// last call of a background run.
+class AutoBackupChannel final : public AutoBackupScheduler {
 public:
     explicit AutoBackupChannel(MethodChannel channel = MethodChannel(QStringLiteral("varnelode/auto_backup")));
+
+    bool isSupported() const override { return true; }
+    // "at" in whole milliseconds since the epoch.
+    QCoro::Task<> schedule(QDateTime at, QString network, bool replace) override;
+    QCoro::Task<> cancel() override;
+    // An answer without "uri", or none, is no folder.
+    QCoro::Task<std::optional<AutoBackupFolder>> pickFolder() override;
+    // A null answer counts as false.
+    QCoro::Task<bool> isRunning() override;
 
     QCoro::Task<bool> hasAccess(QString folder);
     // The uri of the new empty file; folderUnavailable when the host gives none or answers the

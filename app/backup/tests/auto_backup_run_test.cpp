@@ -257,4 +257,60 @@ TEST_F(AutoBackupRun, AnErrorOutsideTheJobComesBackInSixHours)
 }
 
 } // namespace
+// The scheduler's side of the channel, as a supporting host answers it.
+TEST(AutoBackupChannelTest, SchedulesCancelsPicksAndAsksWhetherARunIsGoing)
+{
+    MethodChannel host{Messenger::instance().hostEnd(), QStringLiteral("varnelode/auto_backup")};
+    QList<MethodCall> calls;
+    QVariant pick;
+    QVariant running;
+    host.setSyncMethodCallHandler([&](const MethodCall& call) {
+        calls.append(call);
+        if (call.method == QStringLiteral("pickFolder"))
+            return MethodResult::success(pick);
+        if (call.method == QStringLiteral("isRunning"))
+            return MethodResult::success(running);
+        return MethodResult::success();
+    });
+    AutoBackupChannel channel;
+    EXPECT_TRUE(channel.isSupported());
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(1'798'700'000'123);
+    await(channel.schedule(at, QStringLiteral("unmetered"), true));
+    await(channel.cancel());
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].method, u"schedule");
+    EXPECT_EQ(calls[0].arguments.toMap(),
+              (QVariantMap{{QStringLiteral("at"), qint64(1'798'700'000'123)},
+                           {QStringLiteral("replace"), true},
+                           {QStringLiteral("network"), QStringLiteral("unmetered")}}));
+    EXPECT_EQ(calls[1].method, u"cancel");
+
+    const struct {
+        const char* name;
+        QVariant answer;
+        std::optional<QString> uri;
+    } picks[] = {
+        {"a folder",
+         QVariantMap{{QStringLiteral("uri"), QStringLiteral("content://tree/1")},
+                     {QStringLiteral("name"), QStringLiteral("Backups")}},
+         QStringLiteral("content://tree/1")},
+        {"cancelled", QVariant(), std::nullopt},
+        {"no uri", QVariantMap{{QStringLiteral("name"), QStringLiteral("Backups")}}, std::nullopt},
+    };
+    for (const auto& c : picks) {
+        SCOPED_TRACE(c.name);
+        pick = c.answer;
+        const std::optional<AutoBackupFolder> folder = await(channel.pickFolder());
+        EXPECT_EQ(folder ? std::optional<QString>(folder->uri) : std::nullopt, c.uri);
+        if (folder) {
+            EXPECT_EQ(folder->name, u"Backups");
+        }
+    }
+    for (const auto& [answer, expected] : {std::pair{QVariant(true), true}, std::pair{QVariant(), false}}) {
+        running = answer;
+        EXPECT_EQ(await(channel.isRunning()), expected);
+    }
+    host.setSyncMethodCallHandler({});
+}
+
 } // namespace brivane
