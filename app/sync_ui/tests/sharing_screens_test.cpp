@@ -20,10 +20,10 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 
 namespace brivane::testing {
@@ -326,7 +326,8 @@ TEST_F(SharingScreensTest, CommentsSendNothingBlankAndListOtherPagesUnseenUnderT
     EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("commentsOtherPages")));
     QStringList subtitles;
     for (QWidget* row : sheet->findChildren<QWidget*>(QStringLiteral("commentRow")))
-        subtitles.append(row->findChild<QLabel*>(QStringLiteral("commentSubtitle"))->text().section(QStringLiteral(" · "), 0, 0));
+        subtitles.append(
+            row->findChild<QLabel*>(QStringLiteral("commentSubtitle"))->text().section(QStringLiteral(" · "), 0, 0));
     EXPECT_EQ(subtitles, (QStringList{"Page 5", "Page 5", "Bo"}));
     EXPECT_EQ(sheet->findChildren<QToolButton*>(QStringLiteral("commentGoToPage")).size(), 2);
     EXPECT_EQ(sheet->findChildren<QLabel*>(QStringLiteral("commentNewDot")).size(), 3);
