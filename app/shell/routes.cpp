@@ -32,6 +32,9 @@
 #include "app/study/study_hub_screen.h"
 #include "app/study/study_navigation.h"
 #include "app/study/study_screen.h"
+#include "app/sync_ui/devices_notebooks_screen.h"
+#include "app/sync_ui/history_screen.h"
+#include "app/sync_ui/sharing_screen.h"
 #include "platform/async/task_chain.h"
 
 #include <stdexcept>
@@ -229,10 +232,22 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                       *scope, state.pathParameter(QStringLiteral("docId")).value_or(QString()),
                                       [scope] { leavePushedPage(*scope); });
                               }});
-    routes.emplace_back(pushedPlaceholder(scope, S("/sharing/:notebookId/history"),
-                                          [](const AppLocalizations& t) { return t.sharingChangeHistory(); }));
-    routes.emplace_back(pushedPlaceholder(scope, S("/sharing/:notebookId"),
-                                          [](const AppLocalizations& t) { return t.sharingSharedNotebook(); }));
+    routes.emplace_back(Route{S("/sharing/:notebookId/history"), [scope](const RouteState& state) -> QWidget* {
+                                  return new SharedHistoryScreen(
+                                      *scope, state.pathParameter(QStringLiteral("notebookId")).value_or(QString()),
+                                      [scope] { leavePushedPage(*scope); });
+                              }});
+    routes.emplace_back(Route{S("/sharing/:notebookId"), [scope](const RouteState& state) -> QWidget* {
+                                  return new SharingScreen(
+                                      *scope, state.pathParameter(QStringLiteral("notebookId")).value_or(QString()),
+                                      [scope] { leavePushedPage(*scope); });
+                              }});
+    // Closes with the id of the notebook opened here, which its opener then opens.
+    routes.emplace_back(Route{S(kDevicesNotebooksLocation), [scope](const RouteState&) -> QWidget* {
+                                  return new DevicesNotebooksScreen(
+                                      *scope, [scope] { leavePushedPage(*scope); },
+                                      [scope](QString id) { scope->read(appRouterProvider)->pop(id); });
+                              }});
     routes.emplace_back(Route{S("/notebook-versions/:notebookId"), [scope](const RouteState& state) -> QWidget* {
                                   return new NotebookVersionsScreen(
                                       *scope, state.pathParameter(QStringLiteral("notebookId")).value_or(QString()),
