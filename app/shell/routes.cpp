@@ -233,14 +233,18 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                       [scope] { leavePushedPage(*scope); });
                               }});
     routes.emplace_back(Route{S("/sharing/:notebookId/history"), [scope](const RouteState& state) -> QWidget* {
-                                  return new SharedHistoryScreen(
+                                  auto* screen = new SharedHistoryScreen(
                                       *scope, state.pathParameter(QStringLiteral("notebookId")).value_or(QString()),
                                       [scope] { leavePushedPage(*scope); });
+                                  screen->setObjectName(QStringLiteral("/sharing/:notebookId/history"));
+                                  return screen;
                               }});
     routes.emplace_back(Route{S("/sharing/:notebookId"), [scope](const RouteState& state) -> QWidget* {
-                                  return new SharingScreen(
+                                  auto* screen = new SharingScreen(
                                       *scope, state.pathParameter(QStringLiteral("notebookId")).value_or(QString()),
                                       [scope] { leavePushedPage(*scope); });
+                                  screen->setObjectName(QStringLiteral("/sharing/:notebookId"));
+                                  return screen;
                               }});
     // Closes with the id of the notebook opened here, which its opener then opens.
     routes.emplace_back(Route{S(kDevicesNotebooksLocation), [scope](const RouteState&) -> QWidget* {

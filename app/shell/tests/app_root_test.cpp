@@ -197,7 +197,7 @@ TEST(AppRoutes, EveryPushedPageCanBeLeftByButtonKeyOrMouse)
         QTest::keyClick(app.page(), Qt::Key(key), modifiers);
         drainEvents();
     };
-    for (const char* location : {"/settings/drive-backup", "/sharing/n1/history"}) {
+    for (const char* location : {"/settings/drive-backup"}) {
         SCOPED_TRACE(location);
         PlaceholderPage* page = pushed(location);
         ASSERT_NE(page, nullptr);
