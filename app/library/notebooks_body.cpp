@@ -610,6 +610,26 @@ QMenu* NotebooksBody::makeAddMenu()
     menu->addAction(document);
     menu->addAction(texts.libraryImportPhotos(), this, [this] { screen_->importIntoNewNotebook(false); })
         ->setObjectName(QStringLiteral("importPhotos"));
+    // Shared notebooks come in with a code or from the account's other devices, then open.
+    if (const std::shared_ptr<const SharingActions> sharing = scope.read(sharingActionsProvider)) {
+        ProviderContainer* container = &scope;
+        QPointer<NotebooksBody> self = this;
+        const auto joinWith = [self, container, sharing](bool byCode) {
+            runDetached([](QPointer<NotebooksBody> body, ProviderContainer* scope,
+                           std::shared_ptr<const SharingActions> actions, bool byCode) -> QCoro::Task<> {
+                auto joining = byCode ? actions->joinByCode(body.data()) : actions->openSharedNotebooks(body.data());
+                const std::optional<QString> id = co_await std::move(joining);
+                if (id && body)
+                    scope->read(notebookOpenerProvider)(body.data(), *id);
+            }(self, container, sharing, byCode));
+        };
+        if (sharing->joinByCode)
+            menu->addAction(texts.sharingJoinWithCode(), this, [joinWith] { joinWith(true); })
+                ->setObjectName(QStringLiteral("joinWithCode"));
+        if (sharing->openSharedNotebooks)
+            menu->addAction(texts.sharingFromYourDevices(), this, [joinWith] { joinWith(false); })
+                ->setObjectName(QStringLiteral("fromYourDevices"));
+    }
     return menu;
 }
 

@@ -7,6 +7,7 @@
 #include "app/shell/data_export_sections.h"
 #include "app/shell/oral_answer_adapter.h"
 #include "app/shell/planner_ai_access.h"
+#include "app/shell/routes.h"
 
 #include "app/account/account_providers.h"
 #include "app/account/account_screen.h"
@@ -91,6 +92,9 @@
 #include "app/study/study_views.h"
 #include "app/sync/planner_sync_engine.h"
 #include "app/sync/sync_providers.h"
+#include "app/sync_ui/page_comments.h"
+#include "app/sync_ui/sharing_flows.h"
+#include "app/sync_ui/sharing_state.h"
 #include "app/updates/desktop_update_platform.h"
 #include "app/updates/update_checker.h"
 #include "app/updates/update_settings.h"
@@ -226,6 +230,29 @@ TranscriptHook studyPlaceholder(Ref& ref, QString path)
         query.addQueryItem(QStringLiteral("title"), title);
         pushDetached(router, path + u'?' + query.toString(QUrl::FullyEncoded));
     };
+}
+
+std::shared_ptr<const SharingActions> sharingActionsOf(Ref& ref)
+{
+    ProviderContainer* scope = ref.watch(appContainerProvider);
+    std::shared_ptr<Router> router = ref.watch(navigatorProvider);
+    if (!scope)
+        return nullptr;
+    auto actions = std::make_shared<SharingActions>();
+    actions->share = [scope](QWidget* context, QString notebookId, QString title) {
+        return shareNotebook(context, scope, std::move(notebookId), std::move(title));
+    };
+    actions->joinByCode = [scope](QWidget* context) { return joinSharedNotebookByCode(context, scope); };
+    actions->openSharedNotebooks = [router](QWidget*) -> QCoro::Task<std::optional<QString>> {
+        if (!router)
+            co_return std::nullopt;
+        auto pushing = router->push(QString::fromLatin1(kDevicesNotebooksLocation));
+        const QVariant result = co_await std::move(pushing);
+        if (result.typeId() != QMetaType::QString)
+            co_return std::nullopt;
+        co_return result.toString();
+    };
+    return actions;
 }
 
 } // namespace
@@ -444,6 +471,32 @@ const std::vector<Override>& baseProviderOverrides()
         remotePageChangesProvider.overrideWith([](Ref& ref) {
             return ref.watch(sharedNotebookPullerProvider)->pageChanges().map([](const SharedPageChanges& change) {
                 return RemotePageChange{change.notebookId, change.pageIds};
+            });
+        }),
+        // The library shares, joins and opens the account's notebooks through the sharing flows;
+        // its badges follow the links. The sharing name is the profile name.
+        sharingActionsProvider.overrideWith([](Ref& ref) { return sharingActionsOf(ref); }),
+        sharedNotebookIdsProvider.overrideWith([](Ref& ref) {
+            QSet<QString> ids;
+            for (const SharedLink& link : ref.watch(sharedLinksProvider).valueOrNull().value_or(QList<SharedLink>()))
+                ids.insert(link.notebookId);
+            return ids;
+        }),
+        sharedNotebookBarProvider.overrideWithValue(SharedNotebookBarBuilder(
+            [](ProviderContainer& scope, QString notebookId, std::function<QString()> currentPageId,
+               std::function<void(const QString&)> openPage, QWidget* parent) {
+                return sharedNotebookBarItems(scope, std::move(notebookId), std::move(currentPageId),
+                                              std::move(openPage), parent);
+            })),
+        sharingNameSaverProvider.overrideWith([](Ref& ref) {
+            ProviderContainer* scope = ref.watch(appContainerProvider);
+            return SharingNameSaver([scope](QString name) { return saveProfileName(*scope, std::move(name)); });
+        }),
+        presenceStoreProvider.overrideWith([](Ref& ref) {
+            std::shared_ptr<PreferenceStore> store = ref.watch(preferenceStoreProvider);
+            return PresenceStore([store](bool on) {
+                return store->writePreference(QStringLiteral("sharing.presence"),
+                                              on ? QStringLiteral("true") : QStringLiteral("false"));
             });
         }),
     };

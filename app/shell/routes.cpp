@@ -33,6 +33,9 @@
 #include "app/study/study_hub_screen.h"
 #include "app/study/study_navigation.h"
 #include "app/study/study_screen.h"
+#include "app/sync_ui/devices_notebooks_screen.h"
+#include "app/sync_ui/history_screen.h"
+#include "app/sync_ui/sharing_screen.h"
 #include "platform/async/task_chain.h"
 
 #include <stdexcept>
@@ -81,29 +84,6 @@ void leavePushedPage(ProviderContainer& container)
 }
 
 namespace {
-
-// A route whose screen comes later: a placeholder page named after its pattern.
-Route placeholder(const QString& path, TitleOf title, std::vector<Route> children = {},
-                  PageIdentity identity = PageIdentity::path, const QString& pattern = {},
-                  ProviderContainer* backScope = nullptr)
-{
-    const QString name = pattern.isEmpty() ? path : pattern;
-    return Route{path,
-                 [name, title, backScope](const RouteState&) -> QWidget* {
-                     std::function<void()> back;
-                     if (backScope)
-                         back = [backScope] { leavePushedPage(*backScope); };
-                     return new PlaceholderPage(name, title, std::move(back));
-                 },
-                 std::move(children), identity};
-}
-
-// A page shown over another: it has a back button.
-Route pushedPlaceholder(ProviderContainer* scope, const QString& path, TitleOf title,
-                        PageIdentity identity = PageIdentity::path, const QString& pattern = {})
-{
-    return placeholder(path, std::move(title), {}, identity, pattern, scope);
-}
 
 // A planner section's page over the hub; its back button leaves it.
 Route plannerSectionRoute(ProviderContainer* scope, const QString& path, PlannerSection section)
@@ -230,10 +210,26 @@ std::vector<RouteEntry> appRoutes(ProviderContainer& container)
                                       *scope, state.pathParameter(QStringLiteral("docId")).value_or(QString()),
                                       [scope] { leavePushedPage(*scope); });
                               }});
-    routes.emplace_back(pushedPlaceholder(scope, S("/sharing/:notebookId/history"),
-                                          [](const AppLocalizations& t) { return t.sharingChangeHistory(); }));
-    routes.emplace_back(pushedPlaceholder(scope, S("/sharing/:notebookId"),
-                                          [](const AppLocalizations& t) { return t.sharingSharedNotebook(); }));
+    routes.emplace_back(Route{S("/sharing/:notebookId/history"), [scope](const RouteState& state) -> QWidget* {
+                                  auto* screen = new SharedHistoryScreen(
+                                      *scope, state.pathParameter(QStringLiteral("notebookId")).value_or(QString()),
+                                      [scope] { leavePushedPage(*scope); });
+                                  screen->setObjectName(QStringLiteral("/sharing/:notebookId/history"));
+                                  return screen;
+                              }});
+    routes.emplace_back(Route{S("/sharing/:notebookId"), [scope](const RouteState& state) -> QWidget* {
+                                  auto* screen = new SharingScreen(
+                                      *scope, state.pathParameter(QStringLiteral("notebookId")).value_or(QString()),
+                                      [scope] { leavePushedPage(*scope); });
+                                  screen->setObjectName(QStringLiteral("/sharing/:notebookId"));
+                                  return screen;
+                              }});
+    // Closes with the id of the notebook opened here, which its opener then opens.
+    routes.emplace_back(Route{S(kDevicesNotebooksLocation), [scope](const RouteState&) -> QWidget* {
+                                  return new DevicesNotebooksScreen(
+                                      *scope, [scope] { leavePushedPage(*scope); },
+                                      [scope](QString id) { scope->read(appRouterProvider)->pop(id); });
+                              }});
     routes.emplace_back(Route{S("/notebook-versions/:notebookId"), [scope](const RouteState& state) -> QWidget* {
                                   return new NotebookVersionsScreen(
                                       *scope, state.pathParameter(QStringLiteral("notebookId")).value_or(QString()),

@@ -19,6 +19,8 @@ namespace brivane {
 class ProviderContainer;
 
 inline const QString kPrivacySetupLocation = QStringLiteral("/privacy-setup");
+// "Notebooks from your devices", pushed over the library.
+inline constexpr const char* kDevicesNotebooksLocation = "/shared-notebooks/devices";
 
 inline const Provider<QString> homeRouteProvider{[](Ref&) { return QStringLiteral("/home"); }, KeepAlive::yes,
                                                  "homeRoute"};

@@ -53,6 +53,30 @@ QString requiredAnswerText(const SharedJson& answer, const char* key)
 
 } // namespace
 
+JoinedSharedNotebook joinedFromAnswer(const SharedJson& answer, const QString& fallbackName)
+{
+    JoinedSharedNotebook joined;
+    joined.id = requiredAnswerText(answer, "id");
+    joined.title = requiredAnswerText(answer, "title");
+    joined.link.notebookId = joined.id;
+    joined.link.memberId = requiredAnswerText(answer, "memberId");
+    joined.link.token = requiredAnswerText(answer, "token");
+    // Both ids go into request paths, a notebooks row and a link: one that could change a path
+    // is the server's fault, and nothing of the answer is kept.
+    if (!isValidSharedId(QStringView(joined.id)) || !isValidSharedId(QStringView(joined.link.memberId)))
+        throw SharingException(SharingFailure::server);
+    std::optional<QString> role;
+    if (const auto found = answer.find("role"); found != answer.end() && found->is_string())
+        role = QString::fromStdString(found->get<std::string>());
+    joined.link.role = parseSharedRole(role);
+    joined.link.myName = fallbackName;
+    if (const auto found = answer.find("name"); fallbackName.isNull() && found != answer.end() && found->is_string())
+        joined.link.myName = QString::fromStdString(found->get<std::string>());
+    if (joined.link.myName.isNull())
+        joined.link.myName = QLatin1String("");
+    return joined;
+}
+
 QString sharedAuthorization(const SharedLink& link)
 {
     return QStringLiteral("Bearer member:") + link.notebookId + QLatin1Char(':') + link.token;
@@ -199,18 +223,31 @@ QCoro::Task<JoinedSharedNotebook> SharedNotebookClient::joinSharedNotebook(QStri
     auto request =
         sharedJsonRequest("POST", QStringLiteral("/v1/shared/join"), std::nullopt, std::nullopt, std::move(body));
     const SharedJson answer = co_await request;
-    JoinedSharedNotebook joined;
-    joined.id = requiredAnswerText(answer, "id");
-    joined.title = requiredAnswerText(answer, "title");
-    joined.link.notebookId = joined.id;
-    joined.link.memberId = requiredAnswerText(answer, "memberId");
-    joined.link.token = requiredAnswerText(answer, "token");
-    std::optional<QString> role;
-    if (const auto found = answer.find("role"); found != answer.end() && found->is_string())
-        role = QString::fromStdString(found->get<std::string>());
-    joined.link.role = parseSharedRole(role);
-    joined.link.myName = name;
-    co_return joined;
+    co_return joinedFromAnswer(answer, name);
+}
+
+QCoro::Task<std::optional<QString>> SharedNotebookClient::accountSession()
+{
+    if (!settings_.session)
+        co_return std::nullopt;
+    auto sessionTask = settings_.session();
+    co_return co_await sessionTask;
+}
+
+QCoro::Task<SharedJson> SharedNotebookClient::accountJsonRequest(QByteArray method, QString path,
+                                                                 std::optional<SharedJson> json)
+{
+    if (!isConfigured())
+        throw SharingException(SharingFailure::notConfigured);
+    auto tokenTask = settings_.accountToken();
+    const QString token = co_await tokenTask;
+    auto sessionTask = accountSession();
+    std::optional<QString> session = co_await sessionTask;
+    // Named first: g++ 12 may drop a temporary argument of a coroutine too early.
+    std::optional<QString> authorization = QStringLiteral("Bearer ") + token;
+    auto request = sharedJsonRequest(std::move(method), std::move(path), std::move(authorization), std::move(session),
+                                     std::move(json));
+    co_return co_await request;
 }
 
 QCoro::Task<SharedChangesPage> SharedNotebookClient::pullSharedChanges(SharedLink link, qint64 since, bool live)

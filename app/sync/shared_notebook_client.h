@@ -73,6 +73,12 @@ public:
                                               std::optional<QString> session = std::nullopt,
                                               std::optional<SharedJson> json = std::nullopt);
 
+    // The account's authorisation ("Bearer <install token>") and, when there is one, its session.
+    QCoro::Task<SharedJson> accountJsonRequest(QByteArray method, QString path,
+                                               std::optional<SharedJson> json = std::nullopt);
+    // None without a session getter or while signed out.
+    QCoro::Task<std::optional<QString>> accountSession();
+
     QCoro::Task<SharedLink> createSharedNotebook(QString name, QString notebookId, QString title);
     QCoro::Task<JoinedSharedNotebook> joinSharedNotebook(QString code, QString name);
     QCoro::Task<SharedChangesPage> pullSharedChanges(SharedLink link, qint64 since, bool live);
@@ -88,6 +94,11 @@ private:
     SharedClientSettings settings_;
     std::unique_ptr<HttpClient> http_;
 };
+
+// A join answer as a link at rev 0: "id", "title", "memberId" and "token" must be texts
+// (SharedAnswerError), both ids valid shared ids (SharingException server). The name is
+// `fallbackName`, or when that is null the answer's "name", else empty.
+JoinedSharedNotebook joinedFromAnswer(const SharedJson& answer, const QString& fallbackName);
 
 // "Bearer member:<notebook id>:<token>"
 QString sharedAuthorization(const SharedLink& link);

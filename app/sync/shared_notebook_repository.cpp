@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <unistd.h>
@@ -475,6 +476,94 @@ void writeFileDurably(const QString& path, const QByteArray& bytes)
     }
 }
 
+QCoro::Task<> saveLinkAndQueueIn(SqlTransaction& tx, SharedLink link)
+{
+    auto write = insertRow(tx, rowFromLink(link), InsertMode::upsert);
+    co_await write;
+    auto queue = queueFullUploadIn(tx, link.notebookId);
+    co_await queue;
+}
+
+bool linkIsGone(const SharedLink& link)
+{
+    return link.lastError && (*link.lastError == u"removed" || *link.lastError == u"notFound");
+}
+
+QCoro::Task<std::optional<SharedLink>> findLinkIn(SqlExecutor& executor, QString notebookId)
+{
+    SqlArgs args{SqlValue(notebookId)};
+    auto select =
+        executor.customSelect(QStringLiteral("SELECT * FROM shared_links WHERE notebook_id = ?"), std::move(args));
+    const SqlRows rows = co_await select;
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return linkFromRow(SharedLinkRow::read(rows[0]));
+}
+
+QCoro::Task<SharedLink> saveJoinedLinkIn(SqlTransaction& tx, SharedLink link, NotebookRow notebook)
+{
+    auto finding = findLinkIn(tx, link.notebookId);
+    const std::optional<SharedLink> existing = co_await finding;
+    if (existing && !linkIsGone(*existing))
+        co_return *existing;
+    if (!existing) {
+        SqlArgs args{SqlValue(notebook.id)};
+        auto select = tx.customSelect(QStringLiteral("SELECT 1 FROM notebooks WHERE id = ?"), std::move(args));
+        if ((co_await select).isEmpty()) {
+            auto insert = insertNotebookApplying(tx, notebook);
+            co_await insert;
+        }
+    }
+    auto write = insertRow(tx, rowFromLink(link), InsertMode::upsert);
+    co_await write;
+    co_return link;
+}
+
+QCoro::Task<> forgetIn(SqlTransaction& tx, QString notebookId)
+{
+    const std::pair<const char*, const char*> tables[] = {
+        {"shared_links", "DELETE FROM shared_links WHERE notebook_id = ?"},
+        {"shared_outbox", "DELETE FROM shared_outbox WHERE notebook_id = ?"},
+        {"shared_assets", "DELETE FROM shared_assets WHERE notebook_id = ?"}};
+    for (const auto& [table, sql] : tables) {
+        SqlArgs args{SqlValue(notebookId)};
+        auto run = tx.customStatement(QLatin1String(sql), std::move(args), updatesOf(table, UpdateKind::delete_));
+        co_await run;
+    }
+}
+
+QCoro::Task<> postCommentIn(SqlTransaction& tx, SharedCommentRow row)
+{
+    SqlArgs args{SqlValue(row.id),     SqlValue(row.notebookId), SqlValue(row.pageId),   SqlValue(row.memberId),
+                 SqlValue(row.author), SqlValue(row.body),       SqlValue(row.createdAt)};
+    auto insert = tx.customStatement(
+        QStringLiteral("INSERT INTO shared_comments (id, notebook_id, page_id, member_id, author, body, created_at, "
+                       "seen) VALUES (?, ?, ?, ?, ?, ?, ?, 1)"),
+        std::move(args), updatesOf("shared_comments", UpdateKind::insert));
+    co_await insert;
+    SqlArgs outbox{SqlValue(row.notebookId), SqlValue(row.id), SqlValue(row.pageId)};
+    auto queue = tx.customStatement(QStringLiteral("INSERT INTO shared_outbox (notebook_id, entity, entity_id, "
+                                                   "page_id, op) VALUES (?, 'comment', ?, ?, 'upsert')"),
+                                    std::move(outbox), updatesOf("shared_outbox", UpdateKind::insert));
+    co_await queue;
+}
+
+QCoro::Task<> deleteCommentIn(SqlTransaction& tx, QString notebookId, QString commentId)
+{
+    SqlArgs args{SqlValue(commentId), SqlValue(notebookId)};
+    auto remove = tx.customStatement(QStringLiteral("DELETE FROM shared_comments WHERE id = ? AND notebook_id = ?"),
+                                     std::move(args), updatesOf("shared_comments", UpdateKind::delete_));
+    co_await remove;
+    SqlArgs outbox{SqlValue(notebookId), SqlValue(commentId)};
+    auto queue = tx.customStatement(QStringLiteral("INSERT INTO shared_outbox (notebook_id, entity, entity_id, "
+                                                   "page_id, op) VALUES (?, 'comment', ?, NULL, 'delete')"),
+                                    std::move(outbox), updatesOf("shared_outbox", UpdateKind::insert));
+    co_await queue;
+}
+
+const QString kUnblockedComments =
+    QStringLiteral(" AND member_id NOT IN (SELECT member_id FROM shared_blocked WHERE notebook_id = ?1)");
+
 } // namespace
 
 SharedNotebookRepository::SharedNotebookRepository(std::shared_ptr<AppDatabase> database,
@@ -764,6 +853,137 @@ QCoro::Task<std::optional<SharedAssetUpload>> SharedNotebookRepository::readAsse
     if (!bytes)
         co_return std::nullopt;
     co_return SharedAssetUpload{std::move(*bytes), typeForPath(relativePath)};
+}
+
+Stream<QList<SharedLink>> SharedNotebookRepository::watchSharedLinks() const
+{
+    return database_->watch<QList<SharedLink>>(QStringLiteral("SELECT * FROM shared_links ORDER BY rowid"), {},
+                                               {QStringLiteral("shared_links")}, [](const SqlRows& rows) {
+                                                   QList<SharedLink> links;
+                                                   for (const SharedLinkRow& row : readRows<SharedLinkRow>(rows))
+                                                       links.append(linkFromRow(row));
+                                                   return links;
+                                               });
+}
+
+QCoro::Task<> SharedNotebookRepository::saveSharedLinkAndQueueFullUpload(SharedLink link) const
+{
+    auto body = [link](SqlTransaction& tx) -> QCoro::Task<> { return saveLinkAndQueueIn(tx, link); };
+    auto running = database_->transaction(std::move(body));
+    co_await running;
+}
+
+QCoro::Task<SharedLink> SharedNotebookRepository::saveJoinedLink(SharedLink link, QString title) const
+{
+    NotebookRow notebook;
+    notebook.id = link.notebookId;
+    notebook.title = title;
+    notebook.createdAt = clock_();
+    notebook.updatedAt = notebook.createdAt;
+    auto body = [link, notebook](SqlTransaction& tx) -> QCoro::Task<SharedLink> {
+        return saveJoinedLinkIn(tx, link, notebook);
+    };
+    auto running = database_->transaction(std::move(body));
+    co_return co_await running;
+}
+
+QCoro::Task<> SharedNotebookRepository::forgetSharedNotebook(QString notebookId) const
+{
+    auto body = [notebookId](SqlTransaction& tx) -> QCoro::Task<> { return forgetIn(tx, notebookId); };
+    auto running = database_->transaction(std::move(body));
+    co_await running;
+}
+
+Stream<QList<SharedComment>> SharedNotebookRepository::watchSharedComments(QString notebookId) const
+{
+    return database_->watch<QList<SharedComment>>(
+        QStringLiteral("SELECT id, page_id, member_id, author, body, created_at, seen FROM shared_comments "
+                       "WHERE notebook_id = ?1") +
+            kUnblockedComments + QStringLiteral(" ORDER BY created_at, rowid"),
+        {SqlValue(notebookId)}, {QStringLiteral("shared_comments"), QStringLiteral("shared_blocked")},
+        [](const SqlRows& rows) {
+            QList<SharedComment> comments;
+            comments.reserve(rows.size());
+            for (const SqlRow row : rows) {
+                comments.append(SharedComment{row.value(0).toText(), row.value(1).toText(), row.value(2).toText(),
+                                              row.value(3).toText(), row.value(4).toText(),
+                                              QDateTime::fromSecsSinceEpoch(row.value(5).toInteger()),
+                                              row.value(6).toInteger() != 0});
+            }
+            return comments;
+        });
+}
+
+Stream<QHash<QString, int>> SharedNotebookRepository::watchPageNumbers(QString notebookId) const
+{
+    return database_->watch<QHash<QString, int>>(
+        QStringLiteral("SELECT id FROM pages WHERE notebook_id = ? ORDER BY page_index"), {SqlValue(notebookId)},
+        {QStringLiteral("pages")}, [](const SqlRows& rows) {
+            QHash<QString, int> numbers;
+            int number = 0;
+            for (const SqlRow row : rows)
+                numbers.insert(row.value(0).toText(), ++number);
+            return numbers;
+        });
+}
+
+Stream<int> SharedNotebookRepository::unreadCommentCount(QString notebookId) const
+{
+    return database_->watch<int>(
+        QStringLiteral("SELECT COUNT(id) FROM shared_comments WHERE notebook_id = ?1 AND seen = 0") +
+            kUnblockedComments,
+        {SqlValue(notebookId)}, {QStringLiteral("shared_comments"), QStringLiteral("shared_blocked")},
+        [](const SqlRows& rows) { return rows.isEmpty() ? 0 : int(rows.at(0, 0).toInteger()); });
+}
+
+QCoro::Task<QString> SharedNotebookRepository::postSharedComment(SharedLink link, QString pageId, QString text) const
+{
+    SharedCommentRow row;
+    row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    row.notebookId = link.notebookId;
+    row.pageId = pageId;
+    row.memberId = link.memberId;
+    row.author = link.myName;
+    row.body = text;
+    row.createdAt = clock_();
+    row.seen = true;
+    auto body = [row](SqlTransaction& tx) -> QCoro::Task<> { return postCommentIn(tx, row); };
+    auto running = database_->transaction(std::move(body));
+    co_await running;
+    co_return row.id;
+}
+
+QCoro::Task<> SharedNotebookRepository::deleteSharedComment(QString notebookId, QString commentId) const
+{
+    auto body = [notebookId, commentId](SqlTransaction& tx) -> QCoro::Task<> {
+        return deleteCommentIn(tx, notebookId, commentId);
+    };
+    auto running = database_->transaction(std::move(body));
+    co_await running;
+}
+
+QCoro::Task<> SharedNotebookRepository::markCommentsSeen(QString notebookId, QStringList commentIds) const
+{
+    for (qsizetype start = 0; start < commentIds.size(); start += kIdsPerQuery) {
+        const QStringList chunk = commentIds.mid(start, kIdsPerQuery);
+        SqlArgs args{SqlValue(notebookId)};
+        for (const QString& id : chunk)
+            args.push_back(SqlValue(id));
+        auto update = database_->customStatement(
+            QStringLiteral("UPDATE shared_comments SET seen = 1 WHERE notebook_id = ? AND id IN (%1) AND seen = 0")
+                .arg(placeholders(chunk.size())),
+            std::move(args), updatesOf("shared_comments", UpdateKind::update));
+        co_await update;
+    }
+}
+
+QCoro::Task<> SharedNotebookRepository::blockSharedMember(QString notebookId, QString memberId) const
+{
+    SqlArgs args{SqlValue(notebookId), SqlValue(memberId)};
+    auto insert = database_->customStatement(
+        QStringLiteral("INSERT INTO shared_blocked (notebook_id, member_id) VALUES (?, ?) ON CONFLICT DO NOTHING"),
+        std::move(args), updatesOf("shared_blocked", UpdateKind::insert));
+    co_await insert;
 }
 
 } // namespace brivane

@@ -19,6 +19,8 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -44,6 +46,19 @@ struct SharedAssetUpload {
 
 inline constexpr int kSharedBatchSize = 400;
 
+// One shared_comments row as the screens read it.
+struct SharedComment {
+    QString id;
+    QString pageId;
+    QString memberId;
+    QString author;
+    QString body;
+    QDateTime createdAt;
+    bool seen = true;
+
+    bool operator==(const SharedComment&) const = default;
+};
+
 class SharedNotebookRepository {
 public:
     SharedNotebookRepository(std::shared_ptr<AppDatabase> database, std::function<QString()> dataDirectory,
@@ -52,6 +67,35 @@ public:
     QCoro::Task<std::optional<SharedLink>> findSharedLink(QString notebookId) const;
     QCoro::Task<QList<SharedLink>> listSharedLinks() const;
     QCoro::Task<> saveSharedLink(SharedLink link) const;
+    // Every link, again after each change of shared_links.
+    Stream<QList<SharedLink>> watchSharedLinks() const;
+    // A new owner's link and one outbox upsert of everything in the notebook, in one
+    // transaction: a link is never left without the upload that brings its pages to the others.
+    QCoro::Task<> saveSharedLinkAndQueueFullUpload(SharedLink link) const;
+    // A joined notebook's link. A live link of that notebook (its last error neither "removed"
+    // nor "notFound") is kept, so that an owner who types their own invite code keeps the owner
+    // token; only a gone link is replaced. The local notebook is created when it has no link
+    // (a copy kept after leaving stays and is refilled). Gives the link now stored.
+    QCoro::Task<SharedLink> saveJoinedLink(SharedLink link, QString title) const;
+    // In one transaction: the notebook's links, outbox and known assets. Its pages, comments and
+    // blocked members stay; without a link nothing more is queued for it.
+    QCoro::Task<> forgetSharedNotebook(QString notebookId) const;
+
+    // The notebook's comments of members not blocked here, oldest first; again after each change
+    // of shared_comments or shared_blocked.
+    Stream<QList<SharedComment>> watchSharedComments(QString notebookId) const;
+    // Page id -> page number (the first page is 1), in page order.
+    Stream<QHash<QString, int>> watchPageNumbers(QString notebookId) const;
+    // Unseen comments of members not blocked here.
+    Stream<int> unreadCommentCount(QString notebookId) const;
+    // The comment (seen: it is the student's own) and its outbox upsert in one transaction;
+    // gives its new id.
+    QCoro::Task<QString> postSharedComment(SharedLink link, QString pageId, QString text) const;
+    QCoro::Task<> deleteSharedComment(QString notebookId, QString commentId) const;
+    QCoro::Task<> markCommentsSeen(QString notebookId, QStringList commentIds) const;
+    // For this device only; there is no unblocking.
+    QCoro::Task<> blockSharedMember(QString notebookId, QString memberId) const;
+
     // One UPDATE: the role and rev when given; last_sync_at = now only without an error;
     // last_error = the error (none clears it).
     QCoro::Task<> recordSyncResult(QString notebookId, std::optional<QString> error = std::nullopt,

@@ -55,6 +55,14 @@ using NotebookRecordButtonBuilder = std::function<QWidget*(ProviderContainer& sc
 inline const Provider<NotebookRecordButtonBuilder> notebookRecordButtonProvider{
     [](Ref&) { return NotebookRecordButtonBuilder{}; }, KeepAlive::yes, "notebookRecordButton"};
 
+// What a shared notebook adds to the editor's bar (who is present, the page comments), for the
+// notebook id, a getter of the page on screen and the way to open a page by id; none by default.
+using SharedNotebookBarBuilder =
+    std::function<QWidget*(ProviderContainer& scope, QString notebookId, std::function<QString()> currentPageId,
+                           std::function<void(const QString& pageId)> openPage, QWidget* parent)>;
+inline const Provider<SharedNotebookBarBuilder> sharedNotebookBarProvider{
+    [](Ref&) { return SharedNotebookBarBuilder{}; }, KeepAlive::yes, "sharedNotebookBar"};
+
 // Reads the text of a notebook's pages with the online AI and stores it. The default tells the
 // student that this version has no AI reading.
 using NotebookAiReader = std::function<QCoro::Task<>(QWidget* screen, ProviderContainer* scope, QString notebookId)>;

@@ -5,9 +5,11 @@
 #include "app/core/app_database_provider.h"
 #include "app/editor/pane/split_view_divider.h"
 #include "app/editor/screen/editor_pane_ports.h"
+#include "app/editor/screen/notebook_pane_state.h"
 #include "app/editor/wiring/editor_shortcuts.h"
 #include "app/editor/wiring/pencil_actions.h"
 #include "app/editor/wiring/playback_links.h"
+#include "app/ink/ink_canvas_controller.h"
 #include "app/ink/playback_binding.h"
 #include "app/ink/tool_settings_store.h"
 #include "app/ink/toolbar/ink_toolbar.h"
@@ -153,6 +155,23 @@ NotebookScreen::NotebookScreen(ProviderContainer& scope, NotebookScreenConfig co
         if (QWidget* button = recordButton(
                 scope, notebookId, [this, notebookId] { return state_->titles[notebookId]; }, s.header))
             actions.prepend(button);
+    }
+    // A shared notebook's presence and comments, for the notebook the screen opened with.
+    if (const SharedNotebookBarBuilder shared = scope.read(sharedNotebookBarProvider)) {
+        const QString notebookId = s.config.notebookId;
+        QWidget* items = shared(
+            scope, notebookId,
+            [this, notebookId] {
+                const NotebookPaneState* pane = paneStateFor(notebookId);
+                return pane && pane->controller() ? pane->controller()->pageId() : QString();
+            },
+            [this, notebookId](const QString& pageId) {
+                if (NotebookPaneState* pane = paneStateFor(notebookId); pane && pane->openPage)
+                    pane->openPage(pageId);
+            },
+            s.header);
+        if (items)
+            actions.prepend(items);
     }
     s.header->setActions(actions);
     layout->addWidget(s.header);

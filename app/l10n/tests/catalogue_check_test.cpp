@@ -26,7 +26,7 @@ TEST(CatalogueCheck, TheAppTextsPassInAllEightLanguages)
     const CatalogueLoad load = loadCatalogue(BRIVANE_L10N_TEXTS_DIR, kAllLanguages);
     ASSERT_TRUE(load.ok()) << describeAll(load.problems);
     const Catalogue& catalogue = load.catalogue;
-    EXPECT_EQ(catalogue.keys.size(), 1438u);
+    EXPECT_EQ(catalogue.keys.size(), 1444u);
     ASSERT_EQ(catalogue.languages.size(), 8u);
     for (const LanguageTexts& texts : catalogue.languages) {
         EXPECT_EQ(texts.texts.size(), catalogue.keys.size()) << texts.language;

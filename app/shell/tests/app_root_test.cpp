@@ -15,6 +15,7 @@
 #include "app/library/search_screen.h"
 #include "app/onboarding/privacy_setup_screen.h"
 #include "app/shell/app_root.h"
+#include "app/ui/components/pushed_page_bar.h"
 #include "app/shell/placeholder_pages.h"
 #include "app/shell/routes.h"
 #include "platform/router/router_view.h"
@@ -191,15 +192,15 @@ TEST(AppRoutes, EveryPushedPageCanBeLeftByButtonKeyOrMouse)
             co_await router->push(target);
         }(&app.router(), QString::fromLatin1(location)));
         drainEvents();
-        return qobject_cast<PlaceholderPage*>(app.page());
+        return app.page() ? app.page()->findChild<PushedPageBar*>() : nullptr;
     };
     const auto press = [&app](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(app.page(), Qt::Key(key), modifiers);
         drainEvents();
     };
-    for (const char* location : {"/sharing/n1", "/sharing/n1/history"}) {
+    for (const char* location : {"/settings/drive-backup", "/sharing/n1/history"}) {
         SCOPED_TRACE(location);
-        PlaceholderPage* page = pushed(location);
+        PushedPageBar* page = pushed(location);
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->backButton(), nullptr);
         EXPECT_EQ(page->backButton()->toolTip(), u"Back");
@@ -223,9 +224,9 @@ TEST(AppRoutes, EveryPushedPageCanBeLeftByButtonKeyOrMouse)
     // Reached without a page below it, the back button still leads home.
     app.router().go(QStringLiteral("/sharing/n1"));
     drainEvents();
-    auto* settings = qobject_cast<PlaceholderPage*>(app.page());
-    ASSERT_NE(settings, nullptr);
-    settings->backButton()->click();
+    auto* sharing = app.page() ? app.page()->findChild<PushedPageBar*>() : nullptr;
+    ASSERT_NE(sharing, nullptr);
+    sharing->backButton()->click();
     drainEvents();
     EXPECT_EQ(app.router().location(), u"/home");
 }
