@@ -27,7 +27,11 @@ protected:
         SharedClientSettings settings;
         settings.baseUrl = server.origin(QStringLiteral("127.0.0.1"));
         settings.accountToken = []() -> QCoro::Task<QString> { co_return QStringLiteral("install:abc"); };
-        settings.session = [this]() -> QCoro::Task<std::optional<QString>> { co_return session; };
+        settings.session = [this]() -> QCoro::Task<std::optional<QString>> {
+            // A copy: g++ 12 moves a member named in co_return, which emptied it after one request.
+            std::optional<QString> current = session;
+            co_return current;
+        };
         settings.requestLimit = std::chrono::milliseconds(4000);
         client = std::make_shared<SharedNotebookClient>(settings);
         repository = std::make_shared<SharedNotebookRepository>(
