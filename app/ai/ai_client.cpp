@@ -1,6 +1,7 @@
 #include "app/ai/ai_client.h"
 
 #include "app/ai/text_cut.h"
+#include "app/core/bounded_exchange.h"
 #include "app/core/enum_names.h"
 #include "app/core/http_reply.h"
 
@@ -28,11 +29,6 @@ inline constexpr EnumNames<ReportReason, 4> reportReasonNames{{{{ReportReason::w
                                                                 {ReportReason::offensive, "offensive"},
                                                                 {ReportReason::harmful, "harmful"},
                                                                 {ReportReason::other, "other"}}}};
-
-std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
-{
-    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
-}
 
 QString describe(const std::exception& error)
 {
@@ -64,13 +60,8 @@ QCoro::Task<HttpExchangeReply> postBounded(HttpClient* http, HttpRequest request
     const QPointer<HttpReply> alive(raw);
     ReplyWatch watch(raw);
 
-    auto connecting =
-        watch.waitUntil([&watch] { return watch.connected(); }, std::min(limits.connect, remaining(whole)));
-    bool inTime = co_await connecting;
-    if (inTime && alive && !alive->isFinished()) {
-        auto reading = watch.waitUntil([] { return false; }, remaining(whole));
-        inTime = co_await reading;
-    }
+    auto exchanging = awaitBoundedExchange(watch, alive, limits.connect, whole);
+    const bool inTime = co_await exchanging;
     if (!alive) {
         (void)reply.release(); // destroyed with its client
         throw AiTransportError("ClientClosed");

@@ -1,11 +1,14 @@
 #include "app/core/http_reply.h"
 
+#include "app/core/bounded_exchange.h"
+
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QStringDecoder>
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -132,6 +135,23 @@ int finishedStatus(const ReplyWatch& watch, HttpReply* reply)
     if (!status || isTransportFailure(reply->failure()))
         throw ReplyNetworkError(reply->errorName());
     return *status;
+}
+
+std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
+{
+    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+QCoro::Task<bool> awaitBoundedExchange(ReplyWatch& watch, QPointer<HttpReply> alive,
+                                       std::chrono::milliseconds connectLimit, QDeadlineTimer whole)
+{
+    auto connecting = watch.waitUntil([&watch] { return watch.connected(); }, std::min(connectLimit, remaining(whole)));
+    bool inTime = co_await connecting;
+    if (inTime && alive && !alive->isFinished()) {
+        auto reading = watch.waitUntil([] { return false; }, remaining(whole));
+        inTime = co_await reading;
+    }
+    co_return inTime;
 }
 
 } // namespace brivane

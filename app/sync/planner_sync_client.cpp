@@ -1,5 +1,6 @@
 #include "app/sync/planner_sync_client.h"
 
+#include "app/core/bounded_exchange.h"
 #include "app/core/http_reply.h"
 #include "app/sync/shared_change.h"
 
@@ -14,11 +15,6 @@
 namespace brivane {
 
 namespace {
-
-std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
-{
-    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
-}
 
 const RowJson* member(const RowJson& object, const char* key)
 {
@@ -164,14 +160,8 @@ QCoro::Task<RowJson> PlannerSyncClient::plannerSyncRequest(QByteArray method, QS
     ReplyHandle reply(raw);
     const QPointer<HttpReply> alive(raw);
     ReplyWatch watch(raw);
-    // A server that takes the connection and never reads is as unreachable as one that refuses it.
-    auto connecting =
-        watch.waitUntil([&watch] { return watch.connected(); }, std::min(settings_.connectLimit, remaining(whole)));
-    bool inTime = co_await connecting;
-    if (inTime && alive && !alive->isFinished()) {
-        auto reading = watch.waitUntil([] { return false; }, remaining(whole));
-        inTime = co_await reading;
-    }
+    auto exchanging = awaitBoundedExchange(watch, alive, settings_.connectLimit, whole);
+    const bool inTime = co_await exchanging;
     if (!alive) {
         (void)reply.release(); // destroyed with the client
         throw PlannerSyncException(PlannerSyncFailure::offline);

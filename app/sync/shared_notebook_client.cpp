@@ -1,5 +1,6 @@
 #include "app/sync/shared_notebook_client.h"
 
+#include "app/core/bounded_exchange.h"
 #include "app/core/http_reply.h"
 
 #include <QDeadlineTimer>
@@ -13,11 +14,6 @@
 namespace brivane {
 
 namespace {
-
-std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
-{
-    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
-}
 
 QString mediaType(const QByteArray& header)
 {
@@ -142,15 +138,8 @@ SharedNotebookClient::sendSharedRequest(QByteArray method, QString path, std::op
     const QPointer<HttpReply> alive(raw);
     ReplyWatch watch(raw);
 
-    // A server that accepts the connection but never reads is as unreachable as one that
-    // refuses it: the connect limit ends the wait until the request has left.
-    auto connecting =
-        watch.waitUntil([&watch] { return watch.connected(); }, std::min(settings_.connectLimit, remaining(whole)));
-    bool inTime = co_await connecting;
-    if (inTime && alive && !alive->isFinished()) {
-        auto reading = watch.waitUntil([] { return false; }, remaining(whole));
-        inTime = co_await reading;
-    }
+    auto exchanging = awaitBoundedExchange(watch, alive, settings_.connectLimit, whole);
+    const bool inTime = co_await exchanging;
     if (!alive) {
         (void)reply.release(); // destroyed with the client
         throw SharingException(SharingFailure::offline);
