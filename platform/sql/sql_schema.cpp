@@ -4,7 +4,10 @@
 
 #include <QStringList>
 
+#include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace brivane {
 
@@ -143,19 +146,11 @@ std::set<QString> referencedTables(const std::vector<const SchemaEntity*>& entit
     return result;
 }
 
-SqlStatement insertStatement(const TableDef& table, ColumnValues values, InsertMode mode,
-                             const std::set<QString>& referenced)
+namespace {
+
+QString insertSql(const TableDef& table, const ColumnValues& values, InsertMode mode)
 {
-    checkColumns(table, values);
-    const QString name = QString::fromUtf8(table.name);
-    if (mode == InsertMode::insertOrReplace && referenced.count(name)) {
-        throw SqlException(SqlFailure::misuse,
-                           QStringLiteral("INSERT OR REPLACE on %1 would delete the rows that reference it; "
-                                          "use an upsert")
-                               .arg(name));
-    }
-    SqlStatement statement;
-    QString& sql = statement.sql;
+    QString sql;
     sql.reserve(64 + int(values.size()) * 24);
     switch (mode) {
     case InsertMode::insert:
@@ -170,12 +165,10 @@ SqlStatement insertStatement(const TableDef& table, ColumnValues values, InsertM
         break;
     }
     sql += quoted(table.name) + QLatin1String(" (");
-    statement.args.reserve(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         if (i)
             sql += QLatin1String(", ");
         sql += quoted(values[i].column);
-        statement.args.push_back(std::move(values[i].value));
     }
     sql += QLatin1String(") VALUES (");
     for (size_t i = 0; i < values.size(); ++i)
@@ -183,7 +176,8 @@ SqlStatement insertStatement(const TableDef& table, ColumnValues values, InsertM
     sql += QLatin1Char(')');
     if (mode == InsertMode::upsert) {
         if (table.primaryKey.empty())
-            throw SqlException(SqlFailure::misuse, QStringLiteral("Table %1 has no key to upsert on").arg(name));
+            throw SqlException(SqlFailure::misuse,
+                               QStringLiteral("Table %1 has no key to upsert on").arg(QString::fromUtf8(table.name)));
         QStringList keys;
         for (const char* key : table.primaryKey)
             keys << quoted(key);
@@ -196,6 +190,80 @@ SqlStatement insertStatement(const TableDef& table, ColumnValues values, InsertM
         sql += sets.isEmpty() ? QStringLiteral("DO NOTHING")
                               : QLatin1String("DO UPDATE SET ") + sets.join(QStringLiteral(", "));
     }
+    return sql;
+}
+
+// The text of the last few inserts built on this thread. A batch writes many rows of one table
+// with the same columns, and building and checking that text again for each row cost more than
+// the row's own write. Names are compared by content: a caller may pass names it built itself.
+class InsertSqlCache {
+public:
+    const QString* find(const TableDef& table, const ColumnValues& values, InsertMode mode) const
+    {
+        for (const Entry& entry : entries_)
+            if (entry.matches(table, values, mode))
+                return &entry.sql;
+        return nullptr;
+    }
+    void add(const TableDef& table, const ColumnValues& values, InsertMode mode, QString sql)
+    {
+        Entry& entry = entries_[next_];
+        next_ = (next_ + 1) % entries_.size();
+        entry.table = &table;
+        entry.name = table.name;
+        entry.mode = mode;
+        entry.columns.clear();
+        for (const auto& value : values)
+            entry.columns.emplace_back(value.column);
+        entry.sql = std::move(sql);
+    }
+
+private:
+    struct Entry {
+        const TableDef* table = nullptr;
+        std::string name;
+        InsertMode mode = InsertMode::insert;
+        std::vector<std::string> columns;
+        QString sql;
+
+        bool matches(const TableDef& other, const ColumnValues& values, InsertMode otherMode) const
+        {
+            if (table != &other || mode != otherMode || columns.size() != values.size() || name != other.name)
+                return false;
+            for (size_t i = 0; i < values.size(); ++i)
+                if (columns[i] != values[i].column)
+                    return false;
+            return true;
+        }
+    };
+    std::array<Entry, 8> entries_;
+    size_t next_ = 0;
+};
+
+} // namespace
+
+SqlStatement insertStatement(const TableDef& table, ColumnValues values, InsertMode mode,
+                             const std::set<QString>& referenced)
+{
+    const QString name = QString::fromUtf8(table.name);
+    if (mode == InsertMode::insertOrReplace && referenced.count(name)) {
+        throw SqlException(SqlFailure::misuse,
+                           QStringLiteral("INSERT OR REPLACE on %1 would delete the rows that reference it; "
+                                          "use an upsert")
+                               .arg(name));
+    }
+    thread_local InsertSqlCache cache;
+    SqlStatement statement;
+    if (const QString* known = cache.find(table, values, mode)) {
+        statement.sql = *known;
+    } else {
+        checkColumns(table, values);
+        statement.sql = insertSql(table, values, mode);
+        cache.add(table, values, mode, statement.sql);
+    }
+    statement.args.reserve(values.size());
+    for (auto& value : values)
+        statement.args.push_back(std::move(value.value));
     // A replace deletes the old row first, which counts as a delete for the watchers.
     statement.updates.insert({name, UpdateKind::insert});
     if (mode == InsertMode::upsert)

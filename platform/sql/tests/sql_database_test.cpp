@@ -1,11 +1,15 @@
 // The worker serves requests in order; transactions hold it; batches and transactions are
 // atomic and report their updates once; errors reach the caller with SQLite's code.
 
+#include "platform/sql/sql_batch_pipeline.h"
 #include "platform/sql/tests/test_database.h"
 
 #include <QCoro/QCoroTimer>
 
 #include <sqlite3.h>
+
+#include <cstring>
+#include <stdexcept>
 
 namespace brivane::testing {
 namespace {
@@ -111,6 +115,66 @@ TEST_F(SqlTest, BatchIsAtomicAndReportsItsUpdatesOnce)
     EXPECT_EQ(column("SELECT id FROM child ORDER BY id"), QStringList({"c1", "c2"}));
 }
 
+// The steps of a pipelined write, each given as the range it built and, where it has one, how
+// it fails: a statement the database refuses or a builder that throws.
+struct PipelineCase {
+    const char* name;
+    qsizetype count;
+    qsizetype refusedAt; // the item whose child names a missing parent, or -1
+    qsizetype throwsAt;  // the item whose builder throws, or -1
+    QStringList ranges;
+    bool lands;
+};
+
+TEST_F(SqlTest, PipelinedBatchesLandTogetherOrNotAtAll)
+{
+    const std::vector<PipelineCase> cases{
+        {"every step lands", 250, -1, -1, {"0-100", "100-200", "200-250"}, true},
+        {"nothing to write", 0, -1, -1, {}, true},
+        {"a refused write in a later step undoes the earlier ones",
+         250,
+         150,
+         -1,
+         {"0-100", "100-200", "200-250"},
+         false},
+        {"a builder that throws undoes what was handed over", 250, -1, 120, {"0-100", "100-200"}, false},
+    };
+    for (const PipelineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        await(db->customStatement("DELETE FROM child", {}, {}));
+        QStringList ranges;
+        bool failed = false;
+        const int kept = await(db->transaction([&](SqlTransaction& tx) -> QCoro::Task<int> {
+            co_await insertParent(tx, "p");
+            try {
+                auto writing = pipelinedBatches(
+                    tx, QStringLiteral("page"), c.count, 100, [&](SqlBatch& batch, qsizetype begin, qsizetype end) {
+                        ranges.append(QStringLiteral("%1-%2").arg(begin).arg(end));
+                        for (qsizetype i = begin; i < end; ++i) {
+                            if (i == c.throwsAt)
+                                throw std::runtime_error("unreadable");
+                            const QString parent = i == c.refusedAt ? "missing" : "p";
+                            batch.insert(childTable(), {{"id", QString::number(i)}, {"parent_id", parent}});
+                        }
+                    });
+                co_await writing;
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            // The transaction goes on after a failure; its own writes stay.
+            co_await insertParent(tx, "after");
+            auto counting = tx.customSelect(QStringLiteral("SELECT count(*) FROM child"));
+            const SqlRows rows = co_await counting;
+            co_return int(rows.at(0, 0).toInteger());
+        }));
+        EXPECT_EQ(ranges, c.ranges);
+        EXPECT_EQ(failed, !c.lands);
+        EXPECT_EQ(kept, c.lands ? c.count : 0);
+        EXPECT_EQ(column("SELECT id FROM parent WHERE id = 'after'"), QStringList({"after"}));
+        await(db->customStatement("DELETE FROM parent", {}, {}));
+    }
+}
+
 TEST_F(SqlTest, StatementErrorsCarryTheirKindAndCode)
 {
     struct Case {
@@ -201,6 +265,27 @@ TEST(SqlStatementTest, BuildersWriteTheStatementsAndReportTheirTable)
     EXPECT_THROW(insertStatement(parentTable(), {{"nope", 1}}, InsertMode::insert), SqlException);
     EXPECT_THROW(insertStatement(parentTable(), {}, InsertMode::insert), SqlException);
     EXPECT_THROW(insertStatement(logTable(), {{"n", "x"}}, InsertMode::upsert), SqlException);
+}
+
+TEST(SqlStatementTest, RepeatedInsertsReuseTheirTextOnlyForTheSameColumnsAndTable)
+{
+    // A name held in a buffer of the caller's: the same address names another column next time.
+    char column[8] = "name";
+    const auto named = insertStatement(parentTable(), {{"id", "p"}, {column, "n"}}, InsertMode::upsert);
+    std::strcpy(column, "nope");
+    EXPECT_THROW(insertStatement(parentTable(), {{"id", "p"}, {column, "n"}}, InsertMode::upsert), SqlException);
+    std::strcpy(column, "name");
+    const auto again = insertStatement(parentTable(), {{"id", "q"}, {column, "m"}}, InsertMode::upsert);
+    EXPECT_EQ(again.sql, named.sql);
+    EXPECT_EQ(again.args, (SqlArgs{"q", "m"}));
+    EXPECT_EQ(insertStatement(parentTable(), {{"id", "q"}, {column, "m"}}, InsertMode::insert).sql,
+              R"(INSERT INTO "parent" ("id", "name") VALUES (?, ?))");
+    EXPECT_EQ(insertStatement(parentTable(), {{column, "m"}, {"id", "q"}}, InsertMode::insert).sql,
+              R"(INSERT INTO "parent" ("name", "id") VALUES (?, ?))");
+    // More shapes than the builder remembers, then the first again.
+    for (int i = 0; i < 12; ++i)
+        insertStatement(childTable(), {{"id", QString::number(i)}}, i % 2 ? InsertMode::insert : InsertMode::upsert);
+    EXPECT_EQ(insertStatement(parentTable(), {{"id", "r"}, {column, "o"}}, InsertMode::upsert).sql, named.sql);
 }
 
 TEST(TableUpdatesTest, WideningFollowsChainsMatchesKindsAndStops)
