@@ -57,7 +57,9 @@ QDateTime instant(qint64 ms)
 {
     if (ms < -kMaxInstantMs || ms > kMaxInstantMs)
         fail(RowJsonFailure::range, QStringLiteral("The instant %1 is out of range").arg(ms));
-    return QDateTime::fromMSecsSinceEpoch(ms);
+    // Kept in UTC: a decoded row is written, not shown, and a local-time value asks the C library
+    // to re-read the time zone on every conversion, which dominates applying a pulled page.
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
 [[noreturn]] void typeError(const RowJson& json, const char* wanted)
@@ -103,7 +105,9 @@ RowFieldValue decodeCommon(const RowJson& json, ColumnKind kind, bool lenient)
         if (lenient) {
             if (!json.is_string())
                 typeError(json, "Base64 text");
-            const QByteArray text = QByteArray::fromStdString(json.get<std::string>());
+            // Read in place: a stroke's points run to kilobytes, and each copy costs a pass.
+            const std::string& held = json.get_ref<const std::string&>();
+            const QByteArray text = QByteArray::fromRawData(held.data(), qsizetype(held.size()));
             auto decoded = QByteArray::fromBase64Encoding(
                 text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
             if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)

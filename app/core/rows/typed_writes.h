@@ -44,11 +44,31 @@ void ensureRowIntegrity(const W& value, bool forInsert)
     }
 }
 
+// The column values of a write, checked as ensureRowIntegrity checks them. The check runs on the
+// values the write sends instead of building them a second time, which in a batch of many rows
+// cost as much as the rest of preparing it.
+template <TypedWrite W>
+ColumnValues checkedColumnValues(const W& value, bool forInsert)
+{
+    ColumnValues values = value.toColumnValues();
+    if constexpr (requires { value.checkRowIntegrity(forInsert); }) {
+        VerificationOutcome outcome;
+        if constexpr (requires { W::Row::fieldNames; })
+            outcome = checkColumnValues(W::table(), W::Row::fieldNames, values, forInsert);
+        else if constexpr (requires { W::fieldNames; })
+            outcome = checkColumnValues(W::table(), W::fieldNames, values, forInsert);
+        else
+            outcome = value.checkRowIntegrity(forInsert);
+        if (!outcome.isValid())
+            throwInvalidData(value.toString(), outcome);
+    }
+    return values;
+}
+
 template <TypedWrite W>
 QCoro::Task<SqlExecResult> insertRow(SqlExecutor& db, W value, InsertMode mode = InsertMode::insert)
 {
-    ensureRowIntegrity(value, true);
-    ColumnValues values = value.toColumnValues();
+    ColumnValues values = checkedColumnValues(value, true);
     auto task = db.insert(W::table(), std::move(values), mode);
     co_return co_await task;
 }
@@ -56,8 +76,7 @@ QCoro::Task<SqlExecResult> insertRow(SqlExecutor& db, W value, InsertMode mode =
 template <TypedWrite W>
 QCoro::Task<SqlExecResult> updateRows(SqlExecutor& db, W value, QString where, SqlArgs whereArgs = {})
 {
-    ensureRowIntegrity(value, false);
-    ColumnValues values = value.toColumnValues();
+    ColumnValues values = checkedColumnValues(value, false);
     if (values.empty())
         co_return SqlExecResult{};
     auto task = db.update(W::table(), std::move(values), std::move(where), std::move(whereArgs));
@@ -67,15 +86,13 @@ QCoro::Task<SqlExecResult> updateRows(SqlExecutor& db, W value, QString where, S
 template <TypedWrite W>
 void batchInsert(SqlBatch& batch, const W& value, InsertMode mode = InsertMode::insert)
 {
-    ensureRowIntegrity(value, true);
-    batch.insert(W::table(), value.toColumnValues(), mode);
+    batch.insert(W::table(), checkedColumnValues(value, true), mode);
 }
 
 template <TypedWrite W>
 void batchUpdate(SqlBatch& batch, const W& value, const QString& where, SqlArgs whereArgs = {})
 {
-    ensureRowIntegrity(value, false);
-    ColumnValues values = value.toColumnValues();
+    ColumnValues values = checkedColumnValues(value, false);
     if (!values.empty())
         batch.update(W::table(), std::move(values), where, std::move(whereArgs));
 }
