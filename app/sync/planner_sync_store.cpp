@@ -2,6 +2,7 @@
 
 #include "app/core/rows/rows.h"
 #include "app/core/rows/typed_writes.h"
+#include "platform/sql/sql_batch_pipeline.h"
 #include "platform/sql/sql_error.h"
 
 #include <QHash>
@@ -170,11 +171,12 @@ std::optional<QString> existing(const std::optional<QString>& id, bool exists)
     return id && exists ? id : std::nullopt;
 }
 
-template <class Row>
+// Through the companion, which names every column: a row leaves out what it holds empty, and an
+// upsert of it would keep a value the other device cleared.
+template <class Companion, class Row>
 void addUpsert(SqlBatch& batch, const Row& row)
 {
-    ensureRowIntegrity(row, true);
-    batch.insert(Row::table(), row.toColumnValues(), InsertMode::upsert);
+    batchInsert(batch, Companion::fromRow(row), InsertMode::upsert);
 }
 
 // Adds the writes of one change to `batch` and records them in `state`. Throws, before anything
@@ -202,22 +204,31 @@ void addChange(SqlBatch& batch, ApplyState& state, const PlannerChange& change)
         }
         return;
     }
-    RowJson json = *change.payload;
-    json["id"] = change.id.toStdString();
+    // The change's id is the row's; the payload is copied only where it says otherwise, since
+    // copying every payload of a page costs about as much as decoding it.
+    const std::string id = change.id.toStdString();
+    const RowJson& payload = *change.payload;
+    const auto said = payload.find("id");
+    RowJson patched;
+    if (rank == 0 || said == payload.end() || *said != id) {
+        patched = payload;
+        patched["id"] = id;
+    }
+    const RowJson& json = patched.is_null() ? payload : patched;
     switch (rank) {
     case 0: {
         // The folder is this device's own: an existing subject keeps it, a new one has none.
         const std::optional<QString> folder = state.subjectFolders.value(change.id);
-        json["folderId"] = folder ? RowJson(folder->toStdString()) : RowJson(nullptr);
+        patched["folderId"] = folder ? RowJson(folder->toStdString()) : RowJson(nullptr);
         const SubjectRow row = subjectRowFromJson(json);
-        addUpsert(batch, row);
+        addUpsert<SubjectsCompanion>(batch, row);
         state.subjectFolders.insert(change.id, folder);
         break;
     }
     case 1: {
         PlannerEventRow row = plannerEventRowFromJson(json);
         row.subjectId = existing(row.subjectId, row.subjectId && state.subjectFolders.contains(*row.subjectId));
-        addUpsert(batch, row);
+        addUpsert<PlannerEventsCompanion>(batch, row);
         state.events.insert(change.id);
         break;
     }
@@ -225,7 +236,7 @@ void addChange(SqlBatch& batch, ApplyState& state, const PlannerChange& change)
         PlannerTaskRow row = plannerTaskRowFromJson(json);
         row.subjectId = existing(row.subjectId, row.subjectId && state.subjectFolders.contains(*row.subjectId));
         row.eventId = existing(row.eventId, row.eventId && state.events.contains(*row.eventId));
-        addUpsert(batch, row);
+        addUpsert<PlannerTasksCompanion>(batch, row);
         state.tasks.insert(change.id);
         break;
     }
@@ -233,7 +244,7 @@ void addChange(SqlBatch& batch, ApplyState& state, const PlannerChange& change)
         FocusSessionRow row = focusSessionRowFromJson(json);
         row.subjectId = existing(row.subjectId, row.subjectId && state.subjectFolders.contains(*row.subjectId));
         row.taskId = existing(row.taskId, row.taskId && state.tasks.contains(*row.taskId));
-        addUpsert(batch, row);
+        addUpsert<FocusSessionsCompanion>(batch, row);
         break;
     }
     default:
@@ -241,8 +252,11 @@ void addChange(SqlBatch& batch, ApplyState& state, const PlannerChange& change)
     }
 }
 
-// Every change that is applied, in entity order, with the writes of the page in one batch. When
-// the batch as a whole is refused, each change is tried alone, so that one row the database
+// Changes per batch: the worker writes one batch while the next is read from its JSON.
+constexpr qsizetype kApplyChunk = 200;
+
+// Every change that is applied, in entity order. When the database refuses any of the page's
+// writes, the page is rolled back and each change is tried alone, so that one row the database
 // refuses is skipped like an unreadable one and the others still land.
 QCoro::Task<> writeChanges(SqlTransaction& tx, QList<PlannerChange> changes)
 {
@@ -261,15 +275,16 @@ QCoro::Task<> writeChanges(SqlTransaction& tx, QList<PlannerChange> changes)
     const ApplyState before = state;
     bool refused = false;
     try {
-        auto all = tx.batch([&](SqlBatch& batch) {
-            for (const PlannerChange* change : std::as_const(ordered)) {
-                try {
-                    addChange(batch, state, *change);
-                } catch (const std::exception&) {
-                    // An unreadable change is skipped; the page goes on.
-                }
-            }
-        });
+        auto all = pipelinedBatches(tx, QStringLiteral("planner_page"), ordered.size(), kApplyChunk,
+                                    [&](SqlBatch& batch, qsizetype begin, qsizetype end) {
+                                        for (qsizetype i = begin; i < end; ++i) {
+                                            try {
+                                                addChange(batch, state, *ordered.at(i));
+                                            } catch (const std::exception&) {
+                                                // An unreadable change is skipped; the page goes on.
+                                            }
+                                        }
+                                    });
         co_await all;
     } catch (const SqlException&) {
         refused = true;

@@ -3,6 +3,7 @@
 #include "app/core/rows/rows.h"
 #include "app/core/rows/typed_writes.h"
 #include "app/notebook/asset_store.h"
+#include "platform/sql/sql_batch_pipeline.h"
 #include "platform/sql/sql_error.h"
 
 #include <QCoro/QCoroFuture>
@@ -25,6 +26,8 @@ namespace brivane {
 namespace {
 
 constexpr qsizetype kIdsPerQuery = 500;
+// Changes per batch: the worker writes one batch while the next is read from its JSON.
+constexpr qsizetype kApplyChunk = 100;
 
 const QString kSetApplying = QStringLiteral("UPDATE shared_sync_flag SET applying = 1 WHERE id = 1");
 const QString kClearApplying = QStringLiteral("UPDATE shared_sync_flag SET applying = 0 WHERE id = 1");
@@ -243,7 +246,9 @@ void applyChange(SqlBatch& batch, ApplyState& state, const SharedChange& change)
         row->notebookId = n;
         if (row->backgroundAssetId && !state.knownAssets.contains(*row->backgroundAssetId))
             row->backgroundAssetId = std::nullopt;
-        batchInsert(batch, *row, InsertMode::upsert);
+        // Through the companion, which names every column: the row leaves out an empty background,
+        // and the upsert would keep the one another member removed.
+        batchInsert(batch, PagesCompanion::fromRow(*row), InsertMode::upsert);
         state.pageNotebook.insert(change.id, n);
         return;
     }
@@ -354,30 +359,33 @@ QCoro::Task<QSet<QString>> applyInTransaction(SqlTransaction& tx, QString notebo
 
         auto readState = readApplyState(tx, notebookId, changes);
         ApplyState state = co_await readState;
-        // One visit to the worker for every write of the pull.
-        auto run = tx.batch([&](SqlBatch& batch) {
-            for (const qsizetype index : ordered) {
-                const SharedChange& change = changes[index];
-                if (keys.contains(outboxKey(change.entity, change.id)))
-                    continue; // the local, unsent change of that entity stays
-                if (change.pageId)
-                    touched.insert(*change.pageId);
-                try {
-                    applyChange(batch, state, change);
-                } catch (const SqlException& error) {
-                    // A row the table's own check refuses is skipped like any unacceptable one,
-                    // before anything of it reached the batch.
-                    if (error.kind() != SqlFailure::invalidData)
-                        throw;
-                }
-            }
-            if (!title.isEmpty() && !keys.contains(outboxKey(QStringLiteral("notebook"), notebookId))) {
-                batch.customStatement(QStringLiteral("UPDATE notebooks SET title = ? WHERE id = ? AND title IS NOT ?"),
-                                      {SqlValue(title), SqlValue(notebookId), SqlValue(title)},
-                                      updatesOf("notebooks", UpdateKind::update));
-            }
-        });
+        // The writes in batches the worker runs while the next is built, standing or falling
+        // together.
+        auto run = pipelinedBatches(tx, QStringLiteral("shared_page"), ordered.size(), kApplyChunk,
+                                    [&](SqlBatch& batch, qsizetype begin, qsizetype end) {
+                                        for (qsizetype at = begin; at < end; ++at) {
+                                            const SharedChange& change = changes[ordered.at(at)];
+                                            if (keys.contains(outboxKey(change.entity, change.id)))
+                                                continue; // the local, unsent change of that entity stays
+                                            if (change.pageId)
+                                                touched.insert(*change.pageId);
+                                            try {
+                                                applyChange(batch, state, change);
+                                            } catch (const SqlException& error) {
+                                                // A row the table's own check refuses is skipped like any unacceptable
+                                                // one, before anything of it reached the batch.
+                                                if (error.kind() != SqlFailure::invalidData)
+                                                    throw;
+                                            }
+                                        }
+                                    });
         co_await run;
+        if (!title.isEmpty() && !keys.contains(outboxKey(QStringLiteral("notebook"), notebookId))) {
+            auto naming = tx.customStatement(
+                QStringLiteral("UPDATE notebooks SET title = ? WHERE id = ? AND title IS NOT ?"),
+                {SqlValue(title), SqlValue(notebookId), SqlValue(title)}, updatesOf("notebooks", UpdateKind::update));
+            co_await naming;
+        }
     } catch (...) {
         failure = std::current_exception();
     }

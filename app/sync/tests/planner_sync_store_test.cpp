@@ -172,6 +172,15 @@ TEST_F(PlannerStoreTest, TurnsTheOutboxIntoOpsAndAppliesPulledPages)
                   change("task", "t3", taskPayload("C", "s2")), change("subject", "s2", subjectPayload("Art"))},
                  9, tasks),
          "t1,A,s1,null;t2,B,null,e1;t3,C,s2,null rev 9 outbox 0"},
+        {"what another device emptied is emptied here, references that went missing too",
+         {"INSERT INTO subjects (id, name, color_argb, created_at) VALUES ('s1', 'Maths', 5, 0)",
+          "INSERT INTO planner_events (id, title, kind, start_at, end_at, created_at) VALUES ('e1', 'X', 'c', 0, 1, 0)",
+          "INSERT INTO planner_tasks (id, title, notes, subject_id, event_id, due_at, completed_at, reminder_minutes, "
+          "created_at) VALUES ('t1', 'Read', 'pages 4-9', 's1', 'e1', 100, 200, 15, 0)"},
+         applied({change("task", "t1", taskPayload("Read", "s-missing", nullptr))}, 6,
+                 QStringLiteral("SELECT id, title, notes, subject_id, event_id, due_at, completed_at, reminder_minutes "
+                                "FROM planner_tasks")),
+         "t1,Read,null,null,null,null,null,null rev 6 outbox 0"},
         {"a waiting local change wins and the revision still moves",
          {kEnable, kTaskT1},
          applied({change("task", "t1", taskPayload("Server")), change("task", "t2", taskPayload("New"))}, 12, tasks),
@@ -247,6 +256,25 @@ TEST_F(PlannerStoreTest, ADatabaseErrorRollsThePageBackWithApplyingDown)
     // The triggers work again at once.
     exec(QLatin1String(kTaskT1));
     EXPECT_EQ(count(QStringLiteral("planner_outbox")), 1);
+}
+
+TEST_F(PlannerStoreTest, ARowTheDatabaseRefusesIsSkippedAndTheRestOfALongPageLands)
+{
+    exec(QStringLiteral("CREATE TRIGGER planner_refuse BEFORE INSERT ON planner_tasks WHEN new.title = 'Bad' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    // More changes than one batch holds; the refused row sits in a later batch than the subject
+    // the tasks point at.
+    QList<PlannerChange> changes{change("subject", "s1", subjectPayload("Maths"))};
+    for (int i = 0; i < 250; ++i) {
+        const std::string id = "t" + std::to_string(i);
+        changes.append(change("task", id.c_str(), taskPayload(i == 180 ? "Bad" : "Fine", "s1")));
+    }
+    await(store->applyPlannerChanges(changes, 7));
+    EXPECT_EQ(count(QStringLiteral("planner_tasks")), 249);
+    EXPECT_EQ(count(QStringLiteral("planner_tasks"), QStringLiteral("id = 't180'")), 0);
+    EXPECT_EQ(count(QStringLiteral("planner_tasks"), QStringLiteral("subject_id = 's1'")), 249);
+    EXPECT_EQ(count(QStringLiteral("subjects")), 1);
+    EXPECT_EQ(rowsText(QStringLiteral("SELECT applying, rev FROM planner_sync")), QStringLiteral("0,7"));
 }
 
 TEST_F(PlannerStoreTest, ThePendingCountFollowsPlannerWrites)

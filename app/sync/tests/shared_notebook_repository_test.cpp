@@ -179,6 +179,18 @@ TEST_F(SharedRepositoryTest, RowsNamingAnotherNotebookLeaveItUntouchedAndTheRest
     EXPECT_EQ(scalar("SELECT applying FROM shared_sync_flag WHERE id = 1").toInteger(), 0);
 }
 
+TEST_F(SharedRepositoryTest, ABackgroundAnotherMemberRemovedIsRemovedHere)
+{
+    addTwoNotebooks();
+    exec(QStringLiteral("UPDATE pages SET background_asset_id = 'aN', background_page_number = 2 WHERE id = 'pn'"));
+    exec(QStringLiteral("DELETE FROM shared_outbox")); // sent long ago
+    const QString pn = QStringLiteral("pn");
+    apply({upsert("page", pn, pn, pagePayload(pn))});
+    EXPECT_TRUE(scalar("SELECT background_asset_id FROM pages WHERE id = 'pn'").isNull());
+    EXPECT_TRUE(scalar("SELECT background_page_number FROM pages WHERE id = 'pn'").isNull());
+    EXPECT_EQ(scalar("SELECT background FROM pages WHERE id = 'pn'").toText(), "grid");
+}
+
 TEST_F(SharedRepositoryTest, UnsentLocalChangesWinAndTitlesFollowTheServer)
 {
     addTwoNotebooks();
