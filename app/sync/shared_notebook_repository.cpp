@@ -912,10 +912,12 @@ Stream<QList<SharedComment>> SharedNotebookRepository::watchSharedComments(QStri
         [](const SqlRows& rows) {
             QList<SharedComment> comments;
             comments.reserve(rows.size());
+            // In UTC: a local-time value re-reads the time zone for every comment of thousands, and
+            // the sheet converts the few it shows.
             for (const SqlRow row : rows) {
                 comments.append(SharedComment{row.value(0).toText(), row.value(1).toText(), row.value(2).toText(),
                                               row.value(3).toText(), row.value(4).toText(),
-                                              QDateTime::fromSecsSinceEpoch(row.value(5).toInteger()),
+                                              QDateTime::fromSecsSinceEpoch(row.value(5).toInteger(), Qt::UTC),
                                               row.value(6).toInteger() != 0});
             }
             return comments;
