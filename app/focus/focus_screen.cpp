@@ -22,6 +22,7 @@
 #include "platform/providers/provider_container.h"
 #include "platform/providers/provider_subscription.h"
 #include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/themed_button.h"
 #include "platform/widgets/toolkit_labels.h"
 
@@ -645,12 +646,9 @@ FocusDurationsSheet::FocusDurationsSheet(ProviderContainer& container, QWidget* 
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
-    body->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(body);
+    setSeeThroughScrollContent(scroll, body);
     outer->addWidget(scroll);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(24, 16, 24, 24);

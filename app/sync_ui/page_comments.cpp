@@ -14,6 +14,7 @@
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/await_dialog.h"
 #include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/see_through_scroll.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,6 +25,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brivane {
 
@@ -90,16 +93,15 @@ PageCommentsSheet::PageCommentsSheet(ProviderContainer& container, QString noteb
     styleLabel(title, theme.text.titleLarge);
     column->addWidget(title);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget(scroll);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget(scroll_);
     list_ = new QVBoxLayout(holder);
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(0);
-    scroll->setWidget(holder);
-    column->addWidget(scroll, 1);
+    setSeeThroughScrollContent(scroll_, holder); // the list lies on the sheet's own surface
+    column->addWidget(scroll_, 1);
 
     inputRow_ = new QWidget(this);
     auto* input = new QHBoxLayout(inputRow_);
@@ -112,6 +114,9 @@ PageCommentsSheet::PageCommentsSheet(ProviderContainer& container, QString noteb
     QToolButton* sendButton = glyphButton(QStringLiteral("send"), texts.sharingSend(), "commentSend", inputRow_);
     input->addWidget(sendButton);
     column->addWidget(inputRow_);
+    // The keyboard the sheet is given goes to the field.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(field_);
     connect(field_, &QLineEdit::returnPressed, this, &PageCommentsSheet::send);
     connect(sendButton, &QToolButton::clicked, this, &PageCommentsSheet::send);
 
@@ -188,6 +193,12 @@ void PageCommentsSheet::rebuild()
     const QHash<QString, int> pages =
         container_.read(sharedPageNumbersProvider(notebookId_)).valueOrNull().value_or(QHash<QString, int>());
     inputRow_->setVisible(bool(link));
+    // Opened to write: the cursor waits in the field as soon as there is one, over whatever the
+    // sheet gave the keyboard to first.
+    if (link && !fieldFocused_) {
+        fieldFocused_ = true;
+        field_->setFocus(Qt::PopupFocusReason);
+    }
 
     QStringList unseen;
     for (const SharedComment& comment : comments) {
@@ -324,6 +335,14 @@ void PageCommentsSheet::rebuild()
         list_->addWidget(none);
     }
     list_->addStretch(1);
+    // A scroll area asks for the same small height whatever it holds: the sheet grows with the
+    // comments up to half the window, and the list scrolls beyond that. Measured once the new rows
+    // are shown, which the layout does on the next turn of the event loop.
+    QTimer::singleShot(0, this, [this, holder] {
+        const int wanted = holder->sizeHint().height();
+        const int room = window() ? window()->height() / 2 : wanted;
+        scroll_->setMinimumHeight(std::min(wanted, room));
+    });
 }
 
 QCoro::Task<> openPageComments(QWidget* context, ProviderContainer* scope, QString notebookId, QString pageId,

@@ -18,6 +18,7 @@
 #include <optional>
 
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace brivane {
@@ -49,12 +50,14 @@ private:
     QString notebookId_;
     QString pageId_;
     GoToPage goToPage_;
+    QScrollArea* scroll_ = nullptr;
     QVBoxLayout* list_ = nullptr;
     QWidget* inputRow_ = nullptr;
     QLineEdit* field_ = nullptr;
     QSet<QString> fresh_;
     QSet<QString> freshElsewhere_;
     bool marking_ = false;
+    bool fieldFocused_ = false;
 };
 
 // Opens the sheet over the context's window and waits until it closes.

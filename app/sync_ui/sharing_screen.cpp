@@ -20,6 +20,7 @@
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
+#include "platform/widgets/flow_layout.h"
 #include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/themed_button.h"
 
@@ -385,9 +386,10 @@ void SharingScreen::rebuild()
 
     // 6. Invites.
     if (link.role != SharedRole::viewer && !gone) {
-        auto* invites = new QHBoxLayout;
+        // Side by side where they fit; on a narrow window the second goes under the first
+        // instead of both being cut to the same few words.
+        auto* invites = new FlowLayout(nullptr, 8, 8);
         invites->setContentsMargins(0, 12, 0, 4);
-        invites->setSpacing(8);
         const std::pair<SharedRole, ThemedButton*> buttons[] = {
             {SharedRole::editor, new ThemedButton(texts.sharingInviteEditor(), ThemedButton::Kind::filled, content)},
             {SharedRole::viewer, new ThemedButton(texts.sharingInviteViewer(), ThemedButton::Kind::outlined, content)}};
@@ -398,7 +400,6 @@ void SharingScreen::rebuild()
                     [self, scope, link, role] { runQuietly(scope, showInviteDialog(self, scope, link, role)); });
             invites->addWidget(button);
         }
-        invites->addStretch(1);
         column->addLayout(invites);
         if (owner) {
             auto* cancel = new ClickableRow(

@@ -23,6 +23,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -344,6 +348,49 @@ TEST_F(SharingScreensTest, CommentsSendNothingBlankAndListOtherPagesUnseenUnderT
     ASSERT_TRUE(spinUntil([&] { return count("shared_outbox", "entity = 'comment'") == 1; }));
     EXPECT_EQ(scalar("SELECT body FROM shared_comments WHERE page_id = 'p3'").toText(), QStringLiteral("Nice page"));
     EXPECT_TRUE(sheet->field()->text().isEmpty());
+}
+
+TEST_F(SharingScreensTest, TheOpenedSheetShowsEveryCommentItHasRoomForAndWaitsInTheField)
+{
+    addLink("editor");
+    for (int i = 0; i < 4; ++i)
+        exec(QStringLiteral("INSERT INTO shared_comments (id, notebook_id, page_id, member_id, author, body, "
+                            "created_at, seen) VALUES (?, 'N', 'p1', 'm2', 'Bo', 'A remark', ?, 1)"),
+             {QStringLiteral("c%1").arg(i), SqlValue(qint64(i))},
+             {{QStringLiteral("shared_comments"), UpdateKind::insert}});
+    auto opening = openPageComments(&window, container.get(), QStringLiteral("N"), QStringLiteral("p1"));
+    PageCommentsSheet* sheet = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        sheet = window.findChild<PageCommentsSheet*>();
+        return sheet && sheet->findChildren<QWidget*>(QStringLiteral("commentRow")).size() == 4;
+    }));
+    auto* list = sheet->findChild<QScrollArea*>();
+    ASSERT_TRUE(list);
+    // The list once collapsed to a strip of about one comment, the rest behind a scroll bar.
+    ASSERT_TRUE(spinUntil([&] { return list->verticalScrollBar()->maximum() == 0; }));
+    EXPECT_GT(list->height(), 4 * 40);
+    // The window's own focus: no window is active offscreen.
+    EXPECT_EQ(window.focusWidget(), sheet->field());
+    QTest::keyClick(sheet->field(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return opening.isReady(); }));
+}
+
+TEST_F(SharingScreensTest, OnANarrowWindowTheInvitesStackWithTheirWholeTexts)
+{
+    addLink("editor");
+    window.resize(400, 800);
+    SharingScreen* screen = openScreen();
+    QPushButton* editor = nullptr;
+    QPushButton* viewer = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        editor = screen->findChild<QPushButton*>(QStringLiteral("sharingInviteEditor"));
+        viewer = screen->findChild<QPushButton*>(QStringLiteral("sharingInviteViewer"));
+        return editor && viewer;
+    }));
+    drainEvents();
+    EXPECT_GE(editor->width(), editor->sizeHint().width());
+    EXPECT_GE(viewer->width(), viewer->sizeHint().width());
+    EXPECT_GT(viewer->y(), editor->y());
 }
 
 TEST_F(SharingScreensTest, TheHistoryNamesKindsPagesAndTheMembersWhoLeft)
