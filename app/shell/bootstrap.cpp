@@ -266,15 +266,68 @@ void listenTabletChannel()
     });
 }
 
-const std::vector<Override>& baseProviderOverrides()
+namespace {
+
+// The notebook editor: the pen, reading pages with the AI, the recording it follows and the
+// shared notebook it shows.
+std::vector<Override> editorOverrides()
 {
-    static const std::vector<Override> overrides{
+    return {
         tabletPenStateProvider.overrideWithValue(processTabletPen()),
         // The editor reads pages with the online AI over the reading renderer.
         pageReadRendererProvider.overrideWith([](Ref& ref) { return appPageReadRenderer(ref); }),
         notebookAiReaderProvider.overrideWithValue(NotebookAiReader(recognizeNotebookTextWithAi)),
-        // The desktop's alarm sounds are the app's own: they can always ring.
-        alarmSoundServiceProvider.overrideWithValue(std::make_shared<DesktopAlarmSoundService>()),
+        // New strokes of the notebook being recorded point into the recording.
+        strokeAudioLinkSourceProvider.overrideWith([](Ref& ref) {
+            std::shared_ptr<RecorderService> recorder = ref.read(recorderServiceProvider.notifier());
+            return StrokeAudioLinkSource([recorder](const QString& notebookId) -> std::optional<StrokeAudioLink> {
+                const RecorderActive* active = activeRecording(recorder->state());
+                if (!active || active->paused || active->notebookId != notebookId)
+                    return std::nullopt;
+                return StrokeAudioLink{active->recordingId, recorder->currentPosition()};
+            });
+        }),
+        // A notebook opened to replay a recording plays it in the lecture player's bar: its
+        // positions move the replay, and a tap on a linked stroke seeks it and plays.
+        replayAudioBarProvider.overrideWithValue(ReplayAudioBarBuilder(
+            [](ProviderContainer& scope, QString recordingId, PlaybackBinding& replay, QWidget* parent) -> QWidget* {
+                return new ReplayAudioBar(
+                    scope, std::move(recordingId),
+                    [&replay](std::chrono::microseconds position) { setPlaybackPosition(replay, position); },
+                    [&replay](ReplayAudioBar::SeekFunction seek) { replay.seek = std::move(seek); }, parent);
+            })),
+        recordingInProgressProvider.overrideWith(
+            [](Ref& ref) { return activeRecording(ref.watch(recorderServiceProvider)) != nullptr; }),
+        notebookRecordButtonProvider.overrideWithValue(
+            NotebookRecordButtonBuilder([](ProviderContainer& scope, QString notebookId, std::function<QString()> title,
+                                           QWidget* parent) -> QWidget* {
+                return new NotebookRecordButton(scope, std::move(notebookId), std::move(title), parent);
+            })),
+        // An editor's opening and closing tells the poller which shared notebooks to keep fresh;
+        // pages that other members changed reload in the editors that show them.
+        openNotebookReporterProvider.overrideWith([](Ref& ref) {
+            std::shared_ptr<OpenNotebookRegistry> registry = ref.watch(openNotebookRegistryProvider);
+            return OpenNotebookReporter(
+                [registry](const QString& notebookId, bool open) { registry->setNotebookOpen(notebookId, open); });
+        }),
+        remotePageChangesProvider.overrideWith([](Ref& ref) {
+            return ref.watch(sharedNotebookPullerProvider)->pageChanges().map([](const SharedPageChanges& change) {
+                return RemotePageChange{change.notebookId, change.pageIds};
+            });
+        }),
+        sharedNotebookBarProvider.overrideWithValue(SharedNotebookBarBuilder(
+            [](ProviderContainer& scope, QString notebookId, std::function<QString()> currentPageId,
+               std::function<void(const QString&)> openPage, QWidget* parent) {
+                return sharedNotebookBarItems(scope, std::move(notebookId), std::move(currentPageId),
+                                              std::move(openPage), parent);
+            })),
+    };
+}
+
+// The library: the editor's stored views, the new-notebook form, covers and sharing.
+std::vector<Override> libraryOverrides()
+{
+    return {
         // The library forgets a deleted notebook's view in the editor's store.
         notebookViewStateForgetterProvider.overrideWith([](Ref& ref) {
             std::shared_ptr<NotebookViewStateStore> store = ref.watch(notebookViewStateStoreProvider);
@@ -283,9 +336,24 @@ const std::vector<Override>& baseProviderOverrides()
         // The import's blank notebook asks through the library's dialog; its choosers draw covers.
         newNotebookFormProvider.overrideWith([](Ref& ref) { return newNotebookDialogRunner(ref); }),
         notebookCoverFactoryProvider.overrideWithValue(NotebookCoverFactory(notebookCoverWidget)),
-        // The data page names the Office conversion only while a converter exists.
-        officeConversionAvailableProvider.overrideWith(
-            [](Ref& ref) { return ref.watch(officeConverterProvider) != nullptr; }),
+        // The library shares, joins and opens the account's notebooks through the sharing flows;
+        // its badges follow the links. The sharing name is the profile name.
+        sharingActionsProvider.overrideWith([](Ref& ref) { return sharingActionsOf(ref); }),
+        sharedNotebookIdsProvider.overrideWith([](Ref& ref) {
+            QSet<QString> ids;
+            for (const SharedLink& link : ref.watch(sharedLinksProvider).valueOrNull().value_or(QList<SharedLink>()))
+                ids.insert(link.notebookId);
+            return ids;
+        }),
+    };
+}
+
+// The planner: alarms, the library's folders and the AI's timetable reader.
+std::vector<Override> plannerOverrides()
+{
+    return {
+        // The desktop's alarm sounds are the app's own: they can always ring.
+        alarmSoundServiceProvider.overrideWithValue(std::make_shared<DesktopAlarmSoundService>()),
         // A subject may be tied to a notebook folder: the library's folders, in tree order.
         folderOptionsProvider.overrideWith([](Ref& ref) {
             return ref.watch(folderRepositoryProvider)
@@ -305,36 +373,34 @@ const std::vector<Override>& baseProviderOverrides()
                 pushDetached(router, QStringLiteral("/notebooks/folder/") + folderId);
             });
         }),
-        // Adult students accept the cloud-AI notice once before the first online request.
-        cloudAiNoticeSwitch.overrideWithValue(true),
         // The timetable reader asks the AI service when the app has an AI client.
         plannerAiAccessProvider.overrideWith([](Ref& ref) -> std::shared_ptr<PlannerAiAccess> {
             if (!ref.watch(aiClientProvider))
                 return nullptr;
             return std::make_shared<PlannerAiOverGeneration>(ref.watch(aiGenerationServiceProvider));
         }),
+    };
+}
+
+// AI Study: the cloud notice and the oral exam's spoken answers.
+std::vector<Override> studyOverrides()
+{
+    return {
+        // Adult students accept the cloud-AI notice once before the first online request.
+        cloudAiNoticeSwitch.overrideWithValue(true),
         // The oral exam takes spoken answers through the lectures' microphone and recognizer.
         oralAnswerRecorderProvider.overrideWith([](Ref& ref) -> std::shared_ptr<OralAnswerRecorder> {
             return std::make_shared<OralAnswerAdapter>(ref.watch(spokenAnswerServiceProvider));
         }),
+    };
+}
+
+// Lectures: transcription, the planner's subjects and the ways to the other features.
+std::vector<Override> lecturesOverrides()
+{
+    return {
         // Lectures go online through the AI service when the app has one.
         cloudTranscriberProvider.overrideWith([](Ref& ref) { return cloudTranscriberOverAi(ref); }),
-        // The settings page's sections, "Updates" last in a build that updates itself.
-        settingsSectionsProvider.overrideWith([](Ref& ref) {
-            std::vector<SettingsSection> sections = baseSettingsSections();
-            if (ref.watch(updatesSupportedProvider))
-                sections.push_back({[](QWidget* context) { return appTextsOf(context).settingsUpdatesTitle(); },
-                                    buildUpdatesSettingsSection});
-            return sections;
-        }),
-        // The account row at the top of the settings page, only when this build has a server.
-        accountSettingsSectionProvider.overrideWith([](Ref& ref) -> std::optional<SettingsSectionBuilder> {
-            if (ref.watch(serverBaseUrlProvider).isEmpty())
-                return std::nullopt;
-            return SettingsSectionBuilder([](QWidget* parent, ProviderContainer& container) -> QWidget* {
-                return new AccountSettingsTile(container, parent);
-            });
-        }),
         // Lectures are grouped by the planner's subjects, in the planner's order.
         subjectLabelsProvider.overrideWith([](Ref& ref) {
             return ref.watch(plannerRepositoryProvider)->watchSubjects().map([](const std::vector<Subject>& subjects) {
@@ -381,27 +447,40 @@ const std::vector<Override>& baseProviderOverrides()
             [](ProviderContainer& scope, QString recordingId, QString title, QWidget* parent) -> QWidget* {
                 return new LectureStudyPanel(scope, std::move(recordingId), std::move(title), parent);
             })),
-        // New strokes of the notebook being recorded point into the recording.
-        strokeAudioLinkSourceProvider.overrideWith([](Ref& ref) {
-            std::shared_ptr<RecorderService> recorder = ref.read(recorderServiceProvider.notifier());
-            return StrokeAudioLinkSource([recorder](const QString& notebookId) -> std::optional<StrokeAudioLink> {
-                const RecorderActive* active = activeRecording(recorder->state());
-                if (!active || active->paused || active->notebookId != notebookId)
-                    return std::nullopt;
-                return StrokeAudioLink{active->recordingId, recorder->currentPosition()};
+        recorderFailureNoticeProvider.overrideWith(recordingStoppedNotice),
+    };
+}
+
+// Settings: the page's sections and what the data page offers.
+std::vector<Override> settingsOverrides()
+{
+    return {
+        // The data page names the Office conversion only while a converter exists.
+        officeConversionAvailableProvider.overrideWith(
+            [](Ref& ref) { return ref.watch(officeConverterProvider) != nullptr; }),
+        // The settings page's sections, "Updates" last in a build that updates itself.
+        settingsSectionsProvider.overrideWith([](Ref& ref) {
+            std::vector<SettingsSection> sections = baseSettingsSections();
+            if (ref.watch(updatesSupportedProvider))
+                sections.push_back({[](QWidget* context) { return appTextsOf(context).settingsUpdatesTitle(); },
+                                    buildUpdatesSettingsSection});
+            return sections;
+        }),
+        // The account row at the top of the settings page, only when this build has a server.
+        accountSettingsSectionProvider.overrideWith([](Ref& ref) -> std::optional<SettingsSectionBuilder> {
+            if (ref.watch(serverBaseUrlProvider).isEmpty())
+                return std::nullopt;
+            return SettingsSectionBuilder([](QWidget* parent, ProviderContainer& container) -> QWidget* {
+                return new AccountSettingsTile(container, parent);
             });
         }),
-        // A notebook opened to replay a recording plays it in the lecture player's bar: its
-        // positions move the replay, and a tap on a linked stroke seeks it and plays.
-        replayAudioBarProvider.overrideWithValue(ReplayAudioBarBuilder(
-            [](ProviderContainer& scope, QString recordingId, PlaybackBinding& replay, QWidget* parent) -> QWidget* {
-                return new ReplayAudioBar(
-                    scope, std::move(recordingId),
-                    [&replay](std::chrono::microseconds position) { setPlaybackPosition(replay, position); },
-                    [&replay](ReplayAudioBar::SeekFunction seek) { replay.seek = std::move(seek); }, parent);
-            })),
-        recordingInProgressProvider.overrideWith(
-            [](Ref& ref) { return activeRecording(ref.watch(recorderServiceProvider)) != nullptr; }),
+    };
+}
+
+// Backups: what stays on this device, the preferences and the search index's rebuild.
+std::vector<Override> backupOverrides()
+{
+    return {
         // The backup engine: the keys that stay with this device, the app's preference store and
         // the library's full-text rebuild statements for the database copy.
         keptPreferenceKeysProvider.overrideWithValue(deviceKeptPreferenceKeys()),
@@ -410,12 +489,13 @@ const std::vector<Override>& baseProviderOverrides()
         ftsRebuildStatementsProvider.overrideWithValue(FtsRebuildStatements(&ftsRebuildStatements)),
         // Backups on Google Drive, when this build has a server.
         driveBackupServiceProvider.overrideWith(driveBackupServiceOf),
-        notebookRecordButtonProvider.overrideWithValue(
-            NotebookRecordButtonBuilder([](ProviderContainer& scope, QString notebookId, std::function<QString()> title,
-                                           QWidget* parent) -> QWidget* {
-                return new NotebookRecordButton(scope, std::move(notebookId), std::move(title), parent);
-            })),
-        recorderFailureNoticeProvider.overrideWith(recordingStoppedNotice),
+    };
+}
+
+// Search: handwriting recognition and where a hit opens.
+std::vector<Override> searchOverrides()
+{
+    return {
         // Handwriting search: the host's recogniser, sent each line as a PNG; the switch kept as
         // "search.handwriting"; the search screen's footer while a recogniser is there.
         handwritingRecognizerProvider.overrideWith([](Ref&) -> std::shared_ptr<HandwritingRecognizer> {
@@ -457,37 +537,17 @@ const std::vector<Override>& baseProviderOverrides()
                                      QString::number(hit.page.value_or(0)));
             });
         }),
+    };
+}
+
+// Sharing: sync on, and the members' name and presence from the profile.
+std::vector<Override> sharingOverrides()
+{
+    return {
         // Shared notebooks sync in this app; their members go by the profile name.
         sharingSyncEnabledProvider.overrideWithValue(true),
         sharingNameProvider.overrideWith(
             [](Ref& ref) { return ref.watch(profileNameProvider).valueOrNull().value_or(std::optional<QString>()); }),
-        // An editor's opening and closing tells the poller which shared notebooks to keep fresh;
-        // pages that other members changed reload in the editors that show them.
-        openNotebookReporterProvider.overrideWith([](Ref& ref) {
-            std::shared_ptr<OpenNotebookRegistry> registry = ref.watch(openNotebookRegistryProvider);
-            return OpenNotebookReporter(
-                [registry](const QString& notebookId, bool open) { registry->setNotebookOpen(notebookId, open); });
-        }),
-        remotePageChangesProvider.overrideWith([](Ref& ref) {
-            return ref.watch(sharedNotebookPullerProvider)->pageChanges().map([](const SharedPageChanges& change) {
-                return RemotePageChange{change.notebookId, change.pageIds};
-            });
-        }),
-        // The library shares, joins and opens the account's notebooks through the sharing flows;
-        // its badges follow the links. The sharing name is the profile name.
-        sharingActionsProvider.overrideWith([](Ref& ref) { return sharingActionsOf(ref); }),
-        sharedNotebookIdsProvider.overrideWith([](Ref& ref) {
-            QSet<QString> ids;
-            for (const SharedLink& link : ref.watch(sharedLinksProvider).valueOrNull().value_or(QList<SharedLink>()))
-                ids.insert(link.notebookId);
-            return ids;
-        }),
-        sharedNotebookBarProvider.overrideWithValue(SharedNotebookBarBuilder(
-            [](ProviderContainer& scope, QString notebookId, std::function<QString()> currentPageId,
-               std::function<void(const QString&)> openPage, QWidget* parent) {
-                return sharedNotebookBarItems(scope, std::move(notebookId), std::move(currentPageId),
-                                              std::move(openPage), parent);
-            })),
         sharingNameSaverProvider.overrideWith([](Ref& ref) {
             ProviderContainer* scope = ref.watch(appContainerProvider);
             return SharingNameSaver([scope](QString name) { return saveProfileName(*scope, std::move(name)); });
@@ -500,6 +560,22 @@ const std::vector<Override>& baseProviderOverrides()
             });
         }),
     };
+}
+
+} // namespace
+
+const std::vector<Override>& baseProviderOverrides()
+{
+    // Listed by the feature whose ports they fill.
+    static const std::vector<Override> overrides = [] {
+        std::vector<Override> all;
+        for (std::vector<Override> (*group)() :
+             {editorOverrides, libraryOverrides, plannerOverrides, studyOverrides, lecturesOverrides, settingsOverrides,
+              backupOverrides, searchOverrides, sharingOverrides})
+            for (Override& entry : group())
+                all.push_back(std::move(entry));
+        return all;
+    }();
     return overrides;
 }
 
