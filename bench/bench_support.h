@@ -1,7 +1,12 @@
 #pragma once
 
 // What the ratio benchmarks share: the times each timed benchmark records per iteration, kept
-// for the verdict benchmark that runs after them, and the median their verdicts compare.
+// for the verdict benchmark that runs after them, the median their verdicts compare, and the
+// loop that times the app's path and its plain baseline in turns.
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <map>
@@ -24,6 +29,43 @@ inline double median(std::vector<double> values)
         return 0;
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
     return values[values.size() / 2];
+}
+
+// Milliseconds `body` takes.
+inline double millisecondsOf(void (*body)())
+{
+    QElapsedTimer clock;
+    clock.start();
+    body();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// Times `ours` and `plain` once per iteration, in turns of which goes first so that neither
+// always finds the caches warm, under the names `oursName` and `plainName`; the iteration's
+// manual time is ours. `between`, when given, runs untimed after each iteration.
+inline void timeInTurns(benchmark::State& state, const char* oursName, void (*ours)(), const char* plainName,
+                        void (*plain)(), void (*between)() = nullptr)
+{
+    auto& oursTimes = iterationTimes()[oursName];
+    auto& plainTimes = iterationTimes()[plainName];
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double oursMs = 0;
+        double plainMs = 0;
+        if (oursFirst) {
+            oursMs = millisecondsOf(ours);
+            plainMs = millisecondsOf(plain);
+        } else {
+            plainMs = millisecondsOf(plain);
+            oursMs = millisecondsOf(ours);
+        }
+        oursFirst = !oursFirst;
+        oursTimes.push_back(oursMs);
+        plainTimes.push_back(plainMs);
+        state.SetIterationTime(oursMs / 1000.0);
+        if (between)
+            between();
+    }
 }
 
 } // namespace brivane::bench

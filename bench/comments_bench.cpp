@@ -11,7 +11,6 @@
 #include "platform/testing/test_support.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +23,7 @@ namespace {
 
 using brivane::bench::iterationTimes;
 using brivane::bench::median;
+using brivane::bench::timeInTurns;
 using namespace brivane;
 
 constexpr int kComments = 5000;
@@ -141,36 +141,12 @@ void plainSelects()
                data().expectedComments, data().expectedUnread);
 }
 
-double measure(void (*body)())
-{
-    QElapsedTimer clock;
-    clock.start();
-    body();
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
 void BM_CommentStreams(benchmark::State& state)
 {
-    auto& streamed = iterationTimes()["streams"];
-    auto& plain = iterationTimes()["plain"];
-    bool streamsFirst = true;
     // Once each first: the streams' counts are what the plain path must read too.
     streams();
     plainSelects();
-    for (auto _ : state) {
-        double streamsMs = 0, plainMs = 0;
-        if (streamsFirst) {
-            streamsMs = measure(streams);
-            plainMs = measure(plainSelects);
-        } else {
-            plainMs = measure(plainSelects);
-            streamsMs = measure(streams);
-        }
-        streamsFirst = !streamsFirst;
-        streamed.push_back(streamsMs);
-        plain.push_back(plainMs);
-        state.SetIterationTime(streamsMs / 1000.0);
-    }
+    timeInTurns(state, "streams", streams, "plain", plainSelects);
 }
 
 void BM_StreamsOverPlain(benchmark::State& state)

@@ -13,7 +13,6 @@
 #include "platform/testing/test_support.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -26,6 +25,7 @@ namespace {
 
 using brivane::bench::iterationTimes;
 using brivane::bench::median;
+using brivane::bench::timeInTurns;
 using namespace brivane;
 
 constexpr int kTasks = 1000;
@@ -131,36 +131,12 @@ void plainUpsert()
     sqlite3_finalize(statement);
 }
 
-double measure(void (*body)())
-{
-    QElapsedTimer clock;
-    clock.start();
-    body();
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
 void BM_ApplyPulledTasks(benchmark::State& state)
 {
-    auto& applied = iterationTimes()["apply"];
-    auto& plain = iterationTimes()["plain"];
-    bool appliedFirst = true;
     // One round each first, so both measure overwriting rows that exist.
     applyPage();
     plainUpsert();
-    for (auto _ : state) {
-        double appliedMs = 0, plainMs = 0;
-        if (appliedFirst) {
-            appliedMs = measure(applyPage);
-            plainMs = measure(plainUpsert);
-        } else {
-            plainMs = measure(plainUpsert);
-            appliedMs = measure(applyPage);
-        }
-        appliedFirst = !appliedFirst;
-        applied.push_back(appliedMs);
-        plain.push_back(plainMs);
-        state.SetIterationTime(appliedMs / 1000.0);
-    }
+    timeInTurns(state, "apply", applyPage, "plain", plainUpsert);
 }
 
 void BM_AppliedOverPlain(benchmark::State& state)

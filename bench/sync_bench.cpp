@@ -11,7 +11,6 @@
 #include "platform/testing/test_support.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +23,7 @@ namespace {
 
 using brivane::bench::iterationTimes;
 using brivane::bench::median;
+using brivane::bench::timeInTurns;
 using namespace brivane;
 
 constexpr int kStrokes = 400;
@@ -149,35 +149,10 @@ void clearBoth()
     sqlite3_exec(data().plain, "DELETE FROM strokes; DELETE FROM shared_outbox", nullptr, nullptr, nullptr);
 }
 
-double measure(void (*body)())
-{
-    QElapsedTimer clock;
-    clock.start();
-    body();
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
 void BM_ApplyPulledStrokes(benchmark::State& state)
 {
-    auto& applied = iterationTimes()["apply"];
-    auto& plain = iterationTimes()["plain"];
-    bool appliedFirst = true;
     clearBoth();
-    for (auto _ : state) {
-        double appliedMs = 0, plainMs = 0;
-        if (appliedFirst) {
-            appliedMs = measure(applyPage);
-            plainMs = measure(plainInsert);
-        } else {
-            plainMs = measure(plainInsert);
-            appliedMs = measure(applyPage);
-        }
-        appliedFirst = !appliedFirst;
-        applied.push_back(appliedMs);
-        plain.push_back(plainMs);
-        state.SetIterationTime(appliedMs / 1000.0);
-        clearBoth();
-    }
+    timeInTurns(state, "apply", applyPage, "plain", plainInsert, clearBoth);
 }
 
 void BM_AppliedOverPlain(benchmark::State& state)
