@@ -1,25 +1,17 @@
 #include "app/study/oral_exam_screen.h"
 
 #include "app/ai/ai_generation.h"
-#include "app/ai/ai_providers.h"
 #include "app/ai/cloud_ai_notice.h"
 #include "app/ai/content_report.h"
-#include "app/ai/source_bundle.h"
-#include "app/ai/speech_service.h"
 #include "app/ai/study_run.h"
 #include "app/base/app_state.h"
 #include "app/base/error_reporting.h"
 #include "app/base/navigator.h"
-#include "app/core/json_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_scope.h"
-#include "app/settings/ai_switches.h"
-#include "app/settings/preference_store.h"
-#include "app/settings/preference_store_provider.h"
 #include "app/study/content_report_dialog.h"
 #include "app/study/oral_exam_views.h"
 #include "app/study/study_navigation.h"
-#include "app/study/study_selection.h"
 #include "app/study/study_views.h"
 #include "app/ui/art/easing.h"
 #include "app/ui/components/component_support.h"
@@ -50,13 +42,10 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include <nlohmann/json.hpp>
-
 namespace brivane {
 
 namespace {
 
-constexpr char kOralSettingsKey[] = "oral.settings";
 constexpr int kContentMaxWidth = 760;
 constexpr int kScrollMs = 250;
 constexpr CubicEasing kChatEaseOut{0.0, 0.0, 0.58, 1.0};
@@ -72,59 +61,34 @@ QLabel* heading(QWidget* parent)
     return label;
 }
 
+// The notice is asked over the screen while it is still there.
+QCoro::Task<bool> askOralNotice(OralNoticeCheck notice, QPointer<QWidget> screen)
+{
+    if (!screen)
+        co_return false;
+    auto asking = notice(screen);
+    co_return co_await std::move(asking);
+}
+
 } // namespace
-
-OralExamChoice oralChoiceFromStored(const QString& text, OralExamChoice current)
-{
-    try {
-        const nlohmann::ordered_json value = nlohmann::ordered_json::parse(text.toStdString());
-        if (!value.is_object())
-            return current;
-        OralExamChoice next = current;
-        next.style = OralExamStyle::sources;
-        if (const auto style = value.find("style"); style != value.end() && style->is_string())
-            next.style = enumMember(oralExamStyleNames, QString::fromStdString(style->get<std::string>()))
-                             .value_or(OralExamStyle::sources);
-        if (const auto count = value.find("questions");
-            count != value.end() && count->is_number_integer() && !count->is_number_float()) {
-            const auto n = count->get<long long>();
-            if (n == 3 || n == 5 || n == 10)
-                next.questions = static_cast<int>(n);
-        }
-        const auto voice = value.find("voice");
-        next.voice = !(voice != value.end() && voice->is_boolean() && !voice->get<bool>());
-        return next;
-    } catch (...) {
-        return current;
-    }
-}
-
-QString oralChoiceText(const OralExamChoice& choice)
-{
-    nlohmann::ordered_json value = nlohmann::ordered_json::object();
-    value["style"] = enumName(oralExamStyleNames, choice.style).toStdString();
-    value["questions"] = choice.questions;
-    value["voice"] = choice.voice;
-    return QString::fromStdString(value.dump());
-}
 
 OralExamScreen::OralExamScreen(ProviderContainer& scope, std::optional<QString> docId, std::function<void()> leave,
                                OralNoticeCheck notice, QWidget* parent)
     : TranslatedScreen(parent)
     , scope_(scope)
     , leave_(std::move(leave))
-    , notice_(std::move(notice))
-    , docId_(std::move(docId))
 {
     setObjectName(QStringLiteral("/study/oral"));
-    if (!notice_) {
+    if (!notice) {
         ProviderContainer* container = &scope_;
-        notice_ = [container](QWidget* screen) { return confirmCloudAiNotice(screen, container); };
+        notice = [container](QWidget* screen) { return confirmCloudAiNotice(screen, container); };
     }
-    speech_ = scope_.read(speechServiceProvider);
-    recorder_ = scope_.read(oralAnswerRecorderProvider);
-    // The examiner keeps the prepared sources between turns while the screen is shown.
-    keepWhileAlive(this, scope_.listen(oralExaminerProvider, [](const auto&, const auto&) {}));
+    QPointer<OralExamScreen> self(this);
+    session_ = std::make_unique<OralExamSession>(
+        scope_, std::move(docId),
+        [notice = std::move(notice), self] { return askOralNotice(notice, QPointer<QWidget>(self)); },
+        [self] { return self ? appTextsOf(self).localeName().section(QLatin1Char('_'), 0, 0) : QString(); });
+    OralExamSession* session = session_.get();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -135,7 +99,7 @@ OralExamScreen::OralExamScreen(ProviderContainer& scope, std::optional<QString> 
     endExam_->setAutoRaise(true);
     endExam_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     endExam_->setCursor(Qt::PointingHandCursor);
-    connect(endExam_, &QToolButton::clicked, this, [this] { stopOralExam(); });
+    connect(endExam_, &QToolButton::clicked, this, [session] { session->finish(); });
     bar_->addButton(endExam_);
     outer->addWidget(bar_);
 
@@ -157,9 +121,10 @@ OralExamScreen::OralExamScreen(ProviderContainer& scope, std::optional<QString> 
     sourcesHeading_ = heading(content);
     list->addWidget(sourcesHeading_);
     sources_ = new StudySourceList(
-        scope_, [this](const StudySource& s) { return isOralSourceSelected(s); },
-        [this](const StudySource& s) { toggleOralSource(s); },
-        [this](const QList<StudySource>& group) { toggleOralSourceGroup(group); }, [this] { refresh(); }, content);
+        scope_, [session](const StudySource& s) { return session->isSourceSelected(s); },
+        [session](const StudySource& s) { session->toggleSource(s); },
+        [session](const QList<StudySource>& group) { session->toggleSourceGroup(group); }, [this] { refresh(); },
+        content);
     list->addWidget(sources_);
     styleHeading_ = heading(content);
     list->addWidget(styleHeading_);
@@ -175,7 +140,7 @@ OralExamScreen::OralExamScreen(ProviderContainer& scope, std::optional<QString> 
         {{QStringLiteral("3"), QString()}, {QStringLiteral("5"), QString()}, {QStringLiteral("10"), QString()}});
     connect(questionChoice_, &SegmentedButtons::currentChanged, this, [this](int index) {
         if (index >= 0 && index < static_cast<int>(kQuestionCounts.size()))
-            setQuestions(kQuestionCounts[index]);
+            session_->setQuestions(kQuestionCounts[index]);
     });
     list->addWidget(questionChoice_, 0, Qt::AlignLeft);
     voiceSlot_ = new QVBoxLayout;
@@ -186,7 +151,7 @@ OralExamScreen::OralExamScreen(ProviderContainer& scope, std::optional<QString> 
     start_->setMinimumHeight(48);
     start_->setIconGlyph(glyphText(kMicGlyph));
     connect(start_, &QPushButton::clicked, this,
-            [this] { runDetached(startOralExam(QPointer<OralExamScreen>(this))); });
+            [session] { runDetached(OralExamSession::start(QPointer<OralExamSession>(session))); });
     list->addSpacing(16);
     list->addWidget(start_);
     list->addStretch(1);
@@ -210,13 +175,13 @@ OralExamScreen::OralExamScreen(ProviderContainer& scope, std::optional<QString> 
     setSeeThroughScrollContent(chatScroll_, chatHolder);
     chatScroll_->hide();
 
-    QPointer<OralExamScreen> self(this);
+    QPointer<OralExamSession> state(session);
     OralAnswerBarActions actions;
-    actions.startSpokenAnswer = [self] { runDetached(startSpokenAnswer(self)); };
-    actions.finishSpokenAnswer = [self] { runDetached(finishSpokenAnswer(self)); };
-    actions.skip = [self] {
-        if (self)
-            self->skipOralQuestion();
+    actions.startSpokenAnswer = [state] { runDetached(OralExamSession::startSpokenAnswer(state)); };
+    actions.finishSpokenAnswer = [state] { runDetached(OralExamSession::finishSpokenAnswer(state)); };
+    actions.skip = [state] {
+        if (state)
+            state->skip();
     };
     actions.setTyping = [self](bool on) {
         if (self)
@@ -226,8 +191,11 @@ OralExamScreen::OralExamScreen(ProviderContainer& scope, std::optional<QString> 
         if (self)
             self->sendTypedOralAnswer();
     };
-    actions.stopSpeaking = [self] { runDetached(stopOralSpeaking(self)); };
-    actions.downloadModel = [self] { runDetached(downloadAnswerModel(self)); };
+    actions.stopSpeaking = [state] {
+        if (state)
+            state->stopSpeaking();
+    };
+    actions.downloadModel = [state] { runDetached(OralExamSession::downloadAnswerModel(state)); };
     answerBar_ = new OralAnswerBar(std::move(actions), this);
     answerBar_->hide();
     outer->addWidget(answerBar_);
@@ -238,125 +206,35 @@ OralExamScreen::OralExamScreen(ProviderContainer& scope, std::optional<QString> 
     connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { chatScroll_->verticalScrollBar()->setValue(value.toInt()); });
 
-    answerTimer_ = new QTimer(this);
-    answerTimer_->setObjectName(QStringLiteral("oralAnswerTimer"));
-    answerTimer_->setSingleShot(true);
-    answerTimer_->setInterval(kOralAnswerSeconds * 1000);
-    connect(answerTimer_, &QTimer::timeout, this, [self] { runDetached(finishSpokenAnswer(self)); });
-
     if (const std::shared_ptr<Router> router = scope_.read(navigatorProvider))
         router->setBackRequestHandler(this, [this] { requestBack(); });
 
-    if (!docId_) {
-        preselected_ = true;
-    } else {
-        keepWhileAlive(this,
-                       scope_.listen(
-                           studyDocProvider(*docId_),
-                           [this](const auto&, const AsyncValue<std::optional<StudyDoc>>& next) {
-                               if (next.hasValue())
-                                   applyPreselection(next.value());
-                           },
-                           true));
-    }
-
-    voiceAvailable_ = speech_ && speech_->isAvailable();
-    runDetached(loadOralSettings(self));
+    connect(session, &OralExamSession::changed, this, [this] { refresh(); });
+    connect(session, &OralExamSession::answerBarChanged, this, [this] { refreshAnswerBar(); });
+    connect(session, &OralExamSession::choicesChanged, this, [this] { rebuildSetupChoices(); });
+    connect(session, &OralExamSession::voiceChanged, this, [this](bool on) {
+        if (voiceRow_)
+            voiceRow_->setOn(on);
+    });
+    connect(session, &OralExamSession::conversationGrew, this, [this] { scrollChatToEnd(); });
+    connect(session, &OralExamSession::typedAnswerAwaited, this, [this] { focusFieldSoon(); });
+    connect(session, &OralExamSession::typingChanged, this, [this](bool on) {
+        if (on)
+            focusFieldSoon();
+        else
+            answerBar_->field()->clearFocus();
+    });
+    connect(session, &OralExamSession::answerReturned, this, [this](const QString& text) { returnAnswer(text); });
+    connect(session, &OralExamSession::noteRequested, this, [this](const OralExamNote& note) { showOralNote(note); });
+    session->open();
     refresh();
 }
 
 OralExamScreen::~OralExamScreen()
 {
-    if (speaking_ && speech_)
-        speech_->stop();
-    answerTimer_->stop();
-    levels_.cancel();
-    if (recorder_)
-        runDetached(recorder_->releaseOralAudio(), [](std::exception_ptr) {});
-}
-
-void OralExamScreen::applyPreselection(const std::optional<StudyDoc>& doc)
-{
-    if (preselected_ || !doc)
-        return;
-    preselected_ = true;
-    for (const StudySource& source : doc->sources)
-        if (!isStudySourceSelected(selected_, source))
-            selected_.append(source);
-    refresh();
-}
-
-bool OralExamScreen::examInProgress() const
-{
-    return reply_.has_value() && phase_ != OralExamPhase::setup && phase_ != OralExamPhase::report;
-}
-
-QCoro::Task<> OralExamScreen::loadOralSettings(QPointer<OralExamScreen> screen)
-{
-    if (!screen)
-        co_return;
-    const std::shared_ptr<PreferenceStore> store = screen->scope_.read(preferenceStoreProvider);
-    std::optional<QString> stored;
-    try {
-        auto reading = store->readPreference(QString::fromLatin1(kOralSettingsKey));
-        stored = co_await std::move(reading);
-    } catch (...) {
-        co_return;
-    }
-    if (!screen || !stored)
-        co_return;
-    screen->choice_ = oralChoiceFromStored(*stored, screen->choice_);
-    screen->rebuildSetupChoices();
-    screen->refresh();
-}
-
-void OralExamScreen::saveOralSettings()
-{
-    const QString text = oralChoiceText(choice_);
-    runDetached(
-        [](std::shared_ptr<PreferenceStore> store, QString value) -> QCoro::Task<> {
-            auto writing = store->writePreference(QString::fromLatin1(kOralSettingsKey), value);
-            co_await std::move(writing);
-        }(scope_.read(preferenceStoreProvider), text),
-        [](std::exception_ptr) {});
-}
-
-bool OralExamScreen::isOralSourceSelected(const StudySource& source) const
-{
-    return isStudySourceSelected(selected_, source);
-}
-
-void OralExamScreen::toggleOralSource(const StudySource& source)
-{
-    selected_ = toggleStudySource(selected_, source);
-    refresh();
-}
-
-void OralExamScreen::toggleOralSourceGroup(const QList<StudySource>& sources)
-{
-    selected_ = toggleStudySourceGroup(selected_, sources);
-    refresh();
-}
-
-void OralExamScreen::setStyle(OralExamStyle style)
-{
-    choice_.style = style;
-    rebuildSetupChoices();
-}
-
-void OralExamScreen::setQuestions(int questions)
-{
-    if (std::find(kQuestionCounts.begin(), kQuestionCounts.end(), questions) == kQuestionCounts.end())
-        return;
-    choice_.questions = questions;
-    rebuildSetupChoices();
-}
-
-void OralExamScreen::setVoice(bool on)
-{
-    choice_.voice = on;
-    if (voiceRow_)
-        voiceRow_->setOn(on);
+    // The session stops the voice and the microphone as it goes; what it still says then would
+    // reach widgets on their way out.
+    session_->disconnect(this);
 }
 
 QList<OralStyleCard*> OralExamScreen::styleCards() const
@@ -376,7 +254,7 @@ void OralExamScreen::showEvent(QShowEvent* event)
         if (watchedWindow_)
             disconnect(watchedWindow_, nullptr, this, nullptr);
         watchedWindow_ = handle;
-        lastVisibility_ = handle->visibility();
+        session_->setWindowVisibility(handle->visibility());
         connect(handle, &QWindow::visibilityChanged, this,
                 [this](QWindow::Visibility visibility) { windowVisibilityChanged(visibility); });
     }
@@ -384,10 +262,7 @@ void OralExamScreen::showEvent(QShowEvent* event)
 
 void OralExamScreen::windowVisibilityChanged(QWindow::Visibility visibility)
 {
-    const bool wasAway = lastVisibility_ == QWindow::Minimized || lastVisibility_ == QWindow::Hidden;
-    lastVisibility_ = visibility;
-    if (wasAway && visibility != QWindow::Minimized && visibility != QWindow::Hidden)
-        pauseOralExam();
+    session_->windowVisibilityChanged(visibility);
 }
 
 void OralExamScreen::retranslate()
@@ -425,32 +300,35 @@ void OralExamScreen::rebuildSetupChoices()
             discardOralWidget(widget);
         delete item;
     }
+    const OralExamChoice& choice = session_->choice();
     if (findAppTexts(this)) {
         QPointer<OralExamScreen> self(this);
         for (const OralExamStyle style : kStyles) {
             auto* card = new OralStyleCard(
-                style, style == choice_.style,
+                style, style == choice.style,
                 [self, style] {
                     // The card goes with the rebuild: after its click is done.
                     QTimer::singleShot(0, self, [self, style] {
                         if (self)
-                            self->setStyle(style);
+                            self->session_->setStyle(style);
                     });
                 },
                 content);
             styleSlot_->addWidget(card);
         }
     }
-    const auto index = std::find(kQuestionCounts.begin(), kQuestionCounts.end(), choice_.questions);
+    const auto index = std::find(kQuestionCounts.begin(), kQuestionCounts.end(), choice.questions);
     questionChoice_->setCurrentIndex(static_cast<int>(index - kQuestionCounts.begin()));
     if (voiceRow_) {
         discardOralWidget(voiceRow_);
         voiceRow_ = nullptr;
     }
     const AppLocalizations* texts = findAppTexts(this);
-    if (voiceAvailable_ && texts) {
+    if (session_->voiceAvailable() && texts) {
+        OralExamSession* session = session_.get();
         voiceRow_ = new OptionSwitchRow(
-            texts->studyOralReadAloud(), QString(), choice_.voice, [this](bool on) { setVoice(on); }, content);
+            texts->studyOralReadAloud(), QString(), choice.voice, [session](bool on) { session->setVoice(on); },
+            content);
         voiceRow_->setObjectName(QStringLiteral("oralVoiceSwitch"));
         voiceSlot_->addWidget(voiceRow_);
     }
@@ -460,12 +338,13 @@ void OralExamScreen::refresh()
 {
     if (!answerBar_)
         return; // the lists answer while the screen is still being built
-    const bool setup = phase_ == OralExamPhase::setup;
+    const OralExamSession& session = *session_;
+    const bool setup = session.phase() == OralExamPhase::setup;
     setupScroll_->setVisible(setup);
     chatScroll_->setVisible(!setup);
-    endExam_->setVisible(!turns_.isEmpty() && (phase_ == OralExamPhase::waiting || phase_ == OralExamPhase::listening));
-    sources_->refresh(static_cast<int>(selected_.size()));
-    start_->setEnabled(!selected_.isEmpty());
+    endExam_->setVisible(session.endOffered());
+    sources_->refresh(static_cast<int>(session.selectedSources().size()));
+    start_->setEnabled(session.canStart());
     if (!setup)
         rebuildConversation();
     refreshAnswerBar();
@@ -473,21 +352,21 @@ void OralExamScreen::refresh()
 
 void OralExamScreen::refreshAnswerBar()
 {
-    const bool shown =
-        phase_ == OralExamPhase::waiting || phase_ == OralExamPhase::listening || phase_ == OralExamPhase::transcribing;
+    const OralExamSession& session = *session_;
+    const bool shown = session.answerBarShown();
     answerBar_->setVisible(shown);
     if (!shown)
         return;
     OralAnswerBarState state;
-    state.listening = phase_ == OralExamPhase::listening;
-    state.transcribing = phase_ == OralExamPhase::transcribing;
-    state.speaking = speaking_;
-    state.typing = typing_;
-    state.readiness = readiness_;
-    state.downloadSize = recorder_ ? recorder_->answerModelDownloadSize() : 0;
-    state.downloadProgress = downloadProgress_;
-    state.downloadFailed = downloadFailed_;
-    state.level = level_;
+    state.listening = session.phase() == OralExamPhase::listening;
+    state.transcribing = session.phase() == OralExamPhase::transcribing;
+    state.speaking = session.speaking();
+    state.typing = session.typing();
+    state.readiness = session.readiness();
+    state.downloadSize = session.answerModelDownloadSize();
+    state.downloadProgress = session.downloadProgress();
+    state.downloadFailed = session.downloadFailed();
+    state.level = session.level();
     answerBar_->setState(state);
 }
 
@@ -502,7 +381,10 @@ void OralExamScreen::rebuildConversation()
     if (!texts)
         return;
     QPointer<OralExamScreen> self(this);
-    const int questions = settings_ ? settings_->questions : choice_.questions;
+    const OralExamSession& session = *session_;
+    const QList<OralTurn>& turns = session.turns();
+    const std::optional<OralExaminerReply>& reply = session.reply();
+    const int questions = session.questionCount();
     const auto openRef = [self](const SourceRef& ref) {
         if (self)
             self->openOralSourceRef(ref);
@@ -513,31 +395,33 @@ void OralExamScreen::rebuildConversation()
                 self->reportOralReply(reply);
         };
     };
-    for (int i = 0; i < turns_.size(); ++i) {
-        const OralTurn& turn = turns_[i];
+    for (int i = 0; i < turns.size(); ++i) {
+        const OralTurn& turn = turns[i];
         listLayout_->addWidget(
             new OralExaminerBubble(turn.reply, i + 1, questions, openRef, reportOf(turn.reply), {}, list_));
         if (!turn.stopped)
             listLayout_->addWidget(new OralAnswerBubble(turn.answer, list_));
     }
-    if (reply_ && phase_ != OralExamPhase::thinking && (!reply_->feedback.isEmpty() || !reply_->question.isEmpty())) {
+    if (session.currentReplyShown()) {
         std::function<void()> readAloud;
-        if (voiceAvailable_ && phase_ == OralExamPhase::waiting && !reply_->question.isEmpty()) {
-            const QString question = reply_->question;
-            readAloud = [self, question] { runDetached(speakOralTexts(self, {question}, true)); };
+        if (session.replayOffered()) {
+            const QString question = reply->question;
+            QPointer<OralExamSession> state(session_.get());
+            readAloud = [state, question] { runDetached(OralExamSession::speak(state, {question}, true)); };
         }
-        auto* bubble = new OralExaminerBubble(*reply_, static_cast<int>(turns_.size()) + 1, questions, openRef,
-                                              reportOf(*reply_), readAloud, list_);
+        auto* bubble = new OralExaminerBubble(*reply, static_cast<int>(turns.size()) + 1, questions, openRef,
+                                              reportOf(*reply), readAloud, list_);
         bubble->setObjectName(QStringLiteral("oralCurrentBubble"));
         listLayout_->addWidget(bubble);
     }
-    if (phase_ == OralExamPhase::thinking)
-        listLayout_->addWidget(
-            new OralWaitingRow(reply_ ? texts->studyOralChecking() : texts->studyOralPreparingFirstQuestion(), list_));
-    if (phase_ == OralExamPhase::report && reply_ && reply_->report) {
-        const OralExaminerReply last = *reply_;
+    if (session.phase() == OralExamPhase::thinking)
+        listLayout_->addWidget(new OralWaitingRow(
+            session.preparingFirstQuestion() ? texts->studyOralPreparingFirstQuestion() : texts->studyOralChecking(),
+            list_));
+    if (session.phase() == OralExamPhase::report && reply && reply->report) {
+        const OralExaminerReply last = *reply;
         listLayout_->addWidget(new OralReportCard(
-            *reply_->report,
+            *reply->report,
             [self, last] {
                 if (self)
                     self->reportOralReply(last);
@@ -575,135 +459,21 @@ void OralExamScreen::scrollChatToEnd()
     });
 }
 
-QCoro::Task<> OralExamScreen::startOralExam(QPointer<OralExamScreen> screen)
-{
-    if (!screen || screen->selected_.isEmpty() || screen->phase_ != OralExamPhase::setup)
-        co_return;
-    ProviderContainer* scope = &screen->scope_;
-    if (!scope->read(adultFlagProvider))
-        co_return;
-    const OralNoticeCheck notice = screen->notice_;
-    auto asking = notice(screen);
-    const bool accepted = co_await std::move(asking);
-    if (!accepted || !screen || screen->phase_ != OralExamPhase::setup || screen->selected_.isEmpty())
-        co_return;
-    screen->saveOralSettings();
-    VoiceAnswerReadiness readiness = VoiceAnswerReadiness::unavailable;
-    if (const std::shared_ptr<OralAnswerRecorder> recorder = screen->recorder_) {
-        try {
-            auto asking = recorder->oralAnswerReadiness();
-            readiness = co_await std::move(asking);
-        } catch (...) {
-            readiness = VoiceAnswerReadiness::unavailable;
-        }
-        if (!screen)
-            co_return;
-    }
-    const QString language = appTextsOf(screen).localeName().section(QLatin1Char('_'), 0, 0);
-    screen->settings_ = OralExamSettings{screen->choice_.style, screen->choice_.questions, language};
-    screen->examSources_ = screen->selected_;
-    screen->turns_.clear();
-    screen->reply_.reset();
-    screen->readiness_ = readiness;
-    screen->typing_ = readiness == VoiceAnswerReadiness::unavailable;
-    auto sending = sendOralAnswer(screen, std::nullopt);
-    co_await std::move(sending);
-}
-
-QCoro::Task<> OralExamScreen::sendOralAnswer(QPointer<OralExamScreen> screen, std::optional<QString> answer, bool stop)
-{
-    if (!screen || !screen->settings_)
-        co_return;
-    std::optional<OralTurn> turn;
-    if (screen->reply_ && stop)
-        turn = OralTurn{true, *screen->reply_, QString()};
-    else if (screen->reply_ && answer)
-        turn = OralTurn{false, *screen->reply_, *answer};
-    auto stopping = stopOralSpeaking(screen);
-    co_await std::move(stopping);
-    if (!screen)
-        co_return;
-    if (turn)
-        screen->turns_.append(*turn);
-    screen->phase_ = OralExamPhase::thinking;
-    screen->refresh();
-    screen->scrollChatToEnd();
-
-    ProviderContainer* scope = &screen->scope_;
-    const std::shared_ptr<OralExaminer> examiner = scope->read(oralExaminerProvider);
-    const std::shared_ptr<const ErrorReporter> reporter = scope->read(errorReporterProvider);
-    const QList<OralTurn> turns = screen->turns_;
-    const OralExamSettings settings = *screen->settings_;
-    const QList<StudySource> sources = screen->examSources_;
-    std::optional<QString> note;
-    try {
-        auto asking = examiner->nextExaminerTurn(stop, turns, settings, sources);
-        OralExaminerReply reply = co_await std::move(asking);
-        if (!screen)
-            co_return;
-        screen->reply_ = reply;
-        screen->phase_ = reply.report ? OralExamPhase::report : OralExamPhase::waiting;
-        screen->refresh();
-        screen->scrollChatToEnd();
-        if (screen->typing_ && screen->phase_ == OralExamPhase::waiting)
-            screen->focusFieldSoon();
-        auto speaking = speakOralTexts(screen, {reply.feedback, reply.report ? reply.report->summary : reply.question});
-        co_await std::move(speaking);
-        co_return;
-    } catch (const NoSourceTextException&) {
-        if (screen)
-            note = appTextsOf(screen).aiSourcesHaveNoText();
-    } catch (const CloudAiException& error) {
-        if (error.failure() != CloudAiFailure::offline && reporter)
-            reporter->reportError(std::current_exception(), QString());
-        if (screen)
-            note = cloudAiFailureMessage(appTextsOf(screen), error.failure());
-    } catch (...) {
-        if (reporter)
-            reporter->reportError(std::current_exception(), QString());
-        if (screen)
-            note = appTextsOf(screen).somethingWentWrongTryLater();
-    }
-    if (!screen)
-        co_return;
-    screen->undoTurn(turn.has_value(), answer);
-    if (note)
-        screen->showOralNote(*note);
-}
-
-void OralExamScreen::undoTurn(bool madeTurn, const std::optional<QString>& answer)
-{
-    if (madeTurn && !turns_.isEmpty())
-        turns_.removeLast();
-    if (answer && !answer->isEmpty()) {
-        OralAnswerField* field = answerBar_->field();
-        field->setPlainText(*answer);
-        field->moveCursor(QTextCursor::End);
-        typing_ = true;
-    }
-    phase_ = reply_ ? OralExamPhase::waiting : OralExamPhase::setup;
-    refresh();
-}
-
 void OralExamScreen::sendTypedOralAnswer()
 {
     OralAnswerField* field = answerBar_->field();
-    const QString text = field->toPlainText().trimmed();
-    if (text.isEmpty() || phase_ != OralExamPhase::waiting)
+    const QString text = field->toPlainText();
+    if (!session_->acceptsAnswer(text))
         return;
+    // Cleared first: an answer that fails comes back into the field.
     field->clear();
     field->clearFocus();
-    runDetached(sendOralAnswer(QPointer<OralExamScreen>(this), text));
+    session_->answer(text);
 }
 
 void OralExamScreen::setOralTypingMode(bool on)
 {
-    typing_ = on;
-    refreshAnswerBar();
-    if (on)
-        focusFieldSoon();
-    else
-        answerBar_->field()->clearFocus();
+    session_->setTyping(on);
 }
 
 void OralExamScreen::focusFieldSoon()
@@ -715,226 +485,17 @@ void OralExamScreen::focusFieldSoon()
     });
 }
 
-void OralExamScreen::skipOralQuestion()
+void OralExamScreen::returnAnswer(const QString& text)
 {
-    if (phase_ != OralExamPhase::waiting)
-        return;
-    runDetached(sendOralAnswer(QPointer<OralExamScreen>(this), QString()));
-}
-
-void OralExamScreen::endListening()
-{
-    answerTimer_->stop();
-    levels_.cancel();
-}
-
-QCoro::Task<> OralExamScreen::startSpokenAnswer(QPointer<OralExamScreen> screen)
-{
-    if (!screen || !screen->recorder_ || screen->phase_ != OralExamPhase::waiting)
-        co_return;
-    const std::shared_ptr<OralAnswerRecorder> recorder = screen->recorder_;
-    const std::shared_ptr<const ErrorReporter> reporter = screen->scope_.read(errorReporterProvider);
-    VoiceAnswerReadiness readiness = VoiceAnswerReadiness::unavailable;
-    try {
-        auto asking = recorder->oralAnswerReadiness();
-        readiness = co_await std::move(asking);
-    } catch (...) {
-        if (reporter)
-            reporter->reportError(std::current_exception(), QString());
-    }
-    if (!screen || screen->phase_ != OralExamPhase::waiting)
-        co_return;
-    switch (readiness) {
-    case VoiceAnswerReadiness::unavailable:
-        screen->setOralTypingMode(true);
-        co_return;
-    case VoiceAnswerReadiness::busy:
-        screen->setOralTypingMode(true);
-        screen->showOralNote(appTextsOf(screen).studyOralMicBusy());
-        co_return;
-    case VoiceAnswerReadiness::needsModel:
-        screen->readiness_ = readiness;
-        screen->refreshAnswerBar();
-        co_return;
-    case VoiceAnswerReadiness::ready:
-        break;
-    }
-    screen->readiness_ = readiness;
-    auto stopping = stopOralSpeaking(screen);
-    co_await std::move(stopping);
-    if (!screen || screen->phase_ != OralExamPhase::waiting)
-        co_return;
-    bool started = false;
-    try {
-        auto starting = recorder->startOralAnswerRecording();
-        started = co_await std::move(starting);
-    } catch (...) {
-        if (reporter)
-            reporter->reportError(std::current_exception(), QString());
-    }
-    if (!screen || screen->phase_ != OralExamPhase::waiting) {
-        // Gone, or moved on, while the microphone opened: nobody would ever stop it.
-        if (started)
-            runDetached(recorder->releaseOralAudio(), [](std::exception_ptr) {});
-        co_return;
-    }
-    if (!started) {
-        screen->setOralTypingMode(true);
-        screen->showOralNote(appTextsOf(screen).studyOralNoMicPermission());
-        co_return;
-    }
-    QPointer<OralExamScreen> self = screen;
-    screen->levels_ = recorder->answerLevels().listen([self](const double& value) {
-        if (!self || self->phase_ != OralExamPhase::listening)
-            return;
-        self->level_ = value;
-        self->refreshAnswerBar();
-    });
-    screen->answerTimer_->start();
-    screen->level_ = 0;
-    screen->phase_ = OralExamPhase::listening;
-    screen->refresh();
-}
-
-QCoro::Task<> OralExamScreen::finishSpokenAnswer(QPointer<OralExamScreen> screen)
-{
-    if (!screen || !screen->recorder_ || screen->phase_ != OralExamPhase::listening)
-        co_return;
-    const std::shared_ptr<OralAnswerRecorder> recorder = screen->recorder_;
-    const std::shared_ptr<const ErrorReporter> reporter = screen->scope_.read(errorReporterProvider);
-    screen->endListening();
-    screen->phase_ = OralExamPhase::transcribing;
-    screen->refresh();
-    QString text;
-    try {
-        auto transcribing = recorder->transcribeOralAnswer();
-        text = co_await std::move(transcribing);
-    } catch (...) {
-        if (reporter)
-            reporter->reportError(std::current_exception(), QString());
-        text.clear();
-    }
-    if (!screen || screen->phase_ != OralExamPhase::transcribing)
-        co_return;
-    text = text.trimmed();
-    if (!text.isEmpty()) {
-        auto sending = sendOralAnswer(screen, text);
-        co_await std::move(sending);
-        co_return;
-    }
-    screen->phase_ = OralExamPhase::waiting;
-    screen->refresh();
-    screen->showOralNote(appTextsOf(screen).studyOralNothingHeard());
-}
-
-QCoro::Task<> OralExamScreen::downloadAnswerModel(QPointer<OralExamScreen> screen)
-{
-    if (!screen || !screen->recorder_ || screen->downloadProgress_)
-        co_return;
-    const std::shared_ptr<OralAnswerRecorder> recorder = screen->recorder_;
-    const std::shared_ptr<const ErrorReporter> reporter = screen->scope_.read(errorReporterProvider);
-    screen->downloadProgress_ = 0.0;
-    screen->downloadFailed_ = false;
-    screen->refreshAnswerBar();
-    QPointer<OralExamScreen> self = screen;
-    bool ok = false;
-    try {
-        auto downloading = recorder->downloadAnswerSpeechModel([self](double progress) {
-            if (!self)
-                return;
-            self->downloadProgress_ = progress;
-            self->refreshAnswerBar();
-        });
-        co_await std::move(downloading);
-        ok = true;
-    } catch (...) {
-        if (reporter)
-            reporter->reportError(std::current_exception(), QString());
-    }
-    if (!screen)
-        co_return;
-    if (ok)
-        screen->readiness_ = VoiceAnswerReadiness::ready;
-    else
-        screen->downloadFailed_ = true;
-    screen->downloadProgress_.reset();
-    screen->refreshAnswerBar();
-}
-
-QCoro::Task<> OralExamScreen::speakOralTexts(QPointer<OralExamScreen> screen, QStringList texts, bool force)
-{
-    if (!screen || !screen->settings_ || !screen->voiceAvailable_ || !screen->speech_)
-        co_return;
-    if (!screen->choice_.voice && !force)
-        co_return;
-    QStringList kept;
-    for (const QString& text : texts)
-        if (!text.trimmed().isEmpty())
-            kept.append(text);
-    const QString joined = kept.join(QLatin1Char('\n'));
-    if (joined.isEmpty())
-        co_return;
-    const std::shared_ptr<SpeechService> speech = screen->speech_;
-    const std::shared_ptr<const ErrorReporter> reporter = screen->scope_.read(errorReporterProvider);
-    const QString language = screen->settings_->language;
-    screen->speaking_ = true;
-    screen->refreshAnswerBar();
-    try {
-        auto speaking = speech->speak(joined, language);
-        co_await std::move(speaking);
-    } catch (...) {
-        if (reporter)
-            reporter->reportError(std::current_exception(), QString());
-    }
-    if (!screen)
-        co_return;
-    screen->speaking_ = false;
-    screen->refreshAnswerBar();
-}
-
-QCoro::Task<> OralExamScreen::stopOralSpeaking(QPointer<OralExamScreen> screen)
-{
-    if (!screen || !screen->speaking_)
-        co_return;
-    screen->speaking_ = false;
-    screen->refreshAnswerBar();
-    if (screen->speech_)
-        screen->speech_->stop();
-    co_return;
-}
-
-void OralExamScreen::stopOralExam()
-{
-    if (turns_.isEmpty() || (phase_ != OralExamPhase::waiting && phase_ != OralExamPhase::listening))
-        return;
-    if (phase_ == OralExamPhase::listening) {
-        endListening();
-        if (recorder_)
-            runDetached(recorder_->releaseOralAudio(), [](std::exception_ptr) {});
-    }
-    runDetached(sendOralAnswer(QPointer<OralExamScreen>(this), std::nullopt, true));
+    OralAnswerField* field = answerBar_->field();
+    field->setPlainText(text);
+    field->moveCursor(QTextCursor::End);
 }
 
 void OralExamScreen::restartOralExam()
 {
-    runDetached(stopOralSpeaking(QPointer<OralExamScreen>(this)));
-    phase_ = OralExamPhase::setup;
-    turns_.clear();
-    reply_.reset();
     answerBar_->field()->clear();
-    refresh();
-}
-
-void OralExamScreen::pauseOralExam()
-{
-    runDetached(stopOralSpeaking(QPointer<OralExamScreen>(this)));
-    if (phase_ != OralExamPhase::listening)
-        return;
-    endListening();
-    if (recorder_)
-        runDetached(recorder_->releaseOralAudio(), [](std::exception_ptr) {});
-    phase_ = OralExamPhase::waiting;
-    refresh();
+    session_->restart();
 }
 
 QCoro::Task<bool> OralExamScreen::confirmLeaveOralExam(QPointer<OralExamScreen> screen)
@@ -950,7 +511,7 @@ QCoro::Task<bool> OralExamScreen::confirmLeaveOralExam(QPointer<OralExamScreen> 
 
 void OralExamScreen::requestBack()
 {
-    if (!examInProgress()) {
+    if (!session_->examInProgress()) {
         if (leave_)
             leave_();
         return;
@@ -960,7 +521,7 @@ void OralExamScreen::requestBack()
         const bool leave = co_await std::move(asking);
         if (!leave || !screen)
             co_return;
-        screen->reply_.reset();
+        screen->session_->abandon();
         if (screen->leave_)
             screen->leave_();
     }(QPointer<OralExamScreen>(this)));
@@ -989,13 +550,36 @@ void OralExamScreen::reportOralReply(const OralExaminerReply& reply)
 
 void OralExamScreen::openOralSourceRef(const SourceRef& ref)
 {
-    if (ref.s < 0 || ref.s >= examSources_.size())
+    const QList<StudySource>& sources = session_->examSources();
+    if (ref.s < 0 || ref.s >= sources.size())
         return;
-    openStudySourceAt(scope_, this, examSources_[ref.s], ref.at, ref.p);
+    openStudySourceAt(scope_, this, sources[ref.s], ref.at, ref.p);
 }
 
-void OralExamScreen::showOralNote(const QString& text)
+void OralExamScreen::showOralNote(const OralExamNote& note)
 {
+    const AppLocalizations& texts = appTextsOf(this);
+    QString text;
+    switch (note.kind) {
+    case OralExamNote::Kind::sourcesHaveNoText:
+        text = texts.aiSourcesHaveNoText();
+        break;
+    case OralExamNote::Kind::cloudFailure:
+        text = cloudAiFailureMessage(texts, note.failure);
+        break;
+    case OralExamNote::Kind::somethingWentWrong:
+        text = texts.somethingWentWrongTryLater();
+        break;
+    case OralExamNote::Kind::micBusy:
+        text = texts.studyOralMicBusy();
+        break;
+    case OralExamNote::Kind::noMicPermission:
+        text = texts.studyOralNoMicPermission();
+        break;
+    case OralExamNote::Kind::nothingHeard:
+        text = texts.studyOralNothingHeard();
+        break;
+    }
     showAppMessage(&scope_, window(), text);
 }
 

@@ -14,6 +14,7 @@
 #include "app/study/oral_exam_screen.h"
 #include "app/study/oral_exam_views.h"
 #include "app/study/study_views.h"
+#include "app/study/tests/oral_exam_fakes.h"
 #include "app/ui/components/option_switch_row.h"
 #include "app/ui/theme/app_palette.h"
 #include "platform/async/task_chain.h"
@@ -41,125 +42,9 @@
 
 using namespace brivane;
 using namespace brivane::testing;
+using namespace brivane::oral_testing;
 
 namespace {
-
-const StudySource kLecture{QStringLiteral("rec-1"), AiSourceKind::transcript, QStringLiteral("Biology 3")};
-
-// Asks question after question and writes the report once the exam's questions are answered or
-// the student stopped; `failAt` makes that call (from 0) fail instead.
-class FakeExaminer final : public OralExaminer {
-public:
-    QCoro::Task<OralExaminerReply> nextExaminerTurn(bool finish, QList<OralTurn> turns, OralExamSettings settings,
-                                                    QList<StudySource> sources) override
-    {
-        calls.append(Call{finish, turns, settings, sources});
-        if (onCall)
-            onCall();
-        if (failAt == calls.size() - 1)
-            std::rethrow_exception(failure);
-        OralExaminerReply reply;
-        if (!turns.isEmpty())
-            reply.feedback = QStringLiteral("Feedback %1").arg(turns.size());
-        if (!turns.isEmpty())
-            reply.verdict = turns.last().answer.isEmpty() ? OralVerdict::skipped : OralVerdict::good;
-        if (finish || turns.size() >= settings.questions) {
-            if (finish)
-                reply.feedback.clear();
-            reply.report = OralExamReport{7, QStringLiteral("Solid work."), {QStringLiteral("Clear")}, {}};
-        } else {
-            reply.question = QStringLiteral("Question %1?").arg(turns.size() + 1);
-        }
-        co_return reply;
-    }
-    struct Call {
-        bool finish = false;
-        QList<OralTurn> turns;
-        OralExamSettings settings;
-        QList<StudySource> sources;
-    };
-    QList<Call> calls;
-    int failAt = -1;
-    std::exception_ptr failure =
-        std::make_exception_ptr(CloudAiException(CloudAiFailure::offline, QStringLiteral("offline")));
-    std::function<void()> onCall;
-};
-
-// Speaks at once, or holds each utterance until stop() while `hold` is set.
-class FakeSpeech final : public SpeechService {
-public:
-    bool isAvailable() override { return true; }
-    QCoro::Task<> speak(QString text, QString) override
-    {
-        spoken.append(text);
-        if (!hold)
-            co_return;
-        auto gate = std::make_shared<QAction>();
-        gates.append(gate);
-        auto released = qCoro(gate.get(), &QAction::triggered);
-        co_await std::move(released);
-    }
-    void stop() override
-    {
-        ++stops;
-        for (const std::shared_ptr<QAction>& gate : std::exchange(gates, {}))
-            gate->trigger();
-    }
-    QStringList spoken;
-    int stops = 0;
-    bool hold = false;
-    QList<std::shared_ptr<QAction>> gates;
-};
-
-class FakeRecorder final : public OralAnswerRecorder {
-public:
-    QCoro::Task<VoiceAnswerReadiness> oralAnswerReadiness() override { co_return readiness; }
-    qint64 answerModelDownloadSize() override { return 160'600'000; }
-    QCoro::Task<> downloadAnswerSpeechModel(std::function<void(double)> onProgress) override
-    {
-        onProgress(0.999);
-        progressSeen = onProgressSeen ? onProgressSeen() : QString();
-        if (downloadFails)
-            throw std::runtime_error("network");
-        co_return;
-    }
-    QCoro::Task<bool> startOralAnswerRecording() override
-    {
-        ++starts;
-        co_return startResult;
-    }
-    Stream<double> answerLevels() override
-    {
-        return Stream<double>([this](StreamSink<double> sink) {
-            levelSink = sink;
-            return std::function<void()>([this] { ++levelTeardowns; });
-        });
-    }
-    QCoro::Task<QString> transcribeOralAnswer() override
-    {
-        ++transcribes;
-        if (onTranscribe)
-            onTranscribe();
-        co_return transcript;
-    }
-    QCoro::Task<> releaseOralAudio() override
-    {
-        ++releases;
-        co_return;
-    }
-    VoiceAnswerReadiness readiness = VoiceAnswerReadiness::ready;
-    bool startResult = true;
-    bool downloadFails = false;
-    QString transcript = QStringLiteral("Mitosis splits the cell");
-    std::optional<StreamSink<double>> levelSink;
-    std::function<QString()> onProgressSeen;
-    std::function<void()> onTranscribe;
-    QString progressSeen;
-    int starts = 0;
-    int transcribes = 0;
-    int releases = 0;
-    int levelTeardowns = 0;
-};
 
 using brivane::testing::MemoryPreferences;
 
@@ -216,9 +101,9 @@ protected:
     // Chooses the lecture and runs the first request.
     void begin(int questions = 3)
     {
-        screen->toggleOralSource(kLecture);
-        screen->setQuestions(questions);
-        await(OralExamScreen::startOralExam(screen));
+        session()->toggleSource(kLecture);
+        session()->setQuestions(questions);
+        await(OralExamSession::start(session()));
         drainEvents();
     }
 
@@ -226,11 +111,12 @@ protected:
     {
         screen->answerBar()->field()->setPlainText(text);
         screen->sendTypedOralAnswer();
-        ASSERT_TRUE(spinUntil([&] { return screen->phase() != OralExamPhase::thinking; }));
+        ASSERT_TRUE(spinUntil([&] { return session()->phase() != OralExamPhase::thinking; }));
         drainEvents();
     }
 
     bool endExamShown() const { return !screen->endExamButton()->isHidden(); }
+    OralExamSession* session() const { return &screen->session(); }
 
     std::shared_ptr<FakeExaminer> examiner = std::make_shared<FakeExaminer>();
     std::shared_ptr<FakeSpeech> speech = std::make_shared<FakeSpeech>();
@@ -411,8 +297,8 @@ TEST_F(OralExamScreenTest, ThreeQuestionsMakeFourRequestsAndEndInTheReport)
 
     begin(3);
     EXPECT_EQ(notices, 1);
-    EXPECT_EQ(screen->phase(), OralExamPhase::waiting);
-    EXPECT_TRUE(screen->typing());
+    EXPECT_EQ(session()->phase(), OralExamPhase::waiting);
+    EXPECT_TRUE(session()->typing());
     EXPECT_FALSE(endExamShown()); // nothing answered yet
     EXPECT_EQ(preferences->values.value(QStringLiteral("oral.settings")),
               QStringLiteral(R"({"style":"sources","questions":3,"voice":true})"));
@@ -428,7 +314,7 @@ TEST_F(OralExamScreenTest, ThreeQuestionsMakeFourRequestsAndEndInTheReport)
     EXPECT_EQ(examiner->calls[3].turns[2].answer, QStringLiteral("Third"));
     EXPECT_EQ(examiner->calls[0].sources, QList<StudySource>{kLecture});
     EXPECT_EQ(examiner->calls[0].settings.questions, 3);
-    EXPECT_EQ(screen->phase(), OralExamPhase::report);
+    EXPECT_EQ(session()->phase(), OralExamPhase::report);
     EXPECT_FALSE(endExamShown());
     EXPECT_EQ(endShownWhileThinking, QList<bool>(4, false));
     EXPECT_TRUE(screen->answerBar()->isHidden());
@@ -441,10 +327,10 @@ TEST_F(OralExamScreenTest, ThreeQuestionsMakeFourRequestsAndEndInTheReport)
     EXPECT_EQ(screen->conversation()->findChildren<OralAnswerBubble*>().size(), 3);
 
     card->restartButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return screen->phase() == OralExamPhase::setup; }));
-    EXPECT_TRUE(screen->turns().isEmpty());
-    EXPECT_EQ(screen->selectedSources(), QList<StudySource>{kLecture});
-    EXPECT_EQ(screen->choice().questions, 3);
+    ASSERT_TRUE(spinUntil([&] { return session()->phase() == OralExamPhase::setup; }));
+    EXPECT_TRUE(session()->turns().isEmpty());
+    EXPECT_EQ(session()->selectedSources(), QList<StudySource>{kLecture});
+    EXPECT_EQ(session()->choice().questions, 3);
 }
 
 TEST_F(OralExamScreenTest, EndingAfterOneAnswerMakesThreeRequestsWithAStoppedTurn)
@@ -454,7 +340,7 @@ TEST_F(OralExamScreenTest, EndingAfterOneAnswerMakesThreeRequestsWithAStoppedTur
     typeAnswer(QStringLiteral("Only one"));
     ASSERT_TRUE(endExamShown());
     screen->endExamButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return screen->phase() == OralExamPhase::report; }));
+    ASSERT_TRUE(spinUntil([&] { return session()->phase() == OralExamPhase::report; }));
     ASSERT_EQ(examiner->calls.size(), 3);
     EXPECT_TRUE(examiner->calls[2].finish);
     ASSERT_EQ(examiner->calls[2].turns.size(), 2);
@@ -469,33 +355,33 @@ TEST_F(OralExamScreenTest, EndingAfterOneAnswerMakesThreeRequestsWithAStoppedTur
 TEST_F(OralExamScreenTest, FailedTurnsAreUndone)
 {
     start();
-    screen->setStyle(OralExamStyle::deep);
+    session()->setStyle(OralExamStyle::deep);
     examiner->failAt = 0;
     begin(10);
     // The first request failed: back to setup, the choices as they were.
-    EXPECT_EQ(screen->phase(), OralExamPhase::setup);
-    EXPECT_EQ(screen->selectedSources(), QList<StudySource>{kLecture});
-    EXPECT_EQ(screen->choice().style, OralExamStyle::deep);
-    EXPECT_EQ(screen->choice().questions, 10);
+    EXPECT_EQ(session()->phase(), OralExamPhase::setup);
+    EXPECT_EQ(session()->selectedSources(), QList<StudySource>{kLecture});
+    EXPECT_EQ(session()->choice().style, OralExamStyle::deep);
+    EXPECT_EQ(session()->choice().questions, 10);
     EXPECT_EQ(host->currentMessage(), cloudAiFailureMessage(appTextsOf(screen), CloudAiFailure::offline));
 
     examiner->failAt = 2;
-    await(OralExamScreen::startOralExam(screen));
-    ASSERT_EQ(screen->phase(), OralExamPhase::waiting);
+    await(OralExamSession::start(session()));
+    ASSERT_EQ(session()->phase(), OralExamPhase::waiting);
     screen->setOralTypingMode(false);
     typeAnswer(QStringLiteral("abc"));
-    EXPECT_EQ(screen->phase(), OralExamPhase::waiting);
-    EXPECT_TRUE(screen->turns().isEmpty());
-    EXPECT_TRUE(screen->typing());
+    EXPECT_EQ(session()->phase(), OralExamPhase::waiting);
+    EXPECT_TRUE(session()->turns().isEmpty());
+    EXPECT_TRUE(session()->typing());
     EXPECT_EQ(screen->answerBar()->field()->toPlainText(), QStringLiteral("abc"));
 
     // A failing skip puts nothing back.
     screen->answerBar()->field()->clear();
     examiner->failAt = 3;
-    screen->skipOralQuestion();
-    ASSERT_TRUE(spinUntil([&] { return examiner->calls.size() == 4 && screen->phase() == OralExamPhase::waiting; }));
+    session()->skip();
+    ASSERT_TRUE(spinUntil([&] { return examiner->calls.size() == 4 && session()->phase() == OralExamPhase::waiting; }));
     EXPECT_TRUE(screen->answerBar()->field()->toPlainText().isEmpty());
-    EXPECT_TRUE(screen->turns().isEmpty());
+    EXPECT_TRUE(session()->turns().isEmpty());
 }
 
 TEST_F(OralExamScreenTest, ADeclinedNoticeOrAMinorStartsNothing)
@@ -504,7 +390,7 @@ TEST_F(OralExamScreenTest, ADeclinedNoticeOrAMinorStartsNothing)
     acceptNotice = false;
     begin();
     EXPECT_EQ(notices, 1);
-    EXPECT_EQ(screen->phase(), OralExamPhase::setup);
+    EXPECT_EQ(session()->phase(), OralExamPhase::setup);
     EXPECT_TRUE(examiner->calls.isEmpty());
     EXPECT_FALSE(preferences->values.contains(QStringLiteral("oral.settings")));
 
@@ -513,7 +399,7 @@ TEST_F(OralExamScreenTest, ADeclinedNoticeOrAMinorStartsNothing)
     start();
     begin();
     EXPECT_EQ(notices, 1); // not even asked
-    EXPECT_EQ(screen->phase(), OralExamPhase::setup);
+    EXPECT_EQ(session()->phase(), OralExamPhase::setup);
     EXPECT_TRUE(examiner->calls.isEmpty());
 }
 
@@ -522,28 +408,28 @@ TEST_F(OralExamScreenTest, AMaterialsSourcesArePreselectedOnce)
     const StudySource pdf{QStringLiteral("nb-2"), AiSourceKind::pdf, QStringLiteral("Atlas")};
     docId = QStringLiteral("doc-1");
     start();
-    EXPECT_FALSE(screen->preselected());
+    EXPECT_FALSE(session()->preselected());
     EXPECT_FALSE(screen->startButton()->isEnabled());
     ASSERT_TRUE(docSink->has_value());
     (*docSink)->add(std::nullopt); // not loaded yet: nothing added, still watching
-    EXPECT_FALSE(screen->preselected());
+    EXPECT_FALSE(session()->preselected());
     StudyDoc doc;
     doc.id = *docId;
     doc.sources = {kLecture, pdf};
     (*docSink)->add(doc);
-    EXPECT_TRUE(screen->preselected());
-    EXPECT_EQ(screen->selectedSources(), (QList<StudySource>{kLecture, pdf}));
+    EXPECT_TRUE(session()->preselected());
+    EXPECT_EQ(session()->selectedSources(), (QList<StudySource>{kLecture, pdf}));
     EXPECT_TRUE(screen->startButton()->isEnabled());
     // The student's later choice stands when the material is written again.
-    screen->toggleOralSource(kLecture);
+    session()->toggleSource(kLecture);
     (*docSink)->add(doc);
-    EXPECT_EQ(screen->selectedSources(), QList<StudySource>{pdf});
+    EXPECT_EQ(session()->selectedSources(), QList<StudySource>{pdf});
 }
 
 TEST_F(OralExamScreenTest, WithTheVoiceOffOnlyTheReplayButtonSpeaks)
 {
     start();
-    screen->setVoice(false);
+    session()->setVoice(false);
     begin(3);
     EXPECT_TRUE(speech->spoken.isEmpty());
     typeAnswer(QStringLiteral("First"));
@@ -565,9 +451,9 @@ TEST_F(OralExamScreenTest, StoredSettingsAreShownOnTheSetupPage)
     preferences->values.insert(QStringLiteral("oral.settings"),
                                QStringLiteral(R"({"style":"deep","questions":7,"voice":"no"})"));
     start();
-    ASSERT_TRUE(spinUntil([&] { return screen->choice().style == OralExamStyle::deep; }));
-    EXPECT_EQ(screen->choice().questions, 5);
-    EXPECT_TRUE(screen->choice().voice);
+    ASSERT_TRUE(spinUntil([&] { return session()->choice().style == OralExamStyle::deep; }));
+    EXPECT_EQ(session()->choice().questions, 5);
+    EXPECT_TRUE(session()->choice().voice);
     EXPECT_EQ(screen->questionChoice()->currentIndex(), 1);
     ASSERT_NE(screen->voiceSwitch(), nullptr);
     EXPECT_TRUE(screen->voiceSwitch()->isOn());
@@ -576,21 +462,21 @@ TEST_F(OralExamScreenTest, StoredSettingsAreShownOnTheSetupPage)
     EXPECT_FALSE(cards[0]->isSelected());
     EXPECT_TRUE(cards[1]->isSelected());
     cards[2]->tap();
-    ASSERT_TRUE(spinUntil([&] { return screen->choice().style == OralExamStyle::brief; }));
+    ASSERT_TRUE(spinUntil([&] { return session()->choice().style == OralExamStyle::brief; }));
 }
 
 TEST_F(OralExamScreenTest, ASpokenAnswerIsRecordedTranscribedAndSent)
 {
     start(true);
     begin(3);
-    ASSERT_EQ(screen->readiness(), VoiceAnswerReadiness::ready);
-    EXPECT_FALSE(screen->typing());
-    await(OralExamScreen::startSpokenAnswer(screen));
-    ASSERT_EQ(screen->phase(), OralExamPhase::listening);
+    ASSERT_EQ(session()->readiness(), VoiceAnswerReadiness::ready);
+    EXPECT_FALSE(session()->typing());
+    await(OralExamSession::startSpokenAnswer(session()));
+    ASSERT_EQ(session()->phase(), OralExamPhase::listening);
     EXPECT_FALSE(endExamShown()); // no answer yet
     ASSERT_TRUE(recorder->levelSink);
     recorder->levelSink->add(0.6);
-    EXPECT_DOUBLE_EQ(screen->level(), 0.6);
+    EXPECT_DOUBLE_EQ(session()->level(), 0.6);
     ASSERT_TRUE(screen->answerTimer()->isActive());
     EXPECT_EQ(screen->answerTimer()->interval(), 180'000);
 
@@ -598,7 +484,7 @@ TEST_F(OralExamScreenTest, ASpokenAnswerIsRecordedTranscribedAndSent)
     recorder->onTranscribe = [&] { endShownWhileTranscribing = endExamShown(); };
     // The 180 s are up: sent as if the student had pressed stop.
     ASSERT_TRUE(fireTimer(*screen->answerTimer()));
-    ASSERT_TRUE(spinUntil([&] { return examiner->calls.size() == 2 && screen->phase() == OralExamPhase::waiting; }));
+    ASSERT_TRUE(spinUntil([&] { return examiner->calls.size() == 2 && session()->phase() == OralExamPhase::waiting; }));
     EXPECT_FALSE(endShownWhileTranscribing);
     EXPECT_EQ(recorder->levelTeardowns, 1);
     EXPECT_EQ(examiner->calls[1].turns.last().answer, QStringLiteral("Mitosis splits the cell"));
@@ -606,17 +492,17 @@ TEST_F(OralExamScreenTest, ASpokenAnswerIsRecordedTranscribedAndSent)
     // Nothing understood: back to waiting with a note, nothing sent.
     recorder->transcript = QStringLiteral("  ");
     host->clear();
-    await(OralExamScreen::startSpokenAnswer(screen));
-    await(OralExamScreen::finishSpokenAnswer(screen));
-    EXPECT_EQ(screen->phase(), OralExamPhase::waiting);
+    await(OralExamSession::startSpokenAnswer(session()));
+    await(OralExamSession::finishSpokenAnswer(session()));
+    EXPECT_EQ(session()->phase(), OralExamPhase::waiting);
     EXPECT_EQ(examiner->calls.size(), 2);
     EXPECT_EQ(host->currentMessage(), appTextsOf(screen).studyOralNothingHeard());
 
     // Ending while listening drops the recording and sends a stopped turn.
-    await(OralExamScreen::startSpokenAnswer(screen));
-    ASSERT_EQ(screen->phase(), OralExamPhase::listening);
-    screen->stopOralExam();
-    ASSERT_TRUE(spinUntil([&] { return screen->phase() == OralExamPhase::report; }));
+    await(OralExamSession::startSpokenAnswer(session()));
+    ASSERT_EQ(session()->phase(), OralExamPhase::listening);
+    session()->finish();
+    ASSERT_TRUE(spinUntil([&] { return session()->phase() == OralExamPhase::report; }));
     EXPECT_EQ(recorder->releases, 1);
     EXPECT_FALSE(screen->answerTimer()->isActive());
     EXPECT_TRUE(examiner->calls.last().turns.last().stopped);
@@ -627,8 +513,8 @@ TEST_F(OralExamScreenTest, MicrophoneRefusalsAndTheModelDownload)
     start(true);
     begin(3);
     recorder->readiness = VoiceAnswerReadiness::busy;
-    await(OralExamScreen::startSpokenAnswer(screen));
-    EXPECT_TRUE(screen->typing());
+    await(OralExamSession::startSpokenAnswer(session()));
+    EXPECT_TRUE(session()->typing());
     EXPECT_EQ(host->currentMessage(), appTextsOf(screen).studyOralMicBusy());
     EXPECT_EQ(recorder->starts, 0);
 
@@ -636,43 +522,43 @@ TEST_F(OralExamScreenTest, MicrophoneRefusalsAndTheModelDownload)
     host->clear();
     recorder->readiness = VoiceAnswerReadiness::ready;
     recorder->startResult = false;
-    await(OralExamScreen::startSpokenAnswer(screen));
-    EXPECT_EQ(screen->phase(), OralExamPhase::waiting);
-    EXPECT_TRUE(screen->typing());
+    await(OralExamSession::startSpokenAnswer(session()));
+    EXPECT_EQ(session()->phase(), OralExamPhase::waiting);
+    EXPECT_TRUE(session()->typing());
     EXPECT_EQ(host->currentMessage(), appTextsOf(screen).studyOralNoMicPermission());
 
     screen->setOralTypingMode(false);
     recorder->readiness = VoiceAnswerReadiness::needsModel;
-    await(OralExamScreen::startSpokenAnswer(screen));
-    EXPECT_EQ(screen->readiness(), VoiceAnswerReadiness::needsModel);
+    await(OralExamSession::startSpokenAnswer(session()));
+    EXPECT_EQ(session()->readiness(), VoiceAnswerReadiness::needsModel);
     recorder->downloadFails = true;
     recorder->onProgressSeen = [&] {
         const QLabel* percent = screen->answerBar()->findChild<QLabel*>(QStringLiteral("oralDownloadPercent"));
         return percent ? percent->text() : QString();
     };
-    await(OralExamScreen::downloadAnswerModel(screen));
+    await(OralExamSession::downloadAnswerModel(session()));
     EXPECT_TRUE(recorder->progressSeen.contains(QStringLiteral("99%")));
-    EXPECT_TRUE(screen->downloadFailed());
-    EXPECT_FALSE(screen->downloadProgress());
+    EXPECT_TRUE(session()->downloadFailed());
+    EXPECT_FALSE(session()->downloadProgress());
     recorder->downloadFails = false;
-    await(OralExamScreen::downloadAnswerModel(screen));
-    EXPECT_FALSE(screen->downloadFailed());
-    EXPECT_EQ(screen->readiness(), VoiceAnswerReadiness::ready);
+    await(OralExamSession::downloadAnswerModel(session()));
+    EXPECT_FALSE(session()->downloadFailed());
+    EXPECT_EQ(session()->readiness(), VoiceAnswerReadiness::ready);
 }
 
 TEST_F(OralExamScreenTest, ComingBackFromMinimisedDropsTheRecording)
 {
     start(true);
     begin(3);
-    await(OralExamScreen::startSpokenAnswer(screen));
-    ASSERT_EQ(screen->phase(), OralExamPhase::listening);
+    await(OralExamSession::startSpokenAnswer(session()));
+    ASSERT_EQ(session()->phase(), OralExamPhase::listening);
     // Losing focus, or a change between shown states, is no return.
     screen->windowVisibilityChanged(QWindow::Maximized);
-    EXPECT_EQ(screen->phase(), OralExamPhase::listening);
+    EXPECT_EQ(session()->phase(), OralExamPhase::listening);
     screen->windowVisibilityChanged(QWindow::Minimized);
-    EXPECT_EQ(screen->phase(), OralExamPhase::listening);
+    EXPECT_EQ(session()->phase(), OralExamPhase::listening);
     screen->windowVisibilityChanged(QWindow::Windowed);
-    EXPECT_EQ(screen->phase(), OralExamPhase::waiting);
+    EXPECT_EQ(session()->phase(), OralExamPhase::waiting);
     EXPECT_EQ(recorder->releases, 1);
     EXPECT_EQ(recorder->levelTeardowns, 1);
     EXPECT_FALSE(screen->answerTimer()->isActive());
@@ -683,8 +569,8 @@ TEST_F(OralExamScreenTest, ClosingStopsTheVoiceAndTheMicrophone)
 {
     start(true);
     begin(3);
-    await(OralExamScreen::startSpokenAnswer(screen));
-    ASSERT_EQ(screen->phase(), OralExamPhase::listening);
+    await(OralExamSession::startSpokenAnswer(session()));
+    ASSERT_EQ(session()->phase(), OralExamPhase::listening);
     delete screen.data();
     EXPECT_EQ(recorder->releases, 1);
     EXPECT_EQ(recorder->levelTeardowns, 1);
@@ -692,9 +578,9 @@ TEST_F(OralExamScreenTest, ClosingStopsTheVoiceAndTheMicrophone)
     // Closed while the examiner's words are read out: the voice stops with the screen.
     speech->hold = true;
     start(true);
-    screen->toggleOralSource(kLecture);
-    runDetached(OralExamScreen::startOralExam(screen));
-    ASSERT_TRUE(spinUntil([&] { return screen->speaking(); }));
+    session()->toggleSource(kLecture);
+    runDetached(OralExamSession::start(session()));
+    ASSERT_TRUE(spinUntil([&] { return session()->speaking(); }));
     ASSERT_EQ(speech->gates.size(), 1);
     const int stops = speech->stops;
     delete screen.data();
@@ -708,7 +594,7 @@ TEST_F(OralExamScreenTest, LeavingMidExamAsksFirst)
     screen->requestBack();
     EXPECT_EQ(leaves, 1); // setup leaves at once
     begin(3);
-    ASSERT_TRUE(screen->examInProgress());
+    ASSERT_TRUE(session()->examInProgress());
     screen->requestBack();
     QWidget* dialog = nullptr;
     ASSERT_TRUE(spinUntil([&] {
@@ -720,7 +606,7 @@ TEST_F(OralExamScreenTest, LeavingMidExamAsksFirst)
     ASSERT_NE(leave, nullptr);
     leave->click();
     ASSERT_TRUE(spinUntil([&] { return leaves == 2; }));
-    EXPECT_FALSE(screen->examInProgress());
+    EXPECT_FALSE(session()->examInProgress());
 }
 
 TEST(OralExamViews, CardsAndBubblesWrapOnANarrowWindow)
