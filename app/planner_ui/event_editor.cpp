@@ -37,7 +37,6 @@ namespace brivane {
 
 namespace {
 
-constexpr int kSkipSearchDays = 770;
 constexpr int kUndoSkipMs = 6000;
 constexpr int kSkipNoteMs = 4000;
 
@@ -69,11 +68,6 @@ QString titleHint(const AppLocalizations& texts, CalendarEventKind kind)
         return texts.plannerEventTitleHint();
     }
     return {};
-}
-
-int minutesOf(QTime time)
-{
-    return time.hour() * 60 + time.minute();
 }
 
 QDateTime midnight(QDate day)
@@ -116,56 +110,19 @@ QWidget* switchRow(const QString& label, const QString& subtitle, bool on, std::
 
 } // namespace
 
-bool canSkipDay(const EventForm& form, QDate day)
-{
-    return day.dayOfWeek() == form.date.dayOfWeek() && day >= form.date &&
-        (!form.repeatUntil || day <= *form.repeatUntil) && !form.skippedDays.contains(day);
-}
-
-std::optional<QDate> nextSkippableDay(const EventForm& form, QDate today)
-{
-    QDate candidate = form.date > today ? form.date : today;
-    for (int i = 0; i < kSkipSearchDays; ++i, candidate = candidate.addDays(1))
-        if (canSkipDay(form, candidate))
-            return candidate;
-    return std::nullopt;
-}
-
 EventEditorSheet::EventEditorSheet(ProviderContainer* scope, EventEditorOptions options, QWidget* parent)
     : QWidget(parent)
     , scope_(scope)
-    , options_(std::move(options))
+    , state_(std::move(options), scope->read(appClockProvider)())
     , title_(new QLineEdit)
     , location_(new QLineEdit)
     , notes_(new QPlainTextEdit)
 {
     setObjectName(QStringLiteral("eventEditorSheet"));
-    if (const std::optional<PlannerEvent>& event = options_.event) {
-        form_.kind = event->kind;
-        form_.subjectId = event->subjectId;
-        form_.allDay = event->allDay;
-        form_.repeatWeekly = event->repeatWeekly;
-        if (event->repeatUntil)
-            form_.repeatUntil = event->repeatUntil->date();
-        form_.reminderMinutes = event->reminderMinutes;
-        form_.date = event->start.date();
-        form_.start = QTime(event->start.time().hour(), event->start.time().minute());
-        form_.end = QTime(event->end.time().hour(), event->end.time().minute());
-        form_.skippedDays = event->skippedDays;
-        form_.reminderTouched = true;
+    if (const std::optional<PlannerEvent>& event = state_.options().event) {
         title_->setText(event->title);
         location_->setText(event->location.value_or(QString()));
         notes_->setPlainText(event->notes.value_or(QString()));
-    } else {
-        const EventEditorStart start =
-            newEventStartValues(now(), options_.day, options_.time, options_.kind, options_.repeatWeekly);
-        form_.kind = start.kind;
-        form_.date = start.date;
-        form_.allDay = start.allDay;
-        form_.start = start.start;
-        form_.end = start.end;
-        form_.repeatWeekly = start.weeklyRepeat;
-        form_.reminderMinutes = start.reminderMinutes;
     }
     const AppLocalizations& texts = appTextsOf(parent);
     title_->setObjectName(QStringLiteral("eventTitle"));
@@ -174,20 +131,17 @@ EventEditorSheet::EventEditorSheet(ProviderContainer* scope, EventEditorOptions 
     notes_->setObjectName(QStringLiteral("eventNotes"));
     notes_->setFixedHeight(96);
     connect(title_, &QLineEdit::textEdited, this, [this] {
-        if (form_.titleError) {
-            form_.titleError.reset();
+        if (state_.clearTitleError())
             rebuild();
-        }
     });
-    const bool editing = options_.event.has_value();
+    const bool editing = state_.editing();
     QPointer<EventEditorSheet> self(this);
     const auto run = [self](QCoro::Task<> (EventEditorSheet::*step)()) {
         if (self)
-            runDetached((self->*step)(),
-                        [scope = self->scope_](std::exception_ptr e) { reportPlannerError(scope, e); });
+            runReporting(self->scope_, (self->*step)());
     };
     frame_ = new EditorSheetFrame(
-        editorTitle(texts, form_.kind, editing), [run] { run(&EventEditorSheet::save); },
+        editorTitle(texts, state_.form().kind, editing), [run] { run(&EventEditorSheet::save); },
         editing ? std::function<void()>([run] { run(&EventEditorSheet::deleteEvent); }) : std::function<void()>(),
         parent);
     frame_->setParent(this);
@@ -204,303 +158,298 @@ QDateTime EventEditorSheet::now() const
     return scope_->read(appClockProvider)();
 }
 
+// The bodies are coroutines that take what they use as parameters: a lambda's captures go with
+// the closure while the coroutine still waits.
+template <typename Body, typename... Arguments>
+void EventEditorSheet::runStep(Body body, Arguments... arguments)
+{
+    runReporting(scope_, body(QPointer<EventEditorSheet>(this), arguments...));
+}
+
 void EventEditorSheet::rebuild()
 {
     const AppLocalizations& texts = appTextsOf(this);
-    const AppPalette& palette = appPaletteOf(this);
-    const DateTexts dates(texts);
-    const bool editing = options_.event.has_value();
-    frame_->setTitle(editorTitle(texts, form_.kind, editing));
+    const EventForm& form = state_.form();
+    frame_->setTitle(editorTitle(texts, form.kind, state_.editing()));
     QList<QWidget*> rows;
-
-    // 1. Skip only the day it was opened from.
-    if (editing && options_.event->repeatWeekly && options_.occurrenceDay &&
-        !options_.event->skippedDays.contains(options_.occurrenceDay->date())) {
-        auto* skip = new ThemedButton(texts.plannerSkipOnly(formatWeekdayDate(dates, *options_.occurrenceDay)),
-                                      ThemedButton::Kind::outlined);
-        skip->setObjectName(QStringLiteral("eventSkipOnly"));
-        skip->setIconGlyph(glyphText(glyphs::calendarX));
-        QPointer<EventEditorSheet> self(this);
-        connect(skip, &QAbstractButton::clicked, this, [self] {
-            if (self)
-                runDetached(self->skipOnlyThisDay(),
-                            [scope = self->scope_](std::exception_ptr e) { reportPlannerError(scope, e); });
-        });
-        rows.append(skip);
-    }
-
-    // 2. Kind.
-    auto* kinds = new EventKindSelector(form_.kind, this);
+    if (const std::optional<QDateTime> day = state_.skipOnlyDay())
+        rows.append(buildSkipOnly(*day));
+    auto* kinds = new EventKindSelector(form.kind, this);
     kinds->onChanged = [this](CalendarEventKind kind) { chooseKind(kind); };
     rows.append(kinds);
+    rows.append(buildTitle());
+    auto* subjects = new SubjectPicker(scope_, form.subjectId, this);
+    subjects->onChanged = [this](std::optional<QString> id) { chooseSubject(std::move(id)); };
+    rows.append(subjects);
+    rows.append(buildDay());
+    rows.append(switchRow(
+        texts.plannerAllDay(), {}, form.allDay, [this](bool on) { setAllDay(on); }, this,
+        QStringLiteral("eventAllDay")));
+    if (state_.showsTimes())
+        rows.append(buildTimes());
+    addRepeatRows(rows);
+    auto* reminder = new ReminderField(form.reminderMinutes, form.allDay, this);
+    reminder->onChanged = [this](std::optional<int> minutes) { chooseReminder(minutes); };
+    rows.append(reminder);
+    rows.append(buildLabelled(texts.plannerLocation(), location_));
+    rows.append(buildLabelled(texts.plannerNotes(), notes_));
+    frame_->setRows(rows);
+}
 
-    // 3. Title.
+QWidget* EventEditorSheet::buildSkipOnly(const QDateTime& day)
+{
+    const AppLocalizations& texts = appTextsOf(this);
+    auto* skip =
+        new ThemedButton(texts.plannerSkipOnly(formatWeekdayDate(DateTexts(texts), day)), ThemedButton::Kind::outlined);
+    skip->setObjectName(QStringLiteral("eventSkipOnly"));
+    skip->setIconGlyph(glyphText(glyphs::calendarX));
+    QPointer<EventEditorSheet> self(this);
+    connect(skip, &QAbstractButton::clicked, this, [self] {
+        if (self)
+            runReporting(self->scope_, self->skipOnlyThisDay());
+    });
+    return skip;
+}
+
+QWidget* EventEditorSheet::buildTitle()
+{
+    const AppLocalizations& texts = appTextsOf(this);
+    const AppPalette& palette = appPaletteOf(this);
     auto* titleBox = new QWidget;
     auto* titleColumn = new QVBoxLayout(titleBox);
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(4);
     titleColumn->addWidget(
         plannerLabel(texts.plannerEventTitleLabel(), smallTextStyle(palette).font(), palette.secondaryText));
-    title_->setPlaceholderText(titleHint(texts, form_.kind));
+    title_->setPlaceholderText(titleHint(texts, state_.form().kind));
     titleColumn->addWidget(title_);
-    if (form_.titleError) {
-        QLabel* error =
-            plannerLabel(*form_.titleError, smallTextStyle(palette).font(), appThemeOrLight(this).scheme.error);
+    if (const std::optional<QString>& titleError = state_.form().titleError) {
+        QLabel* error = plannerLabel(*titleError, smallTextStyle(palette).font(), appThemeOrLight(this).scheme.error);
         error->setObjectName(QStringLiteral("eventTitleError"));
         titleColumn->addWidget(error);
     }
-    rows.append(titleBox);
+    return titleBox;
+}
 
-    // 4. Subject.
-    auto* subjects = new SubjectPicker(scope_, form_.subjectId, this);
-    subjects->onChanged = [this](std::optional<QString> id) { chooseSubject(std::move(id)); };
-    rows.append(subjects);
-
-    // 5. Day.
+QWidget* EventEditorSheet::buildDay()
+{
+    const AppLocalizations& texts = appTextsOf(this);
     QPointer<EventEditorSheet> self(this);
-    // The bodies are coroutines that take what they use as parameters: a lambda's captures go
-    // with the closure while the coroutine still waits.
-    const auto detached = [self](auto body, auto... arguments) {
-        if (self)
-            runDetached(body(self, arguments...),
-                        [scope = self->scope_](std::exception_ptr e) { reportPlannerError(scope, e); });
-    };
     auto* day = new PickerField(
-        texts.plannerDay(), dates.formatFullWeekdayDate(midnight(form_.date), true),
-        [self, detached] {
-            detached([](QPointer<EventEditorSheet> self) -> QCoro::Task<> {
-                auto picking = pickDate(self, midnight(self->form_.date));
-                const std::optional<QDateTime> chosen = co_await picking;
-                if (self && chosen)
-                    self->chooseDay(chosen->date());
-            });
+        texts.plannerDay(), DateTexts(texts).formatFullWeekdayDate(midnight(state_.form().date), true),
+        [self] {
+            if (self)
+                self->runStep([](QPointer<EventEditorSheet> self) -> QCoro::Task<> {
+                    auto picking = pickDate(self, midnight(self->state_.form().date));
+                    const std::optional<QDateTime> chosen = co_await picking;
+                    if (self && chosen)
+                        self->chooseDay(chosen->date());
+                });
         },
         glyphs::calendar, {}, this);
     day->setObjectName(QStringLiteral("eventDay"));
-    rows.append(day);
+    return day;
+}
 
-    // 6. All day.
-    rows.append(switchRow(
-        texts.plannerAllDay(), {}, form_.allDay, [this](bool on) { setAllDay(on); }, this,
-        QStringLiteral("eventAllDay")));
-
-    // 7. Start and end.
-    if (!form_.allDay) {
-        auto* times = new QWidget;
-        auto* timeRow = new QHBoxLayout(times);
-        timeRow->setContentsMargins(0, 0, 0, 0);
-        timeRow->setSpacing(16);
-        auto* start = new PickerField(
-            texts.plannerStart(), formatClockTime(dates, form_.start),
-            [self, detached] {
-                detached([](QPointer<EventEditorSheet> self) -> QCoro::Task<> {
-                    auto picking = pickTimeOfDay(self, self->form_.start);
+QWidget* EventEditorSheet::buildTimes()
+{
+    const AppLocalizations& texts = appTextsOf(this);
+    const DateTexts dates(texts);
+    QPointer<EventEditorSheet> self(this);
+    auto* times = new QWidget;
+    auto* timeRow = new QHBoxLayout(times);
+    timeRow->setContentsMargins(0, 0, 0, 0);
+    timeRow->setSpacing(16);
+    auto* start = new PickerField(
+        texts.plannerStart(), formatClockTime(dates, state_.form().start),
+        [self] {
+            if (self)
+                self->runStep([](QPointer<EventEditorSheet> self) -> QCoro::Task<> {
+                    auto picking = pickTimeOfDay(self, self->state_.form().start);
                     const std::optional<QTime> chosen = co_await picking;
                     if (self && chosen)
                         self->chooseStart(*chosen);
                 });
-            },
-            glyphs::clock, {}, this);
-        start->setObjectName(QStringLiteral("eventStart"));
-        auto* end = new PickerField(
-            texts.plannerEnd(), formatClockTime(dates, form_.end),
-            [self, detached] {
-                detached([](QPointer<EventEditorSheet> self) -> QCoro::Task<> {
-                    auto picking = pickTimeOfDay(self, self->form_.end);
+        },
+        glyphs::clock, {}, this);
+    start->setObjectName(QStringLiteral("eventStart"));
+    auto* end = new PickerField(
+        texts.plannerEnd(), formatClockTime(dates, state_.form().end),
+        [self] {
+            if (self)
+                self->runStep([](QPointer<EventEditorSheet> self) -> QCoro::Task<> {
+                    auto picking = pickTimeOfDay(self, self->state_.form().end);
                     const std::optional<QTime> chosen = co_await picking;
                     if (self && chosen)
                         self->chooseEnd(*chosen);
                 });
-            },
-            glyphs::clock, {}, this);
-        end->setObjectName(QStringLiteral("eventEnd"));
-        timeRow->addWidget(start, 1);
-        timeRow->addWidget(end, 1);
-        rows.append(times);
-    }
+        },
+        glyphs::clock, {}, this);
+    end->setObjectName(QStringLiteral("eventEnd"));
+    timeRow->addWidget(start, 1);
+    timeRow->addWidget(end, 1);
+    return times;
+}
 
-    // 8. Weekly repetition.
-    if (form_.kind != CalendarEventKind::exam) {
-        rows.append(switchRow(
-            texts.plannerRepeatWeekly(), texts.plannerRepeatWeeklyHint(weekdayName(dates, form_.date.dayOfWeek())),
-            form_.repeatWeekly, [this](bool on) { setRepeatWeekly(on); }, this, QStringLiteral("eventRepeat")));
-        if (form_.repeatWeekly) {
-            std::function<void()> clear;
-            if (form_.repeatUntil)
-                clear = [this] { chooseRepeatUntil(std::nullopt); };
-            auto* until = new PickerField(
-                texts.plannerRepeatUntil(),
-                form_.repeatUntil ? dates.formatFullWeekdayDate(midnight(*form_.repeatUntil), true)
-                                  : texts.plannerRepeatNoEnd(),
-                [self, detached] {
-                    detached([](QPointer<EventEditorSheet> self) -> QCoro::Task<> {
-                        const QDate first = self->form_.date;
-                        const QDateTime initial = self->form_.repeatUntil ? midnight(*self->form_.repeatUntil)
-                                                                          : addDaysKeepingTime(midnight(first), 91);
-                        // A repeat end before the first day would leave the series without any day.
-                        auto picking = pickDate(self, initial, [first](QDate d) { return d >= first; });
+// The weekly switch and, while it is on, the repeat end and the skipped days.
+void EventEditorSheet::addRepeatRows(QList<QWidget*>& rows)
+{
+    if (!state_.showsRepeat())
+        return;
+    const AppLocalizations& texts = appTextsOf(this);
+    const DateTexts dates(texts);
+    const EventForm& form = state_.form();
+    rows.append(switchRow(
+        texts.plannerRepeatWeekly(), texts.plannerRepeatWeeklyHint(weekdayName(dates, form.date.dayOfWeek())),
+        form.repeatWeekly, [this](bool on) { setRepeatWeekly(on); }, this, QStringLiteral("eventRepeat")));
+    if (!state_.showsRepeatDetails())
+        return;
+    QPointer<EventEditorSheet> self(this);
+    std::function<void()> clear;
+    if (form.repeatUntil)
+        clear = [this] { chooseRepeatUntil(std::nullopt); };
+    auto* until = new PickerField(
+        texts.plannerRepeatUntil(),
+        form.repeatUntil ? dates.formatFullWeekdayDate(midnight(*form.repeatUntil), true) : texts.plannerRepeatNoEnd(),
+        [self] {
+            if (self)
+                self->runStep([](QPointer<EventEditorSheet> self) -> QCoro::Task<> {
+                    const QDate first = self->state_.form().date;
+                    // A repeat end before the first day would leave the series without any day.
+                    auto picking =
+                        pickDate(self, self->state_.repeatEndPickerDay(), [first](QDate d) { return d >= first; });
+                    const std::optional<QDateTime> chosen = co_await picking;
+                    if (self && chosen)
+                        self->chooseRepeatUntil(chosen->date());
+                });
+        },
+        glyphs::repeat, clear, this);
+    until->setObjectName(QStringLiteral("eventUntil"));
+    rows.append(until);
+    rows.append(buildSkippedDays());
+}
+
+QWidget* EventEditorSheet::buildSkippedDays()
+{
+    const AppLocalizations& texts = appTextsOf(this);
+    const AppPalette& palette = appPaletteOf(this);
+    const DateTexts dates(texts);
+    QPointer<EventEditorSheet> self(this);
+    auto* skipped = new QWidget;
+    skipped->setObjectName(QStringLiteral("eventSkippedDays"));
+    auto* skippedColumn = new QVBoxLayout(skipped);
+    skippedColumn->setContentsMargins(0, 0, 0, 0);
+    skippedColumn->addWidget(
+        plannerLabel(texts.plannerSkippedDays(), smallTextStyle(palette).font(), palette.secondaryText));
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    for (const QDate& d : state_.shownSkippedDays()) {
+        auto* chip =
+            new ThemedButton(dates.formatMonthDayWeekday(midnight(d)) + QStringLiteral("  ") + glyphText(glyphs::close),
+                             ThemedButton::Kind::outlined);
+        chip->setObjectName(QStringLiteral("skippedDay"));
+        chip->setToolTip(texts.plannerRestoreSkippedDay());
+        connect(chip, &QAbstractButton::clicked, this, [this, d] { restoreSkippedDay(d); });
+        chips->addWidget(chip);
+    }
+    if (const std::optional<QDate> next = nextSkippableDay(state_.form(), now().date())) {
+        auto* add = new ThemedButton(texts.plannerSkipADay(), ThemedButton::Kind::outlined);
+        add->setObjectName(QStringLiteral("eventSkipADay"));
+        add->setIconGlyph(glyphText(glyphs::calendarX));
+        const QDate start = *next;
+        connect(add, &QAbstractButton::clicked, this, [self, start] {
+            if (self)
+                self->runStep(
+                    [](QPointer<EventEditorSheet> self, QDate start) -> QCoro::Task<> {
+                        const EventForm form = self->state_.form();
+                        auto picking = pickDate(self, midnight(start), [form](QDate d) { return canSkipDay(form, d); });
                         const std::optional<QDateTime> chosen = co_await picking;
                         if (self && chosen)
-                            self->chooseRepeatUntil(chosen->date());
-                    });
-                },
-                glyphs::repeat, clear, this);
-            until->setObjectName(QStringLiteral("eventUntil"));
-            rows.append(until);
-
-            auto* skipped = new QWidget;
-            skipped->setObjectName(QStringLiteral("eventSkippedDays"));
-            auto* skippedColumn = new QVBoxLayout(skipped);
-            skippedColumn->setContentsMargins(0, 0, 0, 0);
-            skippedColumn->addWidget(
-                plannerLabel(texts.plannerSkippedDays(), smallTextStyle(palette).font(), palette.secondaryText));
-            auto* chips = new QHBoxLayout;
-            chips->setSpacing(8);
-            QList<QDate> shown;
-            for (const QDate& d : form_.skippedDays.values())
-                if (d.dayOfWeek() == form_.date.dayOfWeek())
-                    shown.append(d);
-            std::sort(shown.begin(), shown.end());
-            for (const QDate& d : shown) {
-                auto* chip = new ThemedButton(dates.formatMonthDayWeekday(midnight(d)) + QStringLiteral("  ") +
-                                                  glyphText(glyphs::close),
-                                              ThemedButton::Kind::outlined);
-                chip->setObjectName(QStringLiteral("skippedDay"));
-                chip->setToolTip(texts.plannerRestoreSkippedDay());
-                connect(chip, &QAbstractButton::clicked, this, [this, d] { restoreSkippedDay(d); });
-                chips->addWidget(chip);
-            }
-            if (const std::optional<QDate> next = nextSkippableDay(form_, now().date())) {
-                auto* add = new ThemedButton(texts.plannerSkipADay(), ThemedButton::Kind::outlined);
-                add->setObjectName(QStringLiteral("eventSkipADay"));
-                add->setIconGlyph(glyphText(glyphs::calendarX));
-                const QDate start = *next;
-                connect(add, &QAbstractButton::clicked, this, [self, detached, start] {
-                    detached(
-                        [](QPointer<EventEditorSheet> self, QDate start) -> QCoro::Task<> {
-                            const EventForm form = self->form_;
-                            auto picking =
-                                pickDate(self, midnight(start), [form](QDate d) { return canSkipDay(form, d); });
-                            const std::optional<QDateTime> chosen = co_await picking;
-                            if (self && chosen)
-                                self->addSkippedDay(chosen->date());
-                        },
-                        start);
-                });
-                chips->addWidget(add);
-            }
-            chips->addStretch(1);
-            skippedColumn->addLayout(chips);
-            rows.append(skipped);
-        }
+                            self->addSkippedDay(chosen->date());
+                    },
+                    start);
+        });
+        chips->addWidget(add);
     }
+    chips->addStretch(1);
+    skippedColumn->addLayout(chips);
+    return skipped;
+}
 
-    // 9. Reminder.
-    auto* reminder = new ReminderField(form_.reminderMinutes, form_.allDay, this);
-    reminder->onChanged = [this](std::optional<int> minutes) { chooseReminder(minutes); };
-    rows.append(reminder);
-
-    // 10, 11. Location and notes.
-    auto* place = new QWidget;
-    auto* placeColumn = new QVBoxLayout(place);
-    placeColumn->setContentsMargins(0, 0, 0, 0);
-    placeColumn->addWidget(
-        plannerLabel(texts.plannerLocation(), smallTextStyle(palette).font(), palette.secondaryText));
-    placeColumn->addWidget(location_);
-    rows.append(place);
-    auto* notes = new QWidget;
-    auto* notesColumn = new QVBoxLayout(notes);
-    notesColumn->setContentsMargins(0, 0, 0, 0);
-    notesColumn->addWidget(plannerLabel(texts.plannerNotes(), smallTextStyle(palette).font(), palette.secondaryText));
-    notesColumn->addWidget(notes_);
-    rows.append(notes);
-    frame_->setRows(rows);
+QWidget* EventEditorSheet::buildLabelled(const QString& label, QWidget* field)
+{
+    const AppPalette& palette = appPaletteOf(this);
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(plannerLabel(label, smallTextStyle(palette).font(), palette.secondaryText));
+    column->addWidget(field);
+    return box;
 }
 
 void EventEditorSheet::chooseKind(CalendarEventKind kind)
 {
-    form_.kind = kind;
-    if (kind == CalendarEventKind::exam)
-        form_.repeatWeekly = false;
-    if (!form_.reminderTouched)
-        form_.reminderMinutes = kind == CalendarEventKind::exam ? std::optional<int>(1440) : std::nullopt;
+    state_.chooseKind(kind);
     rebuild();
 }
 
 void EventEditorSheet::chooseSubject(std::optional<QString> subjectId)
 {
-    form_.subjectId = std::move(subjectId);
-    form_.titleError.reset();
+    state_.chooseSubject(std::move(subjectId));
     rebuild();
 }
 
 void EventEditorSheet::chooseDay(QDate day)
 {
-    form_.date = day;
-    // A repeat end before the new first day would leave the series without a single day.
-    if (form_.repeatUntil && *form_.repeatUntil < day)
-        form_.repeatUntil.reset();
+    state_.chooseDay(day);
     rebuild();
 }
 
 void EventEditorSheet::setAllDay(bool allDay)
 {
-    form_.allDay = allDay;
+    state_.setAllDay(allDay);
     rebuild();
 }
 
 void EventEditorSheet::chooseStart(QTime start)
 {
-    int duration = minutesOf(form_.end) - minutesOf(form_.start);
-    if (duration < 1)
-        duration = 60;
-    form_.start = start;
-    form_.end = addMinutesClamped(start, duration);
+    state_.chooseStart(start);
     rebuild();
 }
 
 void EventEditorSheet::chooseEnd(QTime end)
 {
-    form_.end = end;
+    state_.chooseEnd(end);
     rebuild();
 }
 
 void EventEditorSheet::setRepeatWeekly(bool repeat)
 {
-    form_.repeatWeekly = repeat;
+    state_.setRepeatWeekly(repeat);
     rebuild();
 }
 
 void EventEditorSheet::chooseRepeatUntil(std::optional<QDate> until)
 {
-    if (until && *until < form_.date)
-        return;
-    form_.repeatUntil = until;
-    rebuild();
+    if (state_.chooseRepeatUntil(until))
+        rebuild();
 }
 
 void EventEditorSheet::addSkippedDay(QDate day)
 {
-    if (!canSkipDay(form_, day))
-        return;
-    form_.skippedDays.insert(day);
-    rebuild();
+    if (state_.addSkippedDay(day))
+        rebuild();
 }
 
 void EventEditorSheet::restoreSkippedDay(QDate day)
 {
-    DateSet kept;
-    for (const QDate& d : form_.skippedDays.values())
-        if (d != day)
-            kept.insert(d);
-    form_.skippedDays = kept;
+    state_.restoreSkippedDay(day);
     rebuild();
 }
 
 void EventEditorSheet::chooseReminder(std::optional<int> minutes)
 {
-    form_.reminderMinutes = minutes;
-    form_.reminderTouched = true;
+    state_.chooseReminder(minutes);
     rebuild();
 }
 
@@ -514,44 +463,16 @@ QCoro::Task<> EventEditorSheet::save()
 {
     QPointer<EventEditorSheet> self(this);
     const AppLocalizations& texts = appTextsOf(this);
-    QString title = title_->text().trimmed();
-    if (title.isEmpty() && form_.subjectId) {
-        const QHash<QString, Subject> subjects = scope_->read(subjectsById);
-        if (const auto found = subjects.constFind(*form_.subjectId); found != subjects.constEnd())
-            title = found->name;
-    }
-    if (title.isEmpty()) {
-        form_.titleError = texts.plannerEventTitleOrSubjectRequired();
+    ProviderContainer* scope = scope_;
+    const std::optional<PlannerEvent> valid = state_.eventToSave(
+        {title_->text(), location_->text(), notes_->toPlainText()}, scope->read(subjectsById),
+        [scope] { return scope->read(plannerRepositoryProvider)->newId(); },
+        texts.plannerEventTitleOrSubjectRequired());
+    if (!valid) {
         rebuild();
         co_return;
     }
-    QTime end = form_.end;
-    if (minutesOf(end) <= minutesOf(form_.start))
-        end = addMinutesClamped(form_.start, 60);
-
-    PlannerEvent event;
-    event.id = options_.event ? options_.event->id : scope_->read(plannerRepositoryProvider)->newId();
-    event.title = title;
-    event.kind = form_.kind;
-    event.subjectId = form_.subjectId;
-    event.allDay = form_.allDay;
-    event.start = form_.allDay ? midnight(form_.date) : combineDateAndTime(form_.date, form_.start);
-    event.end = form_.allDay ? midnight(form_.date) : combineDateAndTime(form_.date, end);
-    const QString place = location_->text().trimmed();
-    const QString notes = notes_->toPlainText().trimmed();
-    event.location = place.isEmpty() ? std::nullopt : std::optional<QString>(place);
-    event.notes = notes.isEmpty() ? std::nullopt : std::optional<QString>(notes);
-    event.repeatWeekly = form_.kind != CalendarEventKind::exam && form_.repeatWeekly;
-    if (event.repeatWeekly) {
-        if (form_.repeatUntil)
-            event.repeatUntil = midnight(*form_.repeatUntil);
-        for (const QDate& d : form_.skippedDays.values())
-            if (d.dayOfWeek() == form_.date.dayOfWeek())
-                event.skippedDays.insert(d);
-    }
-    event.reminderMinutes = form_.reminderMinutes;
-
-    ProviderContainer* scope = scope_;
+    const PlannerEvent event = *valid;
     const std::shared_ptr<PlannerRepository> repository = scope->read(plannerRepositoryProvider);
     co_await repository->saveEvent(event);
     if (self && (event.reminderMinutes || event.kind != CalendarEventKind::other)) {
@@ -564,19 +485,18 @@ QCoro::Task<> EventEditorSheet::save()
 
 QCoro::Task<> EventEditorSheet::skipOnlyThisDay()
 {
-    if (!options_.event || !options_.occurrenceDay)
+    const std::optional<PlannerEvent> skipping = state_.eventSkippingOccurrence();
+    if (!skipping)
         co_return;
     QPointer<EventEditorSheet> self(this);
-    const PlannerEvent original = *options_.event;
-    const QDate day = options_.occurrenceDay->date();
-    DateSet skipped = original.skippedDays;
-    skipped.insert(day);
+    const PlannerEvent original = *state_.options().event;
+    const QDate day = state_.options().occurrenceDay->date();
     ProviderContainer* scope = scope_;
     const QString note = appTextsOf(this).plannerSkipped(formatWeekdayDate(DateTexts(appTextsOf(this)), midnight(day)));
     const QString undo = appTextsOf(this).undo();
     QPointer<SnackBarHost> host = snackHostFor(scope, this);
     const std::shared_ptr<PlannerRepository> repository = scope->read(plannerRepositoryProvider);
-    co_await repository->saveEvent(original.withSkippedDays(skipped));
+    co_await repository->saveEvent(*skipping);
     if (self)
         self->closeWith(QDialog::Accepted);
     if (!host)
@@ -591,10 +511,10 @@ QCoro::Task<> EventEditorSheet::skipOnlyThisDay()
 
 QCoro::Task<> EventEditorSheet::deleteEvent()
 {
-    if (!options_.event)
+    if (!state_.editing())
         co_return;
     QPointer<EventEditorSheet> self(this);
-    auto asking = confirmDeleteEvent(this, scope_, *options_.event);
+    auto asking = confirmDeleteEvent(this, scope_, *state_.options().event);
     const bool deleted = co_await asking;
     if (deleted && self)
         self->closeWith(QDialog::Accepted);

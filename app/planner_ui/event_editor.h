@@ -2,10 +2,11 @@
 
 // The one form that creates or changes a planner event of any kind, the deletion of an event
 // with its question about linked tasks, and the actions menu of one occurrence. The form keeps
-// its own working state; nothing is written before Save (or "Skip only", which stores the event
+// its working state in an EventFormState; nothing is written before Save (or "Skip only", which stores the event
 // as it was opened with one more skipped day).
 
 #include "app/planner/planner_model.h"
+#include "app/planner_ui/event_form.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -23,42 +24,12 @@ namespace brivane {
 class EditorSheetFrame;
 class ProviderContainer;
 
-struct EventEditorOptions {
-    std::optional<PlannerEvent> event;      // none: a new event
-    std::optional<QDateTime> occurrenceDay; // the occurrence it was opened from
-    std::optional<QDate> day;               // a new event's day (else today)
-    std::optional<QTime> time;              // a new event's start
-    bool repeatWeekly = false;
-    CalendarEventKind kind = CalendarEventKind::other;
-};
-
-struct EventForm {
-    CalendarEventKind kind = CalendarEventKind::other;
-    std::optional<QString> subjectId;
-    QDate date;
-    bool allDay = false;
-    QTime start;
-    QTime end;
-    bool repeatWeekly = false;
-    std::optional<QDate> repeatUntil;
-    DateSet skippedDays;
-    std::optional<int> reminderMinutes;
-    bool reminderTouched = false;
-    std::optional<QString> titleError;
-};
-
-// Whether a weekly event's form lets the day be skipped: its weekday, from its first day to
-// its repeat end, not skipped yet.
-bool canSkipDay(const EventForm& form, QDate day);
-// The first skippable day from today (or the event's day when later), within 770 days.
-std::optional<QDate> nextSkippableDay(const EventForm& form, QDate today);
-
 class EventEditorSheet : public QWidget {
     Q_OBJECT
 public:
     EventEditorSheet(ProviderContainer* scope, EventEditorOptions options, QWidget* parent = nullptr);
 
-    const EventForm& form() const { return form_; }
+    const EventForm& form() const { return state_.form(); }
     EditorSheetFrame* frame() const { return frame_; }
     QLineEdit* titleField() const { return title_; }
     QLineEdit* locationField() const { return location_; }
@@ -82,12 +53,21 @@ public:
 
 private:
     void rebuild();
+    QWidget* buildSkipOnly(const QDateTime& day);
+    QWidget* buildTitle();
+    QWidget* buildDay();
+    QWidget* buildTimes();
+    void addRepeatRows(QList<QWidget*>& rows);
+    QWidget* buildSkippedDays();
+    QWidget* buildLabelled(const QString& label, QWidget* field);
+    // Starts a step of the form (a picker, a save) that reports its failure as the planner's.
+    template <typename Body, typename... Arguments>
+    void runStep(Body body, Arguments... arguments);
     void closeWith(int code);
     QDateTime now() const;
 
     ProviderContainer* scope_;
-    EventEditorOptions options_;
-    EventForm form_;
+    EventFormState state_;
     EditorSheetFrame* frame_;
     QLineEdit* title_;
     QLineEdit* location_;

@@ -106,19 +106,6 @@ private:
 
 } // namespace
 
-SubjectChoices matchLessonSubjects(const QStringList& names, const std::vector<Subject>& subjects)
-{
-    QHash<QString, QString> index;
-    for (const Subject& subject : subjects)
-        index.insert(foldDiacritics(subject.name), subject.id);
-    SubjectChoices choices;
-    for (const QString& name : names) {
-        const auto found = index.constFind(foldDiacritics(name));
-        choices.insert(name, found == index.constEnd() ? std::nullopt : std::optional<QString>(*found));
-    }
-    return choices;
-}
-
 TimetableImportScreen::TimetableImportScreen(ProviderContainer& scope, QWidget* parent)
     : TranslatedScreen(parent)
     , scope_(scope)
@@ -296,80 +283,46 @@ QCoro::Task<std::optional<QString>> TimetableImportScreen::convertForTimetable(Q
 
 void TimetableImportScreen::applyTimetableReadResult(const TimetableReadResult& result)
 {
-    const QDateTime now = scope_.read(appClockProvider)();
-    const QDateTime today(now.date(), QTime(0, 0));
-    classStart_ = result.validFrom && result.validFrom->date() > today.date() ? *result.validFrom : today;
-    classEnd_ = result.validUntil && result.validUntil->date() >= classStart_.date() ? result.validUntil : std::nullopt;
-    severalTimetables_ = result.severalTimetables;
-    lessons_ = result.lessons;
-    subjectChoices_ = matchLessonSubjects(distinctLessonSubjects(lessons_), currentSubjects());
+    review_ = TimetableReview::fromReadResult(result, scope_.read(appClockProvider)(), currentSubjects());
     stage_ = Stage::review;
     rebuild();
 }
 
 void TimetableImportScreen::setImportedLessons(std::vector<TimetableLesson> lessons)
 {
-    std::stable_sort(lessons.begin(), lessons.end(),
-                     [](const TimetableLesson& a, const TimetableLesson& b) { return compareLessons(a, b) < 0; });
-    const QStringList names = distinctLessonSubjects(lessons);
-    QStringList unknown;
-    for (const QString& name : names)
-        if (!subjectChoices_.contains(name))
-            unknown << name;
-    const SubjectChoices matched = matchLessonSubjects(unknown, currentSubjects());
-    SubjectChoices next;
-    for (const QString& name : names) {
-        const auto previous = subjectChoices_.constFind(name);
-        next.insert(name, previous != subjectChoices_.constEnd() ? *previous : matched.value(name));
-    }
-    lessons_ = std::move(lessons);
-    subjectChoices_ = std::move(next);
+    review_.setLessons(std::move(lessons), currentSubjects());
     rebuild();
 }
 
 QCoro::Task<> TimetableImportScreen::editImportedLesson(std::optional<int> index)
 {
     QPointer<TimetableImportScreen> self(this);
-    std::optional<TimetableLesson> lesson;
-    if (index && *index >= 0 && size_t(*index) < lessons_.size())
-        lesson = lessons_[size_t(*index)];
-    else
-        index.reset();
+    index = review_.editedIndex(index);
+    const std::optional<TimetableLesson> lesson = review_.lessonAt(index);
     LessonEditorOpener open = openEditor_;
     auto editing = open(this, lesson);
     const std::optional<LessonEditorResult> result = co_await editing;
     if (!self || self->closed_ || !result)
         co_return;
-    std::vector<TimetableLesson> lessons = self->lessons_;
-    if (!result->lesson) {
-        if (index && size_t(*index) < lessons.size())
-            lessons.erase(lessons.begin() + *index);
-    } else if (!index) {
-        lessons.push_back(*result->lesson);
-    } else if (size_t(*index) < lessons.size()) {
-        lessons[size_t(*index)] = *result->lesson;
-    }
-    self->setImportedLessons(std::move(lessons));
+    self->review_.applyEdit(index, result->lesson, self->currentSubjects());
+    self->rebuild();
 }
 
 void TimetableImportScreen::removeImportedLesson(int index)
 {
-    if (index < 0 || size_t(index) >= lessons_.size())
-        return;
-    std::vector<TimetableLesson> lessons = lessons_;
-    lessons.erase(lessons.begin() + index);
-    setImportedLessons(std::move(lessons));
+    if (review_.removeLesson(index, currentSubjects()))
+        rebuild();
 }
 
 QCoro::Task<> TimetableImportScreen::createImportedTimetable()
 {
-    if (saving_ || lessons_.empty())
+    if (!review_.canCreate(saving_))
         co_return;
     QPointer<TimetableImportScreen> self(this);
     ProviderContainer* scope = &scope_;
     // The texts now: the page may be gone when the save ends.
     const AppLocalizations& texts = appTextsOf(this);
-    const QString createdText = texts.plannerTimetableCreated(int(lessons_.size()));
+    const QString createdText = texts.plannerTimetableCreated(int(review_.lessons().size()));
     const QString undoLabel = texts.undo();
     const QString failedText = texts.plannerTimetableSaveFailed();
     QPointer<SnackBarHost> host(snackHost(scope, this));
@@ -377,9 +330,9 @@ QCoro::Task<> TimetableImportScreen::createImportedTimetable()
     rebuild();
     const std::shared_ptr<PlannerRepository> repository = scope->read(plannerRepositoryProvider);
     try {
-        std::vector<PlannerEvent> ending = replaceCurrent_ ? eventsToEnd() : std::vector<PlannerEvent>{};
-        auto saving = saveImportedTimetable(*repository, classStart_, lessons_, std::move(ending), currentSubjects(),
-                                            subjectChoices_, classEnd_, subjectColorPalette());
+        auto saving = saveImportedTimetable(*repository, review_.classStart(), review_.lessons(),
+                                            review_.eventsToEnd(eventsToEnd()), currentSubjects(),
+                                            review_.subjectChoices(), review_.classEnd(), subjectColorPalette());
         TimetableImportUndo undo = co_await saving;
         if (self)
             self->close();
@@ -434,26 +387,24 @@ void TimetableImportScreen::readAgain()
 
 void TimetableImportScreen::setClassStart(QDateTime day)
 {
-    classStart_ = QDateTime(day.date(), QTime(0, 0));
-    if (classEnd_ && classEnd_->date() < classStart_.date())
-        classEnd_.reset();
+    review_.setClassStart(day);
     rebuild();
 }
 
 void TimetableImportScreen::setClassEnd(std::optional<QDateTime> day)
 {
-    classEnd_ = day ? std::optional<QDateTime>(QDateTime(day->date(), QTime(0, 0))) : std::nullopt;
+    review_.setClassEnd(day);
     rebuild();
 }
 
 void TimetableImportScreen::setReplaceCurrent(bool on)
 {
-    replaceCurrent_ = on;
+    review_.setReplaceCurrent(on);
 }
 
 void TimetableImportScreen::setSubjectChoice(const QString& name, std::optional<QString> id)
 {
-    subjectChoices_.insert(name, std::move(id));
+    review_.setSubjectChoice(name, std::move(id));
 }
 
 // --- Stages --------------------------------------------------------------------------------
@@ -588,8 +539,6 @@ QWidget* TimetableImportScreen::buildReading()
 QWidget* TimetableImportScreen::buildReview()
 {
     const AppLocalizations& texts = appTextsOf(this);
-    const AppPalette& palette = appPaletteOf(this);
-    const DateTexts dates(texts);
     QPointer<TimetableImportScreen> self(this);
     auto* page = new QWidget(this);
     auto* pageColumnLayout = new QVBoxLayout(page);
@@ -597,43 +546,87 @@ QWidget* TimetableImportScreen::buildReview()
     auto [scroll, column] = pageColumn(page);
     pageColumnLayout->addWidget(scroll, 1);
 
-    // 1. What was found.
+    column->addWidget(cardGroup({buildFound()}, page));
+    column->addWidget(sectionHeader(texts.plannerTimetableClassPeriod(), std::nullopt, nullptr, std::nullopt, page));
+    column->addWidget(buildPeriod());
+    if (QWidget* replace = buildReplaceRow())
+        column->addWidget(replace);
+    addSubjectFields(column, page);
+    addLessonDays(column, page);
+
+    auto* add = new ThemedButton(texts.plannerTimetableAddClass(), ThemedButton::Kind::text);
+    add->setObjectName(QStringLiteral("timetableAddLesson"));
+    add->setIconGlyph(glyphText(glyphs::plus));
+    connect(add, &QPushButton::clicked, this, [self] {
+        if (self)
+            runDetached(self->editImportedLesson(std::nullopt));
+    });
+    column->addWidget(add, 0, Qt::AlignLeft);
+    column->addStretch(1);
+
+    // Creating stays outside the scrolling part.
+    auto* create =
+        new ThemedButton(texts.plannerTimetableCreateButton(int(review_.lessons().size())), ThemedButton::Kind::filled);
+    create->setObjectName(QStringLiteral("timetableCreate"));
+    create->setIconGlyph(glyphText(glyphs::checkCheck));
+    create->setEnabled(review_.canCreate(saving_));
+    connect(create, &QPushButton::clicked, this, [self] {
+        if (self)
+            runDetached(self->createImportedTimetable());
+    });
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(16, 8, 16, 16);
+    bottom->addWidget(create, 1);
+    pageColumnLayout->addLayout(bottom);
+    return page;
+}
+
+// What was found, and the way back when the file held more than one timetable.
+QWidget* TimetableImportScreen::buildFound()
+{
+    const AppLocalizations& texts = appTextsOf(this);
+    const AppPalette& palette = appPaletteOf(this);
+    QPointer<TimetableImportScreen> self(this);
     auto* found = new QWidget;
     auto* foundColumn = new QVBoxLayout(found);
-    QLabel* summary = plannerLabel(texts.plannerTimetableFoundClasses(int(lessons_.size())),
+    QLabel* summary = plannerLabel(texts.plannerTimetableFoundClasses(int(review_.lessons().size())),
                                    bodyTextStyle(palette).font(), palette.title);
     summary->setObjectName(QStringLiteral("timetableFound"));
     summary->setWordWrap(true);
     foundColumn->addWidget(summary);
-    if (severalTimetables_) {
-        QLabel* several = plannerLabel(texts.plannerTimetableSeveralProgramsUsedFirst(), bodyTextStyle(palette).font(),
-                                       appThemeOrLight(this).scheme.error);
-        several->setWordWrap(true);
-        foundColumn->addWidget(several);
-        auto* again = new ThemedButton(texts.plannerTimetableReadAgain(), ThemedButton::Kind::text);
-        again->setObjectName(QStringLiteral("timetableReadAgain"));
-        again->setIconGlyph(glyphText(kRefreshGlyph));
-        connect(again, &QPushButton::clicked, this, [self] {
-            if (self)
-                self->readAgain();
-        });
-        foundColumn->addWidget(again, 0, Qt::AlignRight);
-    }
-    column->addWidget(cardGroup({found}, page));
+    if (!review_.severalTimetables())
+        return found;
+    QLabel* several = plannerLabel(texts.plannerTimetableSeveralProgramsUsedFirst(), bodyTextStyle(palette).font(),
+                                   appThemeOrLight(this).scheme.error);
+    several->setWordWrap(true);
+    foundColumn->addWidget(several);
+    auto* again = new ThemedButton(texts.plannerTimetableReadAgain(), ThemedButton::Kind::text);
+    again->setObjectName(QStringLiteral("timetableReadAgain"));
+    again->setIconGlyph(glyphText(kRefreshGlyph));
+    connect(again, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->readAgain();
+    });
+    foundColumn->addWidget(again, 0, Qt::AlignRight);
+    return found;
+}
 
-    // 2. Class period.
-    column->addWidget(sectionHeader(texts.plannerTimetableClassPeriod(), std::nullopt, nullptr, std::nullopt, page));
+QWidget* TimetableImportScreen::buildPeriod()
+{
+    const AppLocalizations& texts = appTextsOf(this);
+    const DateTexts dates(texts);
+    QPointer<TimetableImportScreen> self(this);
     auto* period = new QWidget;
     auto* periodRow = new QHBoxLayout(period);
     periodRow->setContentsMargins(0, 0, 0, 0);
     periodRow->setSpacing(16);
     auto* from = new PickerField(
-        texts.plannerTimetablePeriodFrom(), formatWeekdayDate(dates, classStart_),
+        texts.plannerTimetablePeriodFrom(), formatWeekdayDate(dates, review_.classStart()),
         [self] {
             if (!self)
                 return;
             runDetached([](QPointer<TimetableImportScreen> self) -> QCoro::Task<> {
-                auto picking = pickDate(self, self->classStart_);
+                auto picking = pickDate(self, self->review_.classStart());
                 const std::optional<QDateTime> day = co_await picking;
                 if (self && day)
                     self->setClassStart(*day);
@@ -642,20 +635,20 @@ QWidget* TimetableImportScreen::buildReview()
         glyphs::calendar);
     from->setObjectName(QStringLiteral("timetableFrom"));
     std::function<void()> clear;
-    if (classEnd_)
+    if (review_.classEnd())
         clear = [self] {
             if (self)
                 self->setClassEnd(std::nullopt);
         };
+    const std::optional<QDateTime>& end = review_.classEnd();
     auto* until = new PickerField(
-        texts.plannerRepeatUntil(), classEnd_ ? formatWeekdayDate(dates, *classEnd_) : texts.plannerRepeatNoEnd(),
+        texts.plannerRepeatUntil(), end ? formatWeekdayDate(dates, *end) : texts.plannerRepeatNoEnd(),
         [self] {
             if (!self)
                 return;
             runDetached([](QPointer<TimetableImportScreen> self) -> QCoro::Task<> {
-                const QDate first = self->classStart_.date();
-                const QDateTime initial = self->classEnd_.value_or(addDaysKeepingTime(self->classStart_, 91));
-                auto picking = pickDate(self, initial, [first](QDate d) { return d >= first; });
+                const QDate first = self->review_.classStart().date();
+                auto picking = pickDate(self, self->review_.endPickerDay(), [first](QDate d) { return d >= first; });
                 const std::optional<QDateTime> day = co_await picking;
                 if (self && day)
                     self->setClassEnd(*day);
@@ -665,45 +658,54 @@ QWidget* TimetableImportScreen::buildReview()
     until->setObjectName(QStringLiteral("timetableUntil"));
     periodRow->addWidget(from, 1);
     periodRow->addWidget(until, 1);
-    column->addWidget(period);
+    return period;
+}
 
-    // 3. Replacing the current timetable.
+// The question whether the current timetable ends; none when there is no current timetable.
+QWidget* TimetableImportScreen::buildReplaceRow()
+{
     const int current = int(eventsToEnd().size());
-    if (current > 0) {
-        auto* row = new QWidget;
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        auto* words = new QVBoxLayout;
-        words->addWidget(
-            plannerLabel(texts.plannerTimetableReplaceCurrent(), bodyTextStyle(palette).font(), palette.title));
-        QLabel* sub = plannerLabel(texts.plannerTimetableCurrentClassesEnd(current), smallTextStyle(palette).font(),
-                                   palette.secondaryText);
-        sub->setWordWrap(true);
-        words->addWidget(sub);
-        line->addLayout(words, 1);
-        auto* box = new QCheckBox;
-        box->setObjectName(QStringLiteral("timetableReplace"));
-        box->setChecked(replaceCurrent_);
-        connect(box, &QCheckBox::toggled, this, [self](bool on) {
-            if (self)
-                self->setReplaceCurrent(on);
-        });
-        line->addWidget(box);
-        column->addWidget(row);
-    }
+    if (current == 0)
+        return nullptr;
+    const AppLocalizations& texts = appTextsOf(this);
+    const AppPalette& palette = appPaletteOf(this);
+    QPointer<TimetableImportScreen> self(this);
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* words = new QVBoxLayout;
+    words->addWidget(
+        plannerLabel(texts.plannerTimetableReplaceCurrent(), bodyTextStyle(palette).font(), palette.title));
+    QLabel* sub = plannerLabel(texts.plannerTimetableCurrentClassesEnd(current), smallTextStyle(palette).font(),
+                               palette.secondaryText);
+    sub->setWordWrap(true);
+    words->addWidget(sub);
+    line->addLayout(words, 1);
+    auto* box = new QCheckBox;
+    box->setObjectName(QStringLiteral("timetableReplace"));
+    box->setChecked(review_.replaceCurrent());
+    connect(box, &QCheckBox::toggled, this, [self](bool on) {
+        if (self)
+            self->setReplaceCurrent(on);
+    });
+    line->addWidget(box);
+    return row;
+}
 
-    // 4. Subjects.
+void TimetableImportScreen::addSubjectFields(QVBoxLayout* column, QWidget* page)
+{
+    const AppLocalizations& texts = appTextsOf(this);
+    const AppPalette& palette = appPaletteOf(this);
+    QPointer<TimetableImportScreen> self(this);
     const std::vector<Subject> subjects = currentSubjects();
-    const QStringList names = distinctLessonSubjects(lessons_);
+    const QStringList names = review_.subjectNames();
     if (!names.isEmpty())
         column->addWidget(sectionHeader(texts.plannerTimetableSubjects(), std::nullopt, nullptr, std::nullopt, page));
     for (const QString& name : names) {
-        const std::optional<QString> choice = subjectChoices_.value(name);
         auto* combo = new QComboBox;
         combo->setObjectName(QStringLiteral("subject-") + name + QLatin1Char('-') +
-                             choice.value_or(QStringLiteral("null")));
+                             review_.subjectChoices().value(name).value_or(QStringLiteral("null")));
         combo->addItem(texts.plannerNewSubject(), QString());
-        int shown = 0;
         for (const Subject& subject : subjects) {
             QPixmap dot(10, 10);
             dot.fill(Qt::transparent);
@@ -715,10 +717,8 @@ QWidget* TimetableImportScreen::buildReview()
                 painter.drawEllipse(0, 0, 10, 10);
             }
             combo->addItem(QIcon(dot), subject.name, subject.id);
-            if (choice && subject.id == *choice)
-                shown = combo->count() - 1;
         }
-        combo->setCurrentIndex(shown);
+        combo->setCurrentIndex(review_.subjectChoiceIndex(name, subjects));
         connect(combo, &QComboBox::activated, this, [self, combo, name](int index) {
             if (!self)
                 return;
@@ -728,87 +728,69 @@ QWidget* TimetableImportScreen::buildReview()
         column->addWidget(plannerLabel(name, smallTextStyle(palette).font(), palette.secondaryText));
         column->addWidget(combo);
     }
+}
 
-    // 5 and 6. The lessons by weekday.
-    if (lessons_.empty()) {
+void TimetableImportScreen::addLessonDays(QVBoxLayout* column, QWidget* page)
+{
+    const AppLocalizations& texts = appTextsOf(this);
+    const AppPalette& palette = appPaletteOf(this);
+    const DateTexts dates(texts);
+    if (review_.lessons().empty()) {
         QLabel* none =
             plannerLabel(texts.plannerTimetableNoClasses(), bodyTextStyle(palette).font(), palette.secondaryText);
         none->setObjectName(QStringLiteral("timetableNoLessons"));
         none->setWordWrap(true);
         column->addWidget(none);
     }
-    for (int day = 1; day <= 7; ++day) {
+    for (const auto& [day, indices] : review_.lessonsByWeekday()) {
         QList<QWidget*> rows;
-        for (size_t i = 0; i < lessons_.size(); ++i) {
-            const TimetableLesson& lesson = lessons_[i];
-            if (lesson.day != day)
-                continue;
-            auto* row = new TapAndMenu<QWidget>;
-            row->setObjectName(QStringLiteral("timetableLessonRow"));
-            row->setCursor(Qt::PointingHandCursor);
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(12, 8, 4, 8);
-            auto* words = new QVBoxLayout;
-            words->setSpacing(2);
-            QLabel* title = plannerLabel(lesson.subject, widgetStyleOf(this).textFont(15, 700), palette.title);
-            title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            words->addWidget(title);
-            QString detail = dates.formatTimeOfDay(minutesToClockTime(lesson.start)) + QChar(0x2013) +
-                dates.formatTimeOfDay(minutesToClockTime(std::clamp(lesson.end, 0, 1439)));
-            if (lesson.room)
-                detail += QStringLiteral(" \u00B7 ") + *lesson.room;
-            if (lesson.teacher)
-                detail += QStringLiteral(" \u00B7 ") + *lesson.teacher;
-            QLabel* detailLabel = plannerLabel(detail, captionTextStyle(palette).font(), palette.secondaryText);
-            detailLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            words->addWidget(detailLabel);
-            line->addLayout(words, 1);
-            const int index = int(i);
-            QWidget* remove = plannerIconButton(glyphs::trash, texts.plannerTimetableRemoveClass(), [self, index] {
-                if (self)
-                    self->removeImportedLesson(index);
-            });
-            remove->setObjectName(QStringLiteral("timetableRemoveLesson"));
-            line->addWidget(remove);
-            row->onTap = [self, index] {
-                if (self)
-                    runDetached(self->editImportedLesson(index));
-            };
-            rows << row;
-        }
-        if (rows.isEmpty())
-            continue;
+        for (const int index : indices)
+            rows << buildLessonRow(index);
         column->addWidget(
             sectionHeader(capitalizeFirst(weekdayName(dates, day)), std::nullopt, nullptr, std::nullopt, page));
         column->addWidget(cardGroup(rows, page));
     }
+}
 
-    // 7. Adding.
-    auto* add = new ThemedButton(texts.plannerTimetableAddClass(), ThemedButton::Kind::text);
-    add->setObjectName(QStringLiteral("timetableAddLesson"));
-    add->setIconGlyph(glyphText(glyphs::plus));
-    connect(add, &QPushButton::clicked, this, [self] {
+// One lesson: tapping edits it, the bin removes it.
+QWidget* TimetableImportScreen::buildLessonRow(int index)
+{
+    const AppLocalizations& texts = appTextsOf(this);
+    const AppPalette& palette = appPaletteOf(this);
+    const DateTexts dates(texts);
+    QPointer<TimetableImportScreen> self(this);
+    const TimetableLesson& lesson = review_.lessons()[size_t(index)];
+    auto* row = new TapAndMenu<QWidget>;
+    row->setObjectName(QStringLiteral("timetableLessonRow"));
+    row->setCursor(Qt::PointingHandCursor);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 8, 4, 8);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    QLabel* title = plannerLabel(lesson.subject, widgetStyleOf(this).textFont(15, 700), palette.title);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    words->addWidget(title);
+    QString detail = dates.formatTimeOfDay(minutesToClockTime(lesson.start)) + QChar(0x2013) +
+        dates.formatTimeOfDay(minutesToClockTime(std::clamp(lesson.end, 0, 1439)));
+    if (lesson.room)
+        detail += QStringLiteral(" \u00B7 ") + *lesson.room;
+    if (lesson.teacher)
+        detail += QStringLiteral(" \u00B7 ") + *lesson.teacher;
+    QLabel* detailLabel = plannerLabel(detail, captionTextStyle(palette).font(), palette.secondaryText);
+    detailLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    words->addWidget(detailLabel);
+    line->addLayout(words, 1);
+    QWidget* remove = plannerIconButton(glyphs::trash, texts.plannerTimetableRemoveClass(), [self, index] {
         if (self)
-            runDetached(self->editImportedLesson(std::nullopt));
+            self->removeImportedLesson(index);
     });
-    column->addWidget(add, 0, Qt::AlignLeft);
-    column->addStretch(1);
-
-    // 8. Creating, outside the scrolling part.
-    auto* create =
-        new ThemedButton(texts.plannerTimetableCreateButton(int(lessons_.size())), ThemedButton::Kind::filled);
-    create->setObjectName(QStringLiteral("timetableCreate"));
-    create->setIconGlyph(glyphText(glyphs::checkCheck));
-    create->setEnabled(!lessons_.empty() && !saving_);
-    connect(create, &QPushButton::clicked, this, [self] {
+    remove->setObjectName(QStringLiteral("timetableRemoveLesson"));
+    line->addWidget(remove);
+    row->onTap = [self, index] {
         if (self)
-            runDetached(self->createImportedTimetable());
-    });
-    auto* bottom = new QHBoxLayout;
-    bottom->setContentsMargins(16, 8, 16, 16);
-    bottom->addWidget(create, 1);
-    pageColumnLayout->addLayout(bottom);
-    return page;
+            runDetached(self->editImportedLesson(index));
+    };
+    return row;
 }
 
 QCoro::Task<> showTimetableImport(QWidget* context, ProviderContainer* scope)

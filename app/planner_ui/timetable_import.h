@@ -9,6 +9,7 @@
 #include "app/planner/timetable_saving.h"
 #include "app/planner_ui/timetable_files.h"
 #include "app/planner_ui/timetable_lesson_editor.h"
+#include "app/planner_ui/timetable_review.h"
 #include "app/ui/translated_screen.h"
 
 #include <QCoro/QCoroTask>
@@ -29,10 +30,6 @@ class ProviderContainer;
 class ScreenHeader;
 class ThemedButton;
 
-// Lesson subject names mapped to the existing subject whose folded name matches (the later one
-// when two fold alike), else none.
-SubjectChoices matchLessonSubjects(const QStringList& names, const std::vector<Subject>& subjects);
-
 class TimetableImportScreen : public TranslatedScreen {
     Q_OBJECT
 public:
@@ -45,12 +42,13 @@ public:
 
     Stage stage() const { return stage_; }
     const std::optional<QString>& errorText() const { return errorText_; }
-    const std::vector<TimetableLesson>& lessons() const { return lessons_; }
-    const SubjectChoices& subjectChoices() const { return subjectChoices_; }
-    const QDateTime& classStart() const { return classStart_; }
-    const std::optional<QDateTime>& classEnd() const { return classEnd_; }
-    bool severalTimetables() const { return severalTimetables_; }
-    bool replaceCurrent() const { return replaceCurrent_; }
+    const TimetableReview& review() const { return review_; }
+    const std::vector<TimetableLesson>& lessons() const { return review_.lessons(); }
+    const SubjectChoices& subjectChoices() const { return review_.subjectChoices(); }
+    const QDateTime& classStart() const { return review_.classStart(); }
+    const std::optional<QDateTime>& classEnd() const { return review_.classEnd(); }
+    bool severalTimetables() const { return review_.severalTimetables(); }
+    bool replaceCurrent() const { return review_.replaceCurrent(); }
     bool saving() const { return saving_; }
     QLineEdit* courseField() const { return course_; }
     QWidget* body() const { return body_; }
@@ -80,6 +78,12 @@ private:
     QWidget* buildChoose();
     QWidget* buildReading();
     QWidget* buildReview();
+    QWidget* buildFound();
+    QWidget* buildPeriod();
+    QWidget* buildReplaceRow();
+    void addSubjectFields(QVBoxLayout* column, QWidget* page);
+    void addLessonDays(QVBoxLayout* column, QWidget* page);
+    QWidget* buildLessonRow(int index);
     void fail(const QString& text);
     void report(std::exception_ptr error, const QString& label) const;
     void close();
@@ -89,12 +93,7 @@ private:
     ProviderContainer& scope_;
     Stage stage_ = Stage::choose;
     std::optional<QString> errorText_;
-    std::vector<TimetableLesson> lessons_;
-    SubjectChoices subjectChoices_;
-    QDateTime classStart_;
-    std::optional<QDateTime> classEnd_;
-    bool severalTimetables_ = false;
-    bool replaceCurrent_ = true;
+    TimetableReview review_;
     bool saving_ = false;
     bool closed_ = false;
     ScreenHeader* header_;

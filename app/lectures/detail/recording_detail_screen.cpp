@@ -178,21 +178,32 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     : QWidget(parent)
     , scope_(scope)
     , recordingId_(std::move(recordingId))
-    , startAt_(startAt)
     , controller_(std::make_unique<LecturePlaybackController>(scope.read(lecturePlayerFactoryProvider)))
+    , state_(startAt)
 {
     setObjectName(QStringLiteral("recordingDetailScreen"));
     explainMissingSound(this, *controller_, &scope_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buildBar());
+    layout->addWidget(buildBody(), 1);
+    connectActions();
+    watchRecording();
+    rebuild();
+}
+
+RecordingDetailScreen::~RecordingDetailScreen()
+{
+    // Leaving the page ends its playback.
+    runDetached(controller_->dispose());
+}
+
+QWidget* RecordingDetailScreen::buildBar()
+{
     auto* bar = new QWidget;
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 12, 16, 8);
     back_ = appBarBackButton(QStringLiteral("en"), bar);
-    connect(back_, &QToolButton::clicked, this, [this] {
-        if (auto router = scope_.read(navigatorProvider))
-            router->pop();
-    });
     title_ = new QLabel;
     title_->setObjectName(QStringLiteral("recordingTitle"));
     share_ = glyphButton(icons::share2, 20);
@@ -204,8 +215,11 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     barRow->addWidget(title_, 1);
     barRow->addWidget(share_);
     barRow->addWidget(menu_);
-    layout->addWidget(bar);
+    return bar;
+}
 
+QWidget* RecordingDetailScreen::buildBody()
+{
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -217,8 +231,24 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(0);
     setSeeThroughScrollContent(scroll, body_);
-    layout->addWidget(scroll, 1);
+    addHeading(column);
+    addPlaybackCards(column);
+    addMarks(column);
+    // The study materials of this recording, when start-up supplies the panel; filled once the
+    // recording's title is known.
+    auto* studySlot = new QWidget;
+    studySlot->setObjectName(QStringLiteral("lectureStudySlot"));
+    auto* studyLayout = new QVBoxLayout(studySlot);
+    studyLayout->setContentsMargins(0, 24, 0, 0);
+    studySlot->hide();
+    column->addWidget(studySlot);
+    column->addStretch();
+    return scroll;
+}
 
+// When and how long, and the notebook the recording belongs to.
+void RecordingDetailScreen::addHeading(QVBoxLayout* column)
+{
     subtitle_ = new QLabel;
     subtitle_->setObjectName(QStringLiteral("recordingSubtitle"));
     subtitle_->setWordWrap(true);
@@ -237,7 +267,11 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     column->addSpacing(8);
     column->addLayout(chips);
     column->addSpacing(24);
+}
 
+// The live card while recording, else the player (or why it cannot play), then the transcript.
+void RecordingDetailScreen::addPlaybackCards(QVBoxLayout* column)
+{
     liveCard_ = new TapRow([this] { openLiveRecording(&scope_); });
     liveCard_->setObjectName(QStringLiteral("recordingLiveCard"));
     auto* liveRow = new QHBoxLayout(liveCard_);
@@ -256,11 +290,14 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     column->addSpacing(24);
 
     pane_ = new TranscriptPane(scope_, recordingId_, TranscriptPaneForm::full,
-                               [this](microseconds start) { seekAndPlay(start, !inProgress()); });
+                               [this](microseconds start) { seekAndPlay(start, !state_.inProgress()); });
     column->addWidget(pane_);
     connect(controller_.get(), &LecturePlaybackController::positionChanged, this,
             [this] { pane_->setPosition(controller_->position()); });
+}
 
+void RecordingDetailScreen::addMarks(QVBoxLayout* column)
+{
     column->addSpacing(24);
     marksHeading_ = new QLabel;
     column->addWidget(marksHeading_);
@@ -273,75 +310,58 @@ RecordingDetailScreen::RecordingDetailScreen(ProviderContainer& scope, QString r
     noMarks_ = new QLabel;
     noMarks_->setWordWrap(true);
     column->addWidget(noMarks_);
-    // The study materials of this recording, when start-up supplies the panel; filled once the
-    // recording's title is known.
-    auto* studySlot = new QWidget;
-    studySlot->setObjectName(QStringLiteral("lectureStudySlot"));
-    auto* studyLayout = new QVBoxLayout(studySlot);
-    studyLayout->setContentsMargins(0, 24, 0, 0);
-    studySlot->hide();
-    column->addWidget(studySlot);
-    column->addStretch();
+}
 
-    connect(share_, &QToolButton::clicked, this, [this] { runDetached(exportRecording()); });
-    connect(menu_, &QToolButton::clicked, this, [this] {
-        const AppLocalizations* texts = findAppTexts(this);
-        if (!texts)
-            return;
-        auto* menu = new QMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addAction(texts->rename(), this, [this] { runDetached(rename()); });
-        QAction* remove = menu->addAction(toolkitLabelsFor(QLocale(texts->localeName())).remove, this,
-                                          [this] { runDetached(deleteRecording()); });
-        // The recorder still writes rows and files for a recording in progress.
-        remove->setEnabled(!inProgress());
-        // The guide lives on the web site; a build without one could only fail to open it.
-        if (!scope_.read(websiteHostProvider).isEmpty())
-            menu->addAction(texts->guide(), this,
-                            [this] { runDetached(openGuidePage(this, &scope_, GuideTopic::recorder)); });
-        menu->popup(menu_->mapToGlobal(QPoint(0, menu_->height())));
+void RecordingDetailScreen::connectActions()
+{
+    connect(back_, &QToolButton::clicked, this, [this] {
+        if (auto router = scope_.read(navigatorProvider))
+            router->pop();
     });
+    connect(share_, &QToolButton::clicked, this, [this] { runDetached(exportRecording()); });
+    connect(menu_, &QToolButton::clicked, this, &RecordingDetailScreen::showMenu);
     connect(notebook_, &QPushButton::clicked, this, [this] {
         const auto hook = scope_.read(openNotebookHookProvider);
-        if (hook && recording_ && recording_->notebookId)
-            (*hook)(this, *recording_->notebookId);
+        if (hook && state_.recording && state_.recording->notebookId)
+            (*hook)(this, *state_.recording->notebookId);
     });
     connect(replay_, &QPushButton::clicked, this, [this] {
         const auto hook = scope_.read(replayInNotebookHookProvider);
-        if (!hook || !recording_ || !recording_->notebookId)
+        if (!hook || !state_.recording || !state_.recording->notebookId)
             return;
         runDetached(controller_->pause());
-        (*hook)(this, *recording_->notebookId, recordingId_);
+        (*hook)(this, *state_.recording->notebookId, recordingId_);
     });
+}
 
-    keepWhileAlive(this,
-                   scope_.listen(
-                       watchRecordingProvider(recordingId_),
-                       [this](const auto&, const AsyncValue<std::optional<Recording>>& next) {
-                           recordingKnown_ = next.hasValue();
-                           recording_ = next.valueOr(std::nullopt);
-                           rebuild();
-                       },
-                       true));
-    keepValueIn(this, scope_, watchRecordingSegmentsProvider(recordingId_), segments_, [this] { rebuild(); });
-    keepValueIn(this, scope_, watchRecordingMarksProvider(recordingId_), marks_, [this] { rebuild(); });
-    keepValueIn(this, scope_, watchTranscriptProvider(recordingId_), transcript_, [this] { rebuild(); });
+void RecordingDetailScreen::showMenu()
+{
+    const AppLocalizations* texts = findAppTexts(this);
+    if (!texts)
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(texts->rename(), this, [this] { runDetached(rename()); });
+    QAction* remove = menu->addAction(toolkitLabelsFor(QLocale(texts->localeName())).remove, this,
+                                      [this] { runDetached(deleteRecording()); });
+    remove->setEnabled(state_.canDelete());
+    // The guide lives on the web site; a build without one could only fail to open it.
+    if (!scope_.read(websiteHostProvider).isEmpty())
+        menu->addAction(texts->guide(), this,
+                        [this] { runDetached(openGuidePage(this, &scope_, GuideTopic::recorder)); });
+    menu->popup(menu_->mapToGlobal(QPoint(0, menu_->height())));
+}
+
+void RecordingDetailScreen::watchRecording()
+{
+    keepValueIn(this, scope_, watchRecordingProvider(recordingId_), state_.recording, [this] { rebuild(); });
+    keepValueIn(this, scope_, watchRecordingSegmentsProvider(recordingId_), state_.segments, [this] { rebuild(); });
+    keepValueIn(this, scope_, watchRecordingMarksProvider(recordingId_), state_.marks, [this] { rebuild(); });
+    keepValueIn(this, scope_, watchTranscriptProvider(recordingId_), state_.transcript, [this] { rebuild(); });
     keepWhileAlive(this,
                    scope_.listen(
                        notebookChoicesProvider,
                        [this](const auto&, const AsyncValue<std::vector<NotebookChoice>>&) { rebuild(); }, true));
-    rebuild();
-}
-
-RecordingDetailScreen::~RecordingDetailScreen()
-{
-    // Leaving the page ends its playback.
-    runDetached(controller_->dispose());
-}
-
-bool RecordingDetailScreen::inProgress() const
-{
-    return recording_ && recording_->status == RecordingStatus::recording;
 }
 
 void RecordingDetailScreen::changeEvent(QEvent* event)
@@ -356,70 +376,71 @@ void RecordingDetailScreen::rebuild()
 {
     const AppLocalizations* texts = findAppTexts(this);
     const AppTheme& theme = appThemeOrLight(this);
+    const std::optional<Recording>& recording = state_.recording;
     styleLabel(title_, theme.appBarTitle, appPaletteOf(&theme).title);
-    body_->setVisible(recording_.has_value());
+    body_->setVisible(recording.has_value());
     share_->setVisible(false);
-    menu_->setVisible(recording_.has_value());
-    if (!recording_ || !texts) {
+    menu_->setVisible(recording.has_value());
+    if (!recording || !texts) {
         title_->clear();
         return;
     }
     back_->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).back);
-    const bool live = inProgress();
-    if (!live)
-        loadPlayer();
-    microseconds length{0};
-    for (const RecordingSegment& segment : segments_)
-        length += segment.duration;
+    loadPlayer();
 
-    title_->setText(recording_->title);
-    if (auto* slot = findChild<QWidget*>(QStringLiteral("lectureStudySlot"));
-        slot && slot->property("builtFor").toString() != recording_->title) {
-        if (const auto panel = scope_.read(lectureStudyPanelHookProvider)) {
-            slot->setProperty("builtFor", recording_->title);
-            while (QLayoutItem* item = slot->layout()->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
-            slot->layout()->addWidget((*panel)(scope_, recordingId_, recording_->title, slot));
-            slot->show();
-        }
-    }
+    title_->setText(recording->title);
+    refreshStudyPanel();
     const DateTexts dates(texts->localeName());
-    subtitle_->setText(dates.formatFullWeekdayDate(recording_->createdAt, true) + QStringLiteral(", ") +
-                       dates.formatTimeOfDay(recording_->createdAt) + QStringLiteral(" · ") +
-                       formatPlaybackPosition(length));
+    subtitle_->setText(dates.formatFullWeekdayDate(recording->createdAt, true) + QStringLiteral(", ") +
+                       dates.formatTimeOfDay(recording->createdAt) + QStringLiteral(" · ") +
+                       formatPlaybackPosition(state_.length()));
     styleLabel(subtitle_, theme.text.bodyLarge, theme.scheme.onSurfaceVariant);
 
     const std::shared_ptr<ExportFileService> saver = scope_.read(exportFileServiceProvider);
     const bool canShare = scope_.read(shareServiceProvider)->available() || (saver && saver->available());
-    share_->setVisible(!live && canShare);
+    share_->setVisible(state_.showsShare(canShare));
     share_->setToolTip(texts->lectureShare());
     menu_->setToolTip(texts->moreActions());
 
-    std::optional<QString> notebookTitle;
-    if (recording_->notebookId) {
-        const auto choices = scope_.read(notebookChoicesProvider).valueOr({});
-        for (const NotebookChoice& choice : choices) {
-            if (choice.id == *recording_->notebookId) {
-                notebookTitle = choice.title;
-                break;
-            }
-        }
-    }
+    const std::optional<QString> notebookTitle = state_.notebookTitle(scope_.read(notebookChoicesProvider).valueOr({}));
     notebook_->setVisible(notebookTitle.has_value());
     notebook_->setText(notebookTitle.value_or(QString()));
     notebook_->setEnabled(scope_.read(openNotebookHookProvider).has_value());
-    replay_->setVisible(notebookTitle && scope_.read(replayInNotebookHookProvider).has_value() && !live);
+    replay_->setVisible(
+        state_.showsReplay(notebookTitle.has_value(), scope_.read(replayInNotebookHookProvider).has_value()));
     replay_->setText(texts->lectureReplayWithNotes());
 
-    liveCard_->setVisible(live);
+    liveCard_->setVisible(state_.showsLiveCard());
     liveText_->setText(texts->lectureRecordingInProgress());
     styleLabel(liveText_, theme.text.bodyLarge);
-    unavailableCard_->setVisible(!live && audioUnavailable_);
+    unavailableCard_->setVisible(state_.showsUnavailableCard());
     unavailableText_->setText(texts->lectureAudioUnavailable());
     styleLabel(unavailableText_, theme.text.bodyLarge);
-    card_->setVisible(!live && !audioUnavailable_);
+    card_->setVisible(state_.showsPlayer());
+    styleCards(theme);
+    rebuildMarks(*texts, theme);
+}
+
+void RecordingDetailScreen::refreshStudyPanel()
+{
+    auto* slot = findChild<QWidget*>(QStringLiteral("lectureStudySlot"));
+    const QString& title = state_.recording->title;
+    if (!slot || slot->property("builtFor").toString() == title)
+        return;
+    const auto panel = scope_.read(lectureStudyPanelHookProvider);
+    if (!panel)
+        return;
+    slot->setProperty("builtFor", title);
+    while (QLayoutItem* item = slot->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    slot->layout()->addWidget((*panel)(scope_, recordingId_, title, slot));
+    slot->show();
+}
+
+void RecordingDetailScreen::styleCards(const AppTheme& theme)
+{
     const QString cardStyle = QStringLiteral("background: %1; border-radius: 16px;")
                                   .arg(theme.scheme.surfaceContainerLow.name(QColor::HexArgb));
     for (QFrame* frame : {static_cast<QFrame*>(card_), liveCard_, unavailableCard_, marksCard_}) {
@@ -429,17 +450,20 @@ void RecordingDetailScreen::rebuild()
     }
     // A new style sheet polishes the card's labels again: their colours go back on.
     card_->refresh();
+}
 
-    marksHeading_->setText(texts->lectureMarkedMomentsTitle());
+void RecordingDetailScreen::rebuildMarks(const AppLocalizations& texts, const AppTheme& theme)
+{
+    marksHeading_->setText(texts.lectureMarkedMomentsTitle());
     styleLabel(marksHeading_, theme.text.titleMedium);
     while (QLayoutItem* item = marksLayout_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (const RecordingMark& mark : marks_) {
+    const bool live = state_.inProgress();
+    for (const RecordingMark& mark : state_.marks) {
         const microseconds at = mark.at;
-        auto* row =
-            new TapRow([this, at] { seekAndPlay(std::max(at - std::chrono::seconds(5), microseconds(0)), true); });
+        auto* row = new TapRow([this, at] { seekAndPlay(RecordingPageState::markPlayStart(at), true); });
         row->setObjectName(QStringLiteral("recordingMarkRow"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 8, 8, 8);
@@ -447,7 +471,7 @@ void RecordingDetailScreen::rebuild()
         auto* time = new QLabel(formatPlaybackPosition(at));
         styleLabel(time, theme.text.bodyLarge);
         auto* remove = glyphButton(icons::x, 18);
-        remove->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).remove);
+        remove->setToolTip(toolkitLabelsFor(QLocale(texts.localeName())).remove);
         const QString markId = mark.id;
         connect(remove, &QToolButton::clicked, this, [this, markId] {
             runDetached(scope_.read(recordingsRepositoryProvider)->deleteRecordingMark(markId));
@@ -459,25 +483,21 @@ void RecordingDetailScreen::rebuild()
         row->setEnabled(!live);
         marksLayout_->addWidget(row);
     }
-    marksCard_->setVisible(!marks_.empty());
-    noMarks_->setVisible(marks_.empty());
-    noMarks_->setText(texts->lectureNoMarkedMoments());
+    marksCard_->setVisible(!state_.marks.empty());
+    noMarks_->setVisible(state_.marks.empty());
+    noMarks_->setText(texts.lectureNoMarkedMoments());
     styleLabel(noMarks_, theme.text.bodyMedium, theme.scheme.onSurfaceVariant);
 }
 
 void RecordingDetailScreen::loadPlayer()
 {
-    // Once, with the first segment rows that are not empty: a later change of the rows keeps
-    // what plays.
-    if (segments_.empty() || !loadedKey_.isEmpty())
-        return;
-    loadedKey_ = playbackLoadKey(segments_);
-    runDetached(runLoad(segments_));
+    if (std::optional<std::vector<RecordingSegment>> segments = state_.takeLoad())
+        runDetached(runLoad(std::move(*segments)));
 }
 
 QCoro::Task<> RecordingDetailScreen::runLoad(std::vector<RecordingSegment> segments)
 {
-    StillShown shown(this);
+    QPointer<RecordingDetailScreen> self(this);
     std::shared_ptr<RecordingFileStore> files = scope_.read(recordingFileStoreProvider);
     ProviderContainer* scope = &scope_;
     // Each task is named before it is awaited: this compiler mishandles temporaries that live
@@ -488,23 +508,22 @@ QCoro::Task<> RecordingDetailScreen::runLoad(std::vector<RecordingSegment> segme
         };
         auto step1 = controller_->load(std::move(segments), std::move(resolve));
         const bool loaded = co_await step1;
-        if (!shown)
+        if (!self)
             co_return;
         if (loaded)
-            ++loads_;
-        if (startAt_ && !initialSeekDone_) {
-            initialSeekDone_ = true;
-            auto step2 = controller_->seek(microseconds(*startAt_));
+            state_.loaded();
+        if (const std::optional<microseconds> start = state_.takeStartSeek()) {
+            auto step2 = controller_->seek(*start);
             co_await step2;
             // Opened at a moment (a search hit): its line comes into view.
-            if (shown)
-                pane_->revealPosition(microseconds(*startAt_));
+            if (self)
+                pane_->revealPosition(*start);
         }
     } catch (...) {
         reportFailure(*scope, std::current_exception(), std::nullopt);
-        if (!shown)
+        if (!self)
             co_return;
-        audioUnavailable_ = true;
+        state_.markAudioUnavailable();
         rebuild();
     }
 }
@@ -512,42 +531,43 @@ QCoro::Task<> RecordingDetailScreen::runLoad(std::vector<RecordingSegment> segme
 void RecordingDetailScreen::seekAndPlay(microseconds target, bool play)
 {
     LecturePlaybackController* controller = controller_.get();
-    runDetached([](LecturePlaybackController* c, microseconds t, bool andPlay, StillShown shown) -> QCoro::Task<> {
+    runDetached([](LecturePlaybackController* c, microseconds t, bool andPlay,
+                   QPointer<RecordingDetailScreen> self) -> QCoro::Task<> {
         auto step3 = c->seek(t);
         co_await step3;
-        if (andPlay && shown) {
+        if (andPlay && self) {
             auto playing = c->play();
             co_await playing;
         }
-    }(controller, target, play, StillShown(this)));
+    }(controller, target, play, QPointer<RecordingDetailScreen>(this)));
 }
 
 QCoro::Task<> RecordingDetailScreen::rename()
 {
-    if (!recording_)
+    if (!state_.recording)
         co_return;
-    StillShown shown(this);
     const QString id = recordingId_;
     auto repository = scope_.read(recordingsRepositoryProvider);
-    auto step4 = askRecordingTitle(this, recording_->title);
+    auto step4 = askRecordingTitle(this, state_.recording->title);
     const std::optional<QString> answer = co_await step4;
-    if (!answer || answer->trimmed().isEmpty())
+    const std::optional<QString> title = RecordingPageState::renameTitle(answer);
+    if (!title)
         co_return;
-    auto step5 = repository->renameRecording(id, answer->trimmed());
+    auto step5 = repository->renameRecording(id, *title);
     co_await step5;
 }
 
 QCoro::Task<> RecordingDetailScreen::deleteRecording()
 {
-    if (!recording_ || inProgress())
+    if (!state_.canDelete())
         co_return;
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         co_return;
-    StillShown shown(this);
+    QPointer<RecordingDetailScreen> self(this);
     auto* dialog = new CardDialog(this);
     dialog->setTitle(texts->lectureDeleteRecordingTitle());
-    auto* body = new QLabel(texts->lectureDeleteRecordingBody(recording_->title));
+    auto* body = new QLabel(texts->lectureDeleteRecordingBody(state_.recording->title));
     body->setWordWrap(true);
     dialog->setContent(body, 420);
     const ToolkitLabels labels = toolkitLabelsFor(QLocale(texts->localeName()));
@@ -555,7 +575,7 @@ QCoro::Task<> RecordingDetailScreen::deleteRecording()
     dialog->addAction(labels.remove, ThemedButton::Kind::filled, 1);
     auto step6 = awaitDialog(dialog);
     const int answer = co_await step6;
-    if (answer != 1 || !shown || inProgress())
+    if (answer != 1 || !self || !state_.canDelete())
         co_return;
     const QString id = recordingId_;
     auto repository = scope_.read(recordingsRepositoryProvider);
@@ -566,35 +586,34 @@ QCoro::Task<> RecordingDetailScreen::deleteRecording()
     auto step8 = repository->deleteRecordingRow(id);
     co_await step8;
     files->deleteRecordingFiles(id);
-    if (shown && router)
+    if (self && router)
         router->pop();
 }
 
 QCoro::Task<> RecordingDetailScreen::exportRecording()
 {
-    if (!recording_ || inProgress())
+    if (!state_.canExport())
         co_return;
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         co_return;
-    StillShown shown(this);
+    QPointer<RecordingDetailScreen> self(this);
     ProviderContainer* scope = &scope_;
-    const Recording recording = *recording_;
-    const std::vector<RecordingSegment> segments = segments_;
+    const Recording recording = *state_.recording;
+    const std::vector<RecordingSegment> segments = state_.segments;
     RecordingShareContent content = RecordingShareContent::audio;
-    if (!transcript_.empty()) {
+    if (!state_.transcript.empty()) {
         auto* dialog = new CardDialog(this);
         dialog->setTitle(texts->lectureShareWhat());
         dialog->addAction(texts->lectureShareAudio(), ThemedButton::Kind::text, 1);
         dialog->addAction(texts->lectureShareTranscript(), ThemedButton::Kind::text, 2);
         dialog->addAction(texts->lectureShareAudioAndTranscript(), ThemedButton::Kind::filled, 3);
         auto step9 = awaitDialog(dialog);
-        const int choice = co_await step9;
-        if (choice < 1 || choice > 3 || !shown)
+        const int answer = co_await step9;
+        const std::optional<RecordingShareContent> choice = RecordingPageState::shareChoice(answer);
+        if (!choice || !self)
             co_return;
-        content = choice == 1 ? RecordingShareContent::audio
-            : choice == 2     ? RecordingShareContent::transcript
-                              : RecordingShareContent::both;
+        content = *choice;
     }
     const QString savedText = texts->lectureShareFilesSaved();
     const QString failedText = texts->lectureFilesPrepareFailed();
@@ -604,7 +623,7 @@ QCoro::Task<> RecordingDetailScreen::exportRecording()
         prepared = co_await step10;
     } catch (...) {
         reportFailure(*scope, std::current_exception(), QStringLiteral("recording_share"));
-        if (shown)
+        if (self)
             showAppMessage(scope, this, failedText, 4000);
         co_return;
     }
@@ -621,11 +640,11 @@ QCoro::Task<> RecordingDetailScreen::exportRecording()
             co_await step12;
             ++saved;
         }
-        if (saved > 0 && shown)
+        if (saved > 0 && self)
             showAppMessage(scope, this, savedText, 4000);
     } catch (...) {
         reportFailure(*scope, std::current_exception(), QStringLiteral("recording_share"));
-        if (shown)
+        if (self)
             showAppMessage(scope, this, failedText, 4000);
     }
     for (const PreparedShareFile& file : prepared)

@@ -4,6 +4,7 @@
 // it there): when and how long, the notebook it belongs to, the player card, the transcript that
 // follows and seeks the player, the marks, and rename, delete, guide and export.
 
+#include "app/lectures/detail/recording_page_state.h"
 #include "app/lectures/recordings_model.h"
 
 #include <QCoro/QCoroTask>
@@ -19,6 +20,8 @@ class QVBoxLayout;
 
 namespace brivane {
 
+class AppLocalizations;
+struct AppTheme;
 class LecturePlaybackController;
 class ProviderContainer;
 class ThemedButton;
@@ -61,8 +64,9 @@ public:
     LecturePlaybackController& controller() { return *controller_; }
     TranscriptPane* transcriptPane() const { return pane_; }
     RecordingPlayerCard* playerCard() const { return card_; }
-    bool audioUnavailable() const { return audioUnavailable_; }
-    int loadCount() const { return loads_; }
+    const RecordingPageState& state() const { return state_; }
+    bool audioUnavailable() const { return state_.audioUnavailable(); }
+    int loadCount() const { return state_.loadCount(); }
 
     // The menu's and the bar's actions, also for tests.
     QCoro::Task<> rename();
@@ -73,26 +77,27 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QWidget* buildBar();
+    QWidget* buildBody();
+    void addHeading(QVBoxLayout* column);
+    void addPlaybackCards(QVBoxLayout* column);
+    void addMarks(QVBoxLayout* column);
+    void connectActions();
+    void showMenu();
+    void watchRecording();
     void rebuild();
+    void styleCards(const AppTheme& theme);
+    void rebuildMarks(const AppLocalizations& texts, const AppTheme& theme);
+    void refreshStudyPanel();
     void loadPlayer();
     QCoro::Task<> runLoad(std::vector<RecordingSegment> segments);
     // Clamped to the recording, then the player follows; then plays unless told not to.
     void seekAndPlay(std::chrono::microseconds target, bool play);
-    bool inProgress() const;
 
     ProviderContainer& scope_;
     QString recordingId_;
-    std::optional<std::chrono::milliseconds> startAt_;
     std::unique_ptr<LecturePlaybackController> controller_;
-    std::optional<Recording> recording_;
-    bool recordingKnown_ = false;
-    std::vector<RecordingSegment> segments_;
-    std::vector<RecordingMark> marks_;
-    std::vector<TranscriptSegment> transcript_;
-    bool audioUnavailable_ = false;
-    bool initialSeekDone_ = false;
-    int loads_ = 0;
-    QString loadedKey_;
+    RecordingPageState state_;
 
     QLabel* title_;
     QToolButton* back_;
