@@ -267,7 +267,8 @@ NotebookCard::NotebookCard(ProviderContainer& scope, const NotebookSummary& note
     setTappable(true);
     setToolTip(notebook.title);
 
-    auto* content = new QWidget;
+    // Made inside the tile: handed over from outside, the whole column would take its style again.
+    auto* content = new QWidget(this);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -592,7 +593,8 @@ FolderTile::FolderTile(const FolderItem& folder, int items, QWidget* parent)
     setTappable(true);
     setToolTip(folder.name);
 
-    auto* content = new QWidget;
+    // Made inside the tile: handed over from outside, the whole row would take its style again.
+    auto* content = new QWidget(this);
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
