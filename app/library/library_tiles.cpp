@@ -77,12 +77,20 @@ public:
 
     double scaleFor(double width) const
     {
-        double widest = 0;
-        for (const QString& word : text_.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            widest = std::max(widest, measureTextWidth(this, word, baseStyle()));
-        if (widest <= width || widest <= 0)
+        // The widest word at the base size, measured once per style: a library of folders asks
+        // for the tiles' sizes many times while it is laid out.
+        const TextStyle base = baseStyle();
+        const QString key = base.font().key() + QLatin1Char('|') + QString::number(base.size);
+        if (key != widestKey_) {
+            static const QRegularExpression spaces(QStringLiteral("\\s+"));
+            widest_ = 0;
+            for (const QString& word : text_.split(spaces, Qt::SkipEmptyParts))
+                widest_ = std::max(widest_, measureTextWidth(this, word, base));
+            widestKey_ = key;
+        }
+        if (widest_ <= width || widest_ <= 0)
             return 1.0;
-        return std::clamp(width / widest, 0.6, 1.0);
+        return std::clamp(width / widest_, 0.6, 1.0);
     }
 
     TextStyle shownStyle() const
@@ -138,6 +146,43 @@ protected:
 
 private:
     QString text_;
+    mutable QString widestKey_;
+    mutable double widest_ = 0;
+};
+
+// The folder's icon in the folder's colour, painted: a label would need a style sheet of its
+// own to beat the theme's, and parsing one per tile was much of what a large library's first
+// layout cost.
+class FolderGlyph : public QWidget {
+public:
+    explicit FolderGlyph(QWidget* parent)
+        : QWidget(parent)
+        , font_(components::iconFont(38))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(40, 40);
+    }
+
+    void setColor(const QColor& color)
+    {
+        if (color == color_)
+            return;
+        color_ = color;
+        update();
+    }
+    QColor color() const { return color_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(color_);
+        paintIconGlyph(painter, QRectF(rect()), font_, glyphText(kFolderGlyph));
+    }
+
+private:
+    QFont font_;
+    QColor color_;
 };
 
 } // namespace
@@ -222,7 +267,8 @@ NotebookCard::NotebookCard(ProviderContainer& scope, const NotebookSummary& note
     setTappable(true);
     setToolTip(notebook.title);
 
-    auto* content = new QWidget;
+    // Made inside the tile: handed over from outside, the whole column would take its style again.
+    auto* content = new QWidget(this);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -547,15 +593,14 @@ FolderTile::FolderTile(const FolderItem& folder, int items, QWidget* parent)
     setTappable(true);
     setToolTip(folder.name);
 
-    auto* content = new QWidget;
+    // Made inside the tile: handed over from outside, the whole row would take its style again.
+    auto* content = new QWidget(this);
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    QLabel* icon = glyphLabel(kFolderGlyph, 38, content, {.passesMouse = true});
-    icon->setObjectName(QStringLiteral("folderIcon"));
-    icon->setFixedSize(40, 40);
-    icon->setAlignment(Qt::AlignCenter);
-    row->addWidget(icon, 0, Qt::AlignVCenter);
+    icon_ = new FolderGlyph(content);
+    icon_->setObjectName(QStringLiteral("folderIcon"));
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
     column->addStretch(1);
@@ -603,9 +648,7 @@ void FolderTile::restyle()
     setBackground(
         lerpColor(palette.cardSurface, QColor(colour.red(), colour.green(), colour.blue()), isHovered() ? 0.22 : 0.07));
     setBorderColor(isHovered() ? std::optional<QColor>(colour) : std::nullopt);
-    // In the label's own style sheet: the theme's sheet above it would decide the colour.
-    if (auto* icon = findChild<QLabel*>(QStringLiteral("folderIcon")))
-        icon->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colour.rgb()).name()));
+    static_cast<FolderGlyph*>(icon_)->setColor(QColor(colour.rgb()));
     styleCardLabel(count_, captionTextStyle(palette));
     if (const AppLocalizations* texts = findAppTexts(this)) {
         count_->setText(texts->itemCount(items_));

@@ -191,6 +191,7 @@ private:
 
     FolderItem folder_;
     int items_;
+    QWidget* icon_;
     QWidget* name_;
     QLabel* count_;
     HeaderIconButton* menu_;

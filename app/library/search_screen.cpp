@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
@@ -27,6 +28,8 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace brivane {
@@ -149,6 +152,100 @@ QString snippetMarkup(const QList<SnippetRun>& runs, const QColor& tint, const Q
     return markup;
 }
 
+namespace {
+constexpr int kSnippetLines = 3;
+} // namespace
+
+SearchSnippetText::SearchSnippetText(QWidget* parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void SearchSnippetText::setSnippet(const QList<SnippetRun>& runs, const QFont& font, const QColor& text,
+                                   const QColor& tint, const QColor& matchText)
+{
+    QColor background = tint;
+    background.setAlphaF(0.18f);
+    QTextCharFormat match;
+    match.setFontWeight(QFont::Bold);
+    match.setBackground(background);
+    if (matchText.isValid())
+        match.setForeground(matchText);
+    text_.clear();
+    formats_.clear();
+    for (const SnippetRun& run : runs) {
+        if (run.highlighted)
+            formats_.append({int(text_.size()), int(run.text.size()), match});
+        text_ += run.text;
+    }
+    font_ = font;
+    color_ = text;
+    layout_.reset();
+    laidOutWidth_ = -1;
+    updateGeometry();
+    update();
+}
+
+QTextLayout& SearchSnippetText::layoutFor(int width) const
+{
+    width = std::max(width, 1);
+    if (layout_ && laidOutWidth_ == width)
+        return *layout_;
+    layout_ = std::make_unique<QTextLayout>(text_, font_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(Qt::AlignLeading);
+    layout_->setTextOption(option);
+    layout_->setFormats(formats_);
+    const double step = QFontMetricsF(font_).lineSpacing();
+    layout_->beginLayout();
+    for (int lines = 0; lines < kSnippetLines; ++lines) {
+        QTextLine line = layout_->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, lines * step));
+    }
+    layout_->endLayout();
+    laidOutWidth_ = width;
+    return *layout_;
+}
+
+int SearchSnippetText::lineCount(int width) const
+{
+    return text_.isEmpty() ? 0 : layoutFor(width).lineCount();
+}
+
+int SearchSnippetText::heightForWidth(int width) const
+{
+    return int(std::ceil(lineCount(width) * QFontMetricsF(font_).lineSpacing()));
+}
+
+QSize SearchSnippetText::sizeHint() const
+{
+    // As wide as the passage on one line, up to a comfortable reading width; the height follows
+    // whatever width the layout gives.
+    const QFontMetricsF metrics(font_);
+    const int wide = int(std::ceil(std::min(metrics.horizontalAdvance(text_), metrics.averageCharWidth() * 80)));
+    return {wide, heightForWidth(wide)};
+}
+
+QSize SearchSnippetText::minimumSizeHint() const
+{
+    return {0, heightForWidth(width())};
+}
+
+void SearchSnippetText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(color_.isValid() ? color_ : palette().color(QPalette::WindowText));
+    painter.setFont(font_);
+    QTextLayout& layout = layoutFor(width());
+    for (int i = 0; i < layout.lineCount(); ++i)
+        layout.lineAt(i).draw(&painter, QPointF(0, 0));
+}
+
 SearchHitTile::SearchHitTile(ProviderContainer& container, SearchHit hit, QWidget* parent)
     : QWidget(parent)
     , container_(container)
@@ -159,7 +256,7 @@ SearchHitTile::SearchHitTile(ProviderContainer& container, SearchHit hit, QWidge
                             : components::IconFace::material,
                         .alignment = Qt::AlignCenter}))
     , title_(new QLabel(this))
-    , snippet_(new QLabel(this))
+    , snippet_(new SearchSnippetText(this))
     , trailing_(new QLabel(this))
 {
     setObjectName(QStringLiteral("searchHitTile"));
@@ -175,10 +272,6 @@ SearchHitTile::SearchHitTile(ProviderContainer& container, SearchHit hit, QWidge
     title_->setObjectName(QStringLiteral("searchHitTitle"));
     title_->setTextFormat(Qt::PlainText);
     snippet_->setObjectName(QStringLiteral("searchHitSnippet"));
-    snippet_->setTextFormat(Qt::RichText);
-    // A rich-text label would take the click for its text; the whole hit opens it.
-    snippet_->setTextInteractionFlags(Qt::NoTextInteraction);
-    snippet_->setWordWrap(true);
     column->addWidget(title_);
     column->addWidget(snippet_);
     row->addLayout(column, 1);
@@ -232,12 +325,11 @@ void SearchHitTile::restyle()
     styleLabel(title_, labelTextStyle(palette));
     elideTitle();
     title_->setToolTip(hit_.title);
-    styleLabel(snippet_, smallTextStyle(palette));
     // Matches in bold, in the text colour over the theme's secondary colour.
     const AppTheme& theme = appThemeOrLight(this);
-    snippet_->setText(snippetMarkup(snippetRuns(hit_.snippet), theme.scheme.secondary, theme.scheme.onSurface));
-    // At most three lines; what does not fit is cut.
-    snippet_->setMaximumHeight(snippet_->fontMetrics().lineSpacing() * 3);
+    const TextStyle snippetStyle = smallTextStyle(palette);
+    snippet_->setSnippet(snippetRuns(hit_.snippet), snippetStyle.font(), snippetStyle.color, theme.scheme.secondary,
+                         theme.scheme.onSurface);
     styleLabel(trailing_, captionTextStyle(palette));
     // A sheet is found by its title alone: no passage, no place in it.
     snippet_->setVisible(!hit_.snippet.isEmpty());

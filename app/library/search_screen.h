@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -54,6 +55,38 @@ QList<SnippetRun> snippetRuns(const QString& snippet);
 // The runs as label markup: every text escaped, matched runs bold on `tint`.
 QString snippetMarkup(const QList<SnippetRun>& runs, const QColor& tint, const QColor& text = QColor());
 
+// A hit's passage, matched runs bold on a tint, in at most three lines; what does not fit is
+// cut. Laid out once per width it is given, rather than as a rich-text label, which lays out a
+// whole document for each size the layouts ask of it.
+class SearchSnippetText : public QWidget {
+    Q_OBJECT
+public:
+    explicit SearchSnippetText(QWidget* parent = nullptr);
+
+    void setSnippet(const QList<SnippetRun>& runs, const QFont& font, const QColor& text, const QColor& tint,
+                    const QColor& matchText);
+    QString text() const { return text_; } // without its marks
+    int lineCount(int width) const;        // the lines shown at `width`, at most three
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QTextLayout& layoutFor(int width) const;
+
+    QString text_;
+    QFont font_;
+    QColor color_;
+    QList<QTextLayout::FormatRange> formats_;
+    mutable std::unique_ptr<QTextLayout> layout_;
+    mutable int laidOutWidth_ = -1;
+};
+
 class SearchHitTile : public QWidget {
     Q_OBJECT
 public:
@@ -61,7 +94,7 @@ public:
 
     const SearchHit& hit() const { return hit_; }
     QLabel* titleLabel() const { return title_; }
-    QLabel* snippetLabel() const { return snippet_; }
+    SearchSnippetText* snippetLabel() const { return snippet_; }
     QLabel* trailingLabel() const { return trailing_; }
     // What a click does: runs openSearchHit with the hit.
     void open();
@@ -79,7 +112,7 @@ private:
     SearchHit hit_;
     QLabel* icon_;
     QLabel* title_;
-    QLabel* snippet_;
+    SearchSnippetText* snippet_;
     QLabel* trailing_;
 };
 

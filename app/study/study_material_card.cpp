@@ -175,12 +175,14 @@ StudyMaterialCard::StudyMaterialCard(StudyDoc doc, QDate today, std::optional<bo
     timeLayout->addWidget(timeText_);
     line->addWidget(time_);
 
-    if (!selected_) {
-        line->addSpacing(14);
-        chevron_ = glyphLabel(kChevronGlyph, 20, row_, {.passesMouse = true});
-        chevron_->setObjectName(QStringLiteral("chevron"));
-        line->addWidget(chevron_);
-    }
+    // Made once and only emptied in selection mode: leaving the selection of a long list would
+    // otherwise make and style a chevron for every card at once.
+    chevronGap_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    line->addSpacerItem(chevronGap_);
+    chevron_ = glyphLabel(kChevronGlyph, 20, row_, {.passesMouse = true});
+    chevron_->setObjectName(QStringLiteral("chevron"));
+    line->addWidget(chevron_);
+    showChevron();
     setContent(row_);
 
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -218,18 +220,7 @@ void StudyMaterialCard::setSelected(std::optional<bool> selected)
         delete check_;
         check_ = nullptr;
     }
-    // The chevron and the gap before it close the row, outside selection mode only.
-    if (!selected_ && !chevron_) {
-        line->addSpacing(14);
-        chevron_ = glyphLabel(kChevronGlyph, 20, row_, {.passesMouse = true});
-        chevron_->setObjectName(QStringLiteral("chevron"));
-        line->addWidget(chevron_);
-    } else if (selected_ && chevron_) {
-        delete line->takeAt(line->count() - 1);
-        delete line->takeAt(line->count() - 1);
-        delete chevron_;
-        chevron_ = nullptr;
-    }
+    showChevron();
     // Only the marks follow the selection: the texts keep their styles, which a long list would
     // otherwise parse and lay out again on every card when a selection ends.
     restyleMarks();
@@ -316,8 +307,20 @@ void StudyMaterialCard::restyleMarks()
         setBackground(std::nullopt);
         setBorderColor(std::nullopt);
     }
-    if (chevron_)
-        chevron_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.faint.name()));
+}
+
+void StudyMaterialCard::showChevron()
+{
+    // The chevron and the gap before it close the row, outside selection mode only. While
+    // selecting, the chevron stays in the row without its glyph and the gap shrinks to nothing,
+    // rather than being hidden: showing a hidden child lays out every layout above it at once,
+    // so leaving the selection of a long list took time in the square of its length.
+    const int gap = selected_ ? 0 : 14;
+    if (chevronGap_->sizeHint().width() != gap) {
+        chevronGap_->changeSize(gap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        row_->layout()->invalidate();
+    }
+    chevron_->setText(selected_ ? QString() : glyphText(kChevronGlyph));
 }
 
 void StudyMaterialCard::restyle()
@@ -327,6 +330,7 @@ void StudyMaterialCard::restyle()
     title_->setTextStyle(labelTextStyle(this));
     styleLabel(timeText_, captionTextStyle(this), palette.secondaryText);
     clock_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.secondaryText.name()));
+    chevron_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.faint.name()));
     rebuildMeta();
 }
 

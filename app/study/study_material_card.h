@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QSpacerItem;
 class QTimer;
 
 namespace brivane {
@@ -69,7 +70,8 @@ public:
     TintIconTile* kindTile() const { return tile_; }
     TintChip* kindChip() const { return chip_; }
     QWidget* timeRow() const { return time_; }
-    QLabel* chevron() const { return chevron_; }
+    // The chevron closing the row outside selection mode; none while selecting.
+    QLabel* chevron() const { return selected_ ? nullptr : chevron_; }
     LongPressFilter* longPress() const { return longPress_; }
 
 protected:
@@ -83,6 +85,7 @@ private:
     void rebuildMeta();
     void restyle();
     void restyleMarks();
+    void showChevron();
 
     StudyDoc doc_;
     QDate today_;
@@ -102,6 +105,7 @@ private:
     QWidget* time_ = nullptr;
     QLabel* clock_ = nullptr;
     QLabel* timeText_ = nullptr;
+    QSpacerItem* chevronGap_ = nullptr;
     QLabel* chevron_ = nullptr;
     LongPressFilter* longPress_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTimer>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -18,6 +19,8 @@
 #include <QToolButton>
 
 #include <gmock/gmock.h>
+
+#include <cmath>
 
 namespace brivane::testing {
 namespace {
@@ -118,6 +121,39 @@ TEST(SnippetRuns, ALoneEndMarkerStaysAndMatchesTakeTheTextColour)
                                                                     "b\x03")),
                                          Qt::red, QColor(0x11, 0x22, 0x33));
     EXPECT_THAT(markup.toStdString(), ::testing::HasSubstr("color:#112233;"));
+}
+
+TEST(SearchSnippetText, ShowsTheTextWithoutItsMarksInAtMostThreeLines)
+{
+    QFont font;
+    font.setPixelSize(14);
+    const double step = QFontMetricsF(font).lineSpacing();
+    SearchSnippetText snippet;
+    const QString words = QStringLiteral("word ").repeated(200).trimmed();
+    struct Case {
+        QString snippet;
+        QString shown;
+        int lines;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a \x02"
+                        "match\x03 b"),
+         QStringLiteral("a match b"), 1},
+        {QStringLiteral("\x02") + words + QStringLiteral("\x03"), words, 3}, // cut after three lines
+        {QString(), QString(), 0},
+    };
+    for (const Case& c : cases) {
+        snippet.setSnippet(snippetRuns(c.snippet), font, Qt::black, Qt::yellow, Qt::black);
+        EXPECT_EQ(snippet.text(), c.shown);
+        EXPECT_EQ(snippet.lineCount(300), c.lines) << c.shown.left(20).toStdString();
+        EXPECT_EQ(snippet.heightForWidth(300), int(std::ceil(c.lines * step)));
+    }
+    // Narrower, the short passage wraps onto more lines, still no more than three.
+    snippet.setSnippet(snippetRuns(QStringLiteral("one two three four five six")), font, Qt::black, Qt::yellow,
+                       Qt::black);
+    EXPECT_EQ(snippet.lineCount(1000), 1);
+    EXPECT_GT(snippet.lineCount(60), 1);
+    EXPECT_LE(snippet.lineCount(60), 3);
 }
 
 TEST(SearchHitTiles, ALectureWithoutATimeShowsZeroAndPagesCountFromOne)
