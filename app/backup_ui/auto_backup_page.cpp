@@ -258,8 +258,6 @@ void AutoBackupPage::rebuild()
     const AppLocalizations& texts = appTextsOf(this);
     const AppTheme& theme = appThemeOrLight(this);
     const AutoBackupSettings settings = *settings_;
-    if (QWidget* old = scroll_->takeWidget())
-        old->deleteLater();
     auto* content = setCentredScrollColumn(scroll_, kPageMaxWidth);
     content->setObjectName(QStringLiteral("autoBackupContent"));
     auto* column = new QVBoxLayout(content);

@@ -127,8 +127,6 @@ void PrivacyDataPage::retranslate()
 void PrivacyDataPage::rebuild()
 {
     const AppLocalizations& texts = appTextsOf(this);
-    if (QWidget* old = scroll_->takeWidget())
-        old->deleteLater();
     auto* content = setCentredScrollColumn(scroll_, kPageMaxWidth);
     content->setObjectName(QStringLiteral("privacyContent"));
     auto* column = new QVBoxLayout(content);

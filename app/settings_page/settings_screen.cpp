@@ -193,9 +193,6 @@ void SettingsScreen::rebuild()
     ProviderContainer* scope = &container_;
     QPointer<QWidget> page = this;
 
-    // The old list may hold the control whose action led here (the theme menu): it goes later.
-    if (QWidget* old = scroll_->takeWidget())
-        old->deleteLater();
     // Built inside the page's theme, so the rows take its colours from the start.
     auto* content = setCentredScrollColumn(scroll_, kListMaxWidth);
     content->setObjectName(QStringLiteral("settingsList"));

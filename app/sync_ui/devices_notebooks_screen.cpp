@@ -20,12 +20,6 @@
 
 namespace brivane {
 
-namespace {
-
-constexpr int kPageMaxWidth = 720;
-
-} // namespace
-
 DevicesNotebooksScreen::DevicesNotebooksScreen(ProviderContainer& container, std::function<void()> back,
                                                std::function<void(QString)> close, QWidget* parent)
     : TranslatedScreen(parent)
@@ -57,19 +51,13 @@ void DevicesNotebooksScreen::rebuild()
         return;
     const AppLocalizations& texts = *found;
     const AppTheme& theme = appThemeOrLight(this);
-    if (QWidget* old = scroll_->takeWidget())
-        old->deleteLater();
-    auto* content = setCentredScrollColumn(scroll_, kPageMaxWidth);
+    auto* content = setCentredScrollColumn(scroll_, kSharingPageMaxWidth);
     content->setObjectName(QStringLiteral("devicesNotebooksContent"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     const auto centred = [&](const QString& text, const char* name) {
-        auto* label = wrappedLabel(text, content);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setAlignment(Qt::AlignCenter);
-        styleLabel(label, theme.text.bodyLarge);
-        column->addWidget(label);
+        column->addWidget(centredSharingNote(text, name, content));
         column->addStretch(1);
     };
     const AsyncValue<std::optional<QList<MySharedNotebook>>> state = container_.read(mySharedNotebooksProvider);

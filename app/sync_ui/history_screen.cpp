@@ -19,21 +19,6 @@
 
 namespace brivane {
 
-namespace {
-
-constexpr int kPageMaxWidth = 720;
-
-QLabel* centred(const QString& text, const char* name, QWidget* parent)
-{
-    auto* label = wrappedLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignCenter);
-    styleLabel(label, appThemeOrLight(parent).text.bodyLarge);
-    return label;
-}
-
-} // namespace
-
 SharedHistoryScreen::SharedHistoryScreen(ProviderContainer& container, QString notebookId, std::function<void()> back,
                                          QWidget* parent)
     : TranslatedScreen(parent)
@@ -67,9 +52,7 @@ void SharedHistoryScreen::rebuild()
         return;
     const AppLocalizations& texts = *found;
     const AppTheme& theme = appThemeOrLight(this);
-    if (QWidget* old = scroll_->takeWidget())
-        old->deleteLater();
-    auto* content = setCentredScrollColumn(scroll_, kPageMaxWidth);
+    auto* content = setCentredScrollColumn(scroll_, kSharingPageMaxWidth);
     content->setObjectName(QStringLiteral("sharedHistoryContent"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
@@ -77,18 +60,18 @@ void SharedHistoryScreen::rebuild()
 
     const AsyncValue<QList<SharedHistoryEntry>> state = container_.read(sharedHistoryProvider(notebookId_));
     if (state.hasError()) {
-        column->addWidget(centred(sharingErrorText(texts, state.error()), "sharedHistoryError", content));
+        column->addWidget(centredSharingNote(sharingErrorText(texts, state.error()), "sharedHistoryError", content));
         column->addStretch(1);
         return;
     }
     if (!state.hasValue()) {
-        column->addWidget(centred(QStringLiteral("…"), "sharedHistoryLoading", content));
+        column->addWidget(centredSharingNote(QStringLiteral("…"), "sharedHistoryLoading", content));
         column->addStretch(1);
         return;
     }
     const QList<SharedHistoryEntry> entries = *state.valueOrNull();
     if (entries.isEmpty()) {
-        column->addWidget(centred(texts.sharingHistoryEmpty(), "sharedHistoryEmpty", content));
+        column->addWidget(centredSharingNote(texts.sharingHistoryEmpty(), "sharedHistoryEmpty", content));
         column->addStretch(1);
         return;
     }

@@ -7,7 +7,9 @@
 #include "app/study/content_report_dialog.h"
 #include "app/sync/sync_providers.h"
 #include "app/sync_ui/sharing_state.h"
+#include "app/ui/components/label_style.h"
 #include "app/ui/small_dialogs.h"
+#include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 
@@ -383,6 +385,15 @@ QString sharingErrorText(const AppLocalizations& texts, std::exception_ptr error
     } catch (...) {
     }
     return texts.somethingWentWrongTryLater();
+}
+
+QLabel* centredSharingNote(const QString& text, const char* name, QWidget* parent)
+{
+    auto* label = wrappedLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignCenter);
+    styleLabel(label, appThemeOrLight(parent).text.bodyLarge);
+    return label;
 }
 
 } // namespace brivane

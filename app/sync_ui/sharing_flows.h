@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 
 namespace brivane {
@@ -86,5 +87,10 @@ QString sharedRoleLabel(const AppLocalizations& texts, SharedRole role);
 QString historyKindText(const AppLocalizations& texts, const SharedHistoryEntry& entry);
 // The failure's text for a SharingException, else "Something went wrong. Try again later.".
 QString sharingErrorText(const AppLocalizations& texts, std::exception_ptr error);
+
+// The width the sharing pages' column keeps to on a wide window.
+constexpr int kSharingPageMaxWidth = 720;
+// A page's one line in the middle: loading, an error, an empty list.
+QLabel* centredSharingNote(const QString& text, const char* name, QWidget* parent);
 
 } // namespace brivane

@@ -42,7 +42,6 @@ namespace brivane {
 
 namespace {
 
-constexpr int kPageMaxWidth = 720;
 constexpr int kDialogWidth = 420;
 constexpr int kInviteDialogCopy = 10;
 constexpr int kInviteDialogShare = 11;
@@ -308,9 +307,7 @@ void SharingScreen::rebuild()
     for (QWidget* button : std::exchange(barButtons_, {}))
         delete button;
     const int scrolled = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
-    if (QWidget* old = scroll_->takeWidget())
-        old->deleteLater();
-    auto* content = setCentredScrollColumn(scroll_, kPageMaxWidth);
+    auto* content = setCentredScrollColumn(scroll_, kSharingPageMaxWidth);
     content->setObjectName(QStringLiteral("sharingContent"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 24);

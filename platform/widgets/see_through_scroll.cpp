@@ -16,6 +16,9 @@ void setSeeThroughScrollContent(QScrollArea* scroll, QWidget* content)
 
 QWidget* setCentredScrollColumn(QScrollArea* scroll, int maxWidth)
 {
+    // Later, not now: the old content may hold the control whose action led to the rebuild.
+    if (QWidget* old = scroll->takeWidget())
+        old->deleteLater();
     auto* holder = new QWidget;
     auto* centring = new QHBoxLayout(holder);
     centring->setContentsMargins(0, 0, 0, 0);

@@ -15,7 +15,8 @@ namespace brivane {
 void setSeeThroughScrollContent(QScrollArea* scroll, QWidget* content);
 
 // Gives the scroll area, as see-through content, a column at most `maxWidth` wide and centred
-// across the area, and answers the column for the caller's layout.
+// across the area, and answers the column for the caller's layout. A page that rebuilds calls it
+// again: the content it replaces is deleted once the event loop comes back.
 QWidget* setCentredScrollColumn(QScrollArea* scroll, int maxWidth);
 
 } // namespace brivane
