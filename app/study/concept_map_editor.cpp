@@ -17,6 +17,7 @@
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/widget_style.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -197,6 +198,67 @@ void paintConceptNodeBox(QPainter& painter, const QWidget* context, const Concep
     painter.restore();
 }
 
+namespace {
+
+// A quote the concept was drawn from. It is shown whole, wrapped at word boundaries, since a
+// quote cut at the sheet's edge reads as a different sentence; a click opens its source.
+class QuoteButton : public QAbstractButton {
+public:
+    QuoteButton(const QString& quote, const QColor& colour, QWidget* parent)
+        : QAbstractButton(parent)
+        , colour_(colour)
+    {
+        setText(quote);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QRect room(0, 0, std::max(1, width - 2 * kPadX), 1 << 20);
+        return fontMetrics().boundingRect(room, Qt::TextWordWrap, text()).height() + 2 * kPadY;
+    }
+    // Asks for a sheet's width at most, so a long quote wraps instead of widening the sheet.
+    QSize sizeHint() const override
+    {
+        const int width = std::min(fontMetrics().horizontalAdvance(text()) + 2 * kPadX + 1, kPreferredWidth);
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {fontMetrics().averageCharWidth() * 8, fontMetrics().height() + 2 * kPadY};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isDown() || hasFocus()) {
+            QColor fill = colour_;
+            fill.setAlphaF(isDown() ? 0.12 : 0.08);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+        }
+        painter.setPen(colour_);
+        painter.drawText(rect().adjusted(kPadX, kPadY, -kPadX, -kPadY),
+                         Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    static constexpr int kPadX = 8;
+    static constexpr int kPadY = 10;
+    static constexpr int kPreferredWidth = 320;
+    QColor colour_;
+};
+
+} // namespace
+
 ConceptNodeSheet::ConceptNodeSheet(const ConceptNode& node, bool deletable,
                                    std::function<void(ConceptNodeAction)> choose,
                                    std::function<void(const SourceRef&)> openRef, QWidget* parent)
@@ -233,11 +295,11 @@ ConceptNodeSheet::ConceptNodeSheet(const ConceptNode& node, bool deletable,
         auto* row = new QWidget(column);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(new SourceRefChip(ref, row));
-        auto* open = sheetRow(0, ref.t, theme.scheme.onSurface, row);
+        line->addWidget(new SourceRefChip(ref, row), 0, Qt::AlignTop);
+        auto* open = new QuoteButton(ref.t, theme.scheme.onSurface, row);
         open->setObjectName(QStringLiteral("conceptSheetRef"));
         line->addWidget(open, 1);
-        connect(open, &QPushButton::clicked, this, [openRef, ref] { openRef(ref); });
+        connect(open, &QAbstractButton::clicked, this, [openRef, ref] { openRef(ref); });
         layout->addWidget(row);
     }
     auto* divider = new QFrame(column);

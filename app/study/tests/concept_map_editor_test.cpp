@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPointingDevice>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -212,8 +214,8 @@ TEST_F(ConceptMapEditorTest, TheSheetOpensSourcesAndDeletesAllButTheCentre)
 
     ASSERT_TRUE(tapAndWaitForSheet(1));
     EXPECT_FALSE(sheetChild<QWidget>("conceptSheetNoRefs"));
-    ASSERT_TRUE(sheetChild<QPushButton>("conceptSheetRef"));
-    sheetChild<QPushButton>("conceptSheetRef")->click();
+    ASSERT_TRUE(sheetChild<QAbstractButton>("conceptSheetRef"));
+    sheetChild<QAbstractButton>("conceptSheetRef")->click();
     ASSERT_TRUE(spinUntil([this] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened[0].t, QStringLiteral("Seen here"));
     EXPECT_TRUE(changes.isEmpty());
@@ -228,6 +230,31 @@ TEST_F(ConceptMapEditorTest, TheSheetOpensSourcesAndDeletesAllButTheCentre)
               (QList<ConceptEdge>{{QStringLiteral("root"), QStringLiteral("other"), false},
                                   {QStringLiteral("root"), QStringLiteral("detail"), false}}));
     EXPECT_EQ(editor->current(), pruned);
+}
+
+TEST(ConceptNodeSheet, ALongQuoteWrapsWithinANarrowSheet)
+{
+    const QString quote = QStringLiteral("Glycolysis splits one molecule of glucose into two molecules of pyruvate "
+                                         "in the cytoplasm, and yields a small net gain of energy for the cell");
+    QWidget window;
+    installAppTexts(&window, lookupAppTexts(u"en"));
+    window.resize(360, 700);
+    auto* sheet = new ConceptNodeSheet(
+        node("topic", 0, 0, 1, {SourceRef{quote, 0}}), true, [](ConceptNodeAction) {}, [](const SourceRef&) {},
+        &window);
+    sheet->setGeometry(window.rect());
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return sheet->isVisible(); }));
+    QApplication::processEvents();
+
+    auto* ref = sheet->findChild<QAbstractButton*>(QStringLiteral("conceptSheetRef"));
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->text(), quote) << "the quote is shown whole";
+    EXPECT_LE(ref->mapTo(sheet, QPoint(ref->width(), 0)).x(), sheet->width()) << "it ends inside the sheet";
+    EXPECT_GE(ref->height(), 2 * ref->fontMetrics().lineSpacing()) << "it wraps instead of running off the edge";
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(ConceptMapEditorTest, RenameAndAddGoThroughTheLabelPrompt)
