@@ -36,7 +36,7 @@ QString resolveAppLocale(const std::optional<QString>& chosen, const QStringList
     return QStringLiteral("en");
 }
 
-void showAppMessage(ProviderContainer* scope, QWidget* screen, const QString& text, int durationMs)
+void showAppMessage(ProviderContainer* scope, QWidget* screen, const QString& text, int durationMs, QWidget* above)
 {
     SnackBarHost* host = scope ? scope->read(scaffoldMessengerProvider)->host.data() : nullptr;
     if (!host && screen)
@@ -46,6 +46,7 @@ void showAppMessage(ProviderContainer* scope, QWidget* screen, const QString& te
     SnackBarRequest request;
     request.message = text;
     request.durationMs = durationMs;
+    request.above = above;
     host->showSnackBar(std::move(request));
 }
 

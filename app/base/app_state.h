@@ -127,7 +127,9 @@ inline const Provider<std::shared_ptr<ScaffoldMessenger>> scaffoldMessengerProvi
     [](Ref&) { return std::make_shared<ScaffoldMessenger>(); }, KeepAlive::yes, "scaffoldMessenger"};
 
 // A short message (4 seconds unless told) in the app's notices, or, without them, in the
-// snack-bar host of the screen's window; nothing when there is neither.
-void showAppMessage(ProviderContainer* scope, QWidget* screen, const QString& text, int durationMs = 4000);
+// snack-bar host of the screen's window; nothing when there is neither. With `above`, it stands
+// over that widget instead of at the window's bottom.
+void showAppMessage(ProviderContainer* scope, QWidget* screen, const QString& text, int durationMs = 4000,
+                    QWidget* above = nullptr);
 
 } // namespace brivane

@@ -177,6 +177,7 @@ AskAiScreen::AskAiScreen(ProviderContainer& scope, std::optional<StudySource> so
     inputLine->setFrameShape(QFrame::HLine);
     outer->addWidget(inputLine);
     auto* inputHolder = new QWidget(this);
+    inputBar_ = inputHolder;
     auto* inputCentring = new QHBoxLayout(inputHolder);
     inputCentring->setContentsMargins(16, 8, 16, 12);
     auto* input = new QWidget(inputHolder);
@@ -512,7 +513,7 @@ QCoro::Task<> AskAiScreen::sendAskQuestion(QPointer<AskAiScreen> screen, std::op
     screen->busy_ = false;
     screen->undoTurn(text);
     if (failureText)
-        showAppMessage(scope, screen->window(), *failureText);
+        showAppMessage(scope, screen->window(), *failureText, 4000, screen->inputBar_);
 }
 
 } // namespace brivane

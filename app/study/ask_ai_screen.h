@@ -104,6 +104,7 @@ private:
     QWidget* suggestions_ = nullptr;
     QList<QWidget*> chips_;
     AskQuestionField* field_ = nullptr;
+    QWidget* inputBar_ = nullptr; // the question field's bar: notices stand above it
     QToolButton* send_ = nullptr;
     QVariantAnimation* scrollAnimation_ = nullptr;
 };

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kShadowMargin = 10; // room around the bar for its shadow
 constexpr int kWindowMargin = 16; // distance from the window's edges
+constexpr int kAnchorGap = 8;     // distance from a widget the bar stands above
 constexpr int kMaxWidth = 600;
 constexpr double kRadius = 14;
 
@@ -128,8 +129,10 @@ void SnackBarHost::place()
     const int barWidth = std::max(120, std::min(kMaxWidth, available));
     const int width = barWidth + 2 * kShadowMargin;
     const int height = std::max(48 + 2 * kShadowMargin, layout()->heightForWidth(width));
-    setGeometry((window->width() - width) / 2, window->height() - kWindowMargin + kShadowMargin - height, width,
-                height);
+    int bottom = window->height() - kWindowMargin;
+    if (const QWidget* anchor = current_.above.data(); anchor && anchor->isVisible() && window->isAncestorOf(anchor))
+        bottom = std::min(bottom, anchor->mapTo(window, QPoint(0, 0)).y() - kAnchorGap);
+    setGeometry((window->width() - width) / 2, bottom + kShadowMargin - height, width, height);
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event)

@@ -23,6 +23,9 @@ struct SnackBarRequest {
     int durationMs = 4000;
     QString actionLabel;            // no action when empty
     std::function<void()> onAction; // called before the bar closes
+    // When set and shown in the host's window, the bar stands just above it rather than at the
+    // window's bottom edge, so a notice about a field at the bottom never covers that field.
+    QPointer<QWidget> above;
 };
 
 enum class SnackBarClosedReason { timeout, action, hidden, cleared };

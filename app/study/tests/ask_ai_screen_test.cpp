@@ -240,6 +240,8 @@ TEST_F(AskAiScreenTest, FailuresPutTheQuestionBackAndReportAllButOfflineAndMissi
         EXPECT_FALSE(screen->busy());
         EXPECT_EQ(screen->field()->toPlainText(), QStringLiteral("Why?"));
         EXPECT_EQ(host->currentMessage(), c.message);
+        EXPECT_LT(host->geometry().bottom() - 10, screen->field()->mapTo(window.get(), QPoint()).y())
+            << "the notice leaves the question field in view";
         EXPECT_EQ(reporter->reports->size(), c.reports);
     }
 }

@@ -132,5 +132,27 @@ TEST_F(SnackBarHostTest, StaysAtTheBottomCentreWhenTheWindowResizes)
     EXPECT_LE(host.width(), 600 + 2 * 10);
 }
 
+TEST_F(SnackBarHostTest, StandsAboveTheWidgetItIsToldToLeaveInView)
+{
+    QWidget field(&window);
+    field.setGeometry(0, 240, 480, 80);
+    field.show();
+    SnackBarRequest request = notice("Couldn't send", 5000);
+    request.above = &field;
+    host.showSnackBar(std::move(request));
+    EXPECT_LE(host.geometry().bottom() - 10, field.y() - 8) << "the bar, without its shadow, ends above the field";
+    EXPECT_GT(host.geometry().top(), 0);
+    window.resize(480, 500);
+    field.move(0, 420);
+    testing::drainEvents();
+    EXPECT_LE(host.geometry().bottom() - 10, field.y() - 8) << "it keeps above the field as the window grows";
+
+    field.hide();
+    host.showSnackBar(notice("Saved", 5000));
+    host.hideCurrent();
+    ASSERT_TRUE(spinUntil([&] { return host.currentMessage() == u"Saved"; }));
+    EXPECT_GT(host.geometry().bottom(), field.y()) << "a notice without a widget to leave in view sits at the bottom";
+}
+
 } // namespace
 } // namespace brivane
