@@ -15,7 +15,6 @@ inline constexpr char32_t atom = 0xE3D7;
 inline constexpr char32_t audioLines = 0xE55A;
 inline constexpr char32_t bell = 0xE059;
 inline constexpr char32_t bellOff = 0xE05A;
-inline constexpr char32_t bluetoothConnected = 0xE1B8;
 inline constexpr char32_t book = 0xE05E;
 inline constexpr char32_t bookOpen = 0xE05F;
 inline constexpr char32_t bookmark = 0xE060;
