@@ -161,6 +161,9 @@ StudyCreateTile::StudyCreateTile(const StudyCreateAction& action, std::function<
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(card_);
+    // A button keeps to its own height; in a row of tiles whose descriptions take different
+    // numbers of lines each card fills the row's height instead, so all six stand alike.
+    card_->setSizePolicy(card_->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
     card_->setTappable(true);
     card_->setRadius(14);
     card_->setPadding(14);
@@ -273,19 +276,34 @@ void StudyCreateTiles::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     arrange(width());
+    fitRowHeight();
+}
+
+// A row is as tall as its tallest tile at the width each tile gets there, so no card stands over
+// empty room and none is shorter than the others. Before the tiles are shown the row has no
+// height to tell, so this runs again once they are.
+void StudyCreateTiles::fitRowHeight()
+{
+    if (!row_)
+        return;
+    if (const int height = inner_->layout()->heightForWidth(width()); height > 0)
+        setFixedHeight(height);
 }
 
 void StudyCreateTiles::showEvent(QShowEvent* event)
 {
     retranslate();
+    fitRowHeight();
     QWidget::showEvent(event);
 }
 
 void StudyCreateTiles::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslate();
+        fitRowHeight();
+    }
 }
 
 void StudyCreateTiles::arrange(int width)
@@ -304,9 +322,7 @@ void StudyCreateTiles::arrange(int width)
         }
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll_->setWidgetResizable(true);
-        setMinimumHeight(0);
-        setMaximumHeight(QWIDGETSIZE_MAX);
-        scroll_->setMinimumHeight(inner_->sizeHint().height());
+        scroll_->setMinimumHeight(0);
     } else {
         line->setSpacing(12);
         for (StudyCreateTile* tile : tiles_)

@@ -96,6 +96,7 @@ protected:
 
 private:
     void arrange(int width);
+    void fitRowHeight();
     std::array<StudyCreateTile*, 6> tiles_{};
     QScrollArea* scroll_;
     QWidget* inner_;

@@ -182,6 +182,29 @@ TEST(StudyCreateTiles, OneRowFrom150PerTileElseAStripOf168)
     EXPECT_EQ(tiles->tiles()[2]->title()->text(), u"Quiz");
 }
 
+TEST(StudyCreateTiles, InARowEveryTileStandsAsTallAsTheTallest)
+{
+    // In Italian one description fits a line where the others take two: that tile must not
+    // stand shorter and lower than its neighbours.
+    ProviderContainer scope;
+    QWidget window;
+    installAppTexts(&window, lookupAppTexts(u"it"));
+    auto* tiles = new StudyCreateTiles(scope, &window);
+    tiles->resize(1120, 200); // laid out before it is first shown, as in the app
+    window.show();
+    drainEvents();
+    ASSERT_TRUE(tiles->isRow());
+    const QRect first = tiles->tiles()[0]->card()->geometry();
+    for (StudyCreateTile* tile : tiles->tiles()) {
+        SCOPED_TRACE(tile->title()->text().toStdString());
+        const QRect card = tile->card()->geometry();
+        EXPECT_EQ(tile->y() + card.y(), tiles->tiles()[0]->y() + first.y());
+        EXPECT_EQ(card.height(), first.height());
+        EXPECT_GE(card.height(), tile->card()->heightForWidth(card.width())) << "the card holds its content";
+    }
+    EXPECT_LE(first.height(), tiles->height());
+}
+
 TEST(StudyMaterialCard, DueDecksAndDatesPickTheirMetaCandidates)
 {
     const auto catalogue = lookupAppTexts(u"en");
