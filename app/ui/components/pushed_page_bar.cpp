@@ -1,18 +1,21 @@
 #include "app/ui/components/pushed_page_bar.h"
 
 #include "app/ui/components/app_bar_button.h"
-#include "app/ui/components/label_style.h"
+#include "app/ui/components/fit_text.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/widgets/toolkit_labels.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLocale>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace brivane {
+
+namespace {
+constexpr double kTitleMinScale = 0.8;
+}
 
 PushedPageBar::PushedPageBar(std::function<void()> back, QWidget* parent)
     : QWidget(parent)
@@ -25,7 +28,9 @@ PushedPageBar::PushedPageBar(std::function<void()> back, QWidget* parent)
         if (onBack_)
             onBack_();
     });
-    title_ = new QLabel(this);
+    // A long title in a narrow window first shrinks a little, then ends in "…", rather than
+    // being cut mid-word by the buttons after it.
+    title_ = new FitLineText(QString(), TextStyle{}, kTitleMinScale, this);
     title_->setObjectName(QStringLiteral("pageTitle"));
     row_->addWidget(back_);
     row_->addWidget(title_, 1);
@@ -41,7 +46,8 @@ void PushedPageBar::restyle(const QString& title, const QString& localeName)
 {
     const AppPalette& palette = appPaletteOf(this);
     title_->setText(title);
-    styleLabel(title_, appThemeOrLight(this).appBarTitle, palette.title);
+    title_->setTextStyle(appThemeOrLight(this).appBarTitle.withColor(palette.title));
+    title_->setAccessibleName(title);
     back_->setToolTip(toolkitLabelsFor(QLocale(localeName)).back);
     for (QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
         QPalette colours = button->palette();

@@ -9,11 +9,12 @@
 #include <functional>
 
 class QHBoxLayout;
-class QLabel;
 class QScrollArea;
 class QToolButton;
 
 namespace brivane {
+
+class FitLineText;
 
 class PushedPageBar : public QWidget {
 public:
@@ -27,12 +28,12 @@ public:
     void restyle(const QString& title, const QString& localeName);
 
     QToolButton* backButton() const { return back_; }
-    QLabel* title() const { return title_; }
+    FitLineText* title() const { return title_; }
 
 private:
     QHBoxLayout* row_ = nullptr;
     QToolButton* back_ = nullptr;
-    QLabel* title_ = nullptr;
+    FitLineText* title_ = nullptr;
     std::function<void()> onBack_;
 };
 

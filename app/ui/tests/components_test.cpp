@@ -4,6 +4,7 @@
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/ui/art/animation_clock.h"
+#include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/color_swatch_picker.h"
 #include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
@@ -11,6 +12,7 @@
 #include "app/ui/components/icon_tiles.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/option_switch_row.h"
+#include "app/ui/components/pushed_page_bar.h"
 #include "app/ui/components/screen_header.h"
 #include "app/ui/components/search_pill.h"
 #include "app/ui/components/selection_bar.h"
@@ -528,6 +530,27 @@ TEST(Controls, PillTakesTapsOnlyWhenEnabled)
 // A switch row is a button, so a label inside it draws with the button-text colour unless told
 // otherwise, and the app's window does not hand that colour down (dark text on the dark sheet).
 // The title must draw in the theme's text colour.
+TEST(PushedPageBar, ALongTitleBesideItsButtonsEndsInAnEllipsisNotMidWord)
+{
+    QWidget window;
+    installAppTheme(&window, lightAppTheme());
+    auto* bar = new PushedPageBar([] {}, &window);
+    for (int i = 0; i < 5; ++i)
+        bar->addButton(appBarButton(glyphText(icons::play), QString(), bar));
+    bar->restyle(QStringLiteral("Map: lecture of Wednesday about cellular respiration"), QStringLiteral("en"));
+    window.show();
+    for (const int width : {400, 1440}) {
+        SCOPED_TRACE(width);
+        bar->setGeometry(0, 0, width, bar->sizeHint().height());
+        drainEvents();
+        FitLineText* title = bar->title();
+        const QToolButton* firstButton = bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly).at(1);
+        EXPECT_LE(title->geometry().right(), firstButton->geometry().left()) << "the title stops before the buttons";
+        EXPECT_EQ(title->isElided(), width == 400) << "cut only where it cannot fit, and then with an ellipsis";
+        EXPECT_EQ(title->accessibleName(), title->text());
+    }
+}
+
 TEST(OptionSwitchRowLookTest, TheTitleDrawsInTheThemesTextColourNotTheButtonsOne)
 {
     QWidget window;
