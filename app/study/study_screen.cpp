@@ -158,11 +158,8 @@ void OutputKindPicker::retranslate()
         cardHints_[i]->setVisible(wide_);
         styleCardLabel(cardHints_[i], theme.text.bodySmall.withColor(palette.secondaryText));
         button->setAccessibleName(label);
-        // A push button sizes itself by its own text, which is empty here, not by the labels laid
-        // on it; as a chip it must be as wide as its name, or the name is cut.
-        const QMargins margins = button->layout()->contentsMargins();
-        button->setMinimumWidth(
-            wide_ ? 0 : margins.left() + margins.right() + cardTexts_[i]->fontMetrics().horizontalAdvance(label) + 2);
+        // A chip's name stays on one line; a card's words wrap.
+        cardTexts_[i]->setWordWrap(wide_);
         QColor tint = style.accent;
         tint.setAlphaF(0.18);
         button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; border-radius: %1px;"
@@ -173,6 +170,12 @@ void OutputKindPicker::retranslate()
                                   .arg(on ? palette.secondarySoft.name() : palette.cardSurface.name())
                                   .arg(palette.title.name()));
         Q_UNUSED(tint);
+        // A push button sizes itself by its own text, which is empty here, not by the label laid
+        // on it; as a chip it must be as wide as its name in the name's face, inside the padding
+        // and border its style sheet gives it, or the name is cut.
+        button->ensurePolished();
+        button->layout()->invalidate();
+        button->setMinimumWidth(wide_ ? 0 : button->layout()->totalMinimumSize().width());
     }
     description_->setText(aiOutputKindDescription(*texts, kind_));
     styleMuted(description_);

@@ -15,6 +15,7 @@
 #include "app/study/study_kinds.h"
 #include "app/study/study_screen.h"
 #include "app/study/study_views.h"
+#include "app/ui/theme/app_theme.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/providers.h"
 #include "platform/testing/fake_http_server.h"
@@ -410,6 +411,7 @@ TEST(OutputKindPickerTest, NarrowChipsAreAsWideAsTheirNames)
     for (const char16_t* language : {u"en", u"it", u"de"}) {
         QWidget window;
         installAppTexts(&window, lookupAppTexts(language));
+        installAppTheme(&window, lightAppTheme()); // its title face is wider than the default one
         auto* picker = new OutputKindPicker({}, &window);
         picker->resize(360, 300);
         window.resize(360, 300);
