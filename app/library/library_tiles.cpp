@@ -11,24 +11,24 @@
 #include "app/pages/import/import_flows.h"
 #include "app/pages/import/import_ports.h"
 #include "app/ui/components/component_support.h"
-#include "app/ui/components/controls.h"
 #include "app/ui/components/fit_text.h"
 #include "app/ui/components/icon_glyphs.h"
-#include "app/ui/components/label_style.h"
+#include "app/ui/fitted_text.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_styles.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/icon_glyphs.h"
+#include "platform/widgets/widget_style.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,7 +36,7 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <QToolTip>
 #include <QVariantAnimation>
 #include <QtMath>
 
@@ -55,137 +55,263 @@ constexpr char32_t kMoreGlyph = icons::ellipsisVertical;
 constexpr QRgb kDefaultFolderColor = 0xFF5B5FEF;
 constexpr int kHoverMs = 150;
 
-// The folder's name: up to two lines, shrunk so that its widest word fits (to 60% at most),
-// then cut with an ellipsis.
-class FolderNameText : public QWidget {
-public:
-    explicit FolderNameText(QString text, QWidget* parent)
-        : QWidget(parent)
-        , text_(std::move(text))
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    }
-
-    TextStyle baseStyle() const
-    {
-        TextStyle style = labelTextStyle(appPaletteOf(this)).withLineHeight(1.15).withWeight(600);
-        if (style.size <= 0)
-            style.size = 14;
-        return style;
-    }
-
-    double scaleFor(double width) const
-    {
-        // The widest word at the base size, measured once per style: a library of folders asks
-        // for the tiles' sizes many times while it is laid out.
-        const TextStyle base = baseStyle();
-        const QString key = base.font().key() + QLatin1Char('|') + QString::number(base.size);
-        if (key != widestKey_) {
-            static const QRegularExpression spaces(QStringLiteral("\\s+"));
-            widest_ = 0;
-            for (const QString& word : text_.split(spaces, Qt::SkipEmptyParts))
-                widest_ = std::max(widest_, measureTextWidth(this, word, base));
-            widestKey_ = key;
+// Lines of `text` in `font` at `width`, at most `most`, the last one cut with an ellipsis when
+// text is left over.
+QStringList wrappedLines(const QString& text, const QFont& font, double width, int most)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == most - 1) {
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
+            break;
         }
-        if (widest_ <= width || widest_ <= 0)
-            return 1.0;
-        return std::clamp(width / widest_, 0.6, 1.0);
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
-
-    TextStyle shownStyle() const
-    {
-        const TextStyle base = baseStyle();
-        return base.withSize(base.size * scaleFor(width()));
-    }
-
-    QSize sizeHint() const override { return {120, int(std::ceil(shownStyle().lineSpacing() * 2))}; }
-
-    // The lines shown at `width`, the last one ellipsised when text is left over.
-    QStringList linesFor(double width) const
-    {
-        const TextStyle style = effectiveTextStyle(this, shownStyle());
-        const QFont font = style.font();
-        QTextLayout layout(text_, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        QStringList lines;
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            if (lines.size() == 1) {
-                const QString rest = text_.mid(line.textStart()).simplified();
-                lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
-                break;
-            }
-            lines.append(text_.mid(line.textStart(), line.textLength()).trimmed());
-        }
-        layout.endLayout();
-        return lines;
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const TextStyle style = effectiveTextStyle(this, shownStyle());
-        painter.setFont(style.font());
-        painter.setPen(style.color.isValid() ? style.color : appPaletteOf(this).title);
-        const QStringList lines = linesFor(width());
-        const double step = style.lineSpacing();
-        double y = (height() - step * lines.size()) / 2;
-        for (const QString& line : lines) {
-            painter.drawText(QRectF(0, y, width(), step), Qt::AlignLeading | Qt::AlignVCenter, line);
-            y += step;
-        }
-    }
-
-private:
-    QString text_;
-    mutable QString widestKey_;
-    mutable double widest_ = 0;
-};
-
-// The folder's icon in the folder's colour, painted: a label would need a style sheet of its
-// own to beat the theme's, and parsing one per tile was much of what a large library's first
-// layout cost.
-class FolderGlyph : public QWidget {
-public:
-    explicit FolderGlyph(QWidget* parent)
-        : QWidget(parent)
-        , font_(components::iconFont(38))
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(40, 40);
-    }
-
-    void setColor(const QColor& color)
-    {
-        if (color == color_)
-            return;
-        color_ = color;
-        update();
-    }
-    QColor color() const { return color_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(color_);
-        paintIconGlyph(painter, QRectF(rect()), font_, glyphText(kFolderGlyph));
-    }
-
-private:
-    QFont font_;
-    QColor color_;
-};
+    layout.endLayout();
+    return lines;
+}
 
 } // namespace
+
+namespace {
+
+// What assistive technology sees of a tile that paints its parts: a button with a name, a
+// description, a tap and, where it has one, its menu. Made only when asked for, so that tiles
+// are not paying for it while a library is laid out.
+class PaintedTileAccessible : public QAccessibleWidget {
+public:
+    struct Facts {
+        std::function<QString()> name;
+        std::function<QString()> description;
+        std::function<void()> showMenu; // none: no menu
+    };
+    PaintedTileAccessible(QWidget* tile, Facts facts)
+        : QAccessibleWidget(tile, QAccessible::Button)
+        , facts_(std::move(facts))
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty() && facts_.name)
+            return facts_.name();
+        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty() && facts_.description)
+            return facts_.description();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names{pressAction()};
+        if (facts_.showMenu)
+            names.append(showMenuAction());
+        return names;
+    }
+    void doAction(const QString& action) override
+    {
+        if (!widget()->isEnabled())
+            return;
+        if (action == pressAction())
+            static_cast<QAbstractButton*>(widget())->click();
+        else if (action == showMenuAction() && facts_.showMenu)
+            facts_.showMenu();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    Facts facts_;
+};
+
+QAccessibleInterface* paintedTileAccessible(const QString&, QObject* object);
+
+void installPaintedTileAccessible()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(paintedTileAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
+// The menu button of a tile, painted by the tile into `area`: hover and press looks, its
+// tooltip, a click on it, and a keyboard stop of its own after the tile's (Tab onto it, Space
+// or Enter to open). It watches the tile's events and takes those that are its own.
+class TileMenu : public QObject {
+public:
+    TileMenu(QAbstractButton* tile, std::function<void()> request)
+        : QObject(tile)
+        , tile_(tile)
+        , request_(std::move(request))
+    {
+        tile->installEventFilter(this);
+    }
+
+    QRect area;
+    std::function<QString()> toolTip; // read when asked for
+    double glyphSize = 22;
+
+    bool isFocused() const { return focused_; }
+    bool isDown() const { return down_; }
+
+    void paint(QPainter& painter) const
+    {
+        if (area.isEmpty())
+            return;
+        const AppPalette& palette = appPaletteOf(tile_);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(area));
+        if (tile_->isEnabled() && (down_ || hovered_)) {
+            QColor overlay = palette.title;
+            overlay.setAlphaF(down_ ? 0.12f : 0.06f);
+            painter.fillPath(circle, overlay);
+        }
+        if (focused_ && showsFocusRing(tile_)) {
+            QColor ring = palette.control;
+            ring.setAlphaF(0.7f);
+            painter.setPen(QPen(ring, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(circle);
+        }
+        painter.setPen(palette.title);
+        paintIconGlyph(painter, QRectF(area), components::iconFont(glyphSize), glyphText(kMoreGlyph));
+        painter.restore();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != tile_)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton || !area.contains(mouse->position().toPoint()))
+                return false;
+            setDown(true);
+            return true;
+        }
+        case QEvent::MouseMove: {
+            if (!pressed_)
+                return false;
+            setDown(area.contains(static_cast<QMouseEvent*>(event)->position().toPoint()));
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            if (!pressed_)
+                return false;
+            const bool inside = area.contains(static_cast<QMouseEvent*>(event)->position().toPoint());
+            pressed_ = false;
+            down_ = false;
+            tile_->update(area);
+            if (inside)
+                request_();
+            return true;
+        }
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+            setHovered(area.contains(static_cast<QHoverEvent*>(event)->position().toPoint()));
+            return false;
+        case QEvent::HoverLeave:
+            setHovered(false);
+            return false;
+        case QEvent::ToolTip: {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QString tip = toolTip && area.contains(help->pos()) ? toolTip() : QString();
+            if (tip.isEmpty())
+                return false;
+            QToolTip::showText(help->globalPos(), tip, tile_, area);
+            return true;
+        }
+        case QEvent::FocusIn:
+            setFocused(static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason);
+            return false;
+        case QEvent::FocusOut:
+            setFocused(false);
+            return false;
+        case QEvent::KeyPress:
+            return keyPressed(static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease: {
+            // The tile would take a released Space as its own tap.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            return focused_ && key == Qt::Key_Space;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool keyPressed(QKeyEvent* key)
+    {
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        const bool back =
+            key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        if (key->key() == Qt::Key_Tab && !back && !focused_ && !area.isEmpty()) {
+            setFocused(true);
+            return true;
+        }
+        if (back && focused_) {
+            setFocused(false);
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab && !back && focused_) {
+            setFocused(false);
+            return false; // on to the next stop
+        }
+        if (focused_ && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (!key->isAutoRepeat())
+                request_();
+            return true;
+        }
+        return false;
+    }
+
+    void setDown(bool down)
+    {
+        pressed_ = true;
+        if (down == down_)
+            return;
+        down_ = down;
+        tile_->update(area);
+    }
+    void setHovered(bool hovered)
+    {
+        if (hovered == hovered_)
+            return;
+        hovered_ = hovered;
+        tile_->update(area);
+    }
+    void setFocused(bool focused)
+    {
+        if (focused == focused_)
+            return;
+        focused_ = focused;
+        // The tile's own ring goes and comes with it.
+        tile_->update();
+    }
+
+    QAbstractButton* tile_;
+    std::function<void()> request_;
+    bool pressed_ = false;
+    bool down_ = false;
+    bool hovered_ = false;
+    bool focused_ = false;
+};
 
 TextStyle notebookTitleStyle(const AppPalette& palette)
 {
@@ -246,12 +372,51 @@ QPixmap notebookDragPixmap(ProviderContainer& scope, const NotebookSummary& note
 
 // --- NotebookCard ---
 
+// Where the card's parts go: inside 10 of space (4 on the right) the cover fills what the rest
+// leaves, 16 under it a row of the shared badge, the title and the menu button (4 apart, all
+// centred on the row), then the meta line across the whole width.
+struct NotebookCard::Layout {
+    QSize size;
+    bool compact = false;
+    QRect cover;
+    QRect badge;
+    QRect title;
+    QRect menu;
+    QRect meta;
+    TextStyle titleStyle;
+    double titleMinScale = 0.85;
+    TextStyle metaStyle;
+    QStringList metaLines;
+    double metaLineHeight = 0;
+};
+
+namespace {
+constexpr QMargins kCardPadding(10, 10, 4, 10);
+constexpr int kCardCoverGap = 6 + 10;
+constexpr int kCardRowSpacing = 4;
+constexpr double kMetaMinScale = 0.85;
+
+// One line that shrinks within `minScale` of its size, then is cut with an ellipsis.
+void paintFittedLine(QPainter& painter, const QRect& box, const QString& text, const TextStyle& style, double minScale)
+{
+    const double scale = fitLineScale(QFontMetricsF(style.font()).horizontalAdvance(text), box.width(), minScale);
+    const QFont font = style.withSize(style.size * scale).font();
+    painter.setFont(font);
+    painter.setPen(style.color);
+    painter.drawText(QRectF(box), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width() + 0.5));
+}
+} // namespace
+
 NotebookCard::NotebookCard(ProviderContainer& scope, const NotebookSummary& notebook, QWidget* parent)
     : SurfaceCard(nullptr, parent)
     , scope_(scope)
     , notebook_(notebook)
+    , cover_(new NotebookCover(scope, this))
+    , menu_(new TileMenu(this, [this] { openMenu(); }))
     , hold_(new QTimer(this))
 {
+    installPaintedTileAccessible();
     setObjectName(QStringLiteral("notebookTile"));
     hold_->setObjectName(QStringLiteral("dragHold"));
     hold_->setSingleShot(true);
@@ -263,45 +428,13 @@ NotebookCard::NotebookCard(ProviderContainer& scope, const NotebookSummary& note
     });
     setProperty("notebookId", notebook.id);
     setRadius(14);
-    setPadding(QMargins(10, 10, 4, 10));
     setTappable(true);
     setToolTip(notebook.title);
+    menu_->toolTip = [this] { return menuToolTip(); };
 
-    // Made inside the tile: handed over from outside, the whole column would take its style again.
-    auto* content = new QWidget(this);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    cover_ = new NotebookCover(scope, content);
     cover_->setObjectName(QStringLiteral("notebookCover"));
     cover_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The cover takes what the title and the meta line leave.
-    cover_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     cover_->setNotebook(notebook, false);
-    column->addWidget(cover_, 1);
-    column->addSpacing(6 + 10);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(4);
-    shared_ = glyphLabel(kShareGlyph, 16, content, {.passesMouse = true});
-    shared_->setObjectName(QStringLiteral("notebookShared"));
-    shared_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    shared_->hide();
-    titleRow->addWidget(shared_, 0, Qt::AlignVCenter);
-    title_ = new FitLineText(notebook.title, TextStyle(), 0.85, content);
-    title_->setObjectName(QStringLiteral("notebookTitle"));
-    title_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    titleRow->addWidget(title_, 1);
-    menu_ = new HeaderIconButton(QString(), content);
-    menu_->setObjectName(QStringLiteral("notebookMenuButton"));
-    menu_->setGlyph(kMoreGlyph);
-    titleRow->addWidget(menu_, 0, Qt::AlignVCenter);
-    column->addLayout(titleRow);
-    meta_ = new MetaLine({}, TextStyle(), 0.85, content);
-    meta_->setObjectName(QStringLiteral("notebookMeta"));
-    meta_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    column->addWidget(meta_);
-    setContent(content);
 
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (held_)
@@ -312,8 +445,10 @@ NotebookCard::NotebookCard(ProviderContainer& scope, const NotebookSummary& note
     keepWhileAlive(this,
                    scope.listen(notebookPageCountsProvider, [this](const auto&, const auto&) { refreshFacts(); }));
     keepWhileAlive(this, scope.listen(sharedNotebookIdsProvider, [this](const auto&, const auto&) { refreshFacts(); }));
-    restyle();
+    refreshFacts();
 }
+
+NotebookCard::~NotebookCard() = default;
 
 bool NotebookCard::isCompact() const
 {
@@ -322,72 +457,200 @@ bool NotebookCard::isCompact() const
 
 void NotebookCard::refreshFacts()
 {
+    shared_ = scope_.read(sharedNotebookIdsProvider).contains(notebook_.id);
     const AppLocalizations* texts = findAppTexts(this);
-    if (!texts)
-        return;
-    QStringList facts;
-    const AsyncValue<QHash<QString, int>> counts = scope_.read(notebookPageCountsProvider);
-    if (counts.hasValue()) {
-        const auto found = counts.value().constFind(notebook_.id);
-        if (found != counts.value().constEnd())
-            facts.append(texts->libraryPageCount(*found));
-    }
-    const QDateTime now = scope_.read(appClockProvider)();
-    switch (editedWhen(notebook_.updatedAt.toLocalTime().date(), now.date())) {
-    case EditedWhen::today:
-        facts.append(texts->libraryUpdatedToday());
-        break;
-    case EditedWhen::yesterday:
-        facts.append(texts->libraryUpdatedYesterday());
-        break;
-    case EditedWhen::earlier:
-        facts.append(texts->libraryUpdatedOn(DateTexts(*texts).formatMonthDay(notebook_.updatedAt.toLocalTime())));
-        break;
-    }
-    if (facts != facts_) {
+    if (texts) {
+        QStringList facts;
+        const AsyncValue<QHash<QString, int>> counts = scope_.read(notebookPageCountsProvider);
+        if (counts.hasValue()) {
+            const auto found = counts.value().constFind(notebook_.id);
+            if (found != counts.value().constEnd())
+                facts.append(texts->libraryPageCount(*found));
+        }
+        const QDateTime now = scope_.read(appClockProvider)();
+        switch (editedWhen(notebook_.updatedAt.toLocalTime().date(), now.date())) {
+        case EditedWhen::today:
+            facts.append(texts->libraryUpdatedToday());
+            break;
+        case EditedWhen::yesterday:
+            facts.append(texts->libraryUpdatedYesterday());
+            break;
+        case EditedWhen::earlier:
+            facts.append(texts->libraryUpdatedOn(DateTexts(*texts).formatMonthDay(notebook_.updatedAt.toLocalTime())));
+            break;
+        }
         facts_ = facts;
-        meta_->setFacts(facts_);
     }
-    fitMetaLine();
-    shared_->setVisible(scope_.read(sharedNotebookIdsProvider).contains(notebook_.id));
-    shared_->setToolTip(texts->sharingSharedBadge());
-    menu_->setToolTip(texts->more());
+    restyle();
 }
 
 void NotebookCard::restyle()
 {
-    const AppPalette& palette = appPaletteOf(this);
-    const bool compact = isCompact();
-    title_->setTextStyle(serifTitleStyle(palette, compact ? 13.5 : 15.5));
-    title_->setMinScale(compact ? 0.78 : 0.85);
-    meta_->setTextStyle(captionTextStyle(palette).withSize(compact ? 11.5 : 12.5));
-    shared_->setFont(components::iconFont(compact ? 14 : 16));
-    shared_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.accent.name()));
-    menu_->setFixedSize(compact ? QSize(30, 30) : QSize(36, 36));
-    styledCompact_ = compact ? 1 : 0;
-    refreshFacts();
+    layout_.reset();
+    const Layout& shown = layout();
+    cover_->setGeometry(shown.cover);
+    menu_->area = shown.menu;
+    menu_->glyphSize = 22;
+    update();
 }
 
-void NotebookCard::fitMetaLine()
+const NotebookCard::Layout& NotebookCard::layout() const
 {
-    // The column would otherwise give the cover the line's room as well. The line is as wide as
-    // the card without its inner spacing (10 left, 4 right).
-    meta_->setMinimumHeight(meta_->heightForWidth(std::max(1, width() - 14)));
+    if (layout_ && layout_->size == size())
+        return *layout_;
+    if (!layout_)
+        layout_ = std::make_unique<Layout>();
+    Layout& shown = *layout_;
+    shown.size = size();
+    shown.compact = isCompact();
+    const AppPalette& palette = appPaletteOf(this);
+    shown.titleStyle = effectiveTextStyle(this, serifTitleStyle(palette, shown.compact ? 13.5 : 15.5));
+    shown.titleMinScale = shown.compact ? 0.78 : 0.85;
+    shown.metaStyle = effectiveTextStyle(this, captionTextStyle(palette).withSize(shown.compact ? 11.5 : 12.5));
+
+    const QRect inner = rect().marginsRemoved(kCardPadding);
+    // The meta line: the facts joined on one line, or one line each when they cannot fit.
+    shown.metaLineHeight = std::ceil(shown.metaStyle.lineSpacing());
+    const QString joined = metaLineJoined(facts_);
+    const bool stacked =
+        metaLineStacks(int(facts_.size()), QFontMetricsF(shown.metaStyle.font()).horizontalAdvance(joined),
+                       inner.width(), kMetaMinScale);
+    shown.metaLines = stacked ? facts_ : QStringList{joined};
+    const int metaHeight = int(shown.metaLineHeight) * int(shown.metaLines.size());
+
+    const int menuSide = shown.compact ? 30 : 36;
+    const int badgeSide = shared_ ? (shown.compact ? 14 : 16) : 0;
+    const int titleHeight = int(std::ceil(shown.titleStyle.lineSpacing()));
+    const int rowHeight = std::max({titleHeight, menuSide, badgeSide});
+    const int rowTop = inner.bottom() + 1 - metaHeight - rowHeight;
+    const int middle = rowTop + rowHeight / 2;
+    shown.meta = QRect(inner.left(), rowTop + rowHeight, inner.width(), metaHeight);
+    shown.menu = QRect(inner.right() + 1 - menuSide, middle - menuSide / 2, menuSide, menuSide);
+    int left = inner.left();
+    shown.badge = QRect();
+    if (shared_) {
+        shown.badge = QRect(left, middle - badgeSide / 2, badgeSide, badgeSide);
+        left += badgeSide + kCardRowSpacing;
+    }
+    shown.title =
+        QRect(left, middle - titleHeight / 2, std::max(0, shown.menu.left() - kCardRowSpacing - left), titleHeight);
+    shown.cover = QRect(inner.left(), inner.top(), inner.width(), std::max(0, rowTop - kCardCoverGap - inner.top()));
+    return shown;
+}
+
+QRect NotebookCard::titleArea() const
+{
+    return layout().title;
+}
+
+double NotebookCard::titleScale() const
+{
+    const Layout& shown = layout();
+    return fitLineScale(QFontMetricsF(shown.titleStyle.font()).horizontalAdvance(notebook_.title), shown.title.width(),
+                        shown.titleMinScale);
+}
+
+bool NotebookCard::isTitleElided() const
+{
+    const Layout& shown = layout();
+    const QFont font = shown.titleStyle.withSize(shown.titleStyle.size * titleScale()).font();
+    return QFontMetricsF(font).horizontalAdvance(notebook_.title) > shown.title.width();
+}
+
+QRect NotebookCard::metaArea() const
+{
+    return layout().meta;
+}
+
+bool NotebookCard::isMetaStacked() const
+{
+    return layout().metaLines.size() > 1;
+}
+
+QRect NotebookCard::menuArea() const
+{
+    return layout().menu;
+}
+
+bool NotebookCard::isMenuFocused() const
+{
+    return menu_->isFocused();
+}
+
+QString NotebookCard::menuToolTip() const
+{
+    const AppLocalizations* texts = findAppTexts(this);
+    return texts ? texts->more() : QString();
+}
+
+QRect NotebookCard::sharedBadgeArea() const
+{
+    return layout().badge;
+}
+
+QString NotebookCard::sharedBadgeToolTip() const
+{
+    const AppLocalizations* texts = findAppTexts(this);
+    return texts ? texts->sharingSharedBadge() : QString();
+}
+
+void NotebookCard::openMenu()
+{
+    emit menuRequested();
+}
+
+bool NotebookCard::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QRect badge = sharedBadgeArea();
+        if (badge.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), sharedBadgeToolTip(), this, badge);
+            return true;
+        }
+    }
+    return SurfaceCard::event(event);
 }
 
 void NotebookCard::resizeEvent(QResizeEvent* event)
 {
     SurfaceCard::resizeEvent(event);
-    fitMetaLine();
-    if (styledCompact_ != (isCompact() ? 1 : 0))
-        restyle();
+    restyle();
 }
 
 void NotebookCard::changeEvent(QEvent* event)
 {
     SurfaceCard::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange)
+        refreshFacts();
+    else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
         restyle();
+}
+
+bool NotebookCard::ringsWholeCard() const
+{
+    return !menu_->isFocused();
+}
+
+void NotebookCard::paintEvent(QPaintEvent* event)
+{
+    SurfaceCard::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Layout& shown = layout();
+    if (!shown.badge.isEmpty()) {
+        painter.setPen(appPaletteOf(this).accent);
+        paintIconGlyph(painter, QRectF(shown.badge), components::iconFont(shown.badge.height()),
+                       glyphText(kShareGlyph));
+    }
+    paintFittedLine(painter, shown.title, notebook_.title, shown.titleStyle, shown.titleMinScale);
+    int y = shown.meta.top();
+    for (const QString& line : shown.metaLines) {
+        paintFittedLine(painter, QRect(shown.meta.left(), y, shown.meta.width(), int(shown.metaLineHeight)), line,
+                        shown.metaStyle, kMetaMinScale);
+        y += int(shown.metaLineHeight);
+    }
+    menu_->paint(painter);
 }
 
 void NotebookCard::setDraggable(bool draggable)
@@ -502,14 +765,8 @@ void NewNotebookTile::changeEvent(QEvent* event)
 NotebookDropTarget::NotebookDropTarget(double hoverScale, QWidget* parent)
     : SurfaceCard(nullptr, parent)
     , hoverScale_(hoverScale)
-    , grow_(new QVariantAnimation(this))
 {
     setAcceptDrops(true);
-    grow_->setDuration(kHoverMs);
-    connect(grow_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        scale_ = value.toDouble();
-        place();
-    });
 }
 
 void NotebookDropTarget::setBaseGeometry(const QRect& rect)
@@ -524,6 +781,15 @@ void NotebookDropTarget::setHovered(bool hovered)
         return;
     hovered_ = hovered;
     hoverChanged();
+    if (!grow_) {
+        // Made with the first hover: most targets of a library never see a notebook.
+        grow_ = new QVariantAnimation(this);
+        grow_->setDuration(kHoverMs);
+        connect(grow_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            scale_ = value.toDouble();
+            place();
+        });
+    }
     grow_->stop();
     grow_->setStartValue(scale_);
     grow_->setEndValue(hovered ? hoverScale_ : 1.0);
@@ -581,59 +847,177 @@ void NotebookDropTarget::dropEvent(QDropEvent* event)
 
 // --- FolderTile ---
 
+// Where the tile's parts go: a row inside 12 of space on the left and 4 on the right (6 above
+// and below) with the 40 of the icon, 12, the name over the count, 12 and the 40 of the menu
+// button; the name and the count stand together in the middle of the row's height.
+struct FolderTile::Layout {
+    QSize size;
+    QRect icon;
+    QRect name;
+    QRect count;
+    QRect menu;
+    TextStyle nameStyle;
+    QFont nameFont;
+    QStringList nameLines;
+    TextStyle countStyle;
+    QFont countFont;
+    QStringList countLines;
+};
+
+namespace {
+constexpr QMargins kFolderPadding(12, 6, 4, 6);
+constexpr int kFolderSpacing = 12;
+constexpr int kFolderIconBox = 40;
+constexpr int kFolderMenuBox = 40;
+
+QRect folderMenuArea(const QRect& tile)
+{
+    const QRect inner = tile.marginsRemoved(kFolderPadding);
+    const int middle = inner.top() + inner.height() / 2;
+    return QRect(inner.right() + 1 - kFolderMenuBox, middle - kFolderMenuBox / 2, kFolderMenuBox, kFolderMenuBox);
+}
+} // namespace
+
 FolderTile::FolderTile(const FolderItem& folder, int items, QWidget* parent)
     : NotebookDropTarget(1.04, parent)
     , folder_(folder)
     , items_(items)
+    , menu_(new TileMenu(this, [this] { openMenu(); }))
 {
+    installPaintedTileAccessible();
     setObjectName(QStringLiteral("folderTile"));
     setProperty("folderId", folder.id);
     setRadius(14);
-    setPadding(QMargins(12, 6, 4, 6));
     setTappable(true);
     setToolTip(folder.name);
-
-    // Made inside the tile: handed over from outside, the whole row would take its style again.
-    auto* content = new QWidget(this);
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    icon_ = new FolderGlyph(content);
-    icon_->setObjectName(QStringLiteral("folderIcon"));
-    row->addWidget(icon_, 0, Qt::AlignVCenter);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(0);
-    column->addStretch(1);
-    name_ = new FolderNameText(folder.name, content);
-    name_->setObjectName(QStringLiteral("folderName"));
-    column->addWidget(name_);
-    count_ = new QLabel(content);
-    count_->setTextFormat(Qt::PlainText);
-    count_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    count_->setObjectName(QStringLiteral("folderCount"));
-    count_->setWordWrap(true);
-    column->addWidget(count_);
-    column->addStretch(1);
-    row->addLayout(column, 1);
-    menu_ = new HeaderIconButton(QString(), content);
-    menu_->setObjectName(QStringLiteral("folderMenuButton"));
-    menu_->setGlyph(kMoreGlyph);
-    row->addWidget(menu_, 0, Qt::AlignVCenter);
-    setContent(content);
+    menu_->toolTip = [this] { return menuToolTip(); };
 
     const QString id = folder.id;
     setAccepts([id](const DraggedNotebook& notebook) { return notebook.folderId != id; });
     restyle();
 }
 
-double FolderTile::nameScale() const
-{
-    return static_cast<const FolderNameText*>(name_)->scaleFor(name_->width());
-}
+FolderTile::~FolderTile() = default;
 
 QColor FolderTile::folderColor() const
 {
     return QColor::fromRgba(folder_.colorArgb.value_or(kDefaultFolderColor));
+}
+
+const FolderTile::Layout& FolderTile::layout() const
+{
+    if (layout_ && layout_->size == size())
+        return *layout_;
+    if (!layout_)
+        layout_ = std::make_unique<Layout>();
+    Layout& shown = *layout_;
+    shown.size = size();
+    const QRect inner = rect().marginsRemoved(kFolderPadding);
+    const int middle = inner.top() + inner.height() / 2;
+    shown.icon = QRect(inner.left(), middle - kFolderIconBox / 2, kFolderIconBox, kFolderIconBox);
+    shown.menu = folderMenuArea(rect());
+    const int columnLeft = shown.icon.right() + 1 + kFolderSpacing;
+    const int columnWidth = std::max(0, shown.menu.left() - kFolderSpacing - columnLeft);
+
+    // The name: shrunk so that its widest word fits (to 60% at most), up to two lines, then cut.
+    const AppPalette& palette = appPaletteOf(this);
+    TextStyle base = labelTextStyle(palette).withLineHeight(1.15).withWeight(600);
+    if (base.size <= 0)
+        base.size = 14;
+    const QString key = base.font().key() + QLatin1Char('|') + QString::number(base.size);
+    if (key != widestKey_) {
+        // Measured once per style: a library of folders asks for the tiles' sizes many times
+        // while it is laid out.
+        static const QRegularExpression spaces(QStringLiteral("\\s+"));
+        widest_ = 0;
+        for (const QString& word : folder_.name.split(spaces, Qt::SkipEmptyParts))
+            widest_ = std::max(widest_, measureTextWidth(this, word, base));
+        widestKey_ = key;
+    }
+    const double scale =
+        widest_ <= columnWidth || widest_ <= 0 ? 1.0 : std::clamp(double(columnWidth) / widest_, 0.6, 1.0);
+    shown.nameStyle = effectiveTextStyle(this, base.withSize(base.size * scale));
+    shown.nameFont = shown.nameStyle.font();
+    shown.nameLines = wrappedLines(folder_.name, shown.nameFont, columnWidth, 2);
+    const int nameHeight = int(std::ceil(shown.nameStyle.lineSpacing() * 2));
+
+    // The count: the caption style, at most two lines.
+    shown.countStyle = captionTextStyle(palette);
+    shown.countFont = shown.countStyle.font();
+    shown.countLines = wrappedLines(countText(), shown.countFont, columnWidth, 2);
+    const int countHeight = int(std::ceil(QFontMetricsF(shown.countFont).lineSpacing() *
+                                          double(std::max<qsizetype>(1, shown.countLines.size()))));
+
+    const int top = middle - (nameHeight + countHeight) / 2;
+    shown.name = QRect(columnLeft, top, columnWidth, nameHeight);
+    shown.count = QRect(columnLeft, top + nameHeight, columnWidth, countHeight);
+    return shown;
+}
+
+double FolderTile::nameScale() const
+{
+    const Layout& shown = layout();
+    TextStyle base = labelTextStyle(appPaletteOf(this));
+    if (base.size <= 0)
+        base.size = 14;
+    return shown.nameStyle.size / base.size;
+}
+
+QRect FolderTile::iconArea() const
+{
+    return layout().icon;
+}
+
+QRect FolderTile::nameArea() const
+{
+    return layout().name;
+}
+
+QStringList FolderTile::nameLines() const
+{
+    return layout().nameLines;
+}
+
+QRect FolderTile::countArea() const
+{
+    return layout().count;
+}
+
+QStringList FolderTile::countLines() const
+{
+    return layout().countLines;
+}
+
+QFont FolderTile::countFont() const
+{
+    return layout().countFont;
+}
+
+QRect FolderTile::menuArea() const
+{
+    return folderMenuArea(rect());
+}
+
+bool FolderTile::isMenuFocused() const
+{
+    return menu_->isFocused();
+}
+
+QString FolderTile::menuToolTip() const
+{
+    const AppLocalizations* texts = findAppTexts(this);
+    return texts ? texts->libraryFolderActions() : QString();
+}
+
+QString FolderTile::countText() const
+{
+    const AppLocalizations* texts = findAppTexts(this);
+    return texts ? texts->itemCount(items_) : QString();
+}
+
+void FolderTile::openMenu()
+{
+    emit menuRequested();
 }
 
 void FolderTile::hoverChanged()
@@ -648,24 +1032,140 @@ void FolderTile::restyle()
     setBackground(
         lerpColor(palette.cardSurface, QColor(colour.red(), colour.green(), colour.blue()), isHovered() ? 0.22 : 0.07));
     setBorderColor(isHovered() ? std::optional<QColor>(colour) : std::nullopt);
-    static_cast<FolderGlyph*>(icon_)->setColor(QColor(colour.rgb()));
-    styleCardLabel(count_, captionTextStyle(palette));
-    if (const AppLocalizations* texts = findAppTexts(this)) {
-        count_->setText(texts->itemCount(items_));
-        menu_->setToolTip(texts->libraryFolderActions());
+    // The texts are read when painted or asked for: looking them up for each of a hundred tiles
+    // as they are made was a tenth of a large library's first layout.
+    layout_.reset();
+    update();
+}
+
+void FolderTile::resizeEvent(QResizeEvent* event)
+{
+    NotebookDropTarget::resizeEvent(event);
+    menu_->area = folderMenuArea(rect());
+}
+
+bool FolderTile::ringsWholeCard() const
+{
+    return !menu_->isFocused();
+}
+
+void FolderTile::paintEvent(QPaintEvent* event)
+{
+    NotebookDropTarget::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Layout& shown = layout();
+
+    painter.setPen(QColor(folderColor().rgb()));
+    paintIconGlyph(painter, QRectF(shown.icon), components::iconFont(38), glyphText(kFolderGlyph));
+
+    painter.setFont(shown.nameFont);
+    painter.setPen(shown.nameStyle.color.isValid() ? shown.nameStyle.color : appPaletteOf(this).title);
+    const double step = shown.nameStyle.lineSpacing();
+    double y = shown.name.top() + (shown.name.height() - step * double(shown.nameLines.size())) / 2;
+    for (const QString& line : shown.nameLines) {
+        painter.drawText(QRectF(shown.name.left(), y, shown.name.width(), step), Qt::AlignLeading | Qt::AlignVCenter,
+                         line);
+        y += step;
     }
-    name_->updateGeometry();
-    name_->update();
+
+    painter.setFont(shown.countFont);
+    painter.setPen(shown.countStyle.color);
+    const double countStep = QFontMetricsF(shown.countFont).lineSpacing();
+    y = shown.count.top();
+    for (const QString& line : shown.countLines) {
+        painter.drawText(QRectF(shown.count.left(), y, shown.count.width(), countStep),
+                         Qt::AlignLeading | Qt::AlignVCenter, line);
+        y += countStep;
+    }
+
+    menu_->paint(painter);
 }
 
 void FolderTile::changeEvent(QEvent* event)
 {
     NotebookDropTarget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange ||
+        event->type() == QEvent::FontChange)
         restyle();
 }
 
+namespace {
+QAccessibleInterface* paintedTileAccessible(const QString&, QObject* object)
+{
+    if (auto* folder = qobject_cast<FolderTile*>(object)) {
+        QPointer<FolderTile> tile(folder);
+        return new PaintedTileAccessible(folder,
+                                         {.name = [tile] { return tile ? tile->folder().name : QString(); },
+                                          .description = [tile] { return tile ? tile->countText() : QString(); },
+                                          .showMenu =
+                                              [tile] {
+                                                  if (tile)
+                                                      tile->openMenu();
+                                              }});
+    }
+    if (auto* notebook = qobject_cast<NotebookCard*>(object)) {
+        QPointer<NotebookCard> card(notebook);
+        return new PaintedTileAccessible(
+            notebook,
+            {.name = [card] { return card ? card->notebook().title : QString(); },
+             .description = [card] { return card ? metaLineJoined(card->metaFacts()) : QString(); },
+             .showMenu =
+                 [card] {
+                     if (card)
+                         card->openMenu();
+                 }});
+    }
+    return nullptr;
+}
+} // namespace
+
 // --- DeleteDropTarget ---
+
+namespace {
+constexpr int kTargetIcon = 20;
+constexpr int kTargetGap = 8;
+
+QFont targetLabelFont(const QWidget* target)
+{
+    return labelTextStyle(appPaletteOf(target)).font();
+}
+
+// Rounded up: the ellipsis is measured in fractions and would cut a text given its
+// rounded-down width.
+int fullTextWidth(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 1;
+}
+
+// The icon and the label side by side, as wide as they need.
+QSize targetContentSize(const QWidget* target, const QString& label)
+{
+    const QFont font = targetLabelFont(target);
+    return {kTargetIcon + kTargetGap + fullTextWidth(font, label), std::max(kTargetIcon, QFontMetrics(font).height())};
+}
+
+// The icon and the label centred in `box` (the label cut when the box is too narrow).
+void paintTargetContent(QPainter& painter, const QWidget* target, const QRect& box, char32_t glyph,
+                        const QString& label, const QColor& ink)
+{
+    const QFont font = targetLabelFont(target);
+    const QFontMetrics metrics(font);
+    const int room = std::max(0, box.width() - kTargetIcon - kTargetGap);
+    const QString shown = room >= fullTextWidth(font, label) ? label : metrics.elidedText(label, Qt::ElideRight, room);
+    const int width = kTargetIcon + kTargetGap + fullTextWidth(font, shown);
+    const int left = box.left() + std::max(0, (box.width() - width) / 2);
+    painter.setPen(ink);
+    paintIconGlyph(painter, QRectF(left, box.top() + (box.height() - kTargetIcon) / 2.0, kTargetIcon, kTargetIcon),
+                   components::iconFont(kTargetIcon), glyphText(glyph));
+    painter.setFont(font);
+    painter.drawText(QRect(left + kTargetIcon + kTargetGap, box.top(), room, box.height()),
+                     Qt::AlignLeading | Qt::AlignVCenter, shown);
+}
+
+constexpr QMargins kDeletePadding(24, 16, 24, 16);
+constexpr QMargins kMoveUpPadding(16, 16, 16, 16);
+} // namespace
 
 DeleteDropTarget::DeleteDropTarget(QWidget* parent)
     : NotebookDropTarget(1.15, parent)
@@ -673,38 +1173,35 @@ DeleteDropTarget::DeleteDropTarget(QWidget* parent)
     setObjectName(QStringLiteral("notebookDeleteTarget"));
     setRadius(18);
     setShadow(true);
-    setPadding(QMargins(24, 16, 24, 16));
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    icon_ = glyphLabel(icons::trash2, 20, content, {.passesMouse = true});
-    row->addWidget(icon_, 0, Qt::AlignVCenter);
-    label_ = new QLabel(content);
-    label_->setTextFormat(Qt::PlainText);
-    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(label_, 0, Qt::AlignVCenter);
-    setContent(content);
     restyle();
 }
 
 void DeleteDropTarget::setLabel(const QString& label)
 {
-    label_->setText(label);
+    label_ = label;
+    setAccessibleName(label);
     updateGeometry();
+    update();
+}
+
+QColor DeleteDropTarget::inkColor() const
+{
+    const AppTheme* theme = appThemeOf(this);
+    return theme ? theme->scheme.onError : QColor(Qt::white);
+}
+
+QSize DeleteDropTarget::sizeHint() const
+{
+    return targetContentSize(this, label_).grownBy(kDeletePadding);
 }
 
 void DeleteDropTarget::restyle()
 {
     const AppTheme* theme = appThemeOf(this);
     const QColor error = theme ? theme->scheme.error : QColor(0xFFB3261E);
-    const QColor onError = theme ? theme->scheme.onError : QColor(Qt::white);
     setBackground(isHovered() ? lerpColor(error, Qt::black, 0.15) : error);
     setBorderColor(Qt::transparent);
-    TextStyle style = labelTextStyle(appPaletteOf(this));
-    style.color = onError;
-    styleCardLabel(label_, style);
-    icon_->setStyleSheet(QStringLiteral("color: %1;").arg(onError.name()));
+    update();
 }
 
 void DeleteDropTarget::hoverChanged()
@@ -719,6 +1216,14 @@ void DeleteDropTarget::changeEvent(QEvent* event)
         restyle();
 }
 
+void DeleteDropTarget::paintEvent(QPaintEvent* event)
+{
+    NotebookDropTarget::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintTargetContent(painter, this, rect().marginsRemoved(kDeletePadding), icons::trash2, label_, inkColor());
+}
+
 // --- MoveUpDropTarget ---
 
 MoveUpDropTarget::MoveUpDropTarget(QWidget* parent)
@@ -727,31 +1232,26 @@ MoveUpDropTarget::MoveUpDropTarget(QWidget* parent)
     setObjectName(QStringLiteral("notebookMoveUpTarget"));
     setRadius(18);
     setShadow(true);
-    setPadding(QMargins(16, 16, 16, 16));
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addStretch(1);
-    icon_ = glyphLabel(icons::arrowUp, 20, content, {.passesMouse = true});
-    row->addWidget(icon_, 0, Qt::AlignVCenter);
-    label_ = new QLabel(content);
-    label_->setTextFormat(Qt::PlainText);
-    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(label_, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    setContent(content);
     restyle();
 }
 
 void MoveUpDropTarget::setLabel(const QString& label)
 {
-    label_->setText(label);
+    label_ = label;
+    setAccessibleName(label);
+    updateGeometry();
+    update();
 }
 
-QString MoveUpDropTarget::label() const
+QColor MoveUpDropTarget::inkColor() const
 {
-    return label_->text();
+    const AppPalette& palette = appPaletteOf(this);
+    return isHovered() ? palette.accent : palette.title;
+}
+
+QSize MoveUpDropTarget::sizeHint() const
+{
+    return targetContentSize(this, label_).grownBy(kMoveUpPadding);
 }
 
 void MoveUpDropTarget::restyle()
@@ -759,11 +1259,7 @@ void MoveUpDropTarget::restyle()
     const AppPalette& palette = appPaletteOf(this);
     setBackground(isHovered() ? palette.primarySoft : palette.cardSurface);
     setBorderColor(isHovered() ? palette.accent : palette.line);
-    const QColor ink = isHovered() ? palette.accent : palette.title;
-    TextStyle style = labelTextStyle(palette);
-    style.color = ink;
-    styleCardLabel(label_, style);
-    icon_->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
+    update();
 }
 
 void MoveUpDropTarget::hoverChanged()
@@ -778,55 +1274,94 @@ void MoveUpDropTarget::changeEvent(QEvent* event)
         restyle();
 }
 
+void MoveUpDropTarget::paintEvent(QPaintEvent* event)
+{
+    NotebookDropTarget::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintTargetContent(painter, this, rect().marginsRemoved(kMoveUpPadding), icons::arrowUp, label_, inkColor());
+}
+
 // --- SectionHeader ---
+
+namespace {
+constexpr int kBadgeGap = 8;
+constexpr QMargins kBadgePadding(9, 2, 9, 2);
+} // namespace
 
 SectionHeader::SectionHeader(const QString& title, std::optional<int> count, QWidget* parent)
     : QWidget(parent)
-    , title_(new QLabel(title, this))
+    , title_(title)
+    , count_(count)
 {
     setObjectName(QStringLiteral("sectionHeader"));
-    title_->setTextFormat(Qt::PlainText);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(title_, 0, Qt::AlignVCenter);
-    if (count) {
-        badge_ = new QLabel(QString::number(*count), this);
-        badge_->setObjectName(QStringLiteral("sectionCount"));
-        badge_->setTextFormat(Qt::PlainText);
-        badge_->setContentsMargins(9, 2, 9, 2);
-        row->addWidget(badge_, 0, Qt::AlignVCenter);
-    }
-    row->addStretch(1);
-    restyle();
+    setAccessibleName(count ? QStringLiteral("%1 (%2)").arg(title).arg(*count) : title);
 }
 
-QString SectionHeader::title() const
+QFont SectionHeader::titleFont() const
 {
-    return title_->text();
+    return notebookTitleStyle(appPaletteOf(this)).font();
 }
 
-void SectionHeader::restyle()
+QFont SectionHeader::badgeFont() const
 {
-    const AppPalette& palette = appPaletteOf(this);
-    styleLabel(title_, notebookTitleStyle(palette));
-    if (!badge_)
-        return;
     TextStyle style;
     style.family = fonts::figtree;
     style.size = 12.5;
     style.weight = 600;
-    style.color = palette.secondaryText;
-    styleLabel(badge_, style);
-    badge_->setStyleSheet(QStringLiteral("QLabel#sectionCount { background: %1; color: %2; border-radius: 10px; }")
-                              .arg(palette.primarySoft.name(QColor::HexArgb), palette.secondaryText.name()));
+    return style.font();
 }
 
-void SectionHeader::changeEvent(QEvent* event)
+QSize SectionHeader::badgeSize() const
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
+    if (!count_)
+        return {};
+    const QFontMetrics metrics(badgeFont());
+    return QSize(metrics.horizontalAdvance(QString::number(*count_)), metrics.height()).grownBy(kBadgePadding);
+}
+
+int SectionHeader::titleWidth() const
+{
+    return fullTextWidth(titleFont(), title_);
+}
+
+QSize SectionHeader::sizeHint() const
+{
+    const QSize badge = badgeSize();
+    const int width = titleWidth() + (count_ ? kBadgeGap + badge.width() : 0);
+    return {width, std::max(QFontMetrics(titleFont()).height(), badge.height())};
+}
+
+QRect SectionHeader::badgeArea() const
+{
+    if (!count_)
+        return {};
+    const QSize badge = badgeSize();
+    const int left = std::min(titleWidth() + kBadgeGap, std::max(0, width() - badge.width()));
+    return QRect(QPoint(left, (height() - badge.height()) / 2), badge);
+}
+
+void SectionHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = appPaletteOf(this);
+    const QFont font = titleFont();
+    const QRect badge = badgeArea();
+    const int titleRoom = count_ ? std::max(0, badge.left() - kBadgeGap) : width();
+    painter.setFont(font);
+    painter.setPen(notebookTitleStyle(palette).color);
+    const QString shown =
+        titleRoom >= titleWidth() ? title_ : QFontMetrics(font).elidedText(title_, Qt::ElideRight, titleRoom);
+    painter.drawText(QRect(0, 0, titleRoom, height()), Qt::AlignLeading | Qt::AlignVCenter, shown);
+    if (!count_)
+        return;
+    QPainterPath pill;
+    pill.addRoundedRect(QRectF(badge), 10, 10);
+    painter.fillPath(pill, palette.primarySoft);
+    painter.setFont(badgeFont());
+    painter.setPen(palette.secondaryText);
+    painter.drawText(badge.marginsRemoved(kBadgePadding), Qt::AlignCenter, QString::number(*count_));
 }
 
 // --- RecentNotebooksStrip ---

@@ -7,7 +7,7 @@
 // dragged notebook can be dropped on: a folder tile, the delete pill and the move-up bar.
 //
 //   auto* card = new NotebookCard(container, summary, parent);
-//   connect(card->menuButton(), &QAbstractButton::clicked, ...);
+//   connect(card, &NotebookCard::menuRequested, ...);
 
 #include "app/library/library_lists.h"
 #include "app/ui/components/surfaces.h"
@@ -18,20 +18,18 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QLabel;
 class QMimeData;
 class QTimer;
 class QVariantAnimation;
 
 namespace brivane {
 
-class FitLineText;
-class HeaderIconButton;
-class MetaLine;
 class NotebookCover;
 class ProviderContainer;
+class TileMenu;
 struct AppPalette;
 struct TextStyle;
 
@@ -54,12 +52,15 @@ inline constexpr int kNotebookDragHoldMs = 500;
 // square of `side`, turned slightly anticlockwise.
 QPixmap notebookDragPixmap(ProviderContainer& scope, const NotebookSummary& notebook, int side, double pixelRatio);
 
-// Taps open the notebook; the menu button is left to the caller. Compact below 190 wide.
+// Taps open the notebook; its menu button emits menuRequested, the menu is left to the caller.
+// Compact below 190 wide. The card holds its cover and paints the rest (shared badge, title,
+// menu button, meta line) itself, as the folder tile does.
 class NotebookCard : public SurfaceCard {
     Q_OBJECT
 public:
     // The container must outlive the card.
     NotebookCard(ProviderContainer& scope, const NotebookSummary& notebook, QWidget* parent = nullptr);
+    ~NotebookCard() override;
 
     // A draggable card emits dragRequested once pressed for half a second without moving away;
     // the press then no longer counts as a tap.
@@ -69,37 +70,50 @@ public:
     const NotebookSummary& notebook() const { return notebook_; }
     bool isCompact() const;
     NotebookCover* cover() const { return cover_; }
-    FitLineText* title() const { return title_; }
-    MetaLine* metaLine() const { return meta_; }
-    HeaderIconButton* menuButton() const { return menu_; }
-    QLabel* sharedBadge() const { return shared_; } // hidden unless the notebook is shared
     // The facts of the meta line as shown now.
     QStringList metaFacts() const { return facts_; }
+    // What is painted where, in the card's coordinates, at its current size.
+    QRect titleArea() const;
+    double titleScale() const; // the font factor the title is shown at
+    bool isTitleElided() const;
+    QRect metaArea() const;
+    bool isMetaStacked() const;
+    QRect menuArea() const;
+    bool isMenuFocused() const;
+    QString menuToolTip() const;
+    bool showsSharedBadge() const { return shared_; }
+    QRect sharedBadgeArea() const; // empty unless shown
+    QString sharedBadgeToolTip() const;
+    // As a click on the menu button does.
+    void openMenu();
 
 signals:
     void dragRequested();
+    void menuRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool ringsWholeCard() const override;
 
 private:
+    struct Layout;
     void restyle();
     void refreshFacts();
-    void fitMetaLine();
+    const Layout& layout() const;
 
     ProviderContainer& scope_;
     NotebookSummary notebook_;
     NotebookCover* cover_;
-    QLabel* shared_;
-    FitLineText* title_;
-    HeaderIconButton* menu_;
-    MetaLine* meta_;
+    TileMenu* menu_;
     QStringList facts_;
-    int styledCompact_ = -1;
+    bool shared_ = false;
+    mutable std::unique_ptr<Layout> layout_;
     bool draggable_ = false;
     bool held_ = false;
     QPoint pressedAt_;
@@ -164,92 +178,132 @@ private:
     QRect base_;
     bool hovered_ = false;
     double scale_ = 1.0;
-    QVariantAnimation* grow_;
+    QVariantAnimation* grow_ = nullptr;
 };
 
 // A folder with its item count and menu button, tinted in the folder's colour. It refuses the
-// notebooks already lying in it.
+// notebooks already lying in it. The tile paints its icon, name, count and menu button itself:
+// a library shows a hundred of these at once, and child widgets under the app's style sheet
+// were most of what its first layout cost. The menu button keeps a button's behaviour: a
+// click, or Tab onto it from the tile and Space or Enter, emits menuRequested.
 class FolderTile : public NotebookDropTarget {
     Q_OBJECT
 public:
     FolderTile(const FolderItem& folder, int items, QWidget* parent = nullptr);
+    ~FolderTile() override;
 
     const FolderItem& folder() const { return folder_; }
     int itemCount() const { return items_; }
-    HeaderIconButton* menuButton() const { return menu_; }
-    QWidget* nameText() const { return name_; }
     // The share of the name's size that its widest word leaves at the width it has now.
     double nameScale() const;
     QColor folderColor() const;
+    // What is painted where, in the tile's coordinates, at its current size.
+    QRect iconArea() const;
+    QRect nameArea() const;
+    QStringList nameLines() const;
+    QRect countArea() const;
+    QStringList countLines() const;
+    QFont countFont() const;
+    QString countText() const; // the item count in words
+    QRect menuArea() const;
+    bool isMenuFocused() const;
+    QString menuToolTip() const;
+    // As a click on the menu button does.
+    void openMenu();
+
+signals:
+    void menuRequested();
 
 protected:
     void hoverChanged() override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool ringsWholeCard() const override;
 
 private:
+    struct Layout;
     void restyle();
+    const Layout& layout() const;
 
     FolderItem folder_;
     int items_;
-    QWidget* icon_;
-    QWidget* name_;
-    QLabel* count_;
-    HeaderIconButton* menu_;
+    TileMenu* menu_;
+    mutable std::unique_ptr<Layout> layout_;
+    // The widest word of the name at the base size, and the style it was measured in.
+    mutable QString widestKey_;
+    mutable double widest_ = 0;
 };
 
-// The pill that deletes a dropped notebook (after asking); it takes every notebook.
+// The pill that deletes a dropped notebook (after asking); it takes every notebook. Its icon
+// and label are painted.
 class DeleteDropTarget : public NotebookDropTarget {
     Q_OBJECT
 public:
     explicit DeleteDropTarget(QWidget* parent = nullptr);
     void setLabel(const QString& label);
+    QString label() const { return label_; }
+    QColor inkColor() const; // of the icon and the label
+
+    QSize sizeHint() const override;
 
 protected:
     void hoverChanged() override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void restyle();
 
-    QLabel* icon_;
-    QLabel* label_;
+    QString label_;
 };
 
-// The bar across the top of a folder that moves a dropped notebook one level up.
+// The bar across the top of a folder that moves a dropped notebook one level up. Its icon and
+// label are painted.
 class MoveUpDropTarget : public NotebookDropTarget {
     Q_OBJECT
 public:
     explicit MoveUpDropTarget(QWidget* parent = nullptr);
     void setLabel(const QString& label);
-    QString label() const;
+    QString label() const { return label_; }
+    QColor inkColor() const; // of the icon and the label
+
+    QSize sizeHint() const override;
 
 protected:
     void hoverChanged() override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void restyle();
 
-    QLabel* icon_;
-    QLabel* label_;
+    QString label_;
 };
 
-// A section's title in the notebook title style and, with a count, a badge holding it.
+// A section's title in the notebook title style and, with a count, a badge holding it; both
+// painted by the header itself.
 class SectionHeader : public QWidget {
     Q_OBJECT
 public:
     SectionHeader(const QString& title, std::optional<int> count, QWidget* parent = nullptr);
-    QString title() const;
-    QLabel* badge() const { return badge_; } // none without a count
+    QString title() const { return title_; }
+    std::optional<int> count() const { return count_; }
+    QRect badgeArea() const; // empty without a count
+
+    QSize sizeHint() const override;
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void restyle();
+    QFont titleFont() const;
+    int titleWidth() const;
+    QFont badgeFont() const;
+    QSize badgeSize() const;
 
-    QLabel* title_;
-    QLabel* badge_ = nullptr;
+    QString title_;
+    std::optional<int> count_;
 };
 
 // The home screen's row of the most recently edited notebooks, as many as fit beside a card

@@ -317,11 +317,11 @@ FolderTile* NotebooksBody::makeFolderTile(qsizetype index)
     auto* tile = new FolderTile(folder, items, content_);
     connect(tile, &QAbstractButton::clicked, this, [this, id] { openFolder(id); });
     tile->setOnDrop([this, id](const DraggedNotebook& notebook) { moveDroppedNotebook(notebook, id); });
-    HeaderIconButton* menuButton = tile->menuButton();
-    connect(menuButton, &QAbstractButton::clicked, this, [this, menuButton, folder, items] {
+    connect(tile, &FolderTile::menuRequested, this, [this, tile, folder, items] {
         QMenu* menu = makeFolderMenu(screen_, &screen_->container(), folder, items);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+        const QRect button = tile->menuArea();
+        menu->popup(tile->mapToGlobal(QPoint(button.left(), button.bottom() + 1)));
     });
     tile->show();
     return tile;
@@ -333,11 +333,11 @@ NotebookCard* NotebooksBody::makeNotebookCard(qsizetype index)
     auto* tile = new NotebookCard(screen_->container(), notebookItems_[size_t(index)], content_);
     tile->setDraggable(true);
     connect(tile, &NotebookCard::dragRequested, this, [this, tile] { startNotebookDrag(tile); });
-    HeaderIconButton* menuButton = tile->menuButton();
-    connect(menuButton, &QAbstractButton::clicked, this, [this, menuButton, summary] {
+    connect(tile, &NotebookCard::menuRequested, this, [this, tile, summary] {
         QMenu* menu = makeNotebookMenu(screen_, &screen_->container(), summary);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+        const QRect button = tile->menuArea();
+        menu->popup(tile->mapToGlobal(QPoint(button.left(), button.bottom() + 1)));
     });
     tile->show();
     return tile;
@@ -494,10 +494,18 @@ void NotebooksBody::present()
             sectionLabels_.append(
                 new SectionHeader(listing.searching ? texts->librarySearchFoldersFound() : texts->libraryFolders(),
                                   std::nullopt, content_));
-        // The tiles themselves are made as they come into view (arrange).
+        // The tiles themselves are made as they come into view (arrange). What lies directly in
+        // each folder is counted in one pass over the lists, not one pass per folder.
+        QHash<QString, int> itemsIn;
+        for (const NotebookListEntry& notebook : notebooks.value())
+            if (notebook.folderId)
+                ++itemsIn[*notebook.folderId];
+        for (const FolderItem& folder : frame.folders)
+            if (folder.parentId)
+                ++itemsIn[*folder.parentId];
         for (const FolderItem& folder : listing.folders) {
             folderItems_.push_back(folder);
-            folderCounts_.push_back(directItemCount(folder.id, frame.folders, notebooks.value()));
+            folderCounts_.push_back(itemsIn.value(folder.id));
             folderTiles_.append(nullptr);
         }
         if (!listing.notebooks.empty() || !listing.filtering) {

@@ -528,6 +528,29 @@ TEST_F(NotebooksScreenTest, TagChipsSelectAndClearTheFilter)
     EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"), QStringList{QStringLiteral("X")});
 }
 
+TEST_F(NotebooksScreenTest, AFolderTilesMenuButtonPopsTheFolderMenuInsteadOfOpeningTheFolder)
+{
+    addFolder(QStringLiteral("F1"), QStringLiteral("Chimica"));
+    makeContainer();
+    showScreen(std::nullopt);
+    ASSERT_TRUE(listsArrived());
+    ASSERT_TRUE(spinUntil([&] { return screen->body()->folderTiles().size() == 1; }));
+    testing::drainEvents(10);
+    FolderTile* tile = screen->body()->folderTiles().front();
+    const auto shownMenu = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
+                return menu;
+        return static_cast<QMenu*>(nullptr);
+    };
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->menuArea().center());
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (menu = shownMenu()) != nullptr; }));
+    // The folder's two actions: edit, delete.
+    EXPECT_EQ(menu->actions().size(), 2);
+    menu->close();
+}
+
 // At 400 px two folder tiles side by side would leave a long name a few pixels high: the tiles
 // stand one above the other, wide enough for the name at nearly its size and a one-line count.
 TEST_F(NotebooksScreenTest, FolderTilesInANarrowWindowKeepTheirNamesReadable)
@@ -545,9 +568,9 @@ TEST_F(NotebooksScreenTest, FolderTilesInANarrowWindowKeepTheirNamesReadable)
     for (FolderTile* tile : tiles) {
         EXPECT_GE(tile->width(), 220);
         EXPECT_GE(tile->nameScale(), 0.9) << tile->folder().name.toStdString();
-        auto* count = tile->findChild<QLabel*>(QStringLiteral("folderCount"));
-        ASSERT_TRUE(count);
-        EXPECT_LE(count->height(), QFontMetrics(count->font()).lineSpacing() + 2) << "the count takes one line";
+        ASSERT_FALSE(tile->countLines().isEmpty());
+        EXPECT_LE(tile->countArea().height(), QFontMetrics(tile->countFont()).lineSpacing() + 2)
+            << "the count takes one line";
     }
     // A wide window keeps its row of tiles.
     screen->setGeometry(0, 0, 1000, 700);

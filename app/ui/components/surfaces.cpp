@@ -166,7 +166,8 @@ void SurfaceCard::paintEvent(QPaintEvent*)
     if (tappable_) {
         const AppPalette& palette = appPaletteOf(this);
         paintInkOverlay(painter, shape, this, palette.title);
-        paintFocusRing(painter, shape, this, palette.control);
+        if (ringsWholeCard())
+            paintFocusRing(painter, shape, this, palette.control);
     }
 }
 

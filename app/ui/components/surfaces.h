@@ -64,6 +64,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+    // Whether the focused card rings its whole shape; a card whose focus can rest on a part it
+    // paints itself rings that part instead.
+    virtual bool ringsWholeCard() const { return true; }
 
 private:
     void restyle();
