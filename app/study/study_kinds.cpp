@@ -10,7 +10,11 @@
 #include "app/ui/components/icon_glyphs.h"
 #include "platform/async/background_map.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <mutex>
+#include <utility>
 
 namespace brivane {
 
@@ -103,7 +107,42 @@ QList<StudyDocRow> typedStudyDocRows(const SqlRows& rows)
 Stream<QList<StudyDoc>> watchStudyDocs(const std::shared_ptr<AppDatabase>& database,
                                        std::shared_ptr<const ErrorReporter> reporter)
 {
-    auto read = [reporter](const SqlRows& rows) { return readStudyDocRows(typedStudyDocRows(rows), *reporter); };
+    // Every write to the table reads it again, and parsing a semester's materials is most of
+    // that read: a row read before, unchanged to the last column, keeps the material parsed
+    // from it. Only the rows of the last read are kept; an unreadable row is parsed (and
+    // reported) again each time, as before.
+    struct Parsed {
+        StudyDocRow row;
+        StudyDoc doc;
+    };
+    auto last = std::make_shared<std::pair<std::mutex, QHash<QString, Parsed>>>();
+    auto read = [reporter, last](const SqlRows& rows) {
+        const QList<StudyDocRow> typed = typedStudyDocRows(rows);
+        const std::scoped_lock guard(last->first);
+        QHash<QString, Parsed>& before = last->second;
+        QList<StudyDocRow> fresh;
+        for (const StudyDocRow& row : typed)
+            if (const auto known = before.constFind(row.id); known == before.cend() || !(known->row == row))
+                fresh.append(row);
+        QHash<QString, StudyDoc> parsed;
+        for (StudyDoc& doc : readStudyDocRows(fresh, *reporter))
+            parsed.insert(doc.id, std::move(doc));
+        QHash<QString, Parsed> now;
+        now.reserve(typed.size());
+        QList<StudyDoc> docs;
+        docs.reserve(typed.size());
+        for (const StudyDocRow& row : typed) {
+            if (const auto known = before.constFind(row.id); known != before.cend() && known->row == row) {
+                docs.append(known->doc);
+                now.insert(row.id, *known);
+            } else if (const auto made = parsed.constFind(row.id); made != parsed.cend()) {
+                docs.append(*made);
+                now.insert(row.id, Parsed{row, *made});
+            }
+        }
+        before = std::move(now);
+        return docs;
+    };
     return database->watch<QList<StudyDoc>>(kStudyDocsSql, SqlArgs{}, {QStringLiteral("study_docs")}, std::move(read));
 }
 
