@@ -219,7 +219,7 @@ TEST_F(AllStudyMaterialsTest, ARunOfDeletesReadsTheListOnceAndClearsTheMarks)
     EXPECT_FALSE(screen->cards()[0]->selected().has_value());
     EXPECT_EQ(screen->cards()[0]->checkTile(), nullptr);
     EXPECT_NE(screen->cards()[0]->kindTile(), nullptr);
-    EXPECT_NE(screen->cards()[0]->chevron(), nullptr);
+    EXPECT_TRUE(screen->cards()[0]->showsChevron());
     EXPECT_FALSE(screen->selecting());
 }
 
