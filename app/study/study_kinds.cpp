@@ -107,37 +107,55 @@ QList<StudyDocRow> typedStudyDocRows(const SqlRows& rows)
 Stream<QList<StudyDoc>> watchStudyDocs(const std::shared_ptr<AppDatabase>& database,
                                        std::shared_ptr<const ErrorReporter> reporter)
 {
-    // Every write to the table reads it again, and parsing a semester's materials is most of
-    // that read: a row read before, unchanged to the last column, keeps the material parsed
-    // from it. Only the rows of the last read are kept; an unreadable row is parsed (and
-    // reported) again each time, as before.
-    struct Parsed {
-        StudyDocRow row;
+    // Every write to the table reads it again, and turning a semester's rows into materials
+    // (their dates, their JSON) is most of that read: a row read before, unchanged to the last
+    // column, keeps the material made from it. Only the rows of the last read are kept; an
+    // unreadable row is read (and reported) again each time, as before.
+    struct Made {
+        std::vector<SqlValue> values;
         StudyDoc doc;
     };
-    auto last = std::make_shared<std::pair<std::mutex, QHash<QString, Parsed>>>();
+    auto last = std::make_shared<std::pair<std::mutex, QHash<QString, Made>>>();
     auto read = [reporter, last](const SqlRows& rows) {
-        const QList<StudyDocRow> typed = typedStudyDocRows(rows);
+        const int idColumn = rows.columnIndex(u"id");
+        if (idColumn < 0)
+            return readStudyDocRows(typedStudyDocRows(rows), *reporter);
         const std::scoped_lock guard(last->first);
-        QHash<QString, Parsed>& before = last->second;
+        QHash<QString, Made>& before = last->second;
+        QHash<QString, Made> now;
+        now.reserve(rows.size());
+        std::vector<const StudyDoc*> kept(std::size_t(rows.size()), nullptr);
         QList<StudyDocRow> fresh;
-        for (const StudyDocRow& row : typed)
-            if (const auto known = before.constFind(row.id); known == before.cend() || !(known->row == row))
-                fresh.append(row);
-        QHash<QString, StudyDoc> parsed;
+        for (int i = 0; i < rows.size(); ++i) {
+            std::vector<SqlValue> values;
+            values.reserve(std::size_t(rows.columnCount()));
+            for (int column = 0; column < rows.columnCount(); ++column)
+                values.push_back(rows.at(i, column));
+            const QString id = rows.at(i, idColumn).toText();
+            if (const auto known = before.constFind(id); known != before.cend() && known->values == values) {
+                kept[std::size_t(i)] = &known->doc; // `before` stays as it is until the end
+                now.insert(id, *known);
+                continue;
+            }
+            fresh.append(StudyDocRow::read(rows.row(i)));
+            now.insert(id, Made{std::move(values), StudyDoc{}});
+        }
+        QHash<QString, StudyDoc> made;
         for (StudyDoc& doc : readStudyDocRows(fresh, *reporter))
-            parsed.insert(doc.id, std::move(doc));
-        QHash<QString, Parsed> now;
-        now.reserve(typed.size());
+            made.insert(doc.id, std::move(doc));
         QList<StudyDoc> docs;
-        docs.reserve(typed.size());
-        for (const StudyDocRow& row : typed) {
-            if (const auto known = before.constFind(row.id); known != before.cend() && known->row == row) {
-                docs.append(known->doc);
-                now.insert(row.id, *known);
-            } else if (const auto made = parsed.constFind(row.id); made != parsed.cend()) {
-                docs.append(*made);
-                now.insert(row.id, Parsed{row, *made});
+        docs.reserve(rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            if (kept[std::size_t(i)]) {
+                docs.append(*kept[std::size_t(i)]);
+                continue;
+            }
+            const QString id = rows.at(i, idColumn).toText();
+            if (const auto doc = made.constFind(id); doc != made.cend()) {
+                docs.append(*doc);
+                now[id].doc = *doc;
+            } else {
+                now.remove(id); // unreadable: tried again next time
             }
         }
         before = std::move(now);
