@@ -6,6 +6,7 @@
 #include "app/library/handwriting/handwriting_search_views.h"
 #include "app/ui/components/app_bar_button.h"
 #include "app/ui/components/card_styles.h"
+#include "app/ui/components/component_support.h"
 #include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/components/search_pill.h"
@@ -17,19 +18,24 @@
 #include "platform/widgets/toolkit_labels.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
+#include <QPainterPath>
 #include <QScrollArea>
+#include <QStaticText>
+#include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 namespace brivane {
@@ -60,13 +66,6 @@ char32_t kindIcon(SearchHitKind kind)
         return kDescription;
     }
     return kTextFields;
-}
-
-void setLabelColor(QLabel* label, const QColor& color)
-{
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
 }
 
 QWidget* footerFor(ProviderContainer& container, QWidget* parent)
@@ -105,9 +104,20 @@ void openSearch(std::shared_ptr<Router> navigator, const QString& query)
 
 QList<SnippetRun> snippetRuns(const QString& snippet)
 {
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    QString rest = snippet;
-    rest.replace(spaces, QStringLiteral(" "));
+    // Each run of white space (space, tab, line and page breaks) becomes one space; a loop
+    // rather than a pattern, as every hit of a list passes here.
+    QString rest;
+    rest.reserve(snippet.size());
+    bool inSpace = false;
+    for (const QChar c : snippet) {
+        const char16_t u = c.unicode();
+        const bool space = u == u' ' || (u >= u'\t' && u <= u'\r');
+        if (!space)
+            rest += c;
+        else if (!inSpace)
+            rest += u' ';
+        inSpace = space;
+    }
     QList<SnippetRun> runs;
     const auto add = [&runs](QString text, bool highlighted) {
         if (!text.isEmpty())
@@ -153,17 +163,115 @@ QString snippetMarkup(const QList<SnippetRun>& runs, const QColor& tint, const Q
 }
 
 namespace {
-constexpr int kSnippetLines = 3;
-} // namespace
 
-SearchSnippetText::SearchSnippetText(QWidget* parent)
-    : QWidget(parent)
+constexpr int kSnippetLines = 3;
+constexpr int kSideMargin = 16;
+constexpr int kRowMargin = 10;
+constexpr int kGap = 16;
+constexpr int kIconBox = 32;
+constexpr int kTitleGap = 2;
+constexpr int kMinimumTitle = 40;
+
+// Scripts whose letters keep their width next to each other; the others' words are shaped whole.
+bool measuredByLetter(char32_t code)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    switch (QChar::script(code)) {
+    case QChar::Script_Common:
+    case QChar::Script_Inherited:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+        return true;
+    default:
+        return false;
+    }
 }
 
+// One line of text centred in `box` vertically, from its leading edge.
+void drawLine(QPainter& painter, const QRect& box, const QStaticText& text, int lineHeight)
+{
+    const double x = painter.layoutDirection() == Qt::RightToLeft ? box.right() + 1 - text.size().width() : box.left();
+    painter.drawStaticText(QPointF(x, box.top() + (box.height() - lineHeight) / 2), text);
+}
+
+} // namespace
+
+struct TextAdvances::Table {
+    explicit Table(const QFont& f)
+        : font(f)
+        , metrics(f)
+    {
+        latin.fill(-1);
+    }
+    QFont font;
+    QFontMetricsF metrics;
+    std::array<float, 0x250> latin; // Latin-1 and Latin Extended; -1 until measured
+    QHash<char32_t, float> other;
+    QHash<QString, float> words;
+};
+
+TextAdvances::Table& TextAdvances::tableFor(const QFont& font)
+{
+    for (const std::unique_ptr<Table>& table : tables_)
+        if (table->font == font)
+            return *table;
+    tables_.push_back(std::make_unique<Table>(font));
+    return *tables_.back();
+}
+
+void TextAdvances::measure(const QFont& font, QStringView text, float* out)
+{
+    Table& table = tableFor(font);
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const QChar unit = text[i];
+        const bool pair = unit.isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(unit, text[i + 1]) : unit.unicode();
+        if (!measuredByLetter(code)) {
+            // The whole word, up to the next space, shaped once.
+            qsizetype end = i;
+            while (end < size && text[end] != u' ')
+                ++end;
+            const QString word = text.mid(i, end - i).toString();
+            auto known = table.words.constFind(word);
+            if (known == table.words.cend())
+                known = table.words.insert(word, float(table.metrics.horizontalAdvance(word)));
+            out[i] = *known;
+            std::fill(out + i + 1, out + end, 0.0f);
+            i = end;
+            continue;
+        }
+        float advance = 0;
+        if (code < table.latin.size()) {
+            float& slot = table.latin[code];
+            if (slot < 0)
+                slot = float(table.metrics.horizontalAdvance(QChar(code)));
+            advance = slot;
+        } else {
+            auto known = table.other.constFind(code);
+            if (known == table.other.cend())
+                known = table.other.insert(code,
+                                           float(pair ? table.metrics.horizontalAdvance(text.mid(i, 2).toString())
+                                                      : table.metrics.horizontalAdvance(unit)));
+            advance = *known;
+        }
+        out[i] = advance;
+        if (pair)
+            out[i + 1] = 0;
+        i += pair ? 2 : 1;
+    }
+}
+
+SearchSnippetText::SearchSnippetText() = default;
+SearchSnippetText::~SearchSnippetText() = default;
+
 void SearchSnippetText::setSnippet(const QList<SnippetRun>& runs, const QFont& font, const QColor& text,
-                                   const QColor& tint, const QColor& matchText)
+                                   const QColor& tint, const QColor& matchText, std::shared_ptr<TextAdvances> advances)
 {
     QColor background = tint;
     background.setAlphaF(0.18f);
@@ -181,104 +289,167 @@ void SearchSnippetText::setSnippet(const QList<SnippetRun>& runs, const QFont& f
     }
     font_ = font;
     color_ = text;
-    layout_.reset();
-    laidOutWidth_ = -1;
-    updateGeometry();
-    update();
+    lineSpacing_ = QFontMetricsF(font_).lineSpacing();
+    if (!advances)
+        advances = std::make_shared<TextAdvances>();
+    advances_.assign(std::size_t(text_.size()), 0.0f);
+    QFont bold = font_;
+    bold.setWeight(QFont::Bold);
+    qsizetype from = 0;
+    for (const QTextLayout::FormatRange& range : formats_) {
+        advances->measure(font_, QStringView(text_).mid(from, range.start - from), advances_.data() + from);
+        advances->measure(bold, QStringView(text_).mid(range.start, range.length), advances_.data() + range.start);
+        from = range.start + range.length;
+    }
+    advances->measure(font_, QStringView(text_).mid(from), advances_.data() + from);
+    lines_.clear();
+    linesWidth_ = -1;
+    painted_.clear();
 }
 
-QTextLayout& SearchSnippetText::layoutFor(int width) const
+const QList<SearchSnippetText::Line>& SearchSnippetText::linesFor(int width) const
 {
     width = std::max(width, 1);
-    if (layout_ && laidOutWidth_ == width)
-        return *layout_;
-    layout_ = std::make_unique<QTextLayout>(text_, font_);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(Qt::AlignLeading);
-    layout_->setTextOption(option);
-    layout_->setFormats(formats_);
-    const double step = QFontMetricsF(font_).lineSpacing();
-    layout_->beginLayout();
-    for (int lines = 0; lines < kSnippetLines; ++lines) {
-        QTextLine line = layout_->createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, lines * step));
+    if (linesWidth_ == width)
+        return lines_;
+    // Greedy, as the text layout wraps at word boundaries or anywhere: a line ends after the
+    // last space that fits, or inside a word wider than the whole line; a space never overflows.
+    lines_.clear();
+    painted_.clear();
+    linesWidth_ = width;
+    const int size = int(text_.size());
+    int i = 0;
+    while (i < size && lines_.size() < kSnippetLines) {
+        const int start = i;
+        double x = 0;
+        int lastBreak = -1;
+        while (i < size) {
+            if (text_[i] == u' ') {
+                x += advances_[std::size_t(i)];
+                lastBreak = ++i;
+                continue;
+            }
+            const double advance = advances_[std::size_t(i)];
+            if (x + advance > width && i > start) {
+                if (lastBreak > start)
+                    i = lastBreak;
+                break;
+            }
+            x += advance;
+            ++i;
+            // A unit measured with the one before it (a surrogate, a joined word) stays with it.
+            while (i < size && advances_[std::size_t(i)] == 0 && text_[i] != u' ')
+                ++i;
+        }
+        lines_.append({start, i - start});
     }
-    layout_->endLayout();
-    laidOutWidth_ = width;
-    return *layout_;
+    return lines_;
 }
 
 int SearchSnippetText::lineCount(int width) const
 {
-    return text_.isEmpty() ? 0 : layoutFor(width).lineCount();
+    return text_.isEmpty() ? 0 : int(linesFor(width).size());
+}
+
+QStringList SearchSnippetText::shownLines(int width) const
+{
+    QStringList shown;
+    if (!text_.isEmpty())
+        for (const Line& line : linesFor(width))
+            shown.append(text_.mid(line.start, line.length));
+    return shown;
 }
 
 int SearchSnippetText::heightForWidth(int width) const
 {
-    return int(std::ceil(lineCount(width) * QFontMetricsF(font_).lineSpacing()));
+    return int(std::ceil(lineCount(width) * lineSpacing_));
 }
 
-QSize SearchSnippetText::sizeHint() const
+void SearchSnippetText::paint(QPainter& painter, const QPointF& origin, int width, const QColor& fallback) const
 {
-    // As wide as the passage on one line, up to a comfortable reading width; the height follows
-    // whatever width the layout gives.
-    const QFontMetricsF metrics(font_);
-    const int wide = int(std::ceil(std::min(metrics.horizontalAdvance(text_), metrics.averageCharWidth() * 80)));
-    return {wide, heightForWidth(wide)};
-}
-
-QSize SearchSnippetText::minimumSizeHint() const
-{
-    return {0, heightForWidth(width())};
-}
-
-void SearchSnippetText::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setPen(color_.isValid() ? color_ : palette().color(QPalette::WindowText));
+    if (text_.isEmpty())
+        return;
+    const QList<Line>& lines = linesFor(width);
+    if (painted_.empty()) {
+        // Shaped only now that the passage shows, each line on its own at the breaks found.
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setAlignment(Qt::AlignLeading);
+        for (const Line& line : lines) {
+            auto layout = std::make_unique<QTextLayout>(text_.mid(line.start, line.length), font_);
+            layout->setTextOption(option);
+            QList<QTextLayout::FormatRange> formats;
+            for (const QTextLayout::FormatRange& range : formats_) {
+                const int from = std::max(range.start, line.start);
+                const int to = std::min(range.start + range.length, line.start + line.length);
+                if (from < to)
+                    formats.append({from - line.start, to - from, range.format});
+            }
+            layout->setFormats(formats);
+            layout->beginLayout();
+            QTextLine shaped = layout->createLine();
+            if (shaped.isValid()) {
+                shaped.setLineWidth(width);
+                shaped.setPosition(QPointF(0, 0));
+            }
+            layout->endLayout();
+            painted_.push_back(std::move(layout));
+        }
+    }
+    painter.save();
+    painter.setPen(color_.isValid() ? color_ : fallback);
     painter.setFont(font_);
-    QTextLayout& layout = layoutFor(width());
-    for (int i = 0; i < layout.lineCount(); ++i)
-        layout.lineAt(i).draw(&painter, QPointF(0, 0));
+    for (std::size_t i = 0; i < painted_.size(); ++i)
+        if (painted_[i]->lineCount() > 0)
+            painted_[i]->lineAt(0).draw(&painter, origin + QPointF(0, double(i) * lineSpacing_));
+    painter.restore();
 }
 
-SearchHitTile::SearchHitTile(ProviderContainer& container, SearchHit hit, QWidget* parent)
-    : QWidget(parent)
+SearchHitLook searchHitLook(const QWidget* context)
+{
+    const AppPalette& palette = appPaletteOf(context);
+    const AppTheme& theme = appThemeOrLight(context);
+    const TextStyle title = labelTextStyle(palette);
+    const TextStyle snippet = smallTextStyle(palette);
+    const TextStyle trailing = captionTextStyle(palette);
+    SearchHitLook look;
+    look.title = title.font();
+    look.snippet = snippet.font();
+    look.trailing = trailing.font();
+    look.icon = components::iconFont(24, components::IconFace::material);
+    look.outlinedIcon = components::iconFont(24, components::IconFace::materialOutlined);
+    look.titleColor = title.color;
+    look.snippetColor = snippet.color;
+    // Matches in bold, in the text colour over the theme's secondary colour.
+    look.tint = theme.scheme.secondary;
+    look.matchText = theme.scheme.onSurface;
+    look.trailingColor = trailing.color;
+    look.iconColor = palette.secondaryText;
+    look.ink = palette.title;
+    look.focus = palette.control;
+    look.titleHeight = QFontMetrics(look.title).height();
+    look.trailingHeight = QFontMetrics(look.trailing).height();
+    look.iconHeight = QFontMetrics(look.icon).height();
+    return look;
+}
+
+SearchHitTile::SearchHitTile(ProviderContainer& container, SearchHit hit, QWidget* parent,
+                             std::shared_ptr<const SearchHitLook> look, std::shared_ptr<TextAdvances> advances)
+    : QAbstractButton(parent)
     , container_(container)
     , hit_(std::move(hit))
-    , icon_(glyphLabel(kindIcon(hit_.kind), 24, this,
-                       {.face = hit_.kind == SearchHitKind::pdf || hit_.kind == SearchHitKind::handwriting
-                            ? components::IconFace::materialOutlined
-                            : components::IconFace::material,
-                        .alignment = Qt::AlignCenter}))
-    , title_(new QLabel(this))
-    , snippet_(new SearchSnippetText(this))
-    , trailing_(new QLabel(this))
+    , look_(std::move(look))
+    , advances_(advances ? std::move(advances) : std::make_shared<TextAdvances>())
 {
     setObjectName(QStringLiteral("searchHitTile"));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(16);
-    icon_->setFixedWidth(32);
-    row->addWidget(icon_, 0, Qt::AlignTop);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    title_->setObjectName(QStringLiteral("searchHitTitle"));
-    title_->setTextFormat(Qt::PlainText);
-    snippet_->setObjectName(QStringLiteral("searchHitSnippet"));
-    column->addWidget(title_);
-    column->addWidget(snippet_);
-    row->addLayout(column, 1);
-    trailing_->setObjectName(QStringLiteral("searchHitTrailing"));
-    trailing_->setTextFormat(Qt::PlainText);
-    row->addWidget(trailing_, 0, Qt::AlignVCenter);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(hit_.title);
+    connect(this, &QAbstractButton::clicked, this, &SearchHitTile::open);
     restyle();
+    retranslate();
 }
 
 void SearchHitTile::open()
@@ -287,58 +458,185 @@ void SearchHitTile::open()
         opener(this, hit_);
 }
 
-void SearchHitTile::mouseReleaseEvent(QMouseEvent* event)
+SearchHitTile::Parts SearchHitTile::partsAt(int width) const
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        open();
-    QWidget::mouseReleaseEvent(event);
+    Parts parts;
+    const int column = kSideMargin + kIconBox + kGap;
+    int right = width - kSideMargin;
+    if (!trailing_.isEmpty()) {
+        parts.trailing = QRect(right - trailingWidth_, 0, trailingWidth_, look_->trailingHeight);
+        right = parts.trailing.left() - kGap;
+    }
+    const int columnWidth = std::max(kMinimumTitle, right - column);
+    const int snippetHeight = showsSnippet() ? snippet_.heightForWidth(columnWidth) : 0;
+    const int texts = look_->titleHeight + (showsSnippet() ? kTitleGap + snippetHeight : 0);
+    const int content = std::max(look_->iconHeight, texts);
+    parts.icon = QRect(kSideMargin, kRowMargin, kIconBox, look_->iconHeight);
+    // A title alone is centred beside its icon, as the row's one line.
+    parts.title = QRect(column, kRowMargin, columnWidth, showsSnippet() ? look_->titleHeight : content);
+    if (showsSnippet())
+        parts.snippet = QRect(column, parts.title.bottom() + 1 + kTitleGap, columnWidth, snippetHeight);
+    if (!trailing_.isEmpty())
+        parts.trailing.moveTop(kRowMargin + (content - look_->trailingHeight) / 2);
+    return parts;
+}
+
+int SearchHitTile::heightForWidth(int width) const
+{
+    const int texts = look_->titleHeight + (showsSnippet() ? kTitleGap + partsAt(width).snippet.height() : 0);
+    return kRowMargin + std::max(look_->iconHeight, texts) + kRowMargin;
+}
+
+QSize SearchHitTile::sizeHint() const
+{
+    const int wide = kSideMargin + kIconBox + kGap + QFontMetrics(look_->title).averageCharWidth() * 60 +
+        (trailing_.isEmpty() ? 0 : kGap + trailingWidth_) + kSideMargin;
+    return {wide, heightForWidth(wide)};
+}
+
+QSize SearchHitTile::minimumSizeHint() const
+{
+    const int narrow =
+        kSideMargin + kIconBox + kGap + kMinimumTitle + (trailing_.isEmpty() ? 0 : kGap + trailingWidth_) + kSideMargin;
+    return {narrow, heightForWidth(std::max(narrow, width()))};
+}
+
+QRect SearchHitTile::titleRect() const
+{
+    return QStyle::visualRect(layoutDirection(), rect(), partsAt(width()).title);
+}
+
+QRect SearchHitTile::snippetRect() const
+{
+    return QStyle::visualRect(layoutDirection(), rect(), partsAt(width()).snippet);
+}
+
+QRect SearchHitTile::trailingRect() const
+{
+    return QStyle::visualRect(layoutDirection(), rect(), partsAt(width()).trailing);
+}
+
+QString SearchHitTile::shownTitle() const
+{
+    const int titleWidth = partsAt(width()).title.width();
+    if (elidedWidth_ != titleWidth) {
+        elided_ = QFontMetrics(look_->title).elidedText(hit_.title, Qt::ElideRight, titleWidth);
+        elidedWidth_ = titleWidth;
+        shownTitle_ = QStaticText(elided_);
+        shownTitle_.setTextFormat(Qt::PlainText);
+    }
+    return elided_;
+}
+
+bool SearchHitTile::event(QEvent* event)
+{
+    // The full title shows over the title alone, where it may be cut.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (titleRect().contains(help->pos()))
+            QToolTip::showText(help->globalPos(), hit_.title, this, titleRect());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractButton::event(event);
+}
+
+void SearchHitTile::paintEvent(QPaintEvent*)
+{
+    const Parts parts = partsAt(width());
+    const auto place = [this](const QRect& r) { return QStyle::visualRect(layoutDirection(), rect(), r); };
+    QPainter painter(this);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(4, 1.5, -4, -1.5), 12, 12);
+    components::paintInkOverlay(painter, shape, this, look_->ink);
+    painter.setPen(look_->iconColor);
+    painter.setFont(hit_.kind == SearchHitKind::pdf || hit_.kind == SearchHitKind::handwriting ? look_->outlinedIcon
+                                                                                               : look_->icon);
+    painter.drawText(place(parts.icon), Qt::AlignCenter, glyphText(kindIcon(hit_.kind)));
+    // Title and place keep their shaped text between paints (a hover paints the row again).
+    shownTitle();
+    painter.setPen(look_->titleColor);
+    painter.setFont(look_->title);
+    drawLine(painter, place(parts.title), shownTitle_, look_->titleHeight);
+    if (showsSnippet()) {
+        const QRect snippet = place(parts.snippet);
+        snippet_.paint(painter, snippet.topLeft(), snippet.width(), look_->snippetColor);
+    }
+    if (!trailing_.isEmpty()) {
+        painter.setPen(look_->trailingColor);
+        painter.setFont(look_->trailing);
+        drawLine(painter, place(parts.trailing), shownTrailing_, look_->trailingHeight);
+    }
+    components::paintFocusRing(painter, shape, this, look_->focus);
+}
+
+void SearchHitTile::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void SearchHitTile::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::PaletteChange)
         restyle();
-    QWidget::changeEvent(event);
-}
-
-void SearchHitTile::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    elideTitle(); // only the title's ellipsis depends on the width
-}
-
-void SearchHitTile::elideTitle()
-{
-    const int titleWidth = std::max(40, title_->width());
-    const QString shown = title_->fontMetrics().elidedText(hit_.title, Qt::ElideRight, titleWidth);
-    if (shown != title_->text())
-        title_->setText(shown);
+    else if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QAbstractButton::changeEvent(event);
 }
 
 void SearchHitTile::restyle()
 {
+    // The hits of a list share one look; a tile told of a palette that changes it makes its own.
+    const AppPalette& palette = appPaletteOf(this);
+    const AppTheme& theme = appThemeOrLight(this);
+    const bool current = look_ && look_->titleColor == palette.title && look_->iconColor == palette.secondaryText &&
+        look_->trailingColor == palette.caption && look_->tint == theme.scheme.secondary &&
+        look_->matchText == theme.scheme.onSurface && look_->focus == palette.control;
+    if (current && styled_)
+        return;
+    if (!current)
+        look_ = std::make_shared<const SearchHitLook>(searchHitLook(this));
+    styled_ = true;
+    snippet_.setSnippet(snippetRuns(hit_.snippet), look_->snippet, look_->snippetColor, look_->tint, look_->matchText,
+                        advances_);
+    measureTrailing();
+    elidedWidth_ = -1;
+    updateGeometry();
+    update();
+}
+
+void SearchHitTile::measureTrailing()
+{
+    std::vector<float> widths(std::size_t(trailing_.size()), 0.0f);
+    advances_->measure(look_->trailing, trailing_, widths.data());
+    trailingWidth_ = int(std::ceil(std::accumulate(widths.begin(), widths.end(), 0.0)));
+    shownTrailing_ = QStaticText(trailing_);
+    shownTrailing_.setTextFormat(Qt::PlainText);
+}
+
+void SearchHitTile::retranslate()
+{
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
-    const AppPalette& palette = appPaletteOf(this);
-    setLabelColor(icon_, palette.secondaryText);
-    styleLabel(title_, labelTextStyle(palette));
-    elideTitle();
-    title_->setToolTip(hit_.title);
-    // Matches in bold, in the text colour over the theme's secondary colour.
-    const AppTheme& theme = appThemeOrLight(this);
-    const TextStyle snippetStyle = smallTextStyle(palette);
-    snippet_->setSnippet(snippetRuns(hit_.snippet), snippetStyle.font(), snippetStyle.color, theme.scheme.secondary,
-                         theme.scheme.onSurface);
-    styleLabel(trailing_, captionTextStyle(palette));
     // A sheet is found by its title alone: no passage, no place in it.
-    snippet_->setVisible(!hit_.snippet.isEmpty());
     if (hit_.kind == SearchHitKind::lecture)
-        trailing_->setText(formatCountdown(hit_.at.value_or(std::chrono::milliseconds(0))));
+        trailing_ = formatCountdown(hit_.at.value_or(std::chrono::milliseconds(0)));
     else if (hit_.kind == SearchHitKind::studySheet)
-        trailing_->clear();
+        trailing_.clear();
     else
-        trailing_->setText(texts->librarySearchPageShort(hit_.page.value_or(0) + 1));
+        trailing_ = texts->librarySearchPageShort(hit_.page.value_or(0) + 1);
+    measureTrailing();
+    setAccessibleDescription(trailing_.isEmpty() ? snippet_.text()
+                                                 : trailing_ + QStringLiteral(", ") + snippet_.text());
+    elidedWidth_ = -1;
+    updateGeometry();
+    update();
 }
 
 SearchResultsList::SearchResultsList(ProviderContainer& container, const QList<SearchHit>& hits, QWidget* parent)
@@ -351,6 +649,8 @@ SearchResultsList::SearchResultsList(ProviderContainer& container, const QList<S
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 8, 0, 24);
     column->setSpacing(0);
+    const auto look = std::make_shared<const SearchHitLook>(searchHitLook(parent));
+    const auto advances = std::make_shared<TextAdvances>();
     QList<SearchHit> lectures;
     QList<SearchHit> notes;
     QList<SearchHit> sheets;
@@ -369,7 +669,7 @@ SearchResultsList::SearchResultsList(ProviderContainer& container, const QList<S
         column->addWidget(label);
         headings_.append(label);
         for (const SearchHit& hit : sectionHits) {
-            auto* tile = new SearchHitTile(container, hit, page);
+            auto* tile = new SearchHitTile(container, hit, page, look, advances);
             column->addWidget(tile);
             tiles_.append(tile);
         }

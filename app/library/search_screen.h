@@ -11,8 +11,10 @@
 #include "app/library/search_repository.h"
 #include "platform/providers/provider.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
+#include <QStaticText>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -21,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -55,18 +58,97 @@ QList<SnippetRun> snippetRuns(const QString& snippet);
 // The runs as label markup: every text escaped, matched runs bold on `tint`.
 QString snippetMarkup(const QList<SnippetRun>& runs, const QColor& tint, const QColor& text = QColor());
 
-// A hit's passage, matched runs bold on a tint, in at most three lines; what does not fit is
-// cut. Laid out once per width it is given, rather than as a rich-text label, which lays out a
-// whole document for each size the layouts ask of it.
-class SearchSnippetText : public QWidget {
-    Q_OBJECT
+// Advances of single characters (and of words in scripts that join their letters), measured
+// once per font: a passage is broken into lines from them without being shaped. The hits of one
+// list share one, so that each character is measured once for all of them.
+class TextAdvances {
 public:
-    explicit SearchSnippetText(QWidget* parent = nullptr);
+    // The widths of `text`'s UTF-16 units in `font`: a character's on its first unit, 0 on the
+    // rest; a word of a joining script carries its shaped width on its first unit.
+    void measure(const QFont& font, QStringView text, float* out);
+
+private:
+    struct Table;
+    Table& tableFor(const QFont& font);
+    std::vector<std::unique_ptr<Table>> tables_;
+};
+
+// A hit's passage, matched runs bold on a tint, in at most three lines; what does not fit is
+// cut. Its lines are broken from the characters' advances, so that its height at any width
+// costs no text shaping; only a passage that is painted is shaped, one line at a time.
+class SearchSnippetText {
+public:
+    SearchSnippetText();
+    ~SearchSnippetText();
 
     void setSnippet(const QList<SnippetRun>& runs, const QFont& font, const QColor& text, const QColor& tint,
-                    const QColor& matchText);
-    QString text() const { return text_; } // without its marks
-    int lineCount(int width) const;        // the lines shown at `width`, at most three
+                    const QColor& matchText, std::shared_ptr<TextAdvances> advances = {});
+    QString text() const { return text_; }   // without its marks
+    int lineCount(int width) const;          // the lines shown at `width`, at most three
+    QStringList shownLines(int width) const; // their texts, each with the space it ends on
+    int heightForWidth(int width) const;
+    // Draws the lines at `width` with their tops from `origin`, in `fallback` when no colour was set.
+    void paint(QPainter& painter, const QPointF& origin, int width, const QColor& fallback) const;
+
+private:
+    struct Line {
+        int start;
+        int length;
+    };
+    const QList<Line>& linesFor(int width) const;
+
+    QString text_;
+    QFont font_;
+    QColor color_;
+    double lineSpacing_ = 0;
+    QList<QTextLayout::FormatRange> formats_;
+    std::vector<float> advances_; // per UTF-16 unit
+    mutable QList<Line> lines_;
+    mutable int linesWidth_ = -1;
+    mutable std::vector<std::unique_ptr<QTextLayout>> painted_; // the shaped lines at linesWidth_
+};
+
+// What the hits of one list draw with, read once from the theme for all of them.
+struct SearchHitLook {
+    QFont title;
+    QFont snippet;
+    QFont trailing;
+    QFont icon;
+    QFont outlinedIcon;
+    QColor titleColor;
+    QColor snippetColor;
+    QColor tint;
+    QColor matchText;
+    QColor trailingColor;
+    QColor iconColor;
+    QColor ink;
+    QColor focus;
+    int titleHeight = 0;
+    int trailingHeight = 0;
+    int iconHeight = 0;
+};
+SearchHitLook searchHitLook(const QWidget* context);
+
+// One hit as one tappable row that draws its icon, title, passage and place itself: a list of a
+// semester's hits is as many widgets, not five times as many. A click, Enter or Space opens it.
+class SearchHitTile : public QAbstractButton {
+    Q_OBJECT
+public:
+    SearchHitTile(ProviderContainer& container, SearchHit hit, QWidget* parent = nullptr,
+                  std::shared_ptr<const SearchHitLook> look = {}, std::shared_ptr<TextAdvances> advances = {});
+
+    const SearchHit& hit() const { return hit_; }
+    // The title as drawn at the current width, cut with an ellipsis where it does not fit.
+    QString shownTitle() const;
+    const SearchSnippetText& snippet() const { return snippet_; }
+    bool showsSnippet() const { return !hit_.snippet.isEmpty(); }
+    QString trailingText() const { return trailing_; }
+    // Where each part is drawn, in the tile's coordinates.
+    QRect titleRect() const;
+    QRect snippetRect() const;
+    QRect trailingRect() const;
+    // What a click does: runs openSearchHit with the hit.
+    void open();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -74,46 +156,35 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QTextLayout& layoutFor(int width) const;
-
-    QString text_;
-    QFont font_;
-    QColor color_;
-    QList<QTextLayout::FormatRange> formats_;
-    mutable std::unique_ptr<QTextLayout> layout_;
-    mutable int laidOutWidth_ = -1;
-};
-
-class SearchHitTile : public QWidget {
-    Q_OBJECT
-public:
-    SearchHitTile(ProviderContainer& container, SearchHit hit, QWidget* parent = nullptr);
-
-    const SearchHit& hit() const { return hit_; }
-    QLabel* titleLabel() const { return title_; }
-    SearchSnippetText* snippetLabel() const { return snippet_; }
-    QLabel* trailingLabel() const { return trailing_; }
-    // What a click does: runs openSearchHit with the hit.
-    void open();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    struct Parts {
+        QRect icon;
+        QRect title;
+        QRect snippet;
+        QRect trailing;
+    };
+    Parts partsAt(int width) const;
     void restyle();
-    void elideTitle();
+    void retranslate();
+    void measureTrailing();
 
     ProviderContainer& container_;
     SearchHit hit_;
-    QLabel* icon_;
-    QLabel* title_;
-    SearchSnippetText* snippet_;
-    QLabel* trailing_;
+    std::shared_ptr<const SearchHitLook> look_;
+    std::shared_ptr<TextAdvances> advances_;
+    SearchSnippetText snippet_;
+    QString trailing_;
+    int trailingWidth_ = 0;
+    bool styled_ = false;
+    QStaticText shownTrailing_;
+    mutable QString elided_;
+    mutable QStaticText shownTitle_;
+    mutable int elidedWidth_ = -1;
 };
 
 // The hits: the lecture section, the notes section, then the footer when there is one.

@@ -121,7 +121,7 @@ QList<StudyDoc> AllStudyMaterialsScreen::shownDocs() const
 
 QList<StudyMaterialCard*> AllStudyMaterialsScreen::cards() const
 {
-    return listHolder_->findChildren<StudyMaterialCard*>(Qt::FindDirectChildrenOnly);
+    return cards_;
 }
 
 void AllStudyMaterialsScreen::setSelection(std::optional<QSet<QString>> selection)
@@ -139,7 +139,7 @@ void AllStudyMaterialsScreen::toggle(const QString& id)
 void AllStudyMaterialsScreen::showSelection()
 {
     // A tap changes marks only: the cards of a long list stay, each showing its check or tile.
-    if (!cards().isEmpty() && cards().size() == shownDocs().size()) {
+    if (!cards_.isEmpty() && cards_.size() == shownDocs().size()) {
         refreshMarks();
         refreshBar();
     } else {
@@ -206,11 +206,12 @@ bool AllStudyMaterialsScreen::removeGoneCards(const AsyncValue<QList<StudyDoc>>&
     // long list from being built again after every row of a bulk delete.
     if (!docs_.hasValue() || !next.hasValue() || next.value().isEmpty())
         return false;
-    const QList<StudyMaterialCard*> shown = cards();
+    const QList<StudyMaterialCard*> shown = cards_;
     const QList<StudyDoc>& kept = next.value();
     if (shown.size() != docs_.value().size() || kept.size() >= shown.size())
         return false;
     QList<StudyMaterialCard*> gone;
+    QList<StudyMaterialCard*> staying;
     int k = 0;
     for (StudyMaterialCard* card : shown) {
         const StudyDoc& doc = card->doc();
@@ -220,12 +221,14 @@ bool AllStudyMaterialsScreen::removeGoneCards(const AsyncValue<QList<StudyDoc>>&
                 now.createdAt != doc.createdAt || !(now.content == doc.content))
                 return false;
             ++k;
+            staying.append(card);
         } else {
             gone.append(card);
         }
     }
     if (k != kept.size())
         return false;
+    cards_ = staying;
     for (StudyMaterialCard* card : gone) {
         list_->removeWidget(card);
         delete card;
@@ -235,13 +238,14 @@ bool AllStudyMaterialsScreen::removeGoneCards(const AsyncValue<QList<StudyDoc>>&
 
 void AllStudyMaterialsScreen::refreshMarks()
 {
-    for (StudyMaterialCard* card : cards())
+    for (StudyMaterialCard* card : cards_)
         card->setSelected(selection_ ? std::optional<bool>(selection_->contains(card->doc().id)) : std::nullopt);
 }
 
 void AllStudyMaterialsScreen::rebuild()
 {
     refreshBar();
+    cards_.clear();
     while (QLayoutItem* item = list_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -291,6 +295,7 @@ void AllStudyMaterialsScreen::rebuild()
                 this, [this, id] { toggle(id); }, Qt::QueuedConnection);
         };
         list_->addWidget(card);
+        cards_.append(card);
     }
     list_->addStretch(1);
 }

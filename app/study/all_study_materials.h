@@ -86,6 +86,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* listHolder_ = nullptr;
     QVBoxLayout* list_ = nullptr;
+    QList<StudyMaterialCard*> cards_; // in list order, kept rather than searched for among children
     EmptyStateView* empty_ = nullptr;
 };
 

@@ -10,7 +10,11 @@
 #include "app/ui/components/icon_glyphs.h"
 #include "platform/async/background_map.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <mutex>
+#include <utility>
 
 namespace brivane {
 
@@ -103,7 +107,60 @@ QList<StudyDocRow> typedStudyDocRows(const SqlRows& rows)
 Stream<QList<StudyDoc>> watchStudyDocs(const std::shared_ptr<AppDatabase>& database,
                                        std::shared_ptr<const ErrorReporter> reporter)
 {
-    auto read = [reporter](const SqlRows& rows) { return readStudyDocRows(typedStudyDocRows(rows), *reporter); };
+    // Every write to the table reads it again, and turning a semester's rows into materials
+    // (their dates, their JSON) is most of that read: a row read before, unchanged to the last
+    // column, keeps the material made from it. Only the rows of the last read are kept; an
+    // unreadable row is read (and reported) again each time, as before.
+    struct Made {
+        std::vector<SqlValue> values;
+        StudyDoc doc;
+    };
+    auto last = std::make_shared<std::pair<std::mutex, QHash<QString, Made>>>();
+    auto read = [reporter, last](const SqlRows& rows) {
+        const int idColumn = rows.columnIndex(u"id");
+        if (idColumn < 0)
+            return readStudyDocRows(typedStudyDocRows(rows), *reporter);
+        const std::scoped_lock guard(last->first);
+        QHash<QString, Made>& before = last->second;
+        QHash<QString, Made> now;
+        now.reserve(rows.size());
+        std::vector<const StudyDoc*> kept(std::size_t(rows.size()), nullptr);
+        QList<StudyDocRow> fresh;
+        for (int i = 0; i < rows.size(); ++i) {
+            std::vector<SqlValue> values;
+            values.reserve(std::size_t(rows.columnCount()));
+            for (int column = 0; column < rows.columnCount(); ++column)
+                values.push_back(rows.at(i, column));
+            const QString id = rows.at(i, idColumn).toText();
+            if (const auto known = before.constFind(id); known != before.cend() && known->values == values) {
+                kept[std::size_t(i)] = &known->doc; // `before` stays as it is until the end
+                now.insert(id, *known);
+                continue;
+            }
+            fresh.append(StudyDocRow::read(rows.row(i)));
+            now.insert(id, Made{std::move(values), StudyDoc{}});
+        }
+        QHash<QString, StudyDoc> made;
+        for (StudyDoc& doc : readStudyDocRows(fresh, *reporter))
+            made.insert(doc.id, std::move(doc));
+        QList<StudyDoc> docs;
+        docs.reserve(rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            if (kept[std::size_t(i)]) {
+                docs.append(*kept[std::size_t(i)]);
+                continue;
+            }
+            const QString id = rows.at(i, idColumn).toText();
+            if (const auto doc = made.constFind(id); doc != made.cend()) {
+                docs.append(*doc);
+                now[id].doc = *doc;
+            } else {
+                now.remove(id); // unreadable: tried again next time
+            }
+        }
+        before = std::move(now);
+        return docs;
+    };
     return database->watch<QList<StudyDoc>>(kStudyDocsSql, SqlArgs{}, {QStringLiteral("study_docs")}, std::move(read));
 }
 

@@ -18,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,11 +32,24 @@ constexpr int kLongPressMs = 500;
 constexpr char32_t kCheckGlyph = icons::check;
 constexpr char32_t kClockGlyph = icons::clock;
 constexpr char32_t kChevronGlyph = icons::chevronRight;
+constexpr double kClockPixels = 17;
+constexpr double kChevronPixels = 20;
+constexpr int kTimeInset = 12; // before the clock
+constexpr int kTimeGap = 8;    // between the clock and the time
+constexpr int kChevronGap = 14;
 
 // Only decks have cards to review; a card never reviewed counts as due.
 int dueCardsOf(const StudyDoc& doc, QDate today)
 {
     return doc.kind == AiOutputKind::flashcards ? countDueCards(doc.content.cards, QDateTime(today, QTime(0, 0))) : 0;
+}
+
+// The width a one-line label gives `text`, whose room the card keeps for it.
+int shownWidth(const QFont& font, const QString& text)
+{
+    return QFontMetrics(font)
+        .boundingRect(QRect(0, 0, 2000, 2000), int(Qt::AlignLeft | Qt::AlignVCenter), text)
+        .width();
 }
 
 } // namespace
@@ -156,32 +171,16 @@ StudyMaterialCard::StudyMaterialCard(StudyDoc doc, QDate today, std::optional<bo
     chip_->setAttribute(Qt::WA_TransparentForMouseEvents);
     titleRow->addWidget(chip_);
     column->addLayout(titleRow);
-    metaSlot_ = new QWidget(row_);
-    metaSlot_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* metaLayout = new QVBoxLayout(metaSlot_);
-    metaLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(metaSlot_);
+    column_ = column;
     line->addLayout(column, 1);
 
-    time_ = new QWidget(row_);
-    time_->setObjectName(QStringLiteral("creationTime"));
-    time_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* timeLayout = new QHBoxLayout(time_);
-    timeLayout->setContentsMargins(12, 0, 0, 0);
-    timeLayout->setSpacing(8);
-    clock_ = glyphLabel(kClockGlyph, 17, time_, {.passesMouse = true});
-    timeText_ = new QLabel(time_);
-    timeLayout->addWidget(clock_);
-    timeLayout->addWidget(timeText_);
-    line->addWidget(time_);
-
-    // Made once and only emptied in selection mode: leaving the selection of a long list would
-    // otherwise make and style a chevron for every card at once.
-    chevronGap_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-    line->addSpacerItem(chevronGap_);
-    chevron_ = glyphLabel(kChevronGlyph, 20, row_, {.passesMouse = true});
-    chevron_->setObjectName(QStringLiteral("chevron"));
-    line->addWidget(chevron_);
+    // The creation time and the chevron are drawn by the card into room kept for them in the
+    // row: a list of a semester's materials is then a third fewer widgets to build, to tell of
+    // every change of the window and to delete.
+    timeBox_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    line->addSpacerItem(timeBox_);
+    chevronBox_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    line->addSpacerItem(chevronBox_);
     showChevron();
     setContent(row_);
 
@@ -221,6 +220,7 @@ void StudyMaterialCard::setSelected(std::optional<bool> selected)
         check_ = nullptr;
     }
     showChevron();
+    update();
     // Only the marks follow the selection: the texts keep their styles, which a long list would
     // otherwise parse and lay out again on every card when a selection ends.
     restyleMarks();
@@ -258,10 +258,60 @@ void StudyMaterialCard::applyWidth(int width)
 {
     const bool wide = width >= kWideCard;
     chip_->setVisible(wide);
-    time_->setVisible(wide);
     if (wide != wide_) {
         wide_ = wide;
         rebuildMeta();
+    }
+    fitTime();
+}
+
+int StudyMaterialCard::timeWidth() const
+{
+    if (timeText_.isEmpty())
+        return 0;
+    return kTimeInset + shownWidth(components::iconFont(kClockPixels), glyphText(kClockGlyph)) + kTimeGap +
+        shownWidth(captionTextStyle(this).font(), timeText_);
+}
+
+void StudyMaterialCard::fitTime()
+{
+    // Room for the time on a wide card only.
+    const int room = wide_ ? timeWidth_ : 0;
+    if (timeBox_->sizeHint().width() != room) {
+        timeBox_->changeSize(room, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        row_->layout()->invalidate();
+    }
+    update();
+}
+
+void StudyMaterialCard::paintEvent(QPaintEvent* event)
+{
+    SurfaceCard::paintEvent(event);
+    const AppPalette& palette = appPaletteOf(this);
+    QPainter painter(this);
+    const QPoint row = row_->pos();
+    if (showsTime()) {
+        const QRect box = timeBox_->geometry().translated(row);
+        const QFont clockFont = components::iconFont(kClockPixels);
+        const QString clock = glyphText(kClockGlyph);
+        const int clockWidth = shownWidth(clockFont, clock);
+        painter.setPen(palette.secondaryText);
+        painter.setFont(clockFont);
+        QRect part(box.left() + kTimeInset, box.top(), clockWidth, box.height());
+        painter.drawText(QStyle::visualRect(layoutDirection(), rect(), part), int(Qt::AlignLeft | Qt::AlignVCenter),
+                         clock);
+        painter.setFont(captionTextStyle(this).font());
+        part = QRect(part.right() + 1 + kTimeGap, box.top(), box.right() - part.right() - kTimeGap, box.height());
+        painter.drawText(QStyle::visualRect(layoutDirection(), rect(), part), int(Qt::AlignLeading | Qt::AlignVCenter),
+                         timeText_);
+    }
+    if (showsChevron()) {
+        QRect box = chevronBox_->geometry().translated(row);
+        box.setLeft(box.left() + kChevronGap);
+        painter.setPen(palette.faint);
+        painter.setFont(components::iconFont(kChevronPixels));
+        painter.drawText(QStyle::visualRect(layoutDirection(), rect(), box), int(Qt::AlignLeft | Qt::AlignVCenter),
+                         glyphText(kChevronGlyph));
     }
 }
 
@@ -273,7 +323,9 @@ void StudyMaterialCard::retranslate()
     translated_ = true;
     candidates_ = studyMaterialMetaCandidates(*texts, doc_, today_);
     chip_->setLabel(aiOutputKindLabel(*texts, doc_.kind));
-    timeText_->setText(DateTexts(*texts).formatTimeOfDay(doc_.createdAt.toLocalTime()));
+    timeText_ = DateTexts(*texts).formatTimeOfDay(doc_.createdAt.toLocalTime());
+    timeWidth_ = timeWidth();
+    fitTime();
     rebuildMeta();
 }
 
@@ -282,7 +334,7 @@ void StudyMaterialCard::rebuildMeta()
     if (!translated_)
         return;
     const AppPalette& palette = appPaletteOf(this);
-    delete meta_;
+    delete meta_; // leaves the column with it
     TextStyle style = captionTextStyle(this);
     if (due_ >= 1)
         style = style.withWeight(600).withColor(palette.accent);
@@ -290,9 +342,9 @@ void StudyMaterialCard::rebuildMeta()
                                     sourceTitle_.isEmpty() ? QString()
                                         : wide_            ? QStringLiteral("   |   ")
                                                            : QStringLiteral("  |  "),
-                                    palette.faint, metaSlot_);
+                                    palette.faint, row_);
     meta_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    metaSlot_->layout()->addWidget(meta_);
+    column_->insertWidget(1, meta_);
 }
 
 void StudyMaterialCard::restyleMarks()
@@ -312,26 +364,23 @@ void StudyMaterialCard::restyleMarks()
 void StudyMaterialCard::showChevron()
 {
     // The chevron and the gap before it close the row, outside selection mode only. While
-    // selecting, the chevron stays in the row without its glyph and the gap shrinks to nothing,
-    // rather than being hidden: showing a hidden child lays out every layout above it at once,
-    // so leaving the selection of a long list took time in the square of its length.
-    const int gap = selected_ ? 0 : 14;
-    if (chevronGap_->sizeHint().width() != gap) {
-        chevronGap_->changeSize(gap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    // selecting their room shrinks to nothing: no child is shown or hidden, which would lay out
+    // every layout above it at once, so that leaving the selection of a long list took time in
+    // the square of its length.
+    const int room =
+        selected_ ? 0 : kChevronGap + shownWidth(components::iconFont(kChevronPixels), glyphText(kChevronGlyph));
+    if (chevronBox_->sizeHint().width() != room) {
+        chevronBox_->changeSize(room, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
         row_->layout()->invalidate();
     }
-    chevron_->setText(selected_ ? QString() : glyphText(kChevronGlyph));
 }
 
 void StudyMaterialCard::restyle()
 {
     restyleMarks();
-    const AppPalette& palette = appPaletteOf(this);
     title_->setTextStyle(labelTextStyle(this));
-    styleLabel(timeText_, captionTextStyle(this), palette.secondaryText);
-    clock_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.secondaryText.name()));
-    chevron_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.faint.name()));
     rebuildMeta();
+    update();
 }
 
 } // namespace brivane

@@ -16,6 +16,7 @@
 #include <optional>
 
 class QSpacerItem;
+class QVBoxLayout;
 class QTimer;
 
 namespace brivane {
@@ -69,15 +70,18 @@ public:
     QWidget* checkTile() const { return check_; }
     TintIconTile* kindTile() const { return tile_; }
     TintChip* kindChip() const { return chip_; }
-    QWidget* timeRow() const { return time_; }
+    // The time of day the material was made, drawn at the row's end on a wide card.
+    QString timeText() const { return timeText_; }
+    bool showsTime() const { return wide_ && !timeText_.isEmpty(); }
     // The chevron closing the row outside selection mode; none while selecting.
-    QLabel* chevron() const { return selected_ ? nullptr : chevron_; }
+    bool showsChevron() const { return !selected_.has_value(); }
     LongPressFilter* longPress() const { return longPress_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void retranslate();
@@ -86,6 +90,8 @@ private:
     void restyle();
     void restyleMarks();
     void showChevron();
+    void fitTime();
+    int timeWidth() const;
 
     StudyDoc doc_;
     QDate today_;
@@ -100,13 +106,12 @@ private:
     TintIconTile* tile_ = nullptr;
     FitLineText* title_ = nullptr;
     TintChip* chip_ = nullptr;
-    QWidget* metaSlot_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
     PrefixedVariantLine* meta_ = nullptr;
-    QWidget* time_ = nullptr;
-    QLabel* clock_ = nullptr;
-    QLabel* timeText_ = nullptr;
-    QSpacerItem* chevronGap_ = nullptr;
-    QLabel* chevron_ = nullptr;
+    QString timeText_;
+    int timeWidth_ = 0;
+    QSpacerItem* timeBox_ = nullptr;
+    QSpacerItem* chevronBox_ = nullptr;
     LongPressFilter* longPress_ = nullptr;
 };
 

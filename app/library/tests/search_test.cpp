@@ -156,6 +156,63 @@ TEST(SearchSnippetText, ShowsTheTextWithoutItsMarksInAtMostThreeLines)
     EXPECT_LE(snippet.lineCount(60), 3);
 }
 
+TEST(SearchSnippetText, LinesBreakAfterWordsThatFitAndCutWordsWiderThanALine)
+{
+    QFont font;
+    font.setPixelSize(14);
+    QFont bold = font;
+    bold.setWeight(QFont::Bold);
+    const QFontMetricsF regular(font);
+    const QFontMetricsF heavy(bold);
+    SearchSnippetText snippet;
+    struct Case {
+        QString snippet;
+        int width;
+    };
+    const Case cases[] = {
+        {QStringLiteral("the quick brown fox jumps over the lazy dog and keeps running far away"), 120},
+        {QStringLiteral("a \x02matched\x03 word in bold \x02wider\x03 than the plain ones around it"), 90},
+        {QStringLiteral("Sehr geehrte Damen und Herren, übermäßig lange Zusammensetzungen"), 100},
+        {QStringLiteral("incomprehensibilities"), 50}, // one word wider than the line
+        {QStringLiteral("x y z"), 1},
+    };
+    for (const Case& c : cases) {
+        const QList<SnippetRun> runs = snippetRuns(c.snippet);
+        snippet.setSnippet(runs, font, Qt::black, Qt::yellow, Qt::black);
+        const QStringList lines = snippet.shownLines(c.width);
+        ASSERT_EQ(lines.size(), snippet.lineCount(c.width));
+        EXPECT_TRUE(snippet.text().startsWith(lines.join(QString()))) << "the lines are the text in order";
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString line = lines[i];
+            // Drawn as it will be, matches in bold: no line is wider than the width, unless it is
+            // one character (nothing narrower can be shown).
+            double drawn = 0;
+            const qsizetype from = lines.mid(0, i).join(QString()).size();
+            qsizetype at = 0;
+            for (const SnippetRun& run : runs) {
+                for (const QChar ch : run.text) {
+                    if (at >= from && at < from + line.trimmed().size())
+                        drawn += (run.highlighted ? heavy : regular).horizontalAdvance(ch);
+                    ++at;
+                }
+            }
+            EXPECT_TRUE(drawn <= c.width + 0.5 || line.trimmed().size() == 1)
+                << line.toStdString() << " " << drawn << " > " << c.width;
+            // A line ends at a space unless its word alone is wider than the whole line.
+            if (i + 1 < lines.size() && !line.endsWith(u' ')) {
+                EXPECT_GT(regular.horizontalAdvance(line + lines[i + 1].section(u' ', 0, 0)), c.width)
+                    << line.toStdString();
+            }
+        }
+    }
+    // Every word that fits on a line of its own is kept whole.
+    snippet.setSnippet(snippetRuns(QStringLiteral("alpha beta gamma delta")), font, Qt::black, Qt::yellow, Qt::black);
+    for (const QString& line : snippet.shownLines(int(regular.horizontalAdvance(QStringLiteral("gamma ")) + 1)))
+        EXPECT_TRUE(
+            QStringList({QStringLiteral("alpha "), QStringLiteral("beta "), QStringLiteral("gamma ")}).contains(line))
+            << line.toStdString();
+}
+
 TEST(SearchHitTiles, ALectureWithoutATimeShowsZeroAndPagesCountFromOne)
 {
     QWidget window;
@@ -170,7 +227,7 @@ TEST(SearchHitTiles, ALectureWithoutATimeShowsZeroAndPagesCountFromOne)
     };
     for (const auto& [hit, trailing] : cases) {
         auto* tile = new SearchHitTile(container, hit, &window);
-        EXPECT_EQ(tile->findChild<QLabel*>(QStringLiteral("searchHitTrailing"))->text(), QString::fromUtf8(trailing));
+        EXPECT_EQ(tile->trailingText(), QString::fromUtf8(trailing));
     }
 }
 
@@ -495,19 +552,23 @@ TEST_F(SearchScreenTest, TilesShowTheTimeOrThePageAndOpenTheHit)
     EXPECT_EQ(list.headings()[0]->text(), texts.librarySearchLecturesHeader(1));
     EXPECT_EQ(list.headings()[1]->text(), texts.librarySearchNotebooksHeader(2));
     EXPECT_EQ(list.headings()[2]->text(), texts.librarySearchStudySheetsHeader(1));
-    EXPECT_EQ(list.tiles()[0]->trailingLabel()->text(), QStringLiteral("1:16"));
-    EXPECT_EQ(list.tiles()[1]->trailingLabel()->text(), texts.librarySearchPageShort(1));
-    EXPECT_EQ(list.tiles()[2]->trailingLabel()->text(), texts.librarySearchPageShort(5));
-    EXPECT_EQ(list.tiles()[3]->trailingLabel()->text(), QString()) << "a sheet has no page";
-    EXPECT_TRUE(list.tiles()[3]->snippetLabel()->isHidden());
+    EXPECT_EQ(list.tiles()[0]->trailingText(), QStringLiteral("1:16"));
+    EXPECT_EQ(list.tiles()[1]->trailingText(), texts.librarySearchPageShort(1));
+    EXPECT_EQ(list.tiles()[2]->trailingText(), texts.librarySearchPageShort(5));
+    EXPECT_EQ(list.tiles()[3]->trailingText(), QString()) << "a sheet has no page";
+    EXPECT_FALSE(list.tiles()[3]->showsSnippet());
 
-    // A click anywhere on the hit opens it, on its snippet (rich text) as on its other lines.
+    // A click anywhere on the hit opens it, on its snippet as on its other lines.
     list.resize(screen->size());
     list.show();
-    QTest::mouseClick(list.tiles()[1]->snippetLabel(), Qt::LeftButton);
-    QTest::mouseClick(list.tiles()[2]->titleLabel(), Qt::LeftButton);
-    QTest::mouseClick(list.tiles()[0]->trailingLabel(), Qt::LeftButton);
-    QTest::mouseClick(list.tiles()[0]->snippetLabel(), Qt::LeftButton);
+    const auto click = [](SearchHitTile* tile, const QRect& part) {
+        ASSERT_FALSE(part.isEmpty());
+        QTest::mouseClick(tile, Qt::LeftButton, {}, part.center());
+    };
+    click(list.tiles()[1], list.tiles()[1]->snippetRect());
+    click(list.tiles()[2], list.tiles()[2]->titleRect());
+    click(list.tiles()[0], list.tiles()[0]->trailingRect());
+    click(list.tiles()[0], list.tiles()[0]->snippetRect());
     ASSERT_EQ(opened.size(), 4);
     EXPECT_EQ(opened[0], hits[1]);
     EXPECT_EQ(opened[1], hits[2]);
@@ -516,6 +577,75 @@ TEST_F(SearchScreenTest, TilesShowTheTimeOrThePageAndOpenTheHit)
     QTest::mouseClick(list.tiles()[3], Qt::LeftButton);
     ASSERT_EQ(opened.size(), 5);
     EXPECT_EQ(opened[4], hits[3]);
+}
+
+TEST_F(SearchScreenTest, HitsTakeTheKeyboardFocusInOrderAndOpenOnEnterOrSpace)
+{
+    showScreen({});
+    const QList<SearchHit> hits = {
+        {SearchHitKind::typedText, QStringLiteral("n1"), QStringLiteral("Physics"), QStringLiteral("a \x02moon\x03"),
+         std::nullopt, 2},
+        {SearchHitKind::pdf, QStringLiteral("n2"), QStringLiteral("Atlas of the night sky, second edition"),
+         QStringLiteral("the \x02moon\x03 at dusk"), std::nullopt, 7},
+        {SearchHitKind::studySheet, QStringLiteral("d1"), QStringLiteral("Moon phases"), QString(), std::nullopt,
+         std::nullopt},
+    };
+    auto* list = new SearchResultsList(*container, hits, screen);
+    list->resize(screen->size());
+    list->show();
+    ASSERT_EQ(list->tiles().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list->tiles()[i]->accessibleName(), hits[i].title) << "a screen reader names each hit";
+    // Tab walks the hits in their order, across the section between them.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list->tiles()[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->tiles()[0]->hasFocus());
+    QTest::keyClick(list->tiles()[0], Qt::Key_Tab);
+    EXPECT_TRUE(list->tiles()[1]->hasFocus());
+    QTest::keyClick(list->tiles()[1], Qt::Key_Tab);
+    EXPECT_TRUE(list->tiles()[2]->hasFocus());
+    EXPECT_TRUE(list->tiles()[1]->accessibleDescription().contains(QStringLiteral("the moon at dusk")));
+
+    const std::pair<Qt::Key, int> keys[] = {{Qt::Key_Return, 0}, {Qt::Key_Enter, 1}, {Qt::Key_Space, 2}};
+    for (const auto& [key, index] : keys) {
+        SearchHitTile* tile = list->tiles()[index];
+        tile->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tile, key);
+        ASSERT_EQ(opened.size(), qsizetype(index + 1)) << key;
+        EXPECT_EQ(opened.last(), hits[index]);
+    }
+    QTest::keyClick(list->tiles()[0], Qt::Key_A);
+    EXPECT_EQ(opened.size(), 3) << "other keys do not open a hit";
+}
+
+TEST_F(SearchScreenTest, ALongTitleIsCutToItsLineAndAPassageTakesTheHeightOfItsLines)
+{
+    showScreen({});
+    const QString title = QStringLiteral("Lecture notes on celestial mechanics ").repeated(6).trimmed();
+    const QList<SearchHit> hits = {
+        {SearchHitKind::typedText, QStringLiteral("n1"), title, QStringLiteral("orbit \x02moon\x03 ").repeated(40),
+         std::nullopt, 0},
+        {SearchHitKind::typedText, QStringLiteral("n2"), QStringLiteral("Short"), QStringLiteral("\x02moon\x03"),
+         std::nullopt, 1},
+    };
+    SearchResultsList list(*container, hits, screen);
+    list.resize(screen->size());
+    list.show();
+    SearchHitTile* wide = list.tiles()[0];
+    SearchHitTile* one = list.tiles()[1];
+    EXPECT_TRUE(wide->shownTitle().endsWith(QStringLiteral("…"))) << wide->shownTitle().toStdString();
+    EXPECT_LT(wide->shownTitle().size(), title.size());
+    EXPECT_EQ(one->shownTitle(), QStringLiteral("Short"));
+    // Three lines of passage make the row taller than one line does, by the two lines between.
+    const int column = wide->snippetRect().width();
+    EXPECT_EQ(wide->snippet().lineCount(column), 3);
+    EXPECT_EQ(one->snippet().lineCount(one->snippetRect().width()), 1);
+    EXPECT_EQ(wide->height() - one->height(),
+              wide->snippet().heightForWidth(column) - one->snippet().heightForWidth(one->snippetRect().width()));
+    EXPECT_EQ(wide->height(), wide->heightForWidth(wide->width()));
+    EXPECT_TRUE(wide->rect().contains(wide->snippetRect()));
+    EXPECT_TRUE(wide->titleRect().right() < wide->trailingRect().left()) << "the place keeps its own room";
 }
 
 TEST_F(SearchScreenTest, ShownHitsFollowWritesToTheSearchedTexts)

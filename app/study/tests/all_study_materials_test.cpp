@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace brivane;
@@ -218,6 +219,57 @@ TEST_F(AllStudyMaterialsTest, ARunOfDeletesReadsTheListOnceAndClearsTheMarks)
     EXPECT_FALSE(screen->cards()[0]->selected().has_value());
     EXPECT_EQ(screen->cards()[0]->checkTile(), nullptr);
     EXPECT_NE(screen->cards()[0]->kindTile(), nullptr);
-    EXPECT_NE(screen->cards()[0]->chevron(), nullptr);
+    EXPECT_TRUE(screen->cards()[0]->showsChevron());
     EXPECT_FALSE(screen->selecting());
+}
+
+TEST_F(AllStudyMaterialsTest, ReadingAgainParsesOnlyChangedRowsAndStillReportsUnreadableOnes)
+{
+    const QString a = save(QStringLiteral("A"));
+    const QString b = save(QStringLiteral("B"));
+    exec(QStringLiteral("INSERT INTO study_docs (id, title, kind, engine, sources, content, created_at, updated_at) "
+                        "VALUES ('broken', 'Broken', 'summary', 'onDevice', '[]', 'not json', 0, 0)"));
+    const TableUpdates changed{{QStringLiteral("study_docs"), UpdateKind::update}};
+    ProviderContainer reading({
+        appDatabaseProvider.overrideWithValue(db),
+        errorReporterProvider.overrideWithValue(std::shared_ptr<const ErrorReporter>(reporter)),
+    });
+    QList<QList<StudyDoc>> reads;
+    ProviderSubscription watching =
+        reading.listen(studyDocsProvider, [&reads](const auto&, const AsyncValue<QList<StudyDoc>>& next) {
+            if (next.hasValue())
+                reads.append(next.value());
+        });
+    ASSERT_TRUE(spinUntil([&] { return reads.size() == 1; }));
+    const auto titles = [](const QList<StudyDoc>& docs) {
+        QStringList shown;
+        for (const StudyDoc& doc : docs)
+            shown.append(doc.title);
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    EXPECT_EQ(titles(reads[0]), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(reporter->reports->size(), 1);
+
+    // A row changed in any column is parsed again; the others keep what was read.
+    StudyMaterial orbit;
+    orbit.keywords = {QStringLiteral("orbit")};
+    exec(QStringLiteral("UPDATE study_docs SET title = 'A2', content = ? WHERE id = ?"),
+         {encodeStudyMaterialText(orbit), a}, changed);
+    ASSERT_TRUE(spinUntil([&] { return reads.size() == 2; }));
+    EXPECT_EQ(titles(reads[1]), (QStringList{QStringLiteral("A2"), QStringLiteral("B")}));
+    for (const StudyDoc& doc : reads[1])
+        EXPECT_EQ(doc.content.keywords, doc.id == a ? QStringList{QStringLiteral("orbit")} : QStringList());
+    EXPECT_EQ(reporter->reports->size(), 2) << "an unreadable row is reported at every read, as before";
+
+    // A row mended is read; a row deleted leaves the list.
+    exec(QStringLiteral("UPDATE study_docs SET content = ? WHERE id = 'broken'"),
+         {encodeStudyMaterialText(StudyMaterial{})}, changed);
+    ASSERT_TRUE(spinUntil([&] { return reads.size() == 3; }));
+    EXPECT_EQ(titles(reads[2]), (QStringList{QStringLiteral("A2"), QStringLiteral("B"), QStringLiteral("Broken")}));
+    exec(QStringLiteral("DELETE FROM study_docs WHERE id = ?"), {b},
+         {{QStringLiteral("study_docs"), UpdateKind::delete_}});
+    ASSERT_TRUE(spinUntil([&] { return reads.size() == 4; }));
+    EXPECT_EQ(titles(reads[3]), (QStringList{QStringLiteral("A2"), QStringLiteral("Broken")}));
+    EXPECT_EQ(reporter->reports->size(), 2);
 }

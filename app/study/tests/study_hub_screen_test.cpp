@@ -242,24 +242,24 @@ TEST(StudyMaterialCard, WidthAndSelectionDecideChipTimeCheckAndChevron)
         drainEvents();
         EXPECT_EQ(plain->isWide(), wide);
         EXPECT_EQ(plain->kindChip()->isVisible(), wide);
-        EXPECT_EQ(plain->timeRow()->isVisible(), wide);
+        EXPECT_EQ(plain->showsTime(), wide);
     }
-    EXPECT_NE(plain->chevron(), nullptr);
+    EXPECT_TRUE(plain->showsChevron());
     EXPECT_EQ(plain->checkTile(), nullptr);
     EXPECT_NE(picked->checkTile(), nullptr);
-    EXPECT_EQ(picked->chevron(), nullptr);
+    EXPECT_FALSE(picked->showsChevron());
     EXPECT_EQ(unpicked->checkTile(), nullptr);
     EXPECT_NE(unpicked->kindTile(), nullptr);
-    EXPECT_EQ(unpicked->chevron(), nullptr);
+    EXPECT_FALSE(unpicked->showsChevron());
     // Changed in place, each state looks as a card built in it.
     picked->setSelected(std::nullopt);
     EXPECT_EQ(picked->checkTile(), nullptr);
     EXPECT_NE(picked->kindTile(), nullptr);
-    EXPECT_NE(picked->chevron(), nullptr);
+    EXPECT_TRUE(picked->showsChevron());
     picked->setSelected(true);
     EXPECT_NE(picked->checkTile(), nullptr);
     EXPECT_EQ(picked->kindTile(), nullptr);
-    EXPECT_EQ(picked->chevron(), nullptr);
+    EXPECT_FALSE(picked->showsChevron());
 
     int taps = 0;
     int holds = 0;
