@@ -617,6 +617,8 @@ QWidget* TimetableImportScreen::buildPeriod()
     const DateTexts dates(texts);
     QPointer<TimetableImportScreen> self(this);
     auto* period = new QWidget;
+    // The fields are made under the page: the end's clear button takes its tooltip from the
+    // page's texts as it is made.
     auto* periodRow = new QHBoxLayout(period);
     periodRow->setContentsMargins(0, 0, 0, 0);
     periodRow->setSpacing(16);
@@ -632,7 +634,7 @@ QWidget* TimetableImportScreen::buildPeriod()
                     self->setClassStart(*day);
             }(self));
         },
-        glyphs::calendar);
+        glyphs::calendar, {}, this);
     from->setObjectName(QStringLiteral("timetableFrom"));
     std::function<void()> clear;
     if (review_.classEnd())
@@ -654,7 +656,7 @@ QWidget* TimetableImportScreen::buildPeriod()
                     self->setClassEnd(*day);
             }(self));
         },
-        glyphs::calendar, clear);
+        glyphs::calendar, clear, this);
     until->setObjectName(QStringLiteral("timetableUntil"));
     periodRow->addWidget(from, 1);
     periodRow->addWidget(until, 1);

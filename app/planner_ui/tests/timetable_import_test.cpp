@@ -17,6 +17,7 @@
 #include "platform/providers/provider_subscription.h"
 #include "platform/widgets/card_dialog.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -185,6 +186,33 @@ TEST_F(TimetableImportTest, AReadOpensTheReviewAndReadAgainKeepsTheHint)
     EXPECT_EQ(screen->courseField()->text(), QStringLiteral("Ing. 2"));
     EXPECT_TRUE(screen->body()->isAncestorOf(screen->courseField()));
     EXPECT_FALSE(screen->courseField()->isHidden());
+}
+
+// A stated last day of lessons, read from the file or chosen later, is shown with its clear
+// button; clearing it shows "No end" again.
+TEST_F(TimetableImportTest, AnEndDayIsShownWithItsClearButton)
+{
+    access->reply = QString::fromStdString(Json{{"isTimetable", true},
+                                                {"validFrom", "2025-03-10"},
+                                                {"validUntil", "2025-06-06"},
+                                                {"lessons", {{{"day", 1}, {"start", "9"}, {"subject", "Analisi"}}}}}
+                                               .dump());
+    run();
+    ASSERT_EQ(screen->stage(), TimetableImportScreen::Stage::review)
+        << screen->errorText().value_or(QString()).toStdString();
+    EXPECT_TRUE(reporter->labels->isEmpty());
+    EXPECT_EQ(screen->classEnd(), QDateTime(QDate(2025, 6, 6), QTime(0, 0)));
+    const auto clearButton = [&] {
+        auto* until = screen->body()->findChild<QWidget*>(QStringLiteral("timetableUntil"));
+        return until ? until->findChild<QAbstractButton*>(QStringLiteral("pickerClear")) : nullptr;
+    };
+    ASSERT_NE(clearButton(), nullptr);
+    clearButton()->click();
+    EXPECT_FALSE(screen->classEnd());
+    EXPECT_EQ(clearButton(), nullptr);
+    screen->setClassEnd(QDateTime(QDate(2025, 5, 30), QTime(0, 0)));
+    EXPECT_NE(clearButton(), nullptr);
+    EXPECT_EQ(screen->stage(), TimetableImportScreen::Stage::review);
 }
 
 TEST_F(TimetableImportTest, FailuresShowTheirTextAndOnlySomeAreReported)
