@@ -175,8 +175,9 @@ OralIntroCard::OralIntroCard(QWidget* parent)
 {
     setObjectName(QStringLiteral("oralIntroCard"));
     setShadow(true);
-    // A button only grows by default; the card wraps its texts on a narrow window instead.
-    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    // A button keeps to its own width and height; the card wraps its texts on a narrow window
+    // instead, and grows as tall as the wrapped lines need.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setPadding(16);
     const AppLocalizations& texts = appTextsOrEnglish(parent);
     const AppPalette& palette = appPaletteOf(parent ? parent : this);
@@ -426,8 +427,9 @@ OralReportCard::OralReportCard(const OralExamReport& report, std::function<void(
 {
     setObjectName(QStringLiteral("oralReportCard"));
     setShadow(true);
-    // A button only grows by default; the card wraps its texts on a narrow window instead.
-    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    // A button keeps to its own width and height; the card wraps its texts on a narrow window
+    // instead, and grows as tall as the wrapped lines need.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setPadding(18);
     const AppLocalizations& texts = appTextsOrEnglish(parent);
     const AppPalette& palette = appPaletteOf(parent ? parent : this);

@@ -17,6 +17,7 @@
 #include "app/study/tests/oral_exam_fakes.h"
 #include "app/ui/components/option_switch_row.h"
 #include "app/ui/theme/app_palette.h"
+#include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/providers.h"
@@ -35,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -631,4 +633,24 @@ TEST(OralExamViews, CardsAndBubblesWrapOnANarrowWindow)
     // With room, a short answer keeps to one line.
     EXPECT_GE(shortAnswer.label()->minimumWidth(),
               shortAnswer.label()->fontMetrics().horizontalAdvance(QStringLiteral("Quattro cellule")));
+}
+
+// In a phone-wide column the introduction wraps into more lines than at its preferred width;
+// the card grows with them instead of cutting them off.
+TEST(OralExamViews, TheIntroCardShowsItsWholeTextInANarrowColumn)
+{
+    QWidget window;
+    installAppTexts(&window, lookupAppTexts(u"en"));
+    installAppTheme(&window, lightAppTheme()); // the theme's faces, as in the app
+    auto* column = new QVBoxLayout(&window);
+    auto* card = new OralIntroCard(&window);
+    column->addWidget(card);
+    column->addStretch(1);
+    window.resize(360, 800);
+    window.show();
+    drainEvents();
+    for (QLabel* label : card->findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
 }
