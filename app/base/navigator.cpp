@@ -8,10 +8,10 @@ void pushDetached(std::shared_ptr<Router> navigator, QString location)
 {
     if (!navigator)
         return;
-    runDetached([](std::shared_ptr<Router> router, QString target) -> QCoro::Task<> {
-        auto push = router->push(target);
-        co_await push;
-    }(std::move(navigator), std::move(location)));
+    // The wait holds the push, not the router: a router kept by a page that is never popped
+    // would outlive the app, with every page it holds. Destroyed, the router completes the push.
+    runDetached(
+        [](QCoro::Task<QVariant> push) -> QCoro::Task<> { co_await std::move(push); }(navigator->push(location)));
 }
 
 } // namespace brivane
