@@ -34,7 +34,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
-#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 #include <QVariantAnimation>
@@ -54,32 +53,6 @@ constexpr char32_t kMoreGlyph = icons::ellipsisVertical;
 
 constexpr QRgb kDefaultFolderColor = 0xFF5B5FEF;
 constexpr int kHoverMs = 150;
-
-// Lines of `text` in `font` at `width`, at most `most`, the last one cut with an ellipsis when
-// text is left over.
-QStringList wrappedLines(const QString& text, const QFont& font, double width, int most)
-{
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == most - 1) {
-            const QString rest = text.mid(line.textStart()).simplified();
-            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
-}
 
 } // namespace
 
@@ -396,16 +369,6 @@ constexpr int kCardCoverGap = 6 + 10;
 constexpr int kCardRowSpacing = 4;
 constexpr double kMetaMinScale = 0.85;
 
-// One line that shrinks within `minScale` of its size, then is cut with an ellipsis.
-void paintFittedLine(QPainter& painter, const QRect& box, const QString& text, const TextStyle& style, double minScale)
-{
-    const double scale = fitLineScale(QFontMetricsF(style.font()).horizontalAdvance(text), box.width(), minScale);
-    const QFont font = style.withSize(style.size * scale).font();
-    painter.setFont(font);
-    painter.setPen(style.color);
-    painter.drawText(QRectF(box), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width() + 0.5));
-}
 } // namespace
 
 NotebookCard::NotebookCard(ProviderContainer& scope, const NotebookSummary& notebook, QWidget* parent)
@@ -643,11 +606,11 @@ void NotebookCard::paintEvent(QPaintEvent* event)
         paintIconGlyph(painter, QRectF(shown.badge), components::iconFont(shown.badge.height()),
                        glyphText(kShareGlyph));
     }
-    paintFittedLine(painter, shown.title, notebook_.title, shown.titleStyle, shown.titleMinScale);
+    paintFittedLine(painter, QRectF(shown.title), notebook_.title, shown.titleStyle, shown.titleMinScale);
     int y = shown.meta.top();
     for (const QString& line : shown.metaLines) {
-        paintFittedLine(painter, QRect(shown.meta.left(), y, shown.meta.width(), int(shown.metaLineHeight)), line,
-                        shown.metaStyle, kMetaMinScale);
+        paintFittedLine(painter, QRectF(QRect(shown.meta.left(), y, shown.meta.width(), int(shown.metaLineHeight))),
+                        line, shown.metaStyle, kMetaMinScale);
         y += int(shown.metaLineHeight);
     }
     menu_->paint(painter);
@@ -938,13 +901,15 @@ const FolderTile::Layout& FolderTile::layout() const
         widest_ <= columnWidth || widest_ <= 0 ? 1.0 : std::clamp(double(columnWidth) / widest_, 0.6, 1.0);
     shown.nameStyle = effectiveTextStyle(this, base.withSize(base.size * scale));
     shown.nameFont = shown.nameStyle.font();
-    shown.nameLines = wrappedLines(folder_.name, shown.nameFont, columnWidth, 2);
+    shown.nameLines =
+        wrappedTextLines(folder_.name, shown.nameFont, columnWidth, 2, QTextOption::WrapAtWordBoundaryOrAnywhere);
     const int nameHeight = int(std::ceil(shown.nameStyle.lineSpacing() * 2));
 
     // The count: the caption style, at most two lines.
     shown.countStyle = captionTextStyle(palette);
     shown.countFont = shown.countStyle.font();
-    shown.countLines = wrappedLines(countText(), shown.countFont, columnWidth, 2);
+    shown.countLines =
+        wrappedTextLines(countText(), shown.countFont, columnWidth, 2, QTextOption::WrapAtWordBoundaryOrAnywhere);
     const int countHeight = int(std::ceil(QFontMetricsF(shown.countFont).lineSpacing() *
                                           double(std::max<qsizetype>(1, shown.countLines.size()))));
 

@@ -7,6 +7,7 @@
 #include "app/ui/art/animation_clock.h"
 #include "app/ui/art/easing.h"
 #include "app/ui/components/app_bar_button.h"
+#include "app/ui/components/fit_text.h"
 #include "app/ui/components/icon_glyphs.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/theme/app_fonts.h"
@@ -30,7 +31,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -78,28 +78,6 @@ BoxLook boxLook(const AppTheme& theme, int level)
     if (level == 1)
         return {s.secondaryContainer, s.onSecondaryContainer, s.secondary, 1.5, 16, 8, theme.text.bodyMedium};
     return {s.surface, s.onSurface, s.outline, 1, 16, 8, theme.text.bodyMedium};
-}
-
-// At most two lines of the label in the given width, the second cut with an ellipsis.
-QStringList boxLines(const QString& label, const QFont& font, double width)
-{
-    QTextLayout layout(label, font);
-    layout.beginLayout();
-    QStringList lines;
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == 1) {
-            lines.append(
-                QFontMetricsF(font).elidedText(label.mid(line.textStart()).simplified(), Qt::ElideRight, width));
-            break;
-        }
-        lines.append(label.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
 }
 
 // A row of the sheet: a flat button, its icon drawn from the icon font so the label keeps the
@@ -171,7 +149,7 @@ void paintConceptNodeBox(QPainter& painter, const QWidget* context, const Concep
     const QFontMetricsF metrics(font);
     const double width =
         std::clamp(metrics.horizontalAdvance(node.label) + 2 * look.padX + 1, kBoxMinWidth, kBoxMaxWidth);
-    const QStringList lines = boxLines(node.label, font, width - 2 * look.padX);
+    const QStringList lines = wrappedTextLines(node.label, font, width - 2 * look.padX, 2);
     const double height = std::max<qsizetype>(1, lines.size()) * metrics.lineSpacing() + 2 * look.padY;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

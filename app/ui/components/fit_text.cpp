@@ -73,6 +73,37 @@ double measureTextWidth(const QWidget* context, const QString& text, const TextS
     return QFontMetricsF(effectiveTextStyle(context, style).font()).horizontalAdvance(text);
 }
 
+void paintFittedLine(QPainter& painter, const QRectF& box, const QString& text, const TextStyle& style, double minScale,
+                     Qt::Alignment alignment)
+{
+    const double scale = fitLineScale(QFontMetricsF(style.font()).horizontalAdvance(text), box.width(), minScale);
+    drawLine(painter, box, text, style.withSize(style.size * scale), alignment);
+}
+
+QStringList wrappedTextLines(const QString& text, const QFont& font, double width, int most, QTextOption::WrapMode wrap)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(wrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    while (lines.size() < most) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == most - 1) {
+            lines.append(
+                QFontMetricsF(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
 // --- FitLineText ---
 
 FitLineText::FitLineText(QString text, TextStyle style, double minScale, QWidget* parent)
@@ -138,9 +169,8 @@ void FitLineText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const TextStyle style = effectiveTextStyle(this, style_);
     // The line box stays that of the full size, so rows of these lines keep their height.
-    drawLine(painter, QRectF(rect()), text_, style.withSize(style.size * shownScale()), alignment_);
+    paintFittedLine(painter, QRectF(rect()), text_, effectiveTextStyle(this, style_), minScale_, alignment_);
 }
 
 // --- FitTitleText ---

@@ -9,9 +9,12 @@
 #include "app/ui/theme/text_style.h"
 
 #include <QStringList>
+#include <QTextOption>
 #include <QWidget>
 
 #include <optional>
+
+class QPainter;
 
 namespace brivane {
 
@@ -20,6 +23,15 @@ namespace brivane {
 TextStyle effectiveTextStyle(const QWidget* context, const TextStyle& style);
 // The width of `text` on one line, unlimited, in the effective style.
 double measureTextWidth(const QWidget* context, const QString& text, const TextStyle& style);
+
+// Paints one line of `text` in `box` as FitLineText shows it: shrunk within `minScale` of the
+// style's size, then cut with an ellipsis.
+void paintFittedLine(QPainter& painter, const QRectF& box, const QString& text, const TextStyle& style, double minScale,
+                     Qt::Alignment alignment = Qt::AlignLeading);
+// The lines of `text` in `font` at `width`, at most `most`, the last one cut with an ellipsis
+// when text is left over.
+QStringList wrappedTextLines(const QString& text, const QFont& font, double width, int most,
+                             QTextOption::WrapMode wrap = QTextOption::WordWrap);
 
 // Whether the platform asks for bold text. Linux desktops have no common setting for it, so it
 // follows BRIVANE_BOLD_TEXT ("1", "true", "yes", "on"); the setter overrides that (nullopt: back
