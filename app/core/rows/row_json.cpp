@@ -1,6 +1,8 @@
 #include "app/core/rows/row_json.h"
 
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace brivane {
 
@@ -34,6 +36,47 @@ RowJson commonToJson(const RowFieldValue& value)
         }
     };
     return std::visit(Visitor{}, value);
+}
+
+// Padded standard Base64 in one pass, or nothing when the text is anything else. Qt's decoder
+// is about four times slower, and a pulled page of strokes is a megabyte of points: the common
+// form is read here and every other text goes to Qt's, so what is accepted does not change.
+std::optional<QByteArray> decodePaddedBase64(const char* text, qsizetype size)
+{
+    static constexpr std::array<signed char, 256> kDigit = [] {
+        std::array<signed char, 256> digits{};
+        digits.fill(-1);
+        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            digits[uchar(alphabet[i])] = static_cast<signed char>(i);
+        return digits;
+    }();
+    if (size % 4 != 0)
+        return std::nullopt;
+    const int padding = size == 0 || text[size - 1] != '=' ? 0 : text[size - 2] == '=' ? 2 : 1;
+    QByteArray bytes(size / 4 * 3 - padding, Qt::Uninitialized);
+    auto* out = reinterpret_cast<uchar*>(bytes.data());
+    const auto digit = [&](qsizetype at) { return int(kDigit[uchar(text[at])]); };
+    const qsizetype whole = padding == 0 ? size : size - 4;
+    for (qsizetype at = 0; at < whole; at += 4) {
+        const int a = digit(at), b = digit(at + 1), c = digit(at + 2), d = digit(at + 3);
+        if ((a | b | c | d) < 0)
+            return std::nullopt;
+        const unsigned group = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6 | unsigned(d);
+        *out++ = uchar(group >> 16);
+        *out++ = uchar(group >> 8);
+        *out++ = uchar(group);
+    }
+    if (padding != 0) {
+        const int a = digit(whole), b = digit(whole + 1), c = padding == 2 ? 0 : digit(whole + 2);
+        if ((a | b | c) < 0)
+            return std::nullopt;
+        const unsigned group = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6;
+        *out++ = uchar(group >> 16);
+        if (padding == 1)
+            *out++ = uchar(group >> 8);
+    }
+    return bytes;
 }
 
 // A JSON number truncated toward zero to a 64-bit integer.
@@ -107,6 +150,8 @@ RowFieldValue decodeCommon(const RowJson& json, ColumnKind kind, bool lenient)
                 typeError(json, "Base64 text");
             // Read in place: a stroke's points run to kilobytes, and each copy costs a pass.
             const std::string& held = json.get_ref<const std::string&>();
+            if (std::optional<QByteArray> bytes = decodePaddedBase64(held.data(), qsizetype(held.size())))
+                return std::move(*bytes);
             const QByteArray text = QByteArray::fromRawData(held.data(), qsizetype(held.size()));
             auto decoded = QByteArray::fromBase64Encoding(
                 text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);

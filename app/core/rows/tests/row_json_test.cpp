@@ -189,6 +189,51 @@ TEST(RowJsonSerializer, ConvertsSingleValues)
     EXPECT_EQ(std::get<double>(defaultValueSerializer().fromJson(3, ColumnKind::real, false)), 3.0);
 }
 
+// Bytes are read by a decoder of their own for speed; whatever the text, the result must be the
+// one Qt's strict decoder gives, bytes or a format failure.
+TEST(RowJsonSerializer, ReadsBase64ExactlyAsQtsStrictDecoder)
+{
+    QByteArray blob;
+    for (int i = 0; i < 1920; ++i)
+        blob.append(char((i * 37 + 11) & 0xff));
+    const std::vector<QByteArray> texts{"",
+                                        "AQD/",
+                                        "aGVsbG8=",
+                                        "aGVsbA==",
+                                        "QR==",
+                                        "QUJ=",
+                                        blob.toBase64(),
+                                        "aGVsbG8",
+                                        "aGVsbA",
+                                        "aGVs bG8=",
+                                        "aGVs\nbG8=",
+                                        " aGVsbG8=",
+                                        "aGVsbG8= ",
+                                        "====",
+                                        "A===",
+                                        "AA=A",
+                                        "aGVsbG8==",
+                                        "QQ==QQ==",
+                                        "aGVsbG8-",
+                                        "aGVs_bG8",
+                                        "ab=c",
+                                        "\xc3\xa9"
+                                        "AA",
+                                        QByteArray("AAAA\0AAA", 8)};
+    const RowJsonSerializer& serializer = rowJsonSerializer();
+    for (const QByteArray& text : texts) {
+        const auto qt = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+        const RowJson json = text.toStdString();
+        if (qt.decodingStatus == QByteArray::Base64DecodingStatus::Ok)
+            EXPECT_EQ(std::get<QByteArray>(serializer.decodeRowJsonValue(json, ColumnKind::bytes, false)), qt.decoded)
+                << text.constData();
+        else
+            EXPECT_EQ(failureOf([&] { serializer.decodeRowJsonValue(json, ColumnKind::bytes, false); }),
+                      RowJsonFailure::format)
+                << text.constData();
+    }
+}
+
 TEST(RowJson, SurvivesARoundTripWithFractionsOfASecond)
 {
     const SharedCommentRow comment{.id = "c",
