@@ -81,5 +81,9 @@ int main(int argc, char** argv)
         brivane::tightenPrivateTree(dataFolder, stop);
         brivane::tightenPrivateTree(configFolder, stop);
     });
-    return app.exec();
+    const int code = app.exec();
+    // The app's root goes while events are still delivered, so what it leaves running (the
+    // database's close) completes rather than being dropped with the loop.
+    engine.finish();
+    return code;
 }

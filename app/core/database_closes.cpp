@@ -2,6 +2,9 @@
 
 #include "platform/async/task_chain.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <vector>
 
 namespace brivane {
@@ -46,6 +49,19 @@ QCoro::Task<> awaitPendingDatabaseCloses()
         } catch (...) {
         }
     }
+}
+
+void settlePendingDatabaseCloses(int limitMs)
+{
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&timedOut] { timedOut = true; });
+    limit.start(limitMs);
+    while (!pendingDatabaseCloses().empty() && !timedOut)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // What the last close's reply resumed may have queued work of its own.
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace brivane

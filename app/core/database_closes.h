@@ -25,4 +25,9 @@ void closeDatabaseOnDispose(std::shared_ptr<AppDatabase> database);
 // Waits for every close pending when it starts, one after another; their errors are ignored.
 QCoro::Task<> awaitPendingDatabaseCloses();
 
+// For the end of the process, once the event loop has ended: turns the loop here until every
+// pending close has completed, or `limitMs` has passed, so that a stuck database cannot hold the
+// exit.
+void settlePendingDatabaseCloses(int limitMs);
+
 } // namespace brivane

@@ -1,6 +1,7 @@
 #include "app/shell/app_entry.h"
 
 #include "app/base/error_reporting.h"
+#include "app/core/database_closes.h"
 #include "app/settings/preference_store.h"
 #include "app/shell/app_main.h"
 #include "platform/async/task_chain.h"
@@ -16,6 +17,9 @@
 #include <memory>
 
 namespace {
+
+// How long the end of the process waits for the database to close.
+constexpr int kExitCloseLimitMs = 5000;
 
 // For the start-up benchmark: with BRIVANE_EXIT_AFTER_FIRST_FRAME set, the process prints
 // "first-frame" after the first paint of the widget the variable names ("1": the app root) and
@@ -68,6 +72,14 @@ int brivane_app_main(brivane::EngineContext* context)
     // Scrolling a form never edits the field that passes under the pointer.
     installWheelGuard();
     auto* view = static_cast<EngineView*>(context->view);
+    context->finish = [view] {
+        // The root and its scope go now, not with the window: their disposal starts the
+        // database's close, whose reply needs events delivered, and a close left without it keeps
+        // the whole database (and what awaited it) alive to the end.
+        view->setRoot(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settlePendingDatabaseCloses(kExitCloseLimitMs);
+    };
     runDetached(runApp(view, std::move(store)), [](std::exception_ptr error) {
         LogOnlyErrorReporter().reportError(error, QString(), QStringLiteral("startup"));
     });

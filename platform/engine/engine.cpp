@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <system_error>
+#include <utility>
 
 namespace brivane {
 
@@ -41,6 +42,12 @@ int Engine::run(AppLibrary& library, QString* error)
 {
     const AppEntryFunction entry = library.entry(error);
     return entry ? entry(&context_) : -1;
+}
+
+void Engine::finish()
+{
+    if (auto finish = std::exchange(context_.finish, nullptr))
+        finish();
 }
 
 AppLibrary::AppLibrary(const QString& path)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -21,6 +22,9 @@ struct EngineContext {
     MessengerEnd* messenger = nullptr;
     PluginRegistry* plugins = nullptr;
     QWidget* view = nullptr;
+    // Set by the app: its last work once the event loop has ended, while the window still
+    // stands and events can still be delivered.
+    std::function<void()> finish;
 };
 
 // The entry function every App library exports under kAppEntrySymbol. Returns 0 when the app
@@ -73,6 +77,8 @@ public:
     // Runs the library's entry function. Returns its result, or -1 with `error` set when the
     // library cannot be loaded.
     int run(AppLibrary& library, QString* error = nullptr);
+    // Runs the app's finish, if it set one; called once, after the event loop has ended.
+    void finish();
 
     EngineContext& context() { return context_; }
 

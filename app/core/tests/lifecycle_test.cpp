@@ -9,6 +9,7 @@
 #include "app/core/database_problem.h"
 #include "platform/providers/providers.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -366,6 +367,36 @@ TEST_F(LifecycleTest, AwaitingPendingClosesWaitsForEachAndIgnoresTheirErrors)
     EXPECT_FALSE(working->connection()->workerRunning());
     drainEvents();
     EXPECT_TRUE(pendingDatabaseCloses().empty());
+}
+
+// The end of the process: the loop has ended and nobody awaits the close. Settling turns the
+// loop until the close has completed, and then nothing holds the database any more: a close
+// whose reply was never delivered kept it, its worker and its awaiters alive past the exit.
+TEST_F(LifecycleTest, SettlingAtTheEndCompletesThePendingClosesAndFreesTheDatabase)
+{
+    await(awaitPendingDatabaseCloses());
+    drainEvents();
+    ASSERT_TRUE(pendingDatabaseCloses().empty());
+    std::weak_ptr<AppDatabase> gone;
+    {
+        auto db = std::make_shared<AppDatabase>(openDatabaseConnection(locationsIn(folder.path())));
+        await(db->customStatement("INSERT INTO folders (id, name, created_at) VALUES ('f', 'x', 0)", {}, {}));
+        gone = db;
+        closeDatabaseOnDispose(std::move(db));
+    }
+    ASSERT_FALSE(gone.expired()); // held by its close, which needs the loop to complete
+    settlePendingDatabaseCloses(5000);
+    EXPECT_TRUE(pendingDatabaseCloses().empty());
+    EXPECT_TRUE(gone.expired());
+
+    // A database that never completes its close cannot hold the exit past the limit.
+    QElapsedTimer clock;
+    clock.start();
+    pendingDatabaseCloses().insert(std::make_shared<AppDatabase>(openDatabaseConnection(locationsIn(folder.path()))));
+    settlePendingDatabaseCloses(100);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(pendingDatabaseCloses().size(), 1u);
+    pendingDatabaseCloses().clear();
 }
 
 } // namespace
