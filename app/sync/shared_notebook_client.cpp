@@ -252,7 +252,7 @@ QCoro::Task<SharedChangesPage> SharedNotebookClient::pullSharedChanges(SharedLin
 QCoro::Task<qint64> SharedNotebookClient::pushSharedChanges(SharedLink link, QList<SharedChange> ops)
 {
     SharedJson list = SharedJson::array();
-    for (const SharedChange& op : ops)
+    for (const SharedChange& op : std::as_const(ops)) // shared with the caller's list: never copied
         list.push_back(sharedChangeToJson(op));
     SharedJson body = SharedJson::object();
     body["ops"] = std::move(list);

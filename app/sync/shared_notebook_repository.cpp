@@ -156,7 +156,9 @@ QCoro::Task<ApplyState> readApplyState(SqlExecutor& tx, QString notebookId, QLis
     ApplyState state;
     state.notebookId = notebookId;
     QSet<QString> strokeIds, textIds, imageIds, commentIds, pageIds;
-    for (const SharedChange& change : changes) {
+    // Read through a const view: the list is shared with the caller's, and a non-const walk
+    // would copy every payload.
+    for (const SharedChange& change : std::as_const(changes)) {
         if (change.entity == u"page")
             pageIds.insert(change.id);
         else if (change.entity == u"stroke")
@@ -351,10 +353,10 @@ QCoro::Task<QSet<QString>> applyInTransaction(SqlTransaction& tx, QString notebo
         QList<qsizetype> ordered;
         ordered.reserve(changes.size());
         for (qsizetype i = 0; i < changes.size(); ++i)
-            if (changes[i].entity == u"page")
+            if (changes.at(i).entity == u"page")
                 ordered.append(i);
         for (qsizetype i = 0; i < changes.size(); ++i)
-            if (changes[i].entity != u"page")
+            if (changes.at(i).entity != u"page")
                 ordered.append(i);
 
         auto readState = readApplyState(tx, notebookId, changes);
@@ -364,7 +366,7 @@ QCoro::Task<QSet<QString>> applyInTransaction(SqlTransaction& tx, QString notebo
         auto run = pipelinedBatches(tx, QStringLiteral("shared_page"), ordered.size(), kApplyChunk,
                                     [&](SqlBatch& batch, qsizetype begin, qsizetype end) {
                                         for (qsizetype at = begin; at < end; ++at) {
-                                            const SharedChange& change = changes[ordered.at(at)];
+                                            const SharedChange& change = changes.at(ordered.at(at));
                                             if (keys.contains(outboxKey(change.entity, change.id)))
                                                 continue; // the local, unsent change of that entity stays
                                             if (change.pageId)
