@@ -151,6 +151,22 @@ struct ApplyState {
     }
 };
 
+// Awaits `task`, keeping its failure in `failure` instead of throwing: queries posted together
+// are each awaited before the first failure goes on, since none may outlive the transaction.
+template <class T>
+QCoro::Task<T> keepingFailure(QCoro::Task<T>& task, std::exception_ptr& failure)
+{
+    try {
+        co_return co_await task;
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+        co_return T();
+    }
+}
+
+const QString kPagesByIdSql = QStringLiteral("SELECT id, notebook_id FROM pages WHERE id IN (%1)");
+
 QCoro::Task<ApplyState> readApplyState(SqlExecutor& tx, QString notebookId, QList<SharedChange> changes)
 {
     ApplyState state;
@@ -176,30 +192,18 @@ QCoro::Task<ApplyState> readApplyState(SqlExecutor& tx, QString notebookId, QLis
                 pageIds.insert(QString::fromStdString(found->get<std::string>()));
         }
     }
-    const std::pair<QSet<QString>*, QHash<QString, QString>*> childTables[] = {
-        {&strokeIds, &state.strokePage}, {&textIds, &state.textPage}, {&imageIds, &state.imagePage}};
-    const char* childSql[] = {"SELECT id, page_id FROM strokes WHERE id IN (%1)",
-                              "SELECT id, page_id FROM page_texts WHERE id IN (%1)",
-                              "SELECT id, page_id FROM page_images WHERE id IN (%1)"};
-    for (int i = 0; i < 3; ++i) {
-        auto select = selectByIds(tx, QLatin1String(childSql[i]), childTables[i].first->values());
-        for (const SqlRows& rows : co_await select) {
-            for (const SqlRow row : rows) {
-                childTables[i].second->insert(row.value(0).toText(), row.value(1).toText());
-                pageIds.insert(row.value(1).toText());
-            }
-        }
-    }
-    auto pages =
-        selectByIds(tx, QStringLiteral("SELECT id, notebook_id FROM pages WHERE id IN (%1)"), pageIds.values());
-    for (const SqlRows& rows : co_await pages)
-        for (const SqlRow row : rows)
-            state.pageNotebook.insert(row.value(0).toText(), row.value(1).toText());
+    // Posted together, so that the worker runs them back to back instead of waiting for this
+    // thread between them. The pages that rows already here are on follow, when the changes did
+    // not name them.
+    QHash<QString, QString>* const childPages[] = {&state.strokePage, &state.textPage, &state.imagePage};
+    QCoro::Task<QList<SqlRows>> children[] = {
+        selectByIds(tx, QStringLiteral("SELECT id, page_id FROM strokes WHERE id IN (%1)"), strokeIds.values()),
+        selectByIds(tx, QStringLiteral("SELECT id, page_id FROM page_texts WHERE id IN (%1)"), textIds.values()),
+        selectByIds(tx, QStringLiteral("SELECT id, page_id FROM page_images WHERE id IN (%1)"), imageIds.values()),
+    };
+    auto pages = selectByIds(tx, kPagesByIdSql, pageIds.values());
     auto comments = selectByIds(tx, QStringLiteral("SELECT id, notebook_id FROM shared_comments WHERE id IN (%1)"),
                                 commentIds.values());
-    for (const SqlRows& rows : co_await comments)
-        for (const SqlRow row : rows)
-            state.commentNotebook.insert(row.value(0).toText(), row.value(1).toText());
     SqlArgs args{SqlValue(notebookId)};
     auto assets =
         // Known and still stored: a page may name only an asset that has its row.
@@ -207,8 +211,38 @@ QCoro::Task<ApplyState> readApplyState(SqlExecutor& tx, QString notebookId, QLis
             QStringLiteral("SELECT s.asset_id FROM shared_assets AS s JOIN assets AS a ON a.id = s.asset_id "
                            "WHERE s.notebook_id = ?"),
             std::move(args));
-    for (const SqlRow row : co_await assets)
+
+    std::exception_ptr failure;
+    QSet<QString> unnamedPages;
+    for (int i = 0; i < 3; ++i) {
+        auto taking = keepingFailure(children[i], failure);
+        for (const SqlRows& rows : co_await taking) {
+            for (const SqlRow row : rows) {
+                const QString pageId = row.value(1).toText();
+                childPages[i]->insert(row.value(0).toText(), pageId);
+                if (!pageIds.contains(pageId))
+                    unnamedPages.insert(pageId);
+            }
+        }
+    }
+    auto takingPages = keepingFailure(pages, failure);
+    for (const SqlRows& rows : co_await takingPages)
+        for (const SqlRow row : rows)
+            state.pageNotebook.insert(row.value(0).toText(), row.value(1).toText());
+    auto takingComments = keepingFailure(comments, failure);
+    for (const SqlRows& rows : co_await takingComments)
+        for (const SqlRow row : rows)
+            state.commentNotebook.insert(row.value(0).toText(), row.value(1).toText());
+    auto takingAssets = keepingFailure(assets, failure);
+    for (const SqlRow row : co_await takingAssets)
         state.knownAssets.insert(row.value(0).toText());
+    if (failure)
+        std::rethrow_exception(failure);
+
+    auto more = selectByIds(tx, kPagesByIdSql, unnamedPages.values());
+    for (const SqlRows& rows : co_await more)
+        for (const SqlRow row : rows)
+            state.pageNotebook.insert(row.value(0).toText(), row.value(1).toText());
     co_return state;
 }
 
@@ -341,55 +375,62 @@ void applyChange(SqlBatch& batch, ApplyState& state, const SharedChange& change)
 QCoro::Task<QSet<QString>> applyInTransaction(SqlTransaction& tx, QString notebookId, QList<SharedChange> changes,
                                               QString title)
 {
-    auto readKeys = readOutboxKeys(tx, notebookId);
-    const QSet<QString> keys = co_await readKeys;
+    // The flag and every read posted together: the worker runs them back to back.
     auto setFlag = tx.customStatement(kSetApplying, {}, updatesOf("shared_sync_flag", UpdateKind::update));
-    co_await setFlag;
-
+    auto readKeys = readOutboxKeys(tx, notebookId);
+    auto readState = readApplyState(tx, notebookId, changes);
     std::exception_ptr failure;
-    QSet<QString> touched;
-    try {
-        // Pages first, by index: the payloads are large and are never copied.
-        QList<qsizetype> ordered;
-        ordered.reserve(changes.size());
-        for (qsizetype i = 0; i < changes.size(); ++i)
-            if (changes.at(i).entity == u"page")
-                ordered.append(i);
-        for (qsizetype i = 0; i < changes.size(); ++i)
-            if (changes.at(i).entity != u"page")
-                ordered.append(i);
+    auto flagging = keepingFailure(setFlag, failure);
+    co_await flagging;
+    auto takingKeys = keepingFailure(readKeys, failure);
+    const QSet<QString> keys = co_await takingKeys;
+    auto takingState = keepingFailure(readState, failure);
+    ApplyState state = co_await takingState;
 
-        auto readState = readApplyState(tx, notebookId, changes);
-        ApplyState state = co_await readState;
-        // The writes in batches the worker runs while the next is built, standing or falling
-        // together.
-        auto run = pipelinedBatches(tx, QStringLiteral("shared_page"), ordered.size(), kApplyChunk,
-                                    [&](SqlBatch& batch, qsizetype begin, qsizetype end) {
-                                        for (qsizetype at = begin; at < end; ++at) {
-                                            const SharedChange& change = changes.at(ordered.at(at));
-                                            if (keys.contains(outboxKey(change.entity, change.id)))
-                                                continue; // the local, unsent change of that entity stays
-                                            if (change.pageId)
-                                                touched.insert(*change.pageId);
-                                            try {
-                                                applyChange(batch, state, change);
-                                            } catch (const SqlException& error) {
-                                                // A row the table's own check refuses is skipped like any unacceptable
-                                                // one, before anything of it reached the batch.
-                                                if (error.kind() != SqlFailure::invalidData)
-                                                    throw;
+    QSet<QString> touched;
+    if (!failure) {
+        try {
+            // Pages first, by index: the payloads are large and are never copied.
+            QList<qsizetype> ordered;
+            ordered.reserve(changes.size());
+            for (qsizetype i = 0; i < changes.size(); ++i)
+                if (changes.at(i).entity == u"page")
+                    ordered.append(i);
+            for (qsizetype i = 0; i < changes.size(); ++i)
+                if (changes.at(i).entity != u"page")
+                    ordered.append(i);
+
+            // The writes in batches the worker runs while the next is built, standing or falling
+            // together.
+            auto run = pipelinedBatches(tx, QStringLiteral("shared_page"), ordered.size(), kApplyChunk,
+                                        [&](SqlBatch& batch, qsizetype begin, qsizetype end) {
+                                            for (qsizetype at = begin; at < end; ++at) {
+                                                const SharedChange& change = changes.at(ordered.at(at));
+                                                if (keys.contains(outboxKey(change.entity, change.id)))
+                                                    continue; // the local, unsent change of that entity stays
+                                                if (change.pageId)
+                                                    touched.insert(*change.pageId);
+                                                try {
+                                                    applyChange(batch, state, change);
+                                                } catch (const SqlException& error) {
+                                                    // A row the table's own check refuses is skipped like any
+                                                    // unacceptable one, before anything of it reached the batch.
+                                                    if (error.kind() != SqlFailure::invalidData)
+                                                        throw;
+                                                }
                                             }
-                                        }
-                                    });
-        co_await run;
-        if (!title.isEmpty() && !keys.contains(outboxKey(QStringLiteral("notebook"), notebookId))) {
-            auto naming = tx.customStatement(
-                QStringLiteral("UPDATE notebooks SET title = ? WHERE id = ? AND title IS NOT ?"),
-                {SqlValue(title), SqlValue(notebookId), SqlValue(title)}, updatesOf("notebooks", UpdateKind::update));
-            co_await naming;
+                                        });
+            co_await run;
+            if (!title.isEmpty() && !keys.contains(outboxKey(QStringLiteral("notebook"), notebookId))) {
+                auto naming =
+                    tx.customStatement(QStringLiteral("UPDATE notebooks SET title = ? WHERE id = ? AND title IS NOT ?"),
+                                       {SqlValue(title), SqlValue(notebookId), SqlValue(title)},
+                                       updatesOf("notebooks", UpdateKind::update));
+                co_await naming;
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
-    } catch (...) {
-        failure = std::current_exception();
     }
     // Cleared on failure too: the rollback undoes it anyway, but a caller that catches the error
     // inside a wider transaction must not be left applying.
