@@ -184,6 +184,14 @@ QCoro::Task<> askAndDelete(QPointer<QWidget> context, ProviderContainer* scope, 
     co_await asking;
 }
 
+// Shows or hides a widget only when that changes: the first show() of a widget that is already
+// shown with its parent takes it through the whole of showing again, and its parents' layouts.
+void setShown(QWidget* widget, bool shown)
+{
+    if (widget->isHidden() == shown)
+        widget->setVisible(shown);
+}
+
 ErrorSink reportingTo(ProviderContainer* scope)
 {
     return [scope](std::exception_ptr error) {
@@ -450,7 +458,7 @@ void NotebooksBody::present()
 
     header_->setTitle(frame.currentFolder ? frame.currentFolder->name : texts->navNotebooks());
     header_->setSubtitle(frame.currentFolder ? texts->itemCount(frame.itemCount) : texts->libraryNotebooksTagline());
-    back_->setVisible(frame.currentFolder.has_value());
+    setShown(back_, frame.currentFolder.has_value());
     sort_->setText(sortLabel(scope.read(notebookSortProvider), *texts));
     sort_->setToolTip(texts->librarySort());
     newFolder_->setToolTip(texts->libraryNewFolder());
@@ -470,7 +478,7 @@ void NotebooksBody::present()
         if (focusField)
             searchField_->field()->setFocus(Qt::OtherFocusReason);
     }
-    searchPill_->setVisible(!expanded);
+    setShown(searchPill_, !expanded);
 
     // Built hidden and shown at once: each widget shown on its own inside a shown parent costs
     // several times what showing them together does. Under the header, which stays on top.
@@ -487,7 +495,7 @@ void NotebooksBody::present()
     if (loading)
         ensureProgress();
     if (progress_)
-        progress_->setVisible(loading);
+        setShown(progress_, loading);
     if (notebooks.hasError()) {
         // A file the app cannot use at all says what is wrong with it; anything else may pass.
         if (const auto problem = databaseProblemTextsFor(*texts, notebooks.error()))
@@ -730,8 +738,8 @@ void NotebooksBody::arrange()
     const int left = compact ? 20 : 40;
     const int right = compact ? 16 : 28;
     const int inner = width - left - right;
-    sort_->setVisible(!compact);
-    newFolder_->setVisible(!compact);
+    setShown(sort_, !compact);
+    setShown(newFolder_, !compact);
     add_->setGlyph(compact ? kMoreGlyph : kPlusGlyph);
     if (const AppLocalizations* texts = findAppTexts(this)) {
         add_->setToolTip(compact ? texts->more() : texts->libraryImport());
@@ -750,7 +758,7 @@ void NotebooksBody::arrange()
     int y = headerHeight + 8;
 
     if (chipsRow_)
-        chipsRow_->setVisible(!chips_.isEmpty());
+        setShown(chipsRow_, !chips_.isEmpty());
     if (!chips_.isEmpty()) {
         // The row spans the whole width, so chips scroll out at the window's edges; it starts
         // and ends with the page's margins.
@@ -816,12 +824,15 @@ void NotebooksBody::arrange()
             const QRect place(left + column * (tileWidth + kFolderGap), y + row * (kFolderTileHeight + kFolderGap),
                               tileWidth, kFolderTileHeight);
             // Placed before shown: moving a shown tile sends its events and repaints both places.
+            // Inside the hidden page a tile is left to show with it: shown on its own first, it
+            // is polished and laid out on its own, which costs a large library's first layout a
+            // tenth.
             const bool make = !folderTiles_[i] && place.intersects(built);
             if (make)
                 folderTiles_[i] = makeFolderTile(i);
             if (folderTiles_[i])
                 folderTiles_[i]->setBaseGeometry(place);
-            if (make)
+            if (make && page_->isVisible())
                 folderTiles_[i]->show();
         }
         const int rows = int((folderTiles_.size() + columns - 1) / columns);
@@ -850,7 +861,7 @@ void NotebooksBody::arrange()
                     makeNewNotebookTile();
                 if (newNotebookTile_)
                     newNotebookTile_->setGeometry(place);
-                if (make)
+                if (make && page_->isVisible())
                     newNotebookTile_->show();
                 continue;
             }
@@ -859,7 +870,7 @@ void NotebooksBody::arrange()
                 notebookTiles_[i] = makeNotebookCard(i);
             if (notebookTiles_[i])
                 notebookTiles_[i]->setGeometry(place);
-            if (make)
+            if (make && page_->isVisible())
                 notebookTiles_[i]->show();
         }
         const int rows = int((tiles + grid.columns - 1) / grid.columns);
