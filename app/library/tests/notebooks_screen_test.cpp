@@ -690,6 +690,47 @@ TEST_F(NotebooksScreenTest, DroppedNotebooksMoveIntoFoldersAndUpAndTheTargetsSho
     settleDatabase();
 }
 
+TEST_F(NotebooksScreenTest, ALargeLibraryMakesItsTilesAsTheyComeIntoViewAndShowsEachOne)
+{
+    for (int i = 0; i < 30; ++i)
+        addFolder(QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Folder %1").arg(i));
+    for (int i = 0; i < 120; ++i)
+        addNotebook(QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Notebook %1").arg(i), {},
+                    1000 - i);
+    makeContainer();
+    showScreen(std::nullopt);
+    ASSERT_TRUE(listsArrived());
+    NotebooksBody* body = screen->body();
+    testing::drainEvents(30);
+    // The first screenful and one screen's height around it; the rest, and the new-notebook tile
+    // after the last card, wait.
+    const auto shownTiles = [&] {
+        int shown = 0;
+        for (FolderTile* tile : body->folderTiles())
+            shown += tile->isVisibleTo(screen) ? 1 : 0;
+        for (NotebookCard* tile : body->notebookTiles())
+            shown += tile->isVisibleTo(screen) ? 1 : 0;
+        return shown;
+    };
+    const qsizetype first = body->folderTiles().size() + body->notebookTiles().size();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(body->notebookTiles().size(), 120);
+    EXPECT_EQ(shownTiles(), first) << "every tile made with the page shows with it";
+    EXPECT_EQ(body->newNotebookTile(), nullptr);
+
+    // Scrolled to the end, the last cards and the new-notebook tile are made, each one shown.
+    QScrollBar* bar = body->findChild<QScrollArea*>(QStringLiteral(), Qt::FindDirectChildrenOnly)->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    testing::drainEvents(30);
+    ASSERT_FALSE(body->notebookTiles().isEmpty());
+    EXPECT_EQ(body->notebookTiles().back()->notebook().id, QStringLiteral("N119"));
+    EXPECT_GT(body->folderTiles().size() + body->notebookTiles().size(), first);
+    EXPECT_EQ(shownTiles(), body->folderTiles().size() + body->notebookTiles().size());
+    ASSERT_NE(body->newNotebookTile(), nullptr);
+    EXPECT_TRUE(body->newNotebookTile()->isVisibleTo(screen));
+    EXPECT_GT(body->newNotebookTile()->y(), body->notebookTiles().back()->y() - 1);
+}
+
 TEST_F(NotebooksScreenTest, AHeldNotebookCardAsksToBeDraggedInsteadOfOpening)
 {
     addSmallLibrary();
