@@ -809,8 +809,9 @@ void NotebooksBody::arrange()
     int label = 0;
     if (!folderTiles_.isEmpty()) {
         QWidget* title = sectionLabels_.value(label++);
-        title->setGeometry(left, y, inner, title->sizeHint().height());
-        y += title->sizeHint().height() + 12;
+        const int titleHeight = title->sizeHint().height(); // measured, not cached
+        title->setGeometry(left, y, inner, titleHeight);
+        y += titleHeight + 12;
         // As many columns as tiles of at most 280 need, but none so narrow that the name beside the
         // icon and the menu button shrinks to a few pixels or the item count wraps.
         const int columns =
@@ -840,8 +841,9 @@ void NotebooksBody::arrange()
     }
     if (label < sectionLabels_.size()) {
         QWidget* title = sectionLabels_.value(label++);
-        title->setGeometry(left, y, inner, title->sizeHint().height());
-        y += title->sizeHint().height() + 12;
+        const int titleHeight = title->sizeHint().height(); // measured, not cached
+        title->setGeometry(left, y, inner, titleHeight);
+        y += titleHeight + 12;
     } else {
         y += 14;
     }
