@@ -389,7 +389,6 @@ NotebookCard::NotebookCard(ProviderContainer& scope, const NotebookSummary& note
         setDown(false);
         emit dragRequested();
     });
-    setProperty("notebookId", notebook.id);
     setRadius(14);
     setTappable(true);
     setToolTip(notebook.title);
@@ -849,7 +848,6 @@ FolderTile::FolderTile(const FolderItem& folder, int items, QWidget* parent)
 {
     installPaintedTileAccessible();
     setObjectName(QStringLiteral("folderTile"));
-    setProperty("folderId", folder.id);
     setRadius(14);
     setTappable(true);
     setToolTip(folder.name);
@@ -996,7 +994,12 @@ void FolderTile::restyle()
     const QColor colour = folderColor();
     setBackground(
         lerpColor(palette.cardSurface, QColor(colour.red(), colour.green(), colour.blue()), isHovered() ? 0.22 : 0.07));
-    setBorderColor(isHovered() ? std::optional<QColor>(colour) : std::nullopt);
+    // Each colour set restyles the card, which looks the palette up through all its parents.
+    const std::optional<QColor> border = isHovered() ? std::optional<QColor>(colour) : std::nullopt;
+    if (border != shownBorder_) {
+        shownBorder_ = border;
+        setBorderColor(border);
+    }
     // The texts are read when painted or asked for: looking them up for each of a hundred tiles
     // as they are made was a tenth of a large library's first layout.
     layout_.reset();

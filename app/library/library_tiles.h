@@ -229,6 +229,7 @@ private:
     FolderItem folder_;
     int items_;
     TileMenu* menu_;
+    std::optional<QColor> shownBorder_; // as last handed to the card; none: the palette's line
     mutable std::unique_ptr<Layout> layout_;
     // The widest word of the name at the base size, and the style it was measured in.
     mutable QString widestKey_;

@@ -184,6 +184,14 @@ QCoro::Task<> askAndDelete(QPointer<QWidget> context, ProviderContainer* scope, 
     co_await asking;
 }
 
+// Shows or hides a widget only when that changes: the first show() of a widget that is already
+// shown with its parent takes it through the whole of showing again, and its parents' layouts.
+void setShown(QWidget* widget, bool shown)
+{
+    if (widget->isHidden() == shown)
+        widget->setVisible(shown);
+}
+
 ErrorSink reportingTo(ProviderContainer* scope)
 {
     return [scope](std::exception_ptr error) {
@@ -201,17 +209,13 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     , content_(new QWidget)
     , header_(new ScreenHeader(QString(), content_))
     , back_(new HeaderIconButton())
+    , searchRow_(nullptr)
     , searchPill_(new SearchPill(SearchPill::Form::button, QString()))
-    , searchField_(new SearchPill(SearchPill::Form::field, QString()))
     , sort_(new PillButton(QString()))
     , newFolder_(new HeaderIconButton())
     , add_(new HeaderIconButton())
     , guide_(new HeaderIconButton())
     , settings_(new HeaderIconButton())
-    , chipsRow_(new SideScrollRow(content_))
-    , progress_(new QProgressBar(content_))
-    , deleteTarget_(new DeleteDropTarget(this))
-    , moveUp_(new MoveUpDropTarget(this))
 {
     setObjectName(QStringLiteral("notebooksBody"));
     scroll_->setWidgetResizable(true);
@@ -243,20 +247,13 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
     } else
         header_->setActions({sort_, newFolder_, add_, guide_, settings_});
     auto* search = new QWidget;
-    auto* searchRow = new QHBoxLayout(search);
-    searchRow->setContentsMargins(0, 12, 8, 0);
+    searchRow_ = new QHBoxLayout(search);
+    searchRow_->setContentsMargins(0, 12, 8, 0);
     searchPill_->setObjectName(QStringLiteral("notebooksSearchPill"));
-    searchField_->setObjectName(QStringLiteral("notebooksSearchField"));
-    searchField_->setAutofocus(true);
-    searchField_->hide();
-    searchRow->addWidget(searchPill_);
-    searchRow->addWidget(searchField_);
-    searchRow->addStretch(1);
+    searchRow_->addWidget(searchPill_);
+    searchRow_->addStretch(1);
     header_->setBottom(search);
-    searchField_->field()->installEventFilter(this);
     connect(searchPill_, &QAbstractButton::clicked, this, [this] { screen_->setSearchExpanded(true); });
-    connect(searchField_, &SearchPill::searchTextChanged, this,
-            [this](const QString& text) { screen_->setSearchText(text); });
     connect(sort_, &QAbstractButton::clicked, this, [this] { showSortMenu(); });
     connect(newFolder_, &QAbstractButton::clicked, this, [this] { screen_->createFolder(); });
     connect(add_, &QAbstractButton::clicked, this, [this] {
@@ -270,11 +267,55 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
             [this] { pushDetached(screen_->container().read(navigatorProvider), QStringLiteral("/settings")); });
     connect(back_, &QAbstractButton::clicked, this, [this] { goBack(); });
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { arrange(); });
+}
 
+SearchPill* NotebooksBody::ensureSearchField()
+{
+    if (searchField_)
+        return searchField_;
+    searchField_ = new SearchPill(SearchPill::Form::field, QString());
+    searchField_->setObjectName(QStringLiteral("notebooksSearchField"));
+    searchField_->setAutofocus(true);
+    searchField_->hide();
+    searchField_->setPillWidth(isCompact() ? 0 : kSearchWidth);
+    searchRow_->insertWidget(1, searchField_);
+    searchField_->field()->installEventFilter(this);
+    connect(searchField_, &SearchPill::searchTextChanged, this,
+            [this](const QString& text) { screen_->setSearchText(text); });
+    return searchField_;
+}
+
+QProgressBar* NotebooksBody::ensureProgress()
+{
+    if (progress_)
+        return progress_;
+    progress_ = new QProgressBar(content_);
+    progress_->setObjectName(QStringLiteral("notebooksProgress"));
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setFixedWidth(160);
+    progress_->hide();
+    return progress_;
+}
+
+SideScrollRow* NotebooksBody::ensureChipsRow()
+{
+    if (chipsRow_)
+        return chipsRow_;
+    chipsRow_ = new SideScrollRow(content_);
     chipsRow_->setObjectName(QStringLiteral("tagChips"));
     chipsRow_->hide();
+    return chipsRow_;
+}
+
+void NotebooksBody::ensureDropTargets()
+{
+    if (deleteTarget_)
+        return;
+    deleteTarget_ = new DeleteDropTarget(this);
     deleteTarget_->hide();
     deleteTarget_->setOnDrop([this](const DraggedNotebook& notebook) { deleteDroppedNotebook(notebook); });
+    moveUp_ = new MoveUpDropTarget(this);
     moveUp_->hide();
     moveUp_->setAccepts([this](const DraggedNotebook& notebook) {
         return screen_->frame().currentFolder && notebook.folderId == screen_->frame().currentFolder->id;
@@ -283,12 +324,6 @@ NotebooksBody::NotebooksBody(NotebooksScreen* screen)
         if (const auto& current = screen_->frame().currentFolder)
             moveDroppedNotebook(notebook, current->parentId);
     });
-
-    progress_->setObjectName(QStringLiteral("notebooksProgress"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    progress_->setFixedWidth(160);
-    progress_->hide();
 }
 
 QList<FolderTile*> NotebooksBody::folderTiles() const
@@ -314,7 +349,7 @@ FolderTile* NotebooksBody::makeFolderTile(qsizetype index)
     const FolderItem folder = folderItems_[size_t(index)];
     const int items = folderCounts_[size_t(index)];
     const QString id = folder.id;
-    auto* tile = new FolderTile(folder, items, content_);
+    auto* tile = new FolderTile(folder, items, page_);
     connect(tile, &QAbstractButton::clicked, this, [this, id] { openFolder(id); });
     tile->setOnDrop([this, id](const DraggedNotebook& notebook) { moveDroppedNotebook(notebook, id); });
     connect(tile, &FolderTile::menuRequested, this, [this, tile, folder, items] {
@@ -323,14 +358,13 @@ FolderTile* NotebooksBody::makeFolderTile(qsizetype index)
         const QRect button = tile->menuArea();
         menu->popup(tile->mapToGlobal(QPoint(button.left(), button.bottom() + 1)));
     });
-    tile->show();
     return tile;
 }
 
 NotebookCard* NotebooksBody::makeNotebookCard(qsizetype index)
 {
     const NotebookSummary summary = notebookItems_[size_t(index)];
-    auto* tile = new NotebookCard(screen_->container(), notebookItems_[size_t(index)], content_);
+    auto* tile = new NotebookCard(screen_->container(), notebookItems_[size_t(index)], page_);
     tile->setDraggable(true);
     connect(tile, &NotebookCard::dragRequested, this, [this, tile] { startNotebookDrag(tile); });
     connect(tile, &NotebookCard::menuRequested, this, [this, tile, summary] {
@@ -339,8 +373,15 @@ NotebookCard* NotebooksBody::makeNotebookCard(qsizetype index)
         const QRect button = tile->menuArea();
         menu->popup(tile->mapToGlobal(QPoint(button.left(), button.bottom() + 1)));
     });
-    tile->show();
     return tile;
+}
+
+void NotebooksBody::makeNewNotebookTile()
+{
+    newNotebookTile_ = new NewNotebookTile(false, page_);
+    newNotebookTile_->setEnabled(!screen_->isCreatingNotebook() &&
+                                 bool(screen_->container().read(newNotebookFormProvider)));
+    connect(newNotebookTile_, &QAbstractButton::clicked, this, [this] { screen_->createNotebook(); });
 }
 
 EmptyStateView* NotebooksBody::messageView() const
@@ -350,7 +391,7 @@ EmptyStateView* NotebooksBody::messageView() const
 
 bool NotebooksBody::showsProgress() const
 {
-    return !progress_->isHidden();
+    return progress_ && !progress_->isHidden();
 }
 
 void NotebooksBody::clearTiles()
@@ -364,32 +405,23 @@ void NotebooksBody::clearTiles()
         widget->hide();
         widget->deleteLater();
     };
-    for (QWidget* widget : std::as_const(sectionLabels_))
-        discard(widget);
+    // The page holds everything below the header and the chips; it goes as a whole.
+    if (page_)
+        discard(page_);
+    page_ = nullptr;
     sectionLabels_.clear();
-    for (FolderTile* tile : std::as_const(folderTiles_))
-        if (tile)
-            discard(tile);
     folderTiles_.clear();
     folderItems_.clear();
     folderCounts_.clear();
-    for (NotebookCard* tile : std::as_const(notebookTiles_))
-        if (tile)
-            discard(tile);
     notebookTiles_.clear();
     notebookItems_.clear();
-    if (message_)
-        discard(message_);
     message_ = nullptr;
+    contentSearch_ = nullptr;
+    newNotebookTile_ = nullptr;
+    offersNewNotebook_ = false;
     for (ChipButton* chip : std::as_const(chips_))
         discard(chip);
     chips_.clear();
-    if (contentSearch_)
-        discard(contentSearch_);
-    contentSearch_ = nullptr;
-    if (newNotebookTile_)
-        discard(newNotebookTile_);
-    newNotebookTile_ = nullptr;
 }
 
 void NotebooksBody::dropFocusWithoutScrolling()
@@ -398,14 +430,9 @@ void NotebooksBody::dropFocusWithoutScrolling()
     QWidget* focused = QApplication::focusWidget();
     if (!focused)
         return;
-    QList<QWidget*> going;
-    for (FolderTile* tile : std::as_const(folderTiles_))
-        going.append(tile);
-    for (NotebookCard* tile : std::as_const(notebookTiles_))
-        going.append(tile);
+    QList<QWidget*> going{page_.data()};
     for (ChipButton* chip : std::as_const(chips_))
         going.append(chip);
-    going << message_.data() << contentSearch_.data() << newNotebookTile_.data();
     for (QWidget* widget : std::as_const(going))
         if (widget && (widget == focused || widget->isAncestorOf(focused))) {
             focused->clearFocus();
@@ -431,7 +458,7 @@ void NotebooksBody::present()
 
     header_->setTitle(frame.currentFolder ? frame.currentFolder->name : texts->navNotebooks());
     header_->setSubtitle(frame.currentFolder ? texts->itemCount(frame.itemCount) : texts->libraryNotebooksTagline());
-    back_->setVisible(frame.currentFolder.has_value());
+    setShown(back_, frame.currentFolder.has_value());
     sort_->setText(sortLabel(scope.read(notebookSortProvider), *texts));
     sort_->setToolTip(texts->librarySort());
     newFolder_->setToolTip(texts->libraryNewFolder());
@@ -439,25 +466,43 @@ void NotebooksBody::present()
     settings_->setToolTip(texts->settingsTitle());
     searchPill_->setHint(texts->librarySearchHint());
     searchPill_->setToolTip(texts->librarySearchHint());
-    searchField_->setHint(texts->librarySearchHint());
     const bool expanded = screen_->isSearchExpanded();
-    const bool focusField = expanded && searchField_->isHidden();
-    searchPill_->setVisible(!expanded);
-    searchField_->setVisible(expanded);
-    if (searchField_->field()->text() != screen_->searchText())
-        searchField_->field()->setText(screen_->searchText());
-    if (focusField)
-        searchField_->field()->setFocus(Qt::OtherFocusReason);
+    if (expanded)
+        ensureSearchField();
+    if (searchField_) {
+        searchField_->setHint(texts->librarySearchHint());
+        const bool focusField = expanded && searchField_->isHidden();
+        searchField_->setVisible(expanded);
+        if (searchField_->field()->text() != screen_->searchText())
+            searchField_->field()->setText(screen_->searchText());
+        if (focusField)
+            searchField_->field()->setFocus(Qt::OtherFocusReason);
+    }
+    setShown(searchPill_, !expanded);
+
+    // Built hidden and shown at once: each widget shown on its own inside a shown parent costs
+    // several times what showing them together does. Under the header, which stays on top.
+    if (const AsyncValue<std::vector<TagItem>> tags = scope.read(tagListProvider);
+        tags.hasValue() && !tags.value().empty())
+        ensureChipsRow(); // before the page, so that Tab reaches the chips before the tiles
+    page_ = new QWidget(content_);
+    page_->setObjectName(QStringLiteral("notebooksPage"));
+    page_->hide();
+    page_->lower();
 
     const auto& notebooks = frame.notebooks;
-    progress_->setVisible(notebooks.isLoading() && !notebooks.hasValue());
+    const bool loading = notebooks.isLoading() && !notebooks.hasValue();
+    if (loading)
+        ensureProgress();
+    if (progress_)
+        setShown(progress_, loading);
     if (notebooks.hasError()) {
         // A file the app cannot use at all says what is wrong with it; anything else may pass.
         if (const auto problem = databaseProblemTextsFor(*texts, notebooks.error()))
-            message_ = new EmptyStateView(kAlertGlyph, problem->title, problem->message, content_);
+            message_ = new EmptyStateView(kAlertGlyph, problem->title, problem->message, page_);
         else
-            message_ = new EmptyStateView(kAlertGlyph, texts->libraryLoadFailed(), texts->somethingWentWrongTryLater(),
-                                          content_);
+            message_ =
+                new EmptyStateView(kAlertGlyph, texts->libraryLoadFailed(), texts->somethingWentWrongTryLater(), page_);
     } else if (notebooks.hasValue()) {
         buildChips(*texts);
         const QString query = screen_->searchText().trimmed();
@@ -469,7 +514,7 @@ void NotebooksBody::present()
                 row->setSpacing(12);
                 row->addWidget(new ColorIconTile(kSearchGlyph, palette.accent, 32), 0, Qt::AlignVCenter);
                 row->addWidget(cardLabel(texts->librarySearchInside(query), labelTextStyle(palette), true), 1);
-                contentSearch_ = new SurfaceCard(card, content_);
+                contentSearch_ = new SurfaceCard(card, page_);
                 contentSearch_->setObjectName(QStringLiteral("contentSearchCard"));
                 contentSearch_->setRadius(14);
                 contentSearch_->setPadding(QMargins(14, 10, 14, 10));
@@ -481,19 +526,17 @@ void NotebooksBody::present()
         if (nothing && listing.filtering) {
             message_ = listing.searching
                 ? new EmptyStateView(kSearchGlyph, texts->librarySearchNoResults(query),
-                                     texts->librarySearchTryAnotherWord(), content_)
+                                     texts->librarySearchTryAnotherWord(), page_)
                 : new EmptyStateView(kTagGlyph, texts->libraryNoNotebooksWithLabel(listing.selectedTag->name),
-                                     texts->librarySearchTryAnotherWord(), content_);
+                                     texts->librarySearchTryAnotherWord(), page_);
         } else if (nothing) {
             message_ = frame.currentFolder || screen_->folderId()
-                ? new EmptyStateView(kFolderGlyph, texts->libraryEmptyFolder(), texts->libraryEmptyFolderHint(),
-                                     content_)
-                : new EmptyStateView(kNotebookGlyph, texts->libraryNoNotebooks(), texts->libraryEmptyHint(), content_);
+                ? new EmptyStateView(kFolderGlyph, texts->libraryEmptyFolder(), texts->libraryEmptyFolderHint(), page_)
+                : new EmptyStateView(kNotebookGlyph, texts->libraryNoNotebooks(), texts->libraryEmptyHint(), page_);
         }
         if (!listing.folders.empty())
-            sectionLabels_.append(
-                new SectionHeader(listing.searching ? texts->librarySearchFoldersFound() : texts->libraryFolders(),
-                                  std::nullopt, content_));
+            sectionLabels_.append(new SectionHeader(
+                listing.searching ? texts->librarySearchFoldersFound() : texts->libraryFolders(), std::nullopt, page_));
         // The tiles themselves are made as they come into view (arrange). What lies directly in
         // each folder is counted in one pass over the lists, not one pass per folder.
         QHash<QString, int> itemsIn;
@@ -513,16 +556,14 @@ void NotebooksBody::present()
                 : listing.searching                   ? texts->librarySearchNotebooksFound()
                                                       : texts->navNotebooks();
             if (!listing.folders.empty() || listing.filtering)
-                sectionLabels_.append(new SectionHeader(title, int(listing.notebooks.size()), content_));
+                sectionLabels_.append(new SectionHeader(title, int(listing.notebooks.size()), page_));
         }
         for (const NotebookListEntry& notebook : listing.notebooks) {
             notebookItems_.push_back(notebook);
             notebookTiles_.append(nullptr);
         }
         if (!listing.filtering) {
-            newNotebookTile_ = new NewNotebookTile(false, content_);
-            newNotebookTile_->setEnabled(!screen_->isCreatingNotebook() && bool(scope.read(newNotebookFormProvider)));
-            connect(newNotebookTile_, &QAbstractButton::clicked, this, [this] { screen_->createNotebook(); });
+            offersNewNotebook_ = true; // made, like the cards, once it comes within reach
         }
     }
     if (message_)
@@ -530,15 +571,9 @@ void NotebooksBody::present()
                                                      : QStringLiteral("notebooksEmpty"));
     arrange();
     // Children added to a shown widget stay hidden until told.
-    for (QWidget* widget : std::as_const(sectionLabels_))
-        widget->show();
-
     for (ChipButton* chip : std::as_const(chips_))
         chip->show();
-    for (QWidget* widget : {static_cast<QWidget*>(contentSearch_.data()),
-                            static_cast<QWidget*>(newNotebookTile_.data()), static_cast<QWidget*>(message_.data())})
-        if (widget)
-            widget->show();
+    page_->show();
 }
 
 void NotebooksBody::buildChips(const AppLocalizations& texts)
@@ -552,7 +587,7 @@ void NotebooksBody::buildChips(const AppLocalizations& texts)
         : std::nullopt;
     // Filter chips: a selected chip is filled and bold, the others outlined.
     const auto chip = [this](const QString& label, bool on) {
-        auto* button = new ChipButton(label, chipsRow_->row());
+        auto* button = new ChipButton(label, ensureChipsRow()->row());
         button->setObjectName(QStringLiteral("tagChip"));
         button->setAutoToggle(false);
         button->setCheckable(true);
@@ -688,7 +723,7 @@ void NotebooksBody::showSortSheet()
 bool NotebooksBody::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving an empty field folds the search back into its pill.
-    if (watched == searchField_->field() && event->type() == QEvent::FocusOut &&
+    if (searchField_ && watched == searchField_->field() && event->type() == QEvent::FocusOut &&
         searchField_->field()->text().isEmpty())
         QMetaObject::invokeMethod(
             this, [this] { screen_->setSearchExpanded(false); }, Qt::QueuedConnection);
@@ -703,14 +738,15 @@ void NotebooksBody::arrange()
     const int left = compact ? 20 : 40;
     const int right = compact ? 16 : 28;
     const int inner = width - left - right;
-    sort_->setVisible(!compact);
-    newFolder_->setVisible(!compact);
+    setShown(sort_, !compact);
+    setShown(newFolder_, !compact);
     add_->setGlyph(compact ? kMoreGlyph : kPlusGlyph);
     if (const AppLocalizations* texts = findAppTexts(this)) {
         add_->setToolTip(compact ? texts->more() : texts->libraryImport());
     }
     searchPill_->setPillWidth(compact ? 0 : kSearchWidth);
-    searchField_->setPillWidth(compact ? 0 : kSearchWidth);
+    if (searchField_)
+        searchField_->setPillWidth(compact ? 0 : kSearchWidth);
 
     // Tiles are made once they come within a screen's height of the part shown.
     const int shownTop = scroll_->verticalScrollBar()->value();
@@ -721,7 +757,8 @@ void NotebooksBody::arrange()
     header_->setGeometry(0, 0, width, headerHeight);
     int y = headerHeight + 8;
 
-    chipsRow_->setVisible(!chips_.isEmpty());
+    if (chipsRow_)
+        setShown(chipsRow_, !chips_.isEmpty());
     if (!chips_.isEmpty()) {
         // The row spans the whole width, so chips scroll out at the window's edges; it starts
         // and ends with the page's margins.
@@ -743,7 +780,7 @@ void NotebooksBody::arrange()
         y += height + 14;
     }
 
-    if (!progress_->isHidden()) {
+    if (showsProgress()) {
         const int barHeight = progress_->sizeHint().height();
         const int centre = headerHeight + std::max(0, viewHeight - headerHeight) / 2;
         progress_->setGeometry(left + (inner - progress_->width()) / 2, centre - barHeight / 2, progress_->width(),
@@ -755,10 +792,11 @@ void NotebooksBody::arrange()
         // The view centres its message at the label's own preferred width, which can be narrower
         // than the width its height was measured for; the whole column keeps the two equal.
         message_->messageLabel()->setMinimumWidth(messageWidth - kMessageInset);
-        if (!newNotebookTile_) {
+        if (!offersNewNotebook_) {
             const int height = std::max(280, viewHeight - y);
             message_->setGeometry((width - messageWidth) / 2, y, messageWidth, height);
             content_->setMinimumHeight(y + height);
+            page_->setGeometry(0, 0, width, y + height);
             return;
         }
         // An empty location keeps the new-notebook tile under its message.
@@ -771,8 +809,9 @@ void NotebooksBody::arrange()
     int label = 0;
     if (!folderTiles_.isEmpty()) {
         QWidget* title = sectionLabels_.value(label++);
-        title->setGeometry(left, y, inner, title->sizeHint().height());
-        y += title->sizeHint().height() + 12;
+        const int titleHeight = title->sizeHint().height(); // measured, not cached
+        title->setGeometry(left, y, inner, titleHeight);
+        y += titleHeight + 12;
         // As many columns as tiles of at most 280 need, but none so narrow that the name beside the
         // icon and the menu button shrinks to a few pixels or the item count wraps.
         const int columns =
@@ -785,22 +824,30 @@ void NotebooksBody::arrange()
             const int row = int(i / columns);
             const QRect place(left + column * (tileWidth + kFolderGap), y + row * (kFolderTileHeight + kFolderGap),
                               tileWidth, kFolderTileHeight);
-            if (!folderTiles_[i] && place.intersects(built))
+            // Placed before shown: moving a shown tile sends its events and repaints both places.
+            // Inside the hidden page a tile is left to show with it: shown on its own first, it
+            // is polished and laid out on its own, which costs a large library's first layout a
+            // tenth.
+            const bool make = !folderTiles_[i] && place.intersects(built);
+            if (make)
                 folderTiles_[i] = makeFolderTile(i);
             if (folderTiles_[i])
                 folderTiles_[i]->setBaseGeometry(place);
+            if (make && page_->isVisible())
+                folderTiles_[i]->show();
         }
         const int rows = int((folderTiles_.size() + columns - 1) / columns);
         y += rows * (kFolderTileHeight + kFolderGap) + 14;
     }
     if (label < sectionLabels_.size()) {
         QWidget* title = sectionLabels_.value(label++);
-        title->setGeometry(left, y, inner, title->sizeHint().height());
-        y += title->sizeHint().height() + 12;
+        const int titleHeight = title->sizeHint().height(); // measured, not cached
+        title->setGeometry(left, y, inner, titleHeight);
+        y += titleHeight + 12;
     } else {
         y += 14;
     }
-    const qsizetype tiles = notebookTiles_.size() + (newNotebookTile_ ? 1 : 0);
+    const qsizetype tiles = notebookTiles_.size() + (offersNewNotebook_ ? 1 : 0);
     if (tiles > 0) {
         const NotebookGrid grid = notebookGridFor(inner);
         const int tileHeight = qRound(grid.tileHeight);
@@ -811,18 +858,29 @@ void NotebooksBody::arrange()
             const int nextX = left + qRound(column * (grid.tileWidth + kNotebookGap) + grid.tileWidth);
             const QRect place(x, y + row * (tileHeight + kNotebookGap), nextX - x, tileHeight);
             if (i == notebookTiles_.size()) {
-                newNotebookTile_->setGeometry(place);
+                const bool make = !newNotebookTile_ && place.intersects(built);
+                if (make)
+                    makeNewNotebookTile();
+                if (newNotebookTile_)
+                    newNotebookTile_->setGeometry(place);
+                if (make && page_->isVisible())
+                    newNotebookTile_->show();
                 continue;
             }
-            if (!notebookTiles_[i] && place.intersects(built))
+            const bool make = !notebookTiles_[i] && place.intersects(built);
+            if (make)
                 notebookTiles_[i] = makeNotebookCard(i);
             if (notebookTiles_[i])
                 notebookTiles_[i]->setGeometry(place);
+            if (make && page_->isVisible())
+                notebookTiles_[i]->show();
         }
         const int rows = int((tiles + grid.columns - 1) / grid.columns);
         y += rows * (tileHeight + kNotebookGap);
     }
     content_->setMinimumHeight(y + 32);
+    if (page_)
+        page_->setGeometry(0, 0, width, y + 32);
 }
 
 void NotebooksBody::resizeEvent(QResizeEvent* event)
@@ -837,6 +895,7 @@ void NotebooksBody::setDragging(bool dragging)
     if (dragging == dragging_)
         return;
     dragging_ = dragging;
+    ensureDropTargets();
     const AppLocalizations* texts = findAppTexts(this);
     const auto& current = screen_->frame().currentFolder;
     if (dragging && texts) {
@@ -860,6 +919,8 @@ void NotebooksBody::setDragging(bool dragging)
 
 void NotebooksBody::placeDropTargets()
 {
+    if (!deleteTarget_)
+        return;
     const bool compact = width() < kCompactBelow;
     const int left = compact ? 20 : 40;
     const int right = compact ? 16 : 28;

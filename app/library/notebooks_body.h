@@ -16,6 +16,7 @@
 
 #include <vector>
 
+class QHBoxLayout;
 class QMenu;
 class QProgressBar;
 class QScrollArea;
@@ -55,15 +56,16 @@ public:
     EmptyStateView* messageView() const; // the empty-location or failure message, or none
     bool showsProgress() const;
     SearchPill* searchPill() const { return searchPill_; }   // the collapsed search
-    SearchPill* searchField() const { return searchField_; } // the expanded search
+    SearchPill* searchField() const { return searchField_; } // the expanded search; none until first expanded
     PillButton* sortButton() const { return sort_; }         // wide layouts only
     HeaderIconButton* newFolderButton() const { return newFolder_; }
     HeaderIconButton* addButton() const { return add_; }
     QList<ChipButton*> tagChips() const { return chips_; } // the all chip first, the more chip last
     SurfaceCard* contentSearchCard() const { return contentSearch_; }
-    NewNotebookTile* newNotebookTile() const { return newNotebookTile_; }
+    NewNotebookTile* newNotebookTile() const { return newNotebookTile_; } // made once within reach
     bool isCompact() const;
-    // While a notebook is dragged: the delete pill, and inside a folder the move-up bar.
+    // While a notebook is dragged: the delete pill, and inside a folder the move-up bar; both
+    // are made with the first drag.
     bool isDragging() const { return dragging_; }
     void setDragging(bool dragging);
     DeleteDropTarget* deleteTarget() const { return deleteTarget_; }
@@ -91,25 +93,35 @@ private:
     void startNotebookDrag(NotebookCard* card);
     FolderTile* makeFolderTile(qsizetype index);
     NotebookCard* makeNotebookCard(qsizetype index);
+    void makeNewNotebookTile();
     void placeDropTargets();
+    // What the first frame of most visits does not show is made when first needed.
+    SearchPill* ensureSearchField();
+    QProgressBar* ensureProgress();
+    SideScrollRow* ensureChipsRow();
+    void ensureDropTargets();
 
     NotebooksScreen* screen_;
     QScrollArea* scroll_;
     QWidget* content_;
     ScreenHeader* header_;
     HeaderIconButton* back_;
+    QHBoxLayout* searchRow_;
     SearchPill* searchPill_;
-    SearchPill* searchField_;
+    SearchPill* searchField_ = nullptr;
     PillButton* sort_;
     HeaderIconButton* newFolder_;
     HeaderIconButton* add_;
     HeaderIconButton* guide_;
     HeaderIconButton* settings_;
-    SideScrollRow* chipsRow_;
+    SideScrollRow* chipsRow_ = nullptr;
     QList<ChipButton*> chips_;
+    // What present() builds below the header: the tiles, section titles and messages.
+    QPointer<QWidget> page_;
     QPointer<SurfaceCard> contentSearch_;
     QPointer<NewNotebookTile> newNotebookTile_;
-    QProgressBar* progress_;
+    bool offersNewNotebook_ = false; // the tile closes the grid, made once within reach
+    QProgressBar* progress_ = nullptr;
     QPointer<EmptyStateView> message_;
     QList<QWidget*> sectionLabels_;
     // One entry per folder and notebook shown, none until its tile is made.
@@ -118,8 +130,8 @@ private:
     std::vector<FolderItem> folderItems_;
     std::vector<int> folderCounts_;
     std::vector<NotebookListEntry> notebookItems_;
-    DeleteDropTarget* deleteTarget_;
-    MoveUpDropTarget* moveUp_;
+    DeleteDropTarget* deleteTarget_ = nullptr;
+    MoveUpDropTarget* moveUp_ = nullptr;
     bool dragging_ = false;
 };
 

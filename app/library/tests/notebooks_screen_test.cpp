@@ -100,12 +100,14 @@ protected:
     }
     QString headerTitle() const { return screen->body()->header()->titleView()->shownText(); }
     QString headerSubtitle() const { return screen->body()->header()->subtitleView()->text(); }
+    static QString idOf(const FolderTile* tile) { return tile->folder().id; }
+    static QString idOf(const NotebookCard* tile) { return tile->notebook().id; }
     template <class Tile>
-    QStringList tileIds(const QList<Tile*>& tiles, const char* property) const
+    QStringList tileIds(const QList<Tile*>& tiles) const
     {
         QStringList ids;
         for (Tile* tile : tiles)
-            ids.append(tile->property(property).toString());
+            ids.append(idOf(tile));
         return ids;
     }
     qint64 notebooksIn(const QString& where) { return count(QStringLiteral("notebooks"), where); }
@@ -168,8 +170,8 @@ TEST_F(NotebooksScreenTest, EachLocationFindsItsFolderAndCountsWhatLiesDirectlyI
                       : c.itemCount == 1 ? QStringLiteral("1 item")
                                          : QStringLiteral("%1 items").arg(c.itemCount));
         EXPECT_EQ(screen->body()->backButton()->isVisibleTo(screen), c.currentFolder.has_value());
-        EXPECT_EQ(tileIds(screen->body()->folderTiles(), "folderId"), c.folderTiles);
-        EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"), c.notebookTiles);
+        EXPECT_EQ(tileIds(screen->body()->folderTiles()), c.folderTiles);
+        EXPECT_EQ(tileIds(screen->body()->notebookTiles()), c.notebookTiles);
         EXPECT_EQ(screen->body()->messageView() != nullptr, c.itemCount == 0);
     }
     // In the unknown folder: the empty-folder texts.
@@ -181,8 +183,7 @@ TEST_F(NotebooksScreenTest, EachLocationFindsItsFolderAndCountsWhatLiesDirectlyI
     ASSERT_TRUE(listsArrived());
     addNotebook(QStringLiteral("W"), QStringLiteral("Rings"), QStringLiteral("A"), 50);
     ASSERT_TRUE(spinUntil([this] { return screen->frame().itemCount == 3; }));
-    EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"),
-              (QStringList{QStringLiteral("W"), QStringLiteral("Y")}));
+    EXPECT_EQ(tileIds(screen->body()->notebookTiles()), (QStringList{QStringLiteral("W"), QStringLiteral("Y")}));
     exec(QStringLiteral("UPDATE folders SET name = 'Linear algebra' WHERE id = 'A'"), {},
          {{QStringLiteral("folders"), UpdateKind::update}});
     ASSERT_TRUE(spinUntil([this] { return headerTitle() == QStringLiteral("Linear algebra"); }));
@@ -473,8 +474,8 @@ TEST_F(NotebooksScreenTest, TheTitleSearchFiltersOnEveryChangeAndOffersTheConten
         QLineEdit* field = body->searchField()->field();
         field->setText(c.typed);
         emit field->textEdited(c.typed); // as typing does
-        EXPECT_EQ(tileIds(body->folderTiles(), "folderId"), c.folders);
-        EXPECT_EQ(tileIds(body->notebookTiles(), "notebookId"), c.notebooks);
+        EXPECT_EQ(tileIds(body->folderTiles()), c.folders);
+        EXPECT_EQ(tileIds(body->notebookTiles()), c.notebooks);
         EXPECT_EQ(body->contentSearchCard() != nullptr, c.card);
         EXPECT_EQ(body->newNotebookTile() != nullptr, !c.card) << "no new-notebook tile while filtering";
     }
@@ -522,10 +523,10 @@ TEST_F(NotebooksScreenTest, TagChipsSelectAndClearTheFilter)
     screen->body()->tagChips().at(1)->click();
     ASSERT_TRUE(spinUntil([&] { return screen->frame().listing.selectedTag.has_value(); }));
     EXPECT_TRUE(screen->body()->folderTiles().isEmpty());
-    EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"), QStringList{QStringLiteral("Z")});
+    EXPECT_EQ(tileIds(screen->body()->notebookTiles()), QStringList{QStringLiteral("Z")});
     screen->body()->tagChips().at(1)->click(); // the selected chip again clears it
     ASSERT_TRUE(spinUntil([&] { return !screen->frame().listing.selectedTag.has_value(); }));
-    EXPECT_EQ(tileIds(screen->body()->notebookTiles(), "notebookId"), QStringList{QStringLiteral("X")});
+    EXPECT_EQ(tileIds(screen->body()->notebookTiles()), QStringList{QStringLiteral("X")});
 }
 
 TEST_F(NotebooksScreenTest, AFolderTilesMenuButtonPopsTheFolderMenuInsteadOfOpeningTheFolder)
@@ -622,9 +623,12 @@ TEST_F(NotebooksScreenTest, DroppedNotebooksMoveIntoFoldersAndUpAndTheTargetsSho
     showScreen(std::nullopt);
     ASSERT_TRUE(listsArrived());
     NotebooksBody* body = screen->body();
-    EXPECT_FALSE(body->deleteTarget()->isVisible());
-    EXPECT_FALSE(body->moveUpTarget()->isVisible());
+    // Made with the first drag; before it there is nothing to show.
+    EXPECT_FALSE(body->deleteTarget() && body->deleteTarget()->isVisible());
+    EXPECT_FALSE(body->moveUpTarget() && body->moveUpTarget()->isVisible());
     body->setDragging(true);
+    ASSERT_NE(body->deleteTarget(), nullptr);
+    ASSERT_NE(body->moveUpTarget(), nullptr);
     EXPECT_TRUE(body->deleteTarget()->isVisible());
     EXPECT_FALSE(body->moveUpTarget()->isVisible()) << "nothing lies above the top level";
     body->setDragging(false);
@@ -684,6 +688,47 @@ TEST_F(NotebooksScreenTest, DroppedNotebooksMoveIntoFoldersAndUpAndTheTargetsSho
     EXPECT_TRUE(dragOnto(body->deleteTarget(), determinants, false));
     body->setDragging(false);
     settleDatabase();
+}
+
+TEST_F(NotebooksScreenTest, ALargeLibraryMakesItsTilesAsTheyComeIntoViewAndShowsEachOne)
+{
+    for (int i = 0; i < 30; ++i)
+        addFolder(QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Folder %1").arg(i));
+    for (int i = 0; i < 120; ++i)
+        addNotebook(QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Notebook %1").arg(i), {},
+                    1000 - i);
+    makeContainer();
+    showScreen(std::nullopt);
+    ASSERT_TRUE(listsArrived());
+    NotebooksBody* body = screen->body();
+    testing::drainEvents(30);
+    // The first screenful and one screen's height around it; the rest, and the new-notebook tile
+    // after the last card, wait.
+    const auto shownTiles = [&] {
+        int shown = 0;
+        for (FolderTile* tile : body->folderTiles())
+            shown += tile->isVisibleTo(screen) ? 1 : 0;
+        for (NotebookCard* tile : body->notebookTiles())
+            shown += tile->isVisibleTo(screen) ? 1 : 0;
+        return shown;
+    };
+    const qsizetype first = body->folderTiles().size() + body->notebookTiles().size();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(body->notebookTiles().size(), 120);
+    EXPECT_EQ(shownTiles(), first) << "every tile made with the page shows with it";
+    EXPECT_EQ(body->newNotebookTile(), nullptr);
+
+    // Scrolled to the end, the last cards and the new-notebook tile are made, each one shown.
+    QScrollBar* bar = body->findChild<QScrollArea*>(QStringLiteral(), Qt::FindDirectChildrenOnly)->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    testing::drainEvents(30);
+    ASSERT_FALSE(body->notebookTiles().isEmpty());
+    EXPECT_EQ(body->notebookTiles().back()->notebook().id, QStringLiteral("N119"));
+    EXPECT_GT(body->folderTiles().size() + body->notebookTiles().size(), first);
+    EXPECT_EQ(shownTiles(), body->folderTiles().size() + body->notebookTiles().size());
+    ASSERT_NE(body->newNotebookTile(), nullptr);
+    EXPECT_TRUE(body->newNotebookTile()->isVisibleTo(screen));
+    EXPECT_GT(body->newNotebookTile()->y(), body->notebookTiles().back()->y() - 1);
 }
 
 TEST_F(NotebooksScreenTest, AHeldNotebookCardAsksToBeDraggedInsteadOfOpening)

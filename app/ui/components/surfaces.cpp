@@ -77,7 +77,9 @@ void SurfaceCard::setBorderColor(std::optional<QColor> color)
 void SurfaceCard::setRadius(double radius)
 {
     radius_ = radius;
-    restyle();
+    // Only the shadow takes the radius from the style; the shape reads it when painted.
+    if (shadow_)
+        restyle();
     update();
 }
 
