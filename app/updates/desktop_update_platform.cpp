@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -231,6 +232,9 @@ QCoro::Task<QString> DesktopUpdatePlatform::downloadUpdatePackage(UpdatePackage 
     HttpReply* reply = client.send(HttpRequest{package.url});
     limitHeadWait(reply);
     Sha256 hash;
+    // The digest is taken on a worker, chunk after chunk in their order, while the transfer goes
+    // on: on this thread it was a third of the transfer's own time.
+    QFuture<void> hashing = QtFuture::makeReadyFuture();
     qint64 count = 0;
     std::optional<QString> failure;
     QObject::connect(reply, &HttpReply::readyRead, reply, [&] {
@@ -250,7 +254,7 @@ QCoro::Task<QString> DesktopUpdatePlatform::downloadUpdatePackage(UpdatePackage 
             reply->abort();
             return;
         }
-        hash.add(chunk);
+        hashing = hashing.then(QtFuture::Launch::Async, [&hash, chunk] { hash.add(chunk); });
         if (out.write(chunk) != chunk.size()) {
             failure = QStringLiteral("write");
             reply->abort();
@@ -272,12 +276,14 @@ QCoro::Task<QString> DesktopUpdatePlatform::downloadUpdatePackage(UpdatePackage 
         out.close();
         if (count != package.size)
             throw UpdateFailure(QStringLiteral("size"));
+        co_await hashing;
         if (hash.hex() != package.sha256)
             throw UpdateFailure(QStringLiteral("sha256"));
         QFile::remove(target);
         if (!QFile::rename(part, target))
             throw std::runtime_error("cannot rename the download file");
     } catch (...) {
+        hashing.waitForFinished(); // it works on this frame's digest
         out.close();
         QFile::remove(part);
         throw;

@@ -228,6 +228,23 @@ TEST_F(DesktopInstall, PackageChangedAfterDownloadIsNotRun)
     EXPECT_TRUE(fakeProgramArguments(config.tools.tar).isEmpty());
 }
 
+// The digest is taken on a worker as the chunks arrive: a package of many chunks must still be
+// hashed whole and in order, and one byte changed in its middle must still be caught.
+TEST_F(DesktopInstall, APackageOfManyChunksIsHashedWholeAndInOrder)
+{
+    QByteArray bytes(qsizetype(6) << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 2654435761u) >> 13);
+    const UpdatePackage package = serve(QStringLiteral("big.tar.gz"), bytes);
+    EXPECT_EQ(readAll(download(package)), bytes);
+
+    UpdatePackage changed = package;
+    changed.url = QUrl(server.base() + QStringLiteral("changed.tar.gz"));
+    bytes[bytes.size() / 2] = char(~bytes[bytes.size() / 2]);
+    server.files[QStringLiteral("/download/changed.tar.gz")] = bytes;
+    EXPECT_EQ(failureOf(changed), u"sha256");
+}
+
 TEST_F(DesktopInstall, DownloadFailures)
 {
     UpdatePackage longer = serve(QStringLiteral("a.tar.gz"), QByteArray(3000, 'a'));
