@@ -2,6 +2,9 @@
 
 #include "app/core/rows/rows.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,17 +56,34 @@ QCoro::Task<std::vector<StrokePtr>> PageContentStore::loadPageStrokes(QString pa
     SqlArgs args{pageId};
     auto select = database_->customSelect(sql, std::move(args));
     const SqlRows rows = co_await select;
-    co_return readEach<InkStroke>(rows, unread.get(), [](const SqlRow& row) -> std::optional<InkStroke> {
-        StrokeRow stroke = StrokeRow::read(row, u"strokes");
-        std::optional<InkPoints> points = decodeInkPointsOrNull(stroke.points);
-        if (!points)
-            return std::nullopt;
-        stroke.baseWidth = boundedStrokeWidth(stroke.baseWidth);
-        std::optional<StrokeAudioRow> audio;
-        if (!row.value(u"stroke_audio.stroke_id").isNull())
-            audio = StrokeAudioRow::read(row, u"stroke_audio");
-        return strokeFromRow(stroke, audio, std::move(*points));
+    // Read on the thread pool: a dense page's thousands of strokes, their points decoded, held
+    // this thread for over ten milliseconds. What does not read is counted here afterwards, so the
+    // caller's tally is touched on its own thread only.
+    struct Read {
+        std::vector<StrokePtr> strokes;
+        UnreadRows unread;
+    };
+    QFuture<Read> reading = QtConcurrent::run([rows] {
+        Read read;
+        read.strokes = readEach<InkStroke>(rows, &read.unread, [](const SqlRow& row) -> std::optional<InkStroke> {
+            StrokeRow stroke = StrokeRow::read(row, u"strokes");
+            std::optional<InkPoints> points = decodeInkPointsOrNull(stroke.points);
+            if (!points)
+                return std::nullopt;
+            stroke.baseWidth = boundedStrokeWidth(stroke.baseWidth);
+            std::optional<StrokeAudioRow> audio;
+            if (!row.value(u"stroke_audio.stroke_id").isNull())
+                audio = StrokeAudioRow::read(row, u"stroke_audio");
+            return strokeFromRow(stroke, audio, std::move(*points));
+        });
+        return read;
     });
+    Read read = co_await std::move(reading);
+    if (unread && read.unread.count > 0) {
+        unread->add(read.unread.first);
+        unread->count += read.unread.count - 1;
+    }
+    co_return std::move(read.strokes);
 }
 
 QCoro::Task<std::vector<TextBoxPtr>> PageContentStore::loadPageTextBoxes(QString pageId,
