@@ -319,6 +319,40 @@ TEST_F(SearchRepositoryTest, TypedAndHandwrittenMatchesOnOnePageAreTwoHitsAndAcc
     EXPECT_TRUE(search("\"city\" OR").isEmpty()); // no error from FTS syntax either
 }
 
+TEST_F(SearchRepositoryTest, TheLockHidesLecturesFromEachSearchItIsOnFor)
+{
+    addRecording(QStringLiteral("r1"), QStringLiteral("Orbits"));
+    addSegment(QStringLiteral("r1"), 5000, QStringLiteral("the moon and its orbit"));
+    addNotebook(QStringLiteral("n1"), QStringLiteral("Sky"));
+    addPage(QStringLiteral("p0"), QStringLiteral("n1"), 3);
+    addTextBox(QStringLiteral("t1"), QStringLiteral("p0"), QStringLiteral("moon phases"));
+    addInkText(QStringLiteral("p0"), QStringLiteral("a moon sketch"));
+    exec(QStringLiteral("INSERT INTO study_docs (id, title, kind, engine, sources, content, created_at, updated_at) "
+                        "VALUES ('d1', 'Moon outline', 'outline', 'onDevice', '[]', '{}', 0, 0)"));
+    bool locked = true;
+    SearchRepository repository(db, [&locked] { return locked; });
+
+    // Locked: the other kinds keep their places and their own rows, lectures are left out.
+    const QList<SearchHit> hidden = await(repository.searchEverything(QStringLiteral("moon")));
+    ASSERT_EQ(hidden.size(), 3);
+    EXPECT_EQ(hidden[0],
+              (SearchHit{SearchHitKind::typedText, QStringLiteral("n1"), QStringLiteral("Sky"),
+                         QStringLiteral("\x02moon\x03 phases"), std::nullopt, 3}));
+    EXPECT_EQ(hidden[1].kind, SearchHitKind::handwriting);
+    EXPECT_EQ(hidden[1].page, 3);
+    EXPECT_EQ(hidden[2].kind, SearchHitKind::studySheet);
+    EXPECT_EQ(hidden[2].ownerId, QStringLiteral("d1"));
+
+    // Unlocked, the very next search shows them first again.
+    locked = false;
+    const QList<SearchHit> shown = await(repository.searchEverything(QStringLiteral("moon")));
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0],
+              (SearchHit{SearchHitKind::lecture, QStringLiteral("r1"), QStringLiteral("Orbits"),
+                         QStringLiteral("the \x02moon\x03 and its orbit"), milliseconds(5000), std::nullopt}));
+    EXPECT_EQ(QList<SearchHit>(shown.begin() + 1, shown.end()), hidden);
+}
+
 TEST(TitleMatchesSearch, EveryTermBeginsAWordOfTheTitleWhateverItsCaseAndAccents)
 {
     const struct {
