@@ -682,6 +682,49 @@ TEST_F(SearchScreenTest, ALongTitleIsCutToItsLineAndAPassageTakesTheHeightOfItsL
     EXPECT_TRUE(wide->titleRect().right() < wide->trailingRect().left()) << "the place keeps its own room";
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(SearchScreenTest, AnAnswerIsShownLaidOutAtOnceAndPaintedOnce)
+{
+    showScreen(QStringLiteral("luna"));
+    drainEvents(); // the start state is on screen
+    QWidget* start = screen->body();
+    ASSERT_TRUE(qobject_cast<SearchEmptyState*>(start));
+    gated->answer(0);
+
+    // Before the event loop runs again: the start state is out of sight and the hits are in
+    // their final place, so the next frame is the first and only one to paint them.
+    auto* list = qobject_cast<SearchResultsList*>(screen->body());
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(start->isVisible());
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->geometry().bottom(), screen->rect().bottom());
+    EXPECT_EQ(list->width(), screen->width());
+    ASSERT_EQ(list->tiles().size(), 1);
+    SearchHitTile* tile = list->tiles()[0];
+    EXPECT_TRUE(tile->isVisible());
+    EXPECT_EQ(tile->width(), tile->parentWidget()->width());
+    EXPECT_EQ(tile->height(), tile->heightForWidth(tile->width()));
+    const QRect placed = tile->geometry();
+    PaintCounter counter(tile);
+    drainEvents();
+    EXPECT_EQ(tile->geometry(), placed);
+    EXPECT_EQ(counter.paints, 1);
+}
+
 TEST_F(SearchScreenTest, ShownHitsFollowWritesToTheSearchedTexts)
 {
     showScreen(QStringLiteral("luna"));
