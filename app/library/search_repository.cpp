@@ -33,16 +33,30 @@ QCoro::Task<SqlRows> selectHits(std::shared_ptr<AppDatabase> database, QString s
     co_return co_await task;
 }
 
+// The page kinds in the order their hits are listed.
+struct PageKind {
+    const char* fts;
+    const char* content;
+    SearchHitKind hitKind;
+};
+constexpr PageKind kPageKinds[] = {
+    {"page_text_fts", "page_texts", SearchHitKind::typedText},
+    {"pdf_text_fts", "pdf_page_texts", SearchHitKind::pdf},
+    {"ink_text_fts", "ink_page_texts", SearchHitKind::handwriting},
+};
+
+// Rows of pageTextsSql: owner, title, page, snip.
 void appendPageHits(QList<SearchHit>& hits, SearchHitKind kind, const SqlRows& rows)
 {
+    hits.reserve(hits.size() + rows.size());
     for (const SqlRow row : rows) {
         SearchHit hit;
         hit.kind = kind;
-        hit.ownerId = row.value(u"owner").toText();
-        hit.title = row.value(u"title").toText();
-        hit.snippet = row.value(u"snip").toText();
-        hit.page = int(row.value(u"page").toInteger());
-        hits.append(hit);
+        hit.ownerId = row.value(0).toText();
+        hit.title = row.value(1).toText();
+        hit.page = int(row.value(2).toInteger());
+        hit.snippet = row.value(3).toText();
+        hits.append(std::move(hit));
     }
 }
 
@@ -164,40 +178,41 @@ QCoro::Task<QList<SearchHit>> SearchRepository::searchEverything(QString text) c
     if (!expression)
         co_return QList<SearchHit>();
 
-    QList<SearchHit> hits;
     // Asked at each search: a lock that comes on hides lectures from the next search at once.
-    if (!lecturesHidden_ || !lecturesHidden_()) {
-        auto lectures = selectHits(database_, QString::fromUtf8(kLectureSql), *expression);
-        const SqlRows lectureRows = co_await lectures;
-        for (const SqlRow row : lectureRows) {
-            SearchHit hit;
-            hit.kind = SearchHitKind::lecture;
-            hit.ownerId = row.value(u"owner").toText();
-            hit.title = row.value(u"title").toText();
-            hit.snippet = row.value(u"snip").toText();
-            hit.at = std::chrono::milliseconds(row.value(u"at_ms").toInteger());
-            hits.append(hit);
-        }
-    }
-
-    // One after the other: each query holds the database worker for its own run only.
-    auto typed = searchPageTexts(QStringLiteral("page_text_fts"), QStringLiteral("page_texts"), *expression);
-    const SqlRows typedRows = co_await typed;
-    appendPageHits(hits, SearchHitKind::typedText, typedRows);
-    auto pdf = searchPageTexts(QStringLiteral("pdf_text_fts"), QStringLiteral("pdf_page_texts"), *expression);
-    const SqlRows pdfRows = co_await pdf;
-    appendPageHits(hits, SearchHitKind::pdf, pdfRows);
-    auto ink = searchPageTexts(QStringLiteral("ink_text_fts"), QStringLiteral("ink_page_texts"), *expression);
-    const SqlRows inkRows = co_await ink;
-    appendPageHits(hits, SearchHitKind::handwriting, inkRows);
-
+    const bool lectures = !lecturesHidden_ || !lecturesHidden_();
+    // One visit to the worker, the queries one after the other in it, so that the UI thread
+    // waits once, not once per kind.
+    const SqlArgs args{*expression, kHitsPerKind};
+    std::vector<SqlSelect> selects;
+    if (lectures)
+        selects.push_back({QString::fromUtf8(kLectureSql), args});
+    for (const PageKind& kind : kPageKinds)
+        selects.push_back({pageTextsSql(QString::fromLatin1(kind.fts), QString::fromLatin1(kind.content)), args});
     // Titles are few and short: read them all and match here, where case and accents fold as
     // in the full-text tables.
-    auto sheets = database_->customSelect(
-        QStringLiteral("SELECT id, title FROM study_docs ORDER BY updated_at DESC, id"), SqlArgs{});
-    const SqlRows sheetRows = co_await sheets;
+    selects.push_back({QStringLiteral("SELECT id, title FROM study_docs ORDER BY updated_at DESC, id"), SqlArgs{}});
+    auto reading = database_->customSelects(std::move(selects));
+    const std::vector<SqlRows> results = co_await reading;
+
+    QList<SearchHit> hits;
+    std::size_t next = 0;
+    if (lectures) {
+        for (const SqlRow row : results[next]) {
+            SearchHit hit;
+            hit.kind = SearchHitKind::lecture;
+            hit.ownerId = row.value(0).toText();
+            hit.title = row.value(1).toText();
+            hit.at = std::chrono::milliseconds(row.value(2).toInteger());
+            hit.snippet = row.value(3).toText();
+            hits.append(std::move(hit));
+        }
+        ++next;
+    }
+    for (const PageKind& kind : kPageKinds)
+        appendPageHits(hits, kind.hitKind, results[next++]);
+
     int sheetHits = 0;
-    for (const SqlRow row : sheetRows) {
+    for (const SqlRow row : results[next]) {
         if (sheetHits == kHitsPerKind)
             break;
         const QString title = row.value(1).toText();
@@ -207,7 +222,7 @@ QCoro::Task<QList<SearchHit>> SearchRepository::searchEverything(QString text) c
         hit.kind = SearchHitKind::studySheet;
         hit.ownerId = row.value(0).toText();
         hit.title = title;
-        hits.append(hit);
+        hits.append(std::move(hit));
         ++sheetHits;
     }
     co_return hits;

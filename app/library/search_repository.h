@@ -3,7 +3,7 @@
 // Full-text search over lecture transcripts, typed text boxes, the text layer of PDF pages and
 // recognised handwriting, and over the titles of the study sheets. The four full-text tables
 // follow their content tables by triggers; this runs one ranked query on each, one after the
-// other, and turns the rows into hits.
+// other in one visit to the database worker, and turns the rows into hits.
 //
 //   auto search = container.read(searchRepositoryProvider);
 //   QList<SearchHit> hits = co_await search->searchEverything(QStringLiteral("luna"));
@@ -82,7 +82,8 @@ public:
     // texts, and the titles and page numbers the hits show), until the subscription ends.
     virtual StreamSubscription listenForChanges(std::function<void()> changed) const;
 
-    // The shared query of the page kinds over one full-text table and its content table.
+    // The shared query of the page kinds over one full-text table and its content table, run
+    // on its own (searchEverything runs the same text for each kind in its one visit).
     QCoro::Task<SqlRows> searchPageTexts(QString ftsTable, QString contentTable, QString expression) const;
 
 private:

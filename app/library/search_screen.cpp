@@ -17,6 +17,7 @@
 #include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/toolkit_labels.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -430,6 +431,16 @@ SearchHitLook searchHitLook(const QWidget* context)
     look.titleHeight = QFontMetrics(look.title).height();
     look.trailingHeight = QFontMetrics(look.trailing).height();
     look.iconHeight = QFontMetrics(look.icon).height();
+    look.texts = findAppTexts(context);
+    for (const SearchHitKind kind : {SearchHitKind::lecture, SearchHitKind::typedText, SearchHitKind::pdf,
+                                     SearchHitKind::handwriting, SearchHitKind::studySheet}) {
+        QStaticText& icon = look.icons[std::size_t(kind)];
+        icon.setText(glyphText(kindIcon(kind)));
+        icon.setTextFormat(Qt::PlainText);
+        // Shaped in the font it is drawn in, so that its size centres it from the first paint.
+        const bool outlined = kind == SearchHitKind::pdf || kind == SearchHitKind::handwriting;
+        icon.prepare(QTransform(), outlined ? look.outlinedIcon : look.icon);
+    }
     return look;
 }
 
@@ -448,8 +459,15 @@ SearchHitTile::SearchHitTile(ProviderContainer& container, SearchHit hit, QWidge
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(hit_.title);
     connect(this, &QAbstractButton::clicked, this, &SearchHitTile::open);
-    restyle();
-    retranslate();
+    // The list hands every tile the look and texts it read once from its own place; only a
+    // tile made on its own reads them here.
+    if (!look_)
+        look_ = std::make_shared<const SearchHitLook>(searchHitLook(this));
+    applyLook();
+    if (look_->texts)
+        retranslate(*look_->texts);
+    else
+        retranslate();
 }
 
 void SearchHitTile::open()
@@ -520,7 +538,11 @@ QString SearchHitTile::shownTitle() const
 {
     const int titleWidth = partsAt(width()).title.width();
     if (elidedWidth_ != titleWidth) {
-        elided_ = QFontMetrics(look_->title).elidedText(hit_.title, Qt::ElideRight, titleWidth);
+        // A title well inside its line is shown whole without shaping it to find out; only one
+        // near or over the edge is measured exactly and cut.
+        elided_ = titleAdvance_ * 1.02f + 2 <= titleWidth
+            ? hit_.title
+            : QFontMetrics(look_->title).elidedText(hit_.title, Qt::ElideRight, titleWidth);
         elidedWidth_ = titleWidth;
         shownTitle_ = QStaticText(elided_);
         shownTitle_.setTextFormat(Qt::PlainText);
@@ -547,13 +569,21 @@ void SearchHitTile::paintEvent(QPaintEvent*)
     const Parts parts = partsAt(width());
     const auto place = [this](const QRect& r) { return QStyle::visualRect(layoutDirection(), rect(), r); };
     QPainter painter(this);
+    // The row's outline only for the states that draw it: hovered, pressed or focused.
+    const bool marked = underMouse() || isDown() || hasFocus();
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(4, 1.5, -4, -1.5), 12, 12);
-    components::paintInkOverlay(painter, shape, this, look_->ink);
+    if (marked) {
+        shape.addRoundedRect(QRectF(rect()).adjusted(4, 1.5, -4, -1.5), 12, 12);
+        components::paintInkOverlay(painter, shape, this, look_->ink);
+    }
     painter.setPen(look_->iconColor);
     painter.setFont(hit_.kind == SearchHitKind::pdf || hit_.kind == SearchHitKind::handwriting ? look_->outlinedIcon
                                                                                                : look_->icon);
-    painter.drawText(place(parts.icon), Qt::AlignCenter, glyphText(kindIcon(hit_.kind)));
+    const QRect icon = place(parts.icon);
+    const QStaticText& glyph = look_->icons[std::size_t(hit_.kind)];
+    painter.drawStaticText(QPointF(icon.left() + (icon.width() - glyph.size().width()) / 2,
+                                   icon.top() + (icon.height() - glyph.size().height()) / 2),
+                           glyph);
     // Title and place keep their shaped text between paints (a hover paints the row again).
     shownTitle();
     painter.setPen(look_->titleColor);
@@ -568,7 +598,8 @@ void SearchHitTile::paintEvent(QPaintEvent*)
         painter.setFont(look_->trailing);
         drawLine(painter, place(parts.trailing), shownTrailing_, look_->trailingHeight);
     }
-    components::paintFocusRing(painter, shape, this, look_->focus);
+    if (marked)
+        components::paintFocusRing(painter, shape, this, look_->focus);
 }
 
 void SearchHitTile::keyPressEvent(QKeyEvent* event)
@@ -601,13 +632,21 @@ void SearchHitTile::restyle()
         return;
     if (!current)
         look_ = std::make_shared<const SearchHitLook>(searchHitLook(this));
+    applyLook();
+    updateGeometry();
+    update();
+}
+
+void SearchHitTile::applyLook()
+{
     styled_ = true;
     snippet_.setSnippet(snippetRuns(hit_.snippet), look_->snippet, look_->snippetColor, look_->tint, look_->matchText,
                         advances_);
     measureTrailing();
+    std::vector<float> widths(std::size_t(hit_.title.size()), 0.0f);
+    advances_->measure(look_->title, hit_.title, widths.data());
+    titleAdvance_ = std::accumulate(widths.begin(), widths.end(), 0.0f);
     elidedWidth_ = -1;
-    updateGeometry();
-    update();
 }
 
 void SearchHitTile::measureTrailing()
@@ -621,16 +660,19 @@ void SearchHitTile::measureTrailing()
 
 void SearchHitTile::retranslate()
 {
-    const AppLocalizations* texts = findAppTexts(this);
-    if (!texts)
-        return;
+    if (const AppLocalizations* texts = findAppTexts(this))
+        retranslate(*texts);
+}
+
+void SearchHitTile::retranslate(const AppLocalizations& texts)
+{
     // A sheet is found by its title alone: no passage, no place in it.
     if (hit_.kind == SearchHitKind::lecture)
         trailing_ = formatCountdown(hit_.at.value_or(std::chrono::milliseconds(0)));
     else if (hit_.kind == SearchHitKind::studySheet)
         trailing_.clear();
     else
-        trailing_ = texts->librarySearchPageShort(hit_.page.value_or(0) + 1);
+        trailing_ = texts.librarySearchPageShort(hit_.page.value_or(0) + 1);
     measureTrailing();
     setAccessibleDescription(trailing_.isEmpty() ? snippet_.text()
                                                  : trailing_ + QStringLiteral(", ") + snippet_.text());
@@ -877,10 +919,16 @@ void SearchScreen::rebuildBody()
 {
     if (!findAppTexts(this))
         return;
-    if (body_)
-        body_->deleteLater();
-    if (body_)
+    if (body_) {
+        // Out of sight at once: the new body takes its place in this frame, the old one goes
+        // once the event loop comes back. A hit that had the focus lets it go here, as it did
+        // when it went, rather than hand it on to the next widget while hiding.
+        if (QWidget* focused = QApplication::focusWidget(); focused && body_->isAncestorOf(focused))
+            focused->clearFocus();
+        body_->hide();
         layout_->removeWidget(body_);
+        body_->deleteLater();
+    }
     const AppLocalizations& texts = appTextsOf(this);
     QWidget* body = nullptr;
     if (!results_)
@@ -891,6 +939,11 @@ void SearchScreen::rebuildBody()
         body = new SearchResultsList(container_, *results_, this);
     body_ = body;
     layout_->addWidget(body, 1);
+    // Placed at its final size and shown now, not on later turns of the event loop: the scroll
+    // area then finds its scroll bar before anything is painted, and the next frame paints the
+    // hits once, laid out, instead of once at a passing size and again.
+    layout_->activate();
+    body->show();
 }
 
 } // namespace brivane

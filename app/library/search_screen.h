@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -126,6 +127,11 @@ struct SearchHitLook {
     int titleHeight = 0;
     int trailingHeight = 0;
     int iconHeight = 0;
+    // The catalogue the hits start with (null: each tile finds its own); a language change
+    // later makes each tile look its catalogue up again.
+    const AppLocalizations* texts = nullptr;
+    // Each kind's glyph, by SearchHitKind, shaped once for every hit.
+    std::array<QStaticText, 5> icons;
 };
 SearchHitLook searchHitLook(const QWidget* context);
 
@@ -170,7 +176,9 @@ private:
     };
     Parts partsAt(int width) const;
     void restyle();
+    void applyLook();
     void retranslate();
+    void retranslate(const AppLocalizations& texts);
     void measureTrailing();
 
     ProviderContainer& container_;
@@ -182,6 +190,7 @@ private:
     int trailingWidth_ = 0;
     bool styled_ = false;
     QStaticText shownTrailing_;
+    float titleAdvance_ = 0; // the title's width from the characters' advances
     mutable QString elided_;
     mutable QStaticText shownTitle_;
     mutable int elidedWidth_ = -1;

@@ -177,6 +177,21 @@ QCoro::Task<SqlRows> SqlDatabase::customSelect(QString sql, SqlArgs args)
     co_return co_await task;
 }
 
+QCoro::Task<std::vector<SqlRows>> SqlDatabase::customSelects(std::vector<SqlSelect> selects)
+{
+    ensureAttached();
+    auto shared = std::make_shared<const std::vector<SqlSelect>>(std::move(selects));
+    std::function<std::vector<SqlRows>(SqlWorkerContext&)> job = [shared](SqlWorkerContext& context) {
+        std::vector<SqlRows> results;
+        results.reserve(shared->size());
+        for (const SqlSelect& select : *shared)
+            results.push_back(context.select(select.sql, select.args));
+        return results;
+    };
+    auto task = core_->connection->call<std::vector<SqlRows>>(std::move(job), {});
+    co_return co_await task;
+}
+
 QCoro::Task<SqlExecResult> SqlDatabase::customStatement(QString sql, SqlArgs args, TableUpdates updates)
 {
     ensureAttached();

@@ -25,6 +25,7 @@
 #include <memory>
 #include <set>
 #include <type_traits>
+#include <vector>
 
 namespace brivane {
 
@@ -37,6 +38,12 @@ struct SqlTaskValue<QCoro::Task<T>> {
     using type = T;
 };
 } // namespace detail
+
+// One raw select of SqlDatabase::customSelects.
+struct SqlSelect {
+    QString sql;
+    SqlArgs args;
+};
 
 // What can run statements: the database itself, or a transaction running on it.
 class SqlExecutor {
@@ -100,6 +107,12 @@ public:
     QCoro::Task<SqlExecResult> customStatement(QString sql, SqlArgs args, TableUpdates updates) override;
     QCoro::Task<> batch(std::function<void(SqlBatch&)> build) override;
     using SqlExecutor::customSelect;
+
+    // Raw selects run one after the other in one visit to the worker, so that a caller that
+    // needs several reads waits for the worker once; the rows of each, in their order. The
+    // first that fails ends the visit and its error reaches the caller. Not a transaction: a
+    // write from another connection may land between two of them.
+    QCoro::Task<std::vector<SqlRows>> customSelects(std::vector<SqlSelect> selects);
 
     // Runs `body` (a coroutine taking SqlTransaction&) between BEGIN and COMMIT; an exception
     // rolls everything back and reaches the caller. The updates are reported after the commit.

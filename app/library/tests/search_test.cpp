@@ -319,6 +319,40 @@ TEST_F(SearchRepositoryTest, TypedAndHandwrittenMatchesOnOnePageAreTwoHitsAndAcc
     EXPECT_TRUE(search("\"city\" OR").isEmpty()); // no error from FTS syntax either
 }
 
+TEST_F(SearchRepositoryTest, TheLockHidesLecturesFromEachSearchItIsOnFor)
+{
+    addRecording(QStringLiteral("r1"), QStringLiteral("Orbits"));
+    addSegment(QStringLiteral("r1"), 5000, QStringLiteral("the moon and its orbit"));
+    addNotebook(QStringLiteral("n1"), QStringLiteral("Sky"));
+    addPage(QStringLiteral("p0"), QStringLiteral("n1"), 3);
+    addTextBox(QStringLiteral("t1"), QStringLiteral("p0"), QStringLiteral("moon phases"));
+    addInkText(QStringLiteral("p0"), QStringLiteral("a moon sketch"));
+    exec(QStringLiteral("INSERT INTO study_docs (id, title, kind, engine, sources, content, created_at, updated_at) "
+                        "VALUES ('d1', 'Moon outline', 'outline', 'onDevice', '[]', '{}', 0, 0)"));
+    bool locked = true;
+    SearchRepository repository(db, [&locked] { return locked; });
+
+    // Locked: the other kinds keep their places and their own rows, lectures are left out.
+    const QList<SearchHit> hidden = await(repository.searchEverything(QStringLiteral("moon")));
+    ASSERT_EQ(hidden.size(), 3);
+    EXPECT_EQ(hidden[0],
+              (SearchHit{SearchHitKind::typedText, QStringLiteral("n1"), QStringLiteral("Sky"),
+                         QStringLiteral("\x02moon\x03 phases"), std::nullopt, 3}));
+    EXPECT_EQ(hidden[1].kind, SearchHitKind::handwriting);
+    EXPECT_EQ(hidden[1].page, 3);
+    EXPECT_EQ(hidden[2].kind, SearchHitKind::studySheet);
+    EXPECT_EQ(hidden[2].ownerId, QStringLiteral("d1"));
+
+    // Unlocked, the very next search shows them first again.
+    locked = false;
+    const QList<SearchHit> shown = await(repository.searchEverything(QStringLiteral("moon")));
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0],
+              (SearchHit{SearchHitKind::lecture, QStringLiteral("r1"), QStringLiteral("Orbits"),
+                         QStringLiteral("the \x02moon\x03 and its orbit"), milliseconds(5000), std::nullopt}));
+    EXPECT_EQ(QList<SearchHit>(shown.begin() + 1, shown.end()), hidden);
+}
+
 TEST(TitleMatchesSearch, EveryTermBeginsAWordOfTheTitleWhateverItsCaseAndAccents)
 {
     const struct {
@@ -646,6 +680,49 @@ TEST_F(SearchScreenTest, ALongTitleIsCutToItsLineAndAPassageTakesTheHeightOfItsL
     EXPECT_EQ(wide->height(), wide->heightForWidth(wide->width()));
     EXPECT_TRUE(wide->rect().contains(wide->snippetRect()));
     EXPECT_TRUE(wide->titleRect().right() < wide->trailingRect().left()) << "the place keeps its own room";
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(SearchScreenTest, AnAnswerIsShownLaidOutAtOnceAndPaintedOnce)
+{
+    showScreen(QStringLiteral("luna"));
+    drainEvents(); // the start state is on screen
+    QWidget* start = screen->body();
+    ASSERT_TRUE(qobject_cast<SearchEmptyState*>(start));
+    gated->answer(0);
+
+    // Before the event loop runs again: the start state is out of sight and the hits are in
+    // their final place, so the next frame is the first and only one to paint them.
+    auto* list = qobject_cast<SearchResultsList*>(screen->body());
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(start->isVisible());
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->geometry().bottom(), screen->rect().bottom());
+    EXPECT_EQ(list->width(), screen->width());
+    ASSERT_EQ(list->tiles().size(), 1);
+    SearchHitTile* tile = list->tiles()[0];
+    EXPECT_TRUE(tile->isVisible());
+    EXPECT_EQ(tile->width(), tile->parentWidget()->width());
+    EXPECT_EQ(tile->height(), tile->heightForWidth(tile->width()));
+    const QRect placed = tile->geometry();
+    PaintCounter counter(tile);
+    drainEvents();
+    EXPECT_EQ(tile->geometry(), placed);
+    EXPECT_EQ(counter.paints, 1);
 }
 
 TEST_F(SearchScreenTest, ShownHitsFollowWritesToTheSearchedTexts)

@@ -202,6 +202,37 @@ TEST_F(SqlTest, StatementErrorsCarryTheirKindAndCode)
     EXPECT_NO_THROW(exec("INSERT INTO parent (id) VALUES ('ok')")); // nothing was left half-done
 }
 
+TEST_F(SqlTest, SelectsInOneVisitGiveEachItsRowsInOrderOrTheFirstError)
+{
+    exec("INSERT INTO parent (id, name) VALUES ('a', 'Ann'), ('b', 'Bo'), ('c', NULL)");
+    std::vector<SqlSelect> selects{
+        {"SELECT id FROM parent WHERE name IS NOT NULL ORDER BY id DESC", {}},
+        {"SELECT name FROM parent WHERE id = ?", {"b"}},
+        {"SELECT id FROM parent WHERE id > ?", {"z"}},
+        {"SELECT count(*) AS n FROM log", {}},
+    };
+    const std::vector<SqlRows> results = await(db->customSelects(selects));
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0], query("SELECT id FROM parent WHERE name IS NOT NULL ORDER BY id DESC"));
+    ASSERT_EQ(results[1].size(), 1);
+    EXPECT_EQ(results[1].at(0, 0).text(), "Bo");
+    EXPECT_TRUE(results[2].isEmpty());
+    EXPECT_EQ(results[2].columns(), QStringList{"id"});
+    EXPECT_EQ(results[3].row(0).value(u"n"), SqlValue(3)); // the trigger logged each parent
+    EXPECT_TRUE(await(db->customSelects({})).empty());
+
+    // A bad select fails the visit with its own code and leaves the worker and its statements fine.
+    selects.insert(selects.begin() + 1, SqlSelect{"SELECT * FROM nowhere", {}});
+    try {
+        await(db->customSelects(selects));
+        ADD_FAILURE() << "a missing table was read";
+    } catch (const SqlException& e) {
+        EXPECT_EQ(e.code(), SQLITE_ERROR);
+    }
+    selects.erase(selects.begin() + 1);
+    EXPECT_EQ(await(db->customSelects(selects)), results);
+}
+
 TEST_F(SqlTest, ValuesRoundTripWithTheirStorageClass)
 {
     const QByteArray bytes("\x00\x01\xff", 3);
