@@ -3,7 +3,6 @@
 #include "platform/async/task_chain.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <vector>
 
@@ -53,13 +52,7 @@ QCoro::Task<> awaitPendingDatabaseCloses()
 
 void settlePendingDatabaseCloses(int limitMs)
 {
-    bool timedOut = false;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [&timedOut] { timedOut = true; });
-    limit.start(limitMs);
-    while (!pendingDatabaseCloses().empty() && !timedOut)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    turnEventLoopUntil([] { return pendingDatabaseCloses().empty(); }, limitMs);
     // What the last close's reply resumed may have queued work of its own.
     QCoreApplication::sendPostedEvents();
 }

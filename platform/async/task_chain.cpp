@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMetaObject>
+#include <QTimer>
 
 namespace brivane {
 
@@ -42,5 +43,17 @@ QCoro::Task<> runReporting(QCoro::Task<> task, ErrorSink onError)
 }
 
 } // namespace detail
+
+bool turnEventLoopUntil(const std::function<bool()>& done, int limitMs)
+{
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&timedOut] { timedOut = true; });
+    limit.start(limitMs);
+    while (!done() && !timedOut)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done();
+}
 
 } // namespace brivane

@@ -8,6 +8,8 @@
 // - StillShown: a guard re-checked after every co_await in code that touches a widget.
 // - runDetached: starts a task nobody awaits and hands any error to a reporter, so that no
 //   exception escapes into the event loop.
+// - turnEventLoopUntil: turns this thread's event loop until a condition holds, within a limit,
+//   for the end of the process, when the loop no longer runs by itself.
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -97,5 +99,9 @@ inline void runDetached(QCoro::Task<> task, ErrorSink onError = {})
 {
     detail::runReporting(std::move(task), std::move(onError));
 }
+
+// Processes this thread's events, waiting for more, until `done` holds or `limitMs` has passed,
+// so that nothing stuck can hold the exit; returns whether `done` held.
+bool turnEventLoopUntil(const std::function<bool()>& done, int limitMs);
 
 } // namespace brivane

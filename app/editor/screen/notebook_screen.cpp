@@ -35,7 +35,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -557,13 +556,7 @@ void NotebookScreen::settleBeforeQuit()
         *done = true;
     };
     runDetached(settle(std::move(panes), done));
-    bool timedOut = false;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [&timedOut] { timedOut = true; });
-    limit.start(kQuitWaitLimitMs);
-    while (!*done && !timedOut)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    turnEventLoopUntil([&done] { return *done; }, kQuitWaitLimitMs);
 }
 
 void NotebookScreen::showEvent(QShowEvent* event)
