@@ -79,9 +79,10 @@ QCoro::Task<std::vector<StrokePtr>> PageContentStore::loadPageStrokes(QString pa
         return read;
     });
     Read read = co_await std::move(reading);
-    if (unread && read.unread.count > 0) {
-        unread->add(read.unread.first);
-        unread->count += read.unread.count - 1;
+    if (unread) {
+        if (!unread->first)
+            unread->first = read.unread.first;
+        unread->count += read.unread.count;
     }
     co_return std::move(read.strokes);
 }
