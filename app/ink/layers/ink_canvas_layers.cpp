@@ -7,6 +7,7 @@
 #include "app/notebook/stroke_painter.h"
 
 #include <QPolygonF>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -368,14 +369,29 @@ void InkCanvasLayers::onTileLanded(const InkTileResult& tile)
 {
     for (InkLayerState* layer : {&state_->highlighter, &state_->ink}) {
         if (const std::optional<InkLayerState::Landed> landed = layer->takeTile(tile)) {
-            // A finished raster replaces the old one everywhere it was shown.
-            if (landed->finished)
-                requestRepaint(QRectF());
-            else
+            if (landed->finished && !landed->swapped) {
+                requestRepaint(QRectF()); // painted whole at once: it replaces the old one everywhere
+            } else {
                 requestPageRepaint(landed->area);
+                if (landed->swapped)
+                    requestSwapRepaint(landed->swapped->first, landed->swapped->second);
+            }
             return;
         }
     }
+}
+
+void InkCanvasLayers::requestSwapRepaint(const QRectF& covered, const QRectF& replaced)
+{
+    // The render's tiles were shown as they landed. Only where the raster it replaces lay
+    // outside it (a view panned while it was painted) does something else show now: the
+    // raster below.
+    if (!sources_.viewport || replaced.isEmpty())
+        return;
+    const QRegion uncovered = QRegion(pageRectToView(*sources_.viewport, replaced).toAlignedRect()) -
+        QRegion(pageRectToView(*sources_.viewport, covered).toRect());
+    for (const QRect& part : uncovered)
+        requestRepaint(QRectF(part));
 }
 
 bool InkCanvasLayers::inkRendering() const

@@ -88,6 +88,7 @@ private:
     struct State;
     void requestRepaint(const QRectF& viewRect);
     void requestPageRepaint(const std::optional<QRectF>& pageArea);
+    void requestSwapRepaint(const QRectF& covered, const QRectF& replaced);
     std::optional<QRectF> buildInk();
     bool buildSelection();
     void onContentChanged();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 namespace brivane {
@@ -27,6 +28,26 @@ int pixelCeiling(double value)
 QRectF boundsOf(const StrokeBounds& bounds, const StrokePtr& stroke)
 {
     return bounds ? bounds(stroke) : strokeBounds(*stroke);
+}
+
+// Makes `area` of an ARGB32 image transparent: a row of zero bytes each.
+void clearPixels(QImage& image, const QRect& area)
+{
+    const QRect rect = area & image.rect();
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        std::memset(image.scanLine(y) + qsizetype(rect.left()) * 4, 0, size_t(rect.width()) * 4);
+}
+
+// The points of the strokes whose painted area meets `rect`, counted until they pass `limit`:
+// only which side of it they fall on matters.
+qint64 pointsMeeting(const std::vector<StrokePtr>& strokes, const std::vector<QRectF>& areas, const QRectF& rect,
+                     qint64 limit)
+{
+    qint64 points = 0;
+    for (size_t i = 0; i < strokes.size() && points <= limit; ++i)
+        if (areas[i].intersects(rect))
+            points += qint64(strokes[i]->points.size());
+    return points;
 }
 
 bool startsWith(const std::vector<StrokePtr>& list, const std::vector<StrokePtr>& prefix)
@@ -381,8 +402,9 @@ void InkLayerState::startPending(std::unique_ptr<Pending>& slot, const StrokeLis
     slot = std::make_unique<Pending>();
     Pending& p = *slot;
     p.render = nextRender++;
+    // Left uncleared: each inked tile is replaced whole when it lands, and the others are
+    // cleared as they are planned, so a dense page's pixels are written once, not twice.
     p.raster.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    p.raster.image.fill(Qt::transparent);
     p.raster.rect = rect;
     p.raster.scale = scale;
     p.raster.strokes = strokes;
@@ -419,14 +441,18 @@ void InkLayerState::planTiles(Pending& p)
     const QRectF visible = p.visible;
     const int rows = (size.height() + kInkRenderTileSize - 1) / kInkRenderTileSize;
     std::vector<bool> inked(size_t(p.columns) * size_t(rows), false);
-    for (const QRectF& area : p.snapshot->areas) {
-        const QRect pixels = pixelsOf(area, rect.topLeft(), scale, size);
+    size_t unmarked = inked.size(); // on a dense page every tile is inked long before the last stroke
+    for (auto area = p.snapshot->areas.begin(); area != p.snapshot->areas.end() && unmarked > 0; ++area) {
+        const QRect pixels = pixelsOf(*area, rect.topLeft(), scale, size);
         if (pixels.isEmpty())
             continue;
         for (int row = pixels.top() / kInkRenderTileSize; row <= pixels.bottom() / kInkRenderTileSize; ++row)
             for (int column = pixels.left() / kInkRenderTileSize; column <= pixels.right() / kInkRenderTileSize;
-                 ++column)
-                inked[size_t(row) * size_t(p.columns) + size_t(column)] = true;
+                 ++column) {
+                std::vector<bool>::reference mark = inked[size_t(row) * size_t(p.columns) + size_t(column)];
+                unmarked -= mark ? 0 : 1;
+                mark = true;
+            }
     }
     const QRect shown = pixelsOf(visible, rect.topLeft(), scale, size);
     const QPointF centre = shown.isEmpty() ? QRectF(QPointF(0, 0), QSizeF(size)).center() : QRectF(shown).center();
@@ -441,10 +467,12 @@ void InkLayerState::planTiles(Pending& p)
             p.priorities.push_back(priority + (tile.intersects(shown) ? 1 : 0));
             // A tile no stroke reaches is done already: transparent.
             p.ready.push_back(!inked[index]);
-            if (inked[index])
+            if (inked[index]) {
                 order.push_back(index);
-            else
+            } else {
+                clearPixels(p.raster.image, tile);
                 p.readyRegion += tile;
+            }
         }
     }
     // The visible tiles first, each group from the middle of the view outwards.
@@ -517,15 +545,14 @@ std::optional<InkLayerState::Landed> InkLayerState::takeMeasured(const InkTileRe
         // Edits made meanwhile: only their strokes are measured here.
         p->snapshot = snapshotOf(p->raster.strokes, snapshot_.get());
         snapshot_ = p->snapshot;
-        qint64 points = 0;
-        for (size_t i = 0; i < p->raster.strokes->size(); ++i)
-            if (p->snapshot->areas[i].intersects(p->raster.rect))
-                points += qint64((*p->raster.strokes)[i]->points.size());
-        if (points <= inlinePoints_)
+        const qint64 points = pointsMeeting(*p->raster.strokes, p->snapshot->areas, p->raster.rect, inlinePoints_);
+        if (points <= inlinePoints_) {
+            p->raster.image.fill(Qt::transparent);
             paintStrokeTile(p->raster.image, *p->snapshot, p->raster.rect.topLeft(), p->raster.scale,
                             p->raster.image.rect());
-        else
+        } else {
             planTiles(*p);
+        }
         if (points <= inlinePoints_ || p->remaining == 0) {
             landed.area = landed.area.united(p->raster.rect);
             finishPending(*shown, *pending);
@@ -566,9 +593,13 @@ std::optional<InkLayerState::Landed> InkLayerState::takeTile(const InkTileResult
         const QRectF area(p->raster.rect.topLeft() + QPointF(tile.pixels.topLeft()) / p->raster.scale,
                           QSizeF(tile.pixels.size()) / p->raster.scale);
         if (--p->remaining > 0)
-            return Landed{area, false};
+            return Landed{area, false, std::nullopt};
+        auto extent = [](const InkLayerRaster& raster) {
+            return QRectF(raster.rect.topLeft(), QSizeF(raster.image.size()) / raster.scale);
+        };
+        const QRectF replaced = *shown ? extent(**shown) : QRectF();
         finishPending(*shown, *pending);
-        return Landed{area, true};
+        return Landed{area, true, std::pair(extent(**shown), replaced)};
     }
     return std::nullopt;
 }
@@ -596,14 +627,9 @@ void InkLayerState::updateSlot(std::optional<InkLayerRaster>& shown, std::unique
             return;
     }
     StrokeSnapshotPtr snapshot = snapshotNow(strokes);
-    qint64 points = 0;
-    if (snapshot) {
-        for (size_t i = 0; i < strokes->size(); ++i)
-            if (snapshot->areas[i].intersects(rect))
-                points += qint64((*strokes)[i]->points.size());
-    } else {
-        points = pointCount(*strokes); // all of them, until measured
-    }
+    // All of them until they are measured.
+    const qint64 points =
+        snapshot ? pointsMeeting(*strokes, snapshot->areas, rect, inlinePoints_) : pointCount(*strokes);
     if (points <= inlinePoints_) {
         pending.reset();
         shown = paintStrokeRaster(std::nullopt, strokes, rect, scale, bounds);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace brivane {
@@ -123,6 +124,11 @@ public:
     struct Landed {
         QRectF area;           // page points whose pixels changed
         bool finished = false; // a render became the raster shown
+        // For a render whose tiles showed as they landed, the page points its pixels cover and
+        // those of the raster it replaced (empty when there was none): beyond `area`, only the
+        // part of the old one outside it changes. Without it, a finished render changes
+        // everything.
+        std::optional<std::pair<QRectF, QRectF>> swapped;
     };
     // A tile (or a measured snapshot) from the worker: none when it was not this layer's or was
     // superseded (a render that a new place or scale replaced, or tiles that a later removal

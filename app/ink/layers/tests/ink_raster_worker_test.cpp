@@ -1,16 +1,21 @@
 // Ink painted off the UI thread: a tile holds exactly the pixels of the whole raster there, the
 // visible tiles are painted first, a render that a later change superseded never shows, a
-// zoom shows the old raster scaled at once and the sharp one when it is done, and the live
-// stroke never waits for a render.
+// zoom shows the old raster scaled at once and the sharp one when it is done, the repaints a
+// finished render asks for keep the frame whole, and the live stroke never waits for a render.
 
 #include "app/ink/layers/ink_canvas_layers.h"
 #include "app/ink/layers/ink_layer_raster.h"
 #include "app/ink/layers/ink_raster_worker.h"
 #include "app/ink/layers/tests/layer_fixtures.h"
 
+#include <QPainter>
+#include <QRegion>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace brivane {
 namespace {
@@ -259,6 +264,59 @@ TEST_P(BackgroundInkTest, ASupersededRenderIsDropped)
     ASSERT_FALSE(shownScales.empty());
     for (double scale : shownScales)
         EXPECT_DOUBLE_EQ(scale, 4.0 * fitScale);
+}
+
+// A window repaints only what the layers ask for, as the tiles land. Once each step has settled
+// (zooms in, a pan while a sharp render is under way, back to the whole page), the frame kept
+// that way must be the one a full paint gives: a finished render leaves nothing it changed
+// unasked.
+TEST_P(BackgroundInkTest, TheRepaintsAskedForKeepTheFrameAFullPaintGives)
+{
+    paint();
+    ASSERT_TRUE(settle());
+    QImage screen = paint();
+    QRegion asked;
+    onRepaint = [&] { asked += lastRepaint.isEmpty() ? screen.rect() : lastRepaint.toAlignedRect(); };
+    auto paintAsked = [&] {
+        if (asked.isEmpty())
+            return;
+        QPainter painter(&screen);
+        painter.setClipRegion(asked);
+        painter.fillRect(screen.rect(), Qt::magenta);
+        layers->paint(painter, asked.boundingRect());
+        asked = QRegion();
+    };
+    InkViewport& view = page.viewport;
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"zoom in", [&] { zoomTo(2.5); }},
+        {"zoom further", [&] { zoomTo(3.0); }},
+        {"pan while the sharp render is painted",
+         [&] {
+             zoomTo(4.0);
+             paintAsked(); // its render starts where the view is now
+             view.interacting = true;
+             view.pan = view.clampPanOffset(view.pan - QPointF(150, 200));
+             view.notifyListeners();
+         }},
+        {"the pan ends",
+         [&] {
+             view.interacting = false;
+             view.notifyListeners();
+         }},
+        {"the whole page", [&] { zoomTo(1.0); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        paintAsked();
+        ASSERT_TRUE(spinUntil([&] {
+            paintAsked();
+            return !layers->inkRendering();
+        }));
+        paintAsked();
+        const QImage full = paint();
+        EXPECT_TRUE(screen == full);
+    }
 }
 
 TEST_P(BackgroundInkTest, TheLiveStrokeDoesNotWaitForARender)
