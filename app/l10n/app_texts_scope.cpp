@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_texts_lookup.h"
 
+#include <QHash>
 #include <QObject>
 #include <QWidget>
 
@@ -9,24 +10,37 @@ namespace brivane {
 
 namespace {
 
+class AppTextsHolder;
+
+// The scopes by widget, so that a look-up from deep in a screen asks each ancestor once instead
+// of going through each ancestor's children (a page of a hundred tiles made every tile's look-up
+// cost microseconds). Never destroyed: a holder may go after static destruction has begun.
+QHash<const QWidget*, AppTextsHolder*>& holders()
+{
+    static auto* byScope = new QHash<const QWidget*, AppTextsHolder*>;
+    return *byScope;
+}
+
 // Held as a child object of the scope's widget, so the catalogue goes with the widget.
 class AppTextsHolder final : public QObject {
 public:
     AppTextsHolder(QWidget* scope, std::shared_ptr<const AppLocalizations> texts)
         : QObject(scope)
         , texts(std::move(texts))
+        , scope_(scope)
     {
+        holders().insert(scope, this);
     }
+    ~AppTextsHolder() override { holders().remove(scope_); }
     std::shared_ptr<const AppLocalizations> texts;
+
+private:
+    const QWidget* scope_;
 };
 
 AppTextsHolder* holderOf(const QWidget* widget)
 {
-    for (QObject* child : widget->children()) {
-        if (auto* holder = dynamic_cast<AppTextsHolder*>(child))
-            return holder;
-    }
-    return nullptr;
+    return holders().value(widget, nullptr);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 namespace brivane {
@@ -104,6 +105,27 @@ TEST(AppTextsOf, FindsTheNearestInstalledCatalogueAndFailsOutsideOne)
     EXPECT_EQ(appTextsOf(button).localeName(), u"pl");
     installAppTexts(screen, nullptr);
     EXPECT_EQ(appTextsOf(button).localeName(), u"de");
+}
+
+TEST(AppTextsOf, AScopeGoesWithItsWidget)
+{
+    // Widgets made in turn at one place in memory: once a scope is gone, the next widget there
+    // is no scope.
+    alignas(QWidget) unsigned char place[sizeof(QWidget)];
+    for (int round = 0; round < 2; ++round) {
+        auto* scope = new (place) QWidget;
+        auto* inside = new QWidget(scope);
+        EXPECT_THROW(appTextsOf(inside), AppTextsNotInstalled) << round;
+        installAppTexts(scope, lookupAppTexts(u"it"));
+        EXPECT_EQ(appTextsOf(inside).localeName(), u"it");
+        scope->~QWidget();
+    }
+    QWidget holder;
+    installAppTexts(&holder, lookupAppTexts(u"de"));
+    auto* moved = new QWidget(&holder);
+    QWidget elsewhere;
+    moved->setParent(&elsewhere);
+    EXPECT_THROW(appTextsOf(moved), AppTextsNotInstalled) << "a widget moved out of the scope leaves it";
 }
 
 TEST(AppTextsOf, EnglishStandsInOnlyOutsideEveryScope)
