@@ -882,8 +882,13 @@ void NotebooksBody::arrange()
 void NotebooksBody::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    arrange();
     placeDropTargets();
+    // As it is shown the body takes its size before its scroll area has laid out the viewport,
+    // and would be arranged for a width it does not have: the header shown compact, its
+    // buttons hidden and shown again, each of those laying the header out anew. The screen
+    // presents the body once it is shown.
+    if (isVisible())
+        arrange();
 }
 
 void NotebooksBody::setDragging(bool dragging)
