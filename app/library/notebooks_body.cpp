@@ -738,11 +738,19 @@ void NotebooksBody::arrange()
     setShown(newFolder_, !compact);
     add_->setGlyph(compact ? kMoreGlyph : kPlusGlyph);
     if (const AppLocalizations* texts = findAppTexts(this)) {
-        add_->setToolTip(compact ? texts->more() : texts->libraryImport());
+        const QString tip = compact ? texts->more() : texts->libraryImport();
+        if (add_->toolTip() != tip)
+            add_->setToolTip(tip);
     }
-    searchPill_->setPillWidth(compact ? 0 : kSearchWidth);
-    if (searchField_)
-        searchField_->setPillWidth(compact ? 0 : kSearchWidth);
+    // Only when it changes: the pill's width is part of the header's layout, which a new
+    // width lays out again, and the body is arranged on every step of a scroll.
+    const int pillWidth = compact ? 0 : kSearchWidth;
+    if (pillWidth != pillWidth_) {
+        pillWidth_ = pillWidth;
+        searchPill_->setPillWidth(pillWidth);
+        if (searchField_)
+            searchField_->setPillWidth(pillWidth);
+    }
 
     // Tiles are made once they come within a screen's height of the part shown.
     const int shownTop = scroll_->verticalScrollBar()->value();
