@@ -346,7 +346,7 @@ QList<NotebookCard*> NotebooksBody::notebookTiles() const
 
 FolderTile* NotebooksBody::makeFolderTile(qsizetype index)
 {
-    const FolderItem folder = folderItems_[size_t(index)];
+    const FolderItem folder = presented_->listing.folders[size_t(index)];
     const int items = folderCounts_[size_t(index)];
     const QString id = folder.id;
     auto* tile = new FolderTile(folder, items, page_);
@@ -363,8 +363,9 @@ FolderTile* NotebooksBody::makeFolderTile(qsizetype index)
 
 NotebookCard* NotebooksBody::makeNotebookCard(qsizetype index)
 {
-    const NotebookSummary summary = notebookItems_[size_t(index)];
-    auto* tile = new NotebookCard(screen_->container(), notebookItems_[size_t(index)], page_);
+    const NotebookListEntry& notebook = presented_->listing.notebooks[size_t(index)];
+    const NotebookSummary summary = notebook;
+    auto* tile = new NotebookCard(screen_->container(), notebook, page_);
     tile->setDraggable(true);
     connect(tile, &NotebookCard::dragRequested, this, [this, tile] { startNotebookDrag(tile); });
     connect(tile, &NotebookCard::menuRequested, this, [this, tile, summary] {
@@ -411,10 +412,8 @@ void NotebooksBody::clearTiles()
     page_ = nullptr;
     sectionLabels_.clear();
     folderTiles_.clear();
-    folderItems_.clear();
     folderCounts_.clear();
     notebookTiles_.clear();
-    notebookItems_.clear();
     message_ = nullptr;
     contentSearch_ = nullptr;
     newNotebookTile_ = nullptr;
@@ -451,10 +450,11 @@ void NotebooksBody::present()
     if (!texts)
         return;
     const AppPalette& palette = appPaletteOf(this);
-    const NotebooksFrame& frame = screen_->frame();
-    const LibraryListing& listing = frame.listing;
     ProviderContainer& scope = screen_->container();
     clearTiles();
+    presented_ = screen_->sharedFrame();
+    const NotebooksFrame& frame = *presented_;
+    const LibraryListing& listing = frame.listing;
 
     header_->setTitle(frame.currentFolder ? frame.currentFolder->name : texts->navNotebooks());
     header_->setSubtitle(frame.currentFolder ? texts->itemCount(frame.itemCount) : texts->libraryNotebooksTagline());
@@ -546,11 +546,10 @@ void NotebooksBody::present()
         for (const FolderItem& folder : frame.folders)
             if (folder.parentId)
                 ++itemsIn[*folder.parentId];
-        for (const FolderItem& folder : listing.folders) {
-            folderItems_.push_back(folder);
+        folderCounts_.reserve(listing.folders.size());
+        for (const FolderItem& folder : listing.folders)
             folderCounts_.push_back(itemsIn.value(folder.id));
-            folderTiles_.append(nullptr);
-        }
+        folderTiles_.fill(nullptr, qsizetype(listing.folders.size()));
         if (!listing.notebooks.empty() || !listing.filtering) {
             const QString title = listing.selectedTag ? listing.selectedTag->name
                 : listing.searching                   ? texts->librarySearchNotebooksFound()
@@ -558,10 +557,7 @@ void NotebooksBody::present()
             if (!listing.folders.empty() || listing.filtering)
                 sectionLabels_.append(new SectionHeader(title, int(listing.notebooks.size()), page_));
         }
-        for (const NotebookListEntry& notebook : listing.notebooks) {
-            notebookItems_.push_back(notebook);
-            notebookTiles_.append(nullptr);
-        }
+        notebookTiles_.fill(nullptr, qsizetype(listing.notebooks.size()));
         if (!listing.filtering) {
             offersNewNotebook_ = true; // made, like the cards, once it comes within reach
         }
@@ -742,11 +738,19 @@ void NotebooksBody::arrange()
     setShown(newFolder_, !compact);
     add_->setGlyph(compact ? kMoreGlyph : kPlusGlyph);
     if (const AppLocalizations* texts = findAppTexts(this)) {
-        add_->setToolTip(compact ? texts->more() : texts->libraryImport());
+        const QString tip = compact ? texts->more() : texts->libraryImport();
+        if (add_->toolTip() != tip)
+            add_->setToolTip(tip);
     }
-    searchPill_->setPillWidth(compact ? 0 : kSearchWidth);
-    if (searchField_)
-        searchField_->setPillWidth(compact ? 0 : kSearchWidth);
+    // Only when it changes: the pill's width is part of the header's layout, which a new
+    // width lays out again, and the body is arranged on every step of a scroll.
+    const int pillWidth = compact ? 0 : kSearchWidth;
+    if (pillWidth != pillWidth_) {
+        pillWidth_ = pillWidth;
+        searchPill_->setPillWidth(pillWidth);
+        if (searchField_)
+            searchField_->setPillWidth(pillWidth);
+    }
 
     // Tiles are made once they come within a screen's height of the part shown.
     const int shownTop = scroll_->verticalScrollBar()->value();
@@ -886,8 +890,13 @@ void NotebooksBody::arrange()
 void NotebooksBody::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    arrange();
     placeDropTargets();
+    // As it is shown the body takes its size before its scroll area has laid out the viewport,
+    // and would be arranged for a width it does not have: the header shown compact, its
+    // buttons hidden and shown again, each of those laying the header out anew. The screen
+    // presents the body once it is shown.
+    if (isVisible())
+        arrange();
 }
 
 void NotebooksBody::setDragging(bool dragging)

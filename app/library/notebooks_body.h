@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QHBoxLayout;
@@ -109,6 +110,7 @@ private:
     QHBoxLayout* searchRow_;
     SearchPill* searchPill_;
     SearchPill* searchField_ = nullptr;
+    int pillWidth_ = -1; // as last given to the search pill and field
     PillButton* sort_;
     HeaderIconButton* newFolder_;
     HeaderIconButton* add_;
@@ -124,12 +126,13 @@ private:
     QProgressBar* progress_ = nullptr;
     QPointer<EmptyStateView> message_;
     QList<QWidget*> sectionLabels_;
+    // The frame the page shows: its listing's folders and notebooks, in order, are what the
+    // tiles are made from.
+    std::shared_ptr<const NotebooksFrame> presented_;
     // One entry per folder and notebook shown, none until its tile is made.
     QList<FolderTile*> folderTiles_;
     QList<NotebookCard*> notebookTiles_;
-    std::vector<FolderItem> folderItems_;
     std::vector<int> folderCounts_;
-    std::vector<NotebookListEntry> notebookItems_;
     DeleteDropTarget* deleteTarget_ = nullptr;
     MoveUpDropTarget* moveUp_ = nullptr;
     bool dragging_ = false;

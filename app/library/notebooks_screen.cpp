@@ -40,8 +40,9 @@ NotebooksScreen::NotebooksScreen(ProviderContainer& container, std::optional<QSt
 void NotebooksScreen::rebuild()
 {
     LibraryFilter filter{searchText_, container_.read(selectedTagProvider), container_.read(notebookSortProvider)};
-    frame_ = notebooksFrameFor(folderId_, container_.read(folderListProvider), container_.read(notebookListProvider),
-                               container_.read(tagListProvider), filter);
+    frame_ = std::make_shared<const NotebooksFrame>(notebooksFrameFor(folderId_, container_.read(folderListProvider),
+                                                                      container_.read(notebookListProvider),
+                                                                      container_.read(tagListProvider), filter));
     // Under the editor every saved stroke touches the list; a hidden screen presents the latest
     // frame when it shows again instead of rebuilding tiles nobody sees.
     if (isVisible())
@@ -73,7 +74,7 @@ std::optional<QString> NotebooksScreen::existingFolderId() const
 {
     // A folder deleted while shown (on another device, say) takes nothing new: its id would
     // break the reference, so new things go to the top level.
-    return frame_.currentFolder ? std::optional<QString>(frame_.currentFolder->id) : std::nullopt;
+    return frame_->currentFolder ? std::optional<QString>(frame_->currentFolder->id) : std::nullopt;
 }
 
 void NotebooksScreen::createFolder()

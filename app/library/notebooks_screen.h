@@ -30,7 +30,11 @@ public:
     const std::optional<QString>& folderId() const { return folderId_; }
     ProviderContainer& container() const { return container_; }
     // The values of the latest build.
-    const NotebooksFrame& frame() const { return frame_; }
+    const NotebooksFrame& frame() const { return *frame_; }
+    // The same, shared: a later build replaces it rather than changing it, so the body keeps
+    // the one it presented and makes its tiles from it as they come into view, without copying
+    // a large library's lists on every build.
+    std::shared_ptr<const NotebooksFrame> sharedFrame() const { return frame_; }
     NotebooksBody* body() const { return body_; }
 
     // The New notebook action: the new-notebook form, then the notebook it describes in the
@@ -62,7 +66,7 @@ private:
 
     ProviderContainer& container_;
     const std::optional<QString> folderId_;
-    NotebooksFrame frame_;
+    std::shared_ptr<const NotebooksFrame> frame_ = std::make_shared<const NotebooksFrame>();
     NotebooksBody* body_ = nullptr;
     bool creating_ = false;
     QString searchText_;

@@ -509,6 +509,41 @@ TEST_F(NotebooksScreenTest, NarrowScreensSortFromTheAddMenuAndTheGridFollowsTheW
     }
 }
 
+// Shown with its lists already read, a wide screen lays its header out once for the width it
+// has: the sort and new-folder buttons are never hidden on the way, as they would be by a
+// layout for the scroll area's viewport before it is sized.
+TEST_F(NotebooksScreenTest, AWideScreenShowsItsHeaderButtonsWithoutHidingThemFirst)
+{
+    addSmallLibrary();
+    makeContainer();
+    screen = new NotebooksScreen(*container, std::nullopt, &window);
+    screen->hide();
+    screen->setGeometry(window.rect());
+    ASSERT_TRUE(listsArrived());
+    struct HideCounter : QObject {
+        int hidden = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            hidden += event->type() == QEvent::HideToParent ? 1 : 0;
+            return false;
+        }
+    } counter;
+    NotebooksBody* body = screen->body();
+    body->sortButton()->installEventFilter(&counter);
+    body->newFolderButton()->installEventFilter(&counter);
+
+    screen->show();
+    testing::drainEvents(30);
+    EXPECT_EQ(counter.hidden, 0);
+    EXPECT_TRUE(body->sortButton()->isVisibleTo(screen));
+    EXPECT_TRUE(body->newFolderButton()->isVisibleTo(screen));
+    ASSERT_FALSE(body->folderTiles().isEmpty());
+    EXPECT_LE(body->folderTiles().front()->geometry().right(),
+              body->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)->viewport()->width());
+    body->sortButton()->removeEventFilter(&counter);
+    body->newFolderButton()->removeEventFilter(&counter);
+}
+
 TEST_F(NotebooksScreenTest, TagChipsSelectAndClearTheFilter)
 {
     addSmallLibrary();
