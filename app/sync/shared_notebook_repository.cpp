@@ -615,6 +615,31 @@ QCoro::Task<> deleteCommentIn(SqlTransaction& tx, QString notebookId, QString co
 const QString kUnblockedComments =
     QStringLiteral(" AND member_id NOT IN (SELECT member_id FROM shared_blocked WHERE notebook_id = ?1)");
 
+// One string per distinct text, for columns whose values repeat from row to row: thousands of
+// comments name a few pages and members, so they share those strings instead of each holding
+// copies of its own.
+class RepeatedTexts {
+public:
+    explicit RepeatedTexts(const SqlRawRows& rows)
+        : rows_(rows)
+    {
+    }
+    QString at(int row, int column)
+    {
+        if (rows_.type(row, column) != SqlValue::Type::text)
+            return rows_.toText(row, column);
+        const QByteArrayView bytes = rows_.bytes(row, column);
+        auto it = texts_.constFind(bytes);
+        if (it == texts_.cend())
+            it = texts_.insert(bytes, QString::fromUtf8(bytes));
+        return *it;
+    }
+
+private:
+    const SqlRawRows& rows_; // the keys point into its bytes
+    QHash<QByteArrayView, QString> texts_;
+};
+
 } // namespace
 
 SharedNotebookRepository::SharedNotebookRepository(std::shared_ptr<AppDatabase> database,
@@ -947,21 +972,25 @@ QCoro::Task<> SharedNotebookRepository::forgetSharedNotebook(QString notebookId)
 
 Stream<QList<SharedComment>> SharedNotebookRepository::watchSharedComments(QString notebookId) const
 {
-    return database_->watch<QList<SharedComment>>(
+    // Raw rows: a notebook has thousands of comments, and one string per cell built on the worker
+    // would keep it from the unread count asked for beside this list; here the strings are built
+    // straight into the comments while the worker goes on.
+    return database_->watchRaw<QList<SharedComment>>(
         QStringLiteral("SELECT id, page_id, member_id, author, body, created_at, seen FROM shared_comments "
                        "WHERE notebook_id = ?1") +
             kUnblockedComments + QStringLiteral(" ORDER BY created_at, rowid"),
         {SqlValue(notebookId)}, {QStringLiteral("shared_comments"), QStringLiteral("shared_blocked")},
-        [](const SqlRows& rows) {
+        [](const SqlRawRows& rows) {
             QList<SharedComment> comments;
             comments.reserve(rows.size());
             // In UTC: a local-time value re-reads the time zone for every comment of thousands, and
             // the sheet converts the few it shows.
-            for (const SqlRow row : rows) {
-                comments.append(SharedComment{row.value(0).toText(), row.value(1).toText(), row.value(2).toText(),
-                                              row.value(3).toText(), row.value(4).toText(),
-                                              QDateTime::fromSecsSinceEpoch(row.value(5).toInteger(), Qt::UTC),
-                                              row.value(6).toInteger() != 0});
+            RepeatedTexts repeated(rows);
+            for (int row = 0; row < rows.size(); ++row) {
+                comments.append(SharedComment{rows.toText(row, 0), repeated.at(row, 1), repeated.at(row, 2),
+                                              repeated.at(row, 3), rows.toText(row, 4),
+                                              QDateTime::fromSecsSinceEpoch(rows.toInteger(row, 5), Qt::UTC),
+                                              rows.toInteger(row, 6) != 0});
             }
             return comments;
         });

@@ -33,6 +33,17 @@ QCoro::Task<SqlRows> selectRows(std::shared_ptr<SqlConnection> connection, QStri
     co_return co_await task;
 }
 
+QCoro::Task<SqlRawRows> selectRawRows(std::shared_ptr<SqlConnection> connection, QString sql, SqlArgs args,
+                                      SqlJobTag tag)
+{
+    std::function<SqlRawRows(SqlWorkerContext&)> job = [sql = std::move(sql),
+                                                        args = std::move(args)](SqlWorkerContext& context) {
+        return context.selectRaw(sql, args);
+    };
+    auto task = connection->call<SqlRawRows>(std::move(job), tag);
+    co_return co_await task;
+}
+
 QCoro::Task<SqlExecResult> executeStatement(std::shared_ptr<SqlConnection> connection, QString sql, SqlArgs args,
                                             SqlJobTag tag)
 {
@@ -269,22 +280,38 @@ QCoro::Task<> SqlDatabase::runTransaction(std::function<QCoro::Task<>(SqlTransac
     detail::dispatchTableUpdates(*core, transaction.updates());
 }
 
-Stream<SqlRows> SqlDatabase::watchRows(QString sql, SqlArgs args, std::set<QString> readTables)
+namespace {
+
+template <class R>
+Stream<R> watchStream(std::weak_ptr<detail::SqlDatabaseCore> weak, QString sql, SqlArgs args,
+                      std::set<QString> readTables)
 {
-    ensureAttached();
-    std::weak_ptr<detail::SqlDatabaseCore> weak = core_;
-    return Stream<SqlRows>([weak, sql, args, readTables](StreamSink<SqlRows> sink) -> std::function<void()> {
+    return Stream<R>([weak, sql, args, readTables](StreamSink<R> sink) -> std::function<void()> {
         auto core = weak.lock();
         if (!core || core->closing) {
             sink.close();
             return {};
         }
-        auto watch = std::make_shared<detail::SqlWatch>(weak, sql, args, readTables, sink);
+        auto watch = std::make_shared<detail::SqlWatchOf<R>>(weak, sql, args, readTables, sink);
         std::erase_if(core->watches, [](const auto& w) { return w.expired(); });
         core->watches.push_back(watch);
         watch->start(*core);
         return [watch] { watch->cancel(); };
     });
+}
+
+} // namespace
+
+Stream<SqlRows> SqlDatabase::watchRows(QString sql, SqlArgs args, std::set<QString> readTables)
+{
+    ensureAttached();
+    return watchStream<SqlRows>(core_, std::move(sql), std::move(args), std::move(readTables));
+}
+
+Stream<SqlRawRows> SqlDatabase::watchRawRows(QString sql, SqlArgs args, std::set<QString> readTables)
+{
+    ensureAttached();
+    return watchStream<SqlRawRows>(core_, std::move(sql), std::move(args), std::move(readTables));
 }
 
 void SqlDatabase::notifyTableUpdates(const TableUpdates& updates)

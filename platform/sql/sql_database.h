@@ -18,6 +18,7 @@
 #include "platform/async/stream.h"
 #include "platform/sql/sql_batch.h"
 #include "platform/sql/sql_connection.h"
+#include "platform/sql/sql_raw_rows.h"
 
 #include <QCoro/QCoroTask>
 
@@ -127,6 +128,16 @@ public:
     Stream<T> watch(QString sql, SqlArgs args, std::set<QString> readTables, std::function<T(const SqlRows&)> reader)
     {
         return watchRows(std::move(sql), std::move(args), std::move(readTables)).map(std::move(reader));
+    }
+    // The same with the rows as SQLite's bytes (SqlRawRows): the worker builds no value per cell,
+    // so it is free sooner, and `reader` decodes what it keeps on the listener's thread. For large
+    // results turned into values anyway; a reader that reads few cells pays for those only.
+    Stream<SqlRawRows> watchRawRows(QString sql, SqlArgs args, std::set<QString> readTables);
+    template <class T>
+    Stream<T> watchRaw(QString sql, SqlArgs args, std::set<QString> readTables,
+                       std::function<T(const SqlRawRows&)> reader)
+    {
+        return watchRawRows(std::move(sql), std::move(args), std::move(readTables)).map(std::move(reader));
     }
 
     // Widens `updates` with the table-update rules and re-runs the watchers it touches.

@@ -138,6 +138,7 @@ sqlite3_stmt* SqlWorkerContext::prepare(const QString& sql)
         for (auto* statement : std::as_const(cache_))
             sqlite3_finalize(statement);
         cache_.clear();
+        rawSizes_.clear();
         lastSql_.clear();
         lastStatement_ = nullptr;
     }
@@ -203,10 +204,7 @@ SqlRows SqlWorkerContext::select(const QString& sql, const SqlArgs& args)
     const StatementReset reset{statement};
     bind(statement, args);
     const int columns = sqlite3_column_count(statement);
-    QStringList names;
-    names.reserve(columns);
-    for (int c = 0; c < columns; ++c)
-        names << QString::fromUtf8(sqlite3_column_name(statement, c));
+    QStringList names = columnNames(statement);
     std::vector<SqlValue> values;
     for (;;) {
         const int rc = sqlite3_step(statement);
@@ -218,6 +216,71 @@ SqlRows SqlWorkerContext::select(const QString& sql, const SqlArgs& args)
             values.push_back(columnValue(statement, c));
     }
     return SqlRows(std::move(names), std::move(values));
+}
+
+SqlRawRows SqlWorkerContext::selectRaw(const QString& sql, const SqlArgs& args)
+{
+    sqlite3_stmt* statement = prepare(sql);
+    const StatementReset reset{statement};
+    bind(statement, args);
+    const int columns = sqlite3_column_count(statement);
+    SqlRawRows::Builder rows(columnNames(statement));
+    if (auto last = rawSizes_.constFind(statement); last != rawSizes_.cend()) {
+        // A little more than last time, so that a few new rows fit too.
+        const auto [cells, bytes] = *last;
+        rows.reserve(cells + cells / 8 + size_t(columns) * 16, bytes + bytes / 8 + 1024);
+    }
+    size_t cells = 0;
+    size_t bytes = 0;
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(rc, sql);
+        for (int c = 0; c < columns; ++c) {
+            // One look-up of the cell, then its parts straight from the value (which only this
+            // thread reads: the connection is its own).
+            sqlite3_value* value = sqlite3_column_value(statement, c);
+            switch (sqlite3_value_type(value)) {
+            case SQLITE_INTEGER:
+                rows.addInteger(sqlite3_value_int64(value));
+                break;
+            case SQLITE_FLOAT:
+                rows.addReal(sqlite3_value_double(value));
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                const int size = sqlite3_value_bytes(value);
+                rows.addText(text, size);
+                bytes += size_t(size);
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void* data = sqlite3_value_blob(value);
+                const int size = sqlite3_value_bytes(value);
+                rows.addBlob(data, size);
+                bytes += size_t(size);
+                break;
+            }
+            default:
+                rows.addNull();
+            }
+        }
+        cells += size_t(columns);
+    }
+    rawSizes_.insert(statement, {cells, bytes});
+    return rows.finish();
+}
+
+QStringList SqlWorkerContext::columnNames(sqlite3_stmt* statement) const
+{
+    const int columns = sqlite3_column_count(statement);
+    QStringList names;
+    names.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        names << QString::fromUtf8(sqlite3_column_name(statement, c));
+    return names;
 }
 
 SqlExecResult SqlWorkerContext::execute(const QString& sql, const SqlArgs& args)
@@ -262,6 +325,7 @@ int SqlWorkerContext::closeConnection()
     for (auto* statement : std::as_const(cache_))
         sqlite3_finalize(statement);
     cache_.clear();
+    rawSizes_.clear();
     lastSql_.clear();
     lastStatement_ = nullptr;
     if (!db_)

@@ -4,6 +4,7 @@
 // cache. Only jobs running on the worker see it.
 
 #include "platform/sql/sql_migrator.h"
+#include "platform/sql/sql_raw_rows.h"
 #include "platform/sql/sql_rows.h"
 
 #include <QHash>
@@ -38,6 +39,8 @@ public:
     void ensureReady();
 
     SqlRows select(const QString& sql, const SqlArgs& args);
+    // The same select with its cells kept as SQLite's bytes (see SqlRawRows).
+    SqlRawRows selectRaw(const QString& sql, const SqlArgs& args);
     SqlExecResult execute(const QString& sql, const SqlArgs& args);
     // Runs one statement without arguments and without caching it (BEGIN, COMMIT, pragmas).
     void executeOnce(const QString& sql);
@@ -61,6 +64,7 @@ private:
     void checkSchema();
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* statement, const SqlArgs& args);
+    QStringList columnNames(sqlite3_stmt* statement) const;
     [[noreturn]] void fail(int code, const QString& sql) const;
 
     SqlOpenOptions options_;
@@ -74,6 +78,10 @@ private:
     // and a text that shares its data with the last one needs no hash lookup.
     QString lastSql_;
     sqlite3_stmt* lastStatement_ = nullptr;
+    // The size of each cached statement's last raw result (cells, bytes): a watched query runs
+    // its statement again and again, and a result read into buffers of the right size at once
+    // saves the copies and the fresh memory of growing them.
+    QHash<sqlite3_stmt*, std::pair<size_t, size_t>> rawSizes_;
 };
 
 } // namespace brivane

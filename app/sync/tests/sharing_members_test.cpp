@@ -291,6 +291,19 @@ TEST_F(SharingServerTest, BlockingHidesAMembersCommentsNowAndLater)
     ASSERT_EQ(seen.last().size(), 3);
     EXPECT_EQ(seen.last()[0].id, QStringLiteral("c1")); // oldest first
     EXPECT_EQ(unread.last(), 3);
+    // Every field, where comments share their page, member or author and where they differ.
+    const auto comment = [](const char* id, const char* page, const char* member, int at) {
+        return SharedComment{QString::fromLatin1(id),
+                             QString::fromLatin1(page),
+                             QString::fromLatin1(member),
+                             QStringLiteral("x"),
+                             QStringLiteral("b"),
+                             QDateTime::fromSecsSinceEpoch(at, Qt::UTC),
+                             false};
+    };
+    EXPECT_EQ(seen.last(),
+              QList<SharedComment>({comment("c1", "p1", "troll", 10), comment("c2", "p2", "troll", 20),
+                                    comment("c3", "p1", "friend", 30)}));
 
     await(repository->blockSharedMember(QStringLiteral("N"), QStringLiteral("troll")));
     await(repository->blockSharedMember(QStringLiteral("N"), QStringLiteral("troll")));

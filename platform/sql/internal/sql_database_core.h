@@ -28,6 +28,8 @@ struct SqlDatabaseCore {
 void runStatementsAtomically(SqlWorkerContext& context, const std::vector<SqlStatement>& statements, bool nested);
 
 QCoro::Task<SqlRows> selectRows(std::shared_ptr<SqlConnection> connection, QString sql, SqlArgs args, SqlJobTag tag);
+QCoro::Task<SqlRawRows> selectRawRows(std::shared_ptr<SqlConnection> connection, QString sql, SqlArgs args,
+                                      SqlJobTag tag);
 QCoro::Task<SqlExecResult> executeStatement(std::shared_ptr<SqlConnection> connection, QString sql, SqlArgs args,
                                             SqlJobTag tag);
 QCoro::Task<> executeBatch(std::shared_ptr<SqlConnection> connection, std::vector<SqlStatement> statements,

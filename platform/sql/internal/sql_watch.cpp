@@ -4,13 +4,11 @@
 
 namespace brivane::detail {
 
-SqlWatch::SqlWatch(std::weak_ptr<SqlDatabaseCore> core, QString sql, SqlArgs args, std::set<QString> tables,
-                   StreamSink<SqlRows> sink)
-    : core_(std::move(core))
-    , sql_(std::move(sql))
+SqlWatch::SqlWatch(std::weak_ptr<SqlDatabaseCore> core, QString sql, SqlArgs args, std::set<QString> tables)
+    : sql_(std::move(sql))
     , args_(std::move(args))
+    , core_(std::move(core))
     , tables_(std::move(tables))
-    , sink_(std::move(sink))
 {
 }
 
@@ -34,7 +32,7 @@ void SqlWatch::cancel()
 void SqlWatch::end()
 {
     cancel();
-    sink_.close();
+    closeSink();
 }
 
 void SqlWatch::requestRun()
@@ -57,21 +55,12 @@ QCoro::Task<> SqlWatch::runLoop()
         auto core = core_.lock();
         if (!core || stopped_)
             break;
-        std::exception_ptr failure;
-        std::optional<SqlRows> rows;
-        try {
-            auto task = selectRows(core->connection, sql_, args_, {});
-            core.reset();
-            rows = co_await task;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (stopped_)
-            break;
-        if (failure)
-            sink_.addError(failure);
-        else
-            sink_.add(*rows);
+        // The run holds the connection, not the database's state, so a database that goes away
+        // meanwhile is not kept alive by it.
+        std::shared_ptr<SqlConnection> connection = core->connection;
+        core.reset();
+        auto run = runOnce(std::move(connection));
+        co_await run;
     } while (again_ && !stopped_);
     running_ = false;
 }

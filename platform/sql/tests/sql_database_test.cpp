@@ -255,6 +255,100 @@ TEST_F(SqlTest, ValuesRoundTripWithTheirStorageClass)
     EXPECT_TRUE(rows.row(3).value(u"missing").isNull());
 }
 
+// The first result of a raw watch, or its error.
+SqlRawRows firstRawRows(SqlDatabase& db, const QString& sql, SqlArgs args = {})
+{
+    std::optional<SqlRawRows> rows;
+    std::exception_ptr failure;
+    auto subscription = db.watchRawRows(sql, std::move(args), {"log"})
+                            .listen([&](const SqlRawRows& r) { rows = r; }, [&](std::exception_ptr e) { failure = e; });
+    if (!spinUntil([&] { return rows || failure; }))
+        throw std::runtime_error("the raw watch gave nothing");
+    if (failure)
+        std::rethrow_exception(failure);
+    return *rows;
+}
+
+TEST_F(SqlTest, RawRowsHoldWhatRowsHoldAndConvertTheSameWay)
+{
+    const QByteArray bytes("\x00\x01\xff", 3);
+    exec("CREATE TABLE value_test (v)");
+    for (const SqlValue& v : {SqlValue(), SqlValue(qint64(1) << 40), SqlValue(-0.5), SqlValue("città"), SqlValue(bytes),
+                              SqlValue(" 42 "), SqlValue(""), SqlValue(QByteArray()), SqlValue(1e300), SqlValue("2.5")})
+        exec("INSERT INTO value_test (v) VALUES (?)", {v});
+    const QString sql = "SELECT v, typeof(v) AS kind, NULL AS blank FROM value_test ORDER BY rowid";
+    const SqlRows rows = query(sql);
+    const SqlRawRows raw = firstRawRows(*db, sql);
+    ASSERT_EQ(raw.size(), 10);
+    EXPECT_EQ(raw.columns(), rows.columns());
+    EXPECT_EQ(raw.columnIndex(u"kind"), 1);
+    EXPECT_EQ(raw.columnIndex(u"missing"), -1);
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows.columnCount(); ++c) {
+            const SqlValue& expected = rows.at(r, c);
+            SCOPED_TRACE(expected.debugText().toStdString());
+            EXPECT_EQ(raw.type(r, c), expected.type());
+            EXPECT_EQ(raw.isNull(r, c), expected.isNull());
+            EXPECT_EQ(raw.value(r, c), expected);
+            EXPECT_EQ(raw.toInteger(r, c), expected.toInteger());
+            EXPECT_EQ(raw.toReal(r, c), expected.toReal());
+            EXPECT_EQ(raw.toText(r, c), expected.toText());
+            EXPECT_EQ(raw.toBytes(r, c), expected.toBytes());
+        }
+    }
+    // Text is SQLite's UTF-8, blobs their bytes; other cells and cells outside the result have none.
+    EXPECT_EQ(raw.bytes(3, 0), QByteArrayView("citt\xc3\xa0"));
+    EXPECT_EQ(raw.bytes(4, 0), QByteArrayView(bytes));
+    EXPECT_TRUE(raw.bytes(1, 0).isEmpty());
+    for (const auto& [r, c] : std::initializer_list<std::pair<int, int>>{{-1, 0}, {10, 0}, {0, 3}, {0, -1}}) {
+        EXPECT_TRUE(raw.isNull(r, c));
+        EXPECT_EQ(raw.toInteger(r, c), 0);
+        EXPECT_TRUE(raw.toText(r, c).isNull());
+        EXPECT_TRUE(raw.bytes(r, c).isEmpty());
+    }
+    EXPECT_EQ(raw, firstRawRows(*db, sql));
+    EXPECT_FALSE(raw == firstRawRows(*db, "SELECT v, typeof(v) AS kind, 1 AS blank FROM value_test ORDER BY rowid"));
+
+    // An empty result keeps its columns.
+    const SqlRawRows none = firstRawRows(*db, "SELECT v AS only FROM value_test WHERE v = ?", {"absent"});
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(none.columns(), QStringList{"only"});
+    EXPECT_TRUE(SqlRawRows().isEmpty());
+}
+
+TEST(SqlRawRowsTest, BuilderKeepsWholeRowsOnly)
+{
+    SqlRawRows::Builder builder({"a", "b"});
+    builder.addText("x", 1);
+    builder.addInteger(7);
+    builder.addReal(0.25);
+    const SqlRawRows rows = builder.finish();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.toText(0, 0), "x");
+    EXPECT_EQ(rows.toInteger(0, 1), 7);
+    EXPECT_TRUE(rows.isNull(1, 0)); // the half row is gone
+    EXPECT_TRUE(SqlRawRows::Builder({}).finish().isEmpty());
+}
+
+TEST_F(SqlTest, RawWatchReportsStatementErrorsWithTheirKindAndCode)
+{
+    try {
+        firstRawRows(*db, "SELECT * FROM nowhere");
+        ADD_FAILURE() << "a missing table was read";
+    } catch (const SqlException& e) {
+        EXPECT_EQ(e.kind(), SqlFailure::sqlite);
+        EXPECT_EQ(e.code(), SQLITE_ERROR);
+        EXPECT_TRUE(e.message().contains("nowhere"));
+    }
+    try {
+        firstRawRows(*db, "SELECT id FROM parent WHERE id = ?");
+        ADD_FAILURE() << "a missing argument was accepted";
+    } catch (const SqlException& e) {
+        EXPECT_EQ(e.kind(), SqlFailure::misuse);
+    }
+    EXPECT_EQ(firstRawRows(*db, "SELECT count(*) FROM parent").toInteger(0, 0), 0); // the worker is fine
+}
+
 TEST_F(SqlTest, UpsertOverwritesInPlaceWhereReplaceWouldCascade)
 {
     exec("INSERT INTO parent (id, name) VALUES ('p', 'old')");

@@ -156,6 +156,40 @@ TEST_F(SqlTest, WatchedQueryEmitsAtOnceAndAfterWritesThatReachItsTables)
     db.reset();
 }
 
+TEST_F(SqlTest, RawWatchEmitsAtOnceAndAfterWritesThatReachItsTablesUntilClosed)
+{
+    std::vector<QStringList> names;
+    bool done = false;
+    auto subscription =
+        db->watchRaw<QStringList>("SELECT name FROM parent ORDER BY id", {}, {"parent"}, [](const SqlRawRows& rows) {
+              QStringList list;
+              for (int r = 0; r < rows.size(); ++r)
+                  list << rows.toText(r, 0);
+              return list;
+          }).listen([&](const QStringList& list) { names.push_back(list); }, {}, [&] { done = true; });
+    ASSERT_TRUE(spinUntil([&] { return names.size() == 1; }));
+    EXPECT_TRUE(names[0].isEmpty());
+
+    exec("INSERT INTO parent (id, name) VALUES ('a', 'Ann'), ('b', NULL)", {}, {{"parent", UpdateKind::insert}});
+    ASSERT_TRUE(spinUntil([&] { return names.size() == 2; }));
+    EXPECT_EQ(names[1], QStringList({"Ann", QString()}));
+    exec("INSERT INTO log (n) VALUES ('x')", {}, {{"log", UpdateKind::insert}});
+    query("SELECT 1");
+    EXPECT_EQ(names.size(), 2u); // another table's write
+
+    // A result far larger than the last one (whose size the worker reads the next into) is whole.
+    exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
+         "INSERT INTO parent (id, name) SELECT 'c' || printf('%03d', i), 'name ' || i FROM n",
+         {}, {{"parent", UpdateKind::insert}});
+    ASSERT_TRUE(spinUntil([&] { return names.size() == 3; }));
+    ASSERT_EQ(names[2].size(), 302);
+    EXPECT_EQ(names[2].mid(1, 2), QStringList({QString(), "name 0"}));
+    EXPECT_EQ(names[2].last(), "name 299");
+    await(db->close());
+    EXPECT_TRUE(done);
+    db.reset();
+}
+
 TEST_F(SqlTest, WatchedQueryErrorsArriveAsEvents)
 {
     Emissions broken;
