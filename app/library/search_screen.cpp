@@ -381,6 +381,8 @@ void SearchSnippetText::paint(QPainter& painter, const QPointF& origin, int widt
         for (const Line& line : lines) {
             auto layout = std::make_unique<QTextLayout>(text_.mid(line.start, line.length), font_);
             layout->setTextOption(option);
+            // Its glyphs kept after the layout: without, every paint (a hover) shapes it again.
+            layout->setCacheEnabled(true);
             QList<QTextLayout::FormatRange> formats;
             for (const QTextLayout::FormatRange& range : formats_) {
                 const int from = std::max(range.start, line.start);
