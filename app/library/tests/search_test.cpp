@@ -215,7 +215,7 @@ TEST(SearchSnippetText, LinesBreakAfterWordsThatFitAndCutWordsWiderThanALine)
             << line.toStdString();
 }
 
-TEST(SearchHitTiles, ALectureWithoutATimeShowsZeroAndPagesCountFromOne)
+TEST(SearchHitRows, ALectureWithoutATimeShowsZeroAndPagesCountFromOne)
 {
     QWidget window;
     installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
