@@ -875,14 +875,36 @@ int SearchHitList::hitAt(const QPoint& position) const
 
 void SearchHitList::setCurrentHit(int index)
 {
+    moveCurrent(index, true);
+}
+
+void SearchHitList::moveCurrent(int index, bool reveal)
+{
     if (index < -1 || index >= count() || index == current_)
         return;
     const int was = current_;
     current_ = index;
     updateHit(was);
     updateHit(current_);
-    emit currentHitChanged(current_);
+    if (reveal)
+        revealHit(current_);
     tellFocus();
+}
+
+void SearchHitList::revealHit(int index) const
+{
+    // As a scroll area shows the widget the focus moves to: the whole hit comes into view.
+    const QRect box = hitRect(index);
+    if (box.isNull())
+        return;
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        auto* scroll = qobject_cast<QScrollArea*>(above);
+        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(this))
+            continue;
+        const QPoint centre = mapTo(scroll->widget(), box.center());
+        scroll->ensureVisible(centre.x(), centre.y(), box.width() / 2, (box.height() + 1) / 2 + 1);
+        return;
+    }
 }
 
 void SearchHitList::tellFocus() const
@@ -984,7 +1006,8 @@ void SearchHitList::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    setCurrentHit(hit);
+    // Not scrolled into view: the hit under the pointer stays there until it is let go.
+    moveCurrent(hit, false);
     setPressed(hit, true);
 }
 
@@ -1156,14 +1179,7 @@ SearchResultsList::SearchResultsList(ProviderContainer& container, const QList<S
     column->addStretch(1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    QScrollArea* scroll = scrollOf(page, this);
-    outer->addWidget(scroll);
-    // The hit the keys move to comes into view, as a focused widget would.
-    connect(hits_, &SearchHitList::currentHitChanged, scroll, [this, scroll](int index) {
-        const QRect box = hits_->hitRect(index).translated(hits_->pos());
-        if (!box.isNull())
-            scroll->ensureVisible(box.center().x(), box.center().y(), box.width() / 2, (box.height() + 1) / 2 + 1);
-    });
+    outer->addWidget(scrollOf(page, this));
 }
 
 SearchEmptyState::SearchEmptyState(ProviderContainer& container, char32_t icon, const QString& title, QWidget* parent)

@@ -204,6 +204,7 @@ public:
     QRect trailingRect(int index) const;
     int hitAt(const QPoint& position) const; // -1 off every hit
     // The hit that holds the keyboard focus while the list has it; -1 before there is one.
+    // Setting it scrolls the hit into view in the scroll area around the list.
     int currentHit() const { return current_; }
     void setCurrentHit(int index);
     int hoveredHit() const { return hovered_; }
@@ -215,9 +216,6 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-
-signals:
-    void currentHitChanged(int index);
 
 protected:
     bool event(QEvent* event) override;
@@ -249,6 +247,8 @@ private:
     const Placement& placedAt(int width) const;
     int itemTop(int item) const;
     int itemHeight(int item, int width) const;
+    void moveCurrent(int index, bool reveal);
+    void revealHit(int index) const;
     void setHovered(int index);
     void setPressed(int index, bool down);
     void updateHit(int index);

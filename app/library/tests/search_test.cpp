@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -795,7 +796,7 @@ TEST_F(SearchHitListTest, AScreenReaderSeesAListOfButtonsThatFollowTheFocusAndOp
     EXPECT_EQ(shown->currentHit(), 0);
 }
 
-TEST_F(SearchScreenTest, TheFocusedHitIsScrolledIntoView)
+TEST_F(SearchScreenTest, TheFocusedHitIsScrolledIntoViewButAPressedOneStays)
 {
     showScreen({});
     QList<SearchHit> many;
@@ -815,6 +816,21 @@ TEST_F(SearchScreenTest, TheFocusedHitIsScrolledIntoView)
         const QRect seen(shown->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size());
         EXPECT_TRUE(seen.contains(shown->hitRect(index))) << index;
     }
+
+    // A press leaves the list where it is: the hit under the pointer is the one it is let go on.
+    shown->setCurrentHit(0);
+    const int top = scroll->verticalScrollBar()->value();
+    const QPoint edge = shown->mapFrom(scroll->viewport(), QPoint(200, scroll->viewport()->height() - 3));
+    const int partial = shown->hitAt(edge);
+    ASSERT_GT(partial, 0);
+    ASSERT_FALSE(QRect(shown->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size())
+                     .contains(shown->hitRect(partial)))
+        << "the hit is only partly in view";
+    QTest::mouseClick(shown, Qt::LeftButton, {}, edge);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), top);
+    EXPECT_EQ(shown->currentHit(), partial);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], many[partial]);
 }
 
 TEST_F(SearchScreenTest, ALongTitleIsCutToItsLineAndAPassageTakesTheHeightOfItsLines)
