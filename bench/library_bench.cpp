@@ -517,7 +517,7 @@ double searchOnScreen(SearchLibrary& library, const QString& typed, int& hits)
     QMetaObject::invokeMethod(screen->field(), "returnPressed");
     const auto shown = [&] {
         auto* list = qobject_cast<SearchResultsList*>(screen->body());
-        return list ? int(list->tiles().size()) : -1;
+        return list ? list->count() : -1;
     };
     testing::spinUntil([&] { return shown() >= 0; }, 60000);
     QCoreApplication::sendPostedEvents();

@@ -17,6 +17,8 @@
 #include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/toolkit_labels.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -379,6 +381,8 @@ void SearchSnippetText::paint(QPainter& painter, const QPointF& origin, int widt
         for (const Line& line : lines) {
             auto layout = std::make_unique<QTextLayout>(text_.mid(line.start, line.length), font_);
             layout->setTextOption(option);
+            // Its glyphs kept after the layout: without, every paint (a hover) shapes it again.
+            layout->setCacheEnabled(true);
             QList<QTextLayout::FormatRange> formats;
             for (const QTextLayout::FormatRange& range : formats_) {
                 const int from = std::max(range.start, line.start);
@@ -431,7 +435,6 @@ SearchHitLook searchHitLook(const QWidget* context)
     look.titleHeight = QFontMetrics(look.title).height();
     look.trailingHeight = QFontMetrics(look.trailing).height();
     look.iconHeight = QFontMetrics(look.icon).height();
-    look.texts = findAppTexts(context);
     for (const SearchHitKind kind : {SearchHitKind::lecture, SearchHitKind::typedText, SearchHitKind::pdf,
                                      SearchHitKind::handwriting, SearchHitKind::studySheet}) {
         QStaticText& icon = look.icons[std::size_t(kind)];
@@ -444,39 +447,66 @@ SearchHitLook searchHitLook(const QWidget* context)
     return look;
 }
 
-SearchHitTile::SearchHitTile(ProviderContainer& container, SearchHit hit, QWidget* parent,
-                             std::shared_ptr<const SearchHitLook> look, std::shared_ptr<TextAdvances> advances)
-    : QAbstractButton(parent)
-    , container_(container)
-    , hit_(std::move(hit))
-    , look_(std::move(look))
+namespace {
+
+constexpr int kHeadingTop = 24;
+constexpr int kHeadingBottom = 4;
+
+QString trailingFor(const SearchHit& hit, const AppLocalizations& texts)
+{
+    // A sheet is found by its title alone: no passage, no place in it.
+    if (hit.kind == SearchHitKind::lecture)
+        return formatCountdown(hit.at.value_or(std::chrono::milliseconds(0)));
+    if (hit.kind == SearchHitKind::studySheet)
+        return {};
+    return texts.librarySearchPageShort(hit.page.value_or(0) + 1);
+}
+
+} // namespace
+
+SearchHitRow::SearchHitRow(SearchHit hit, std::shared_ptr<const SearchHitLook> look,
+                           std::shared_ptr<TextAdvances> advances, const AppLocalizations& texts)
+    : hit_(std::move(hit))
     , advances_(advances ? std::move(advances) : std::make_shared<TextAdvances>())
+    , trailing_(trailingFor(hit_, texts))
 {
-    setObjectName(QStringLiteral("searchHitTile"));
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(hit_.title);
-    connect(this, &QAbstractButton::clicked, this, &SearchHitTile::open);
-    // The list hands every tile the look and texts it read once from its own place; only a
-    // tile made on its own reads them here.
-    if (!look_)
-        look_ = std::make_shared<const SearchHitLook>(searchHitLook(this));
-    applyLook();
-    if (look_->texts)
-        retranslate(*look_->texts);
-    else
-        retranslate();
+    setLook(std::move(look));
 }
 
-void SearchHitTile::open()
+QString SearchHitRow::description() const
 {
-    if (const SearchHitOpener opener = container_.read(openSearchHitProvider))
-        opener(this, hit_);
+    return trailing_.isEmpty() ? snippet_.text() : trailing_ + QStringLiteral(", ") + snippet_.text();
 }
 
-SearchHitTile::Parts SearchHitTile::partsAt(int width) const
+void SearchHitRow::setLook(std::shared_ptr<const SearchHitLook> look)
+{
+    look_ = std::move(look);
+    snippet_.setSnippet(snippetRuns(hit_.snippet), look_->snippet, look_->snippetColor, look_->tint, look_->matchText,
+                        advances_);
+    measureTrailing();
+    std::vector<float> widths(std::size_t(hit_.title.size()), 0.0f);
+    advances_->measure(look_->title, hit_.title, widths.data());
+    titleAdvance_ = std::accumulate(widths.begin(), widths.end(), 0.0f);
+    elidedWidth_ = -1;
+}
+
+void SearchHitRow::retranslate(const AppLocalizations& texts)
+{
+    trailing_ = trailingFor(hit_, texts);
+    measureTrailing();
+    elidedWidth_ = -1;
+}
+
+void SearchHitRow::measureTrailing()
+{
+    std::vector<float> widths(std::size_t(trailing_.size()), 0.0f);
+    advances_->measure(look_->trailing, trailing_, widths.data());
+    trailingWidth_ = int(std::ceil(std::accumulate(widths.begin(), widths.end(), 0.0)));
+    shownTrailing_ = QStaticText(trailing_);
+    shownTrailing_.setTextFormat(Qt::PlainText);
+}
+
+SearchHitRow::Parts SearchHitRow::partsAt(int width) const
 {
     Parts parts;
     const int column = kSideMargin + kIconBox + kGap;
@@ -499,44 +529,21 @@ SearchHitTile::Parts SearchHitTile::partsAt(int width) const
     return parts;
 }
 
-int SearchHitTile::heightForWidth(int width) const
+int SearchHitRow::heightForWidth(int width) const
 {
     const int texts = look_->titleHeight + (showsSnippet() ? kTitleGap + partsAt(width).snippet.height() : 0);
     return kRowMargin + std::max(look_->iconHeight, texts) + kRowMargin;
 }
 
-QSize SearchHitTile::sizeHint() const
+int SearchHitRow::minimumWidth() const
 {
-    const int wide = kSideMargin + kIconBox + kGap + QFontMetrics(look_->title).averageCharWidth() * 60 +
-        (trailing_.isEmpty() ? 0 : kGap + trailingWidth_) + kSideMargin;
-    return {wide, heightForWidth(wide)};
+    return kSideMargin + kIconBox + kGap + kMinimumTitle + (trailing_.isEmpty() ? 0 : kGap + trailingWidth_) +
+        kSideMargin;
 }
 
-QSize SearchHitTile::minimumSizeHint() const
+QString SearchHitRow::shownTitle(int width) const
 {
-    const int narrow =
-        kSideMargin + kIconBox + kGap + kMinimumTitle + (trailing_.isEmpty() ? 0 : kGap + trailingWidth_) + kSideMargin;
-    return {narrow, heightForWidth(std::max(narrow, width()))};
-}
-
-QRect SearchHitTile::titleRect() const
-{
-    return QStyle::visualRect(layoutDirection(), rect(), partsAt(width()).title);
-}
-
-QRect SearchHitTile::snippetRect() const
-{
-    return QStyle::visualRect(layoutDirection(), rect(), partsAt(width()).snippet);
-}
-
-QRect SearchHitTile::trailingRect() const
-{
-    return QStyle::visualRect(layoutDirection(), rect(), partsAt(width()).trailing);
-}
-
-QString SearchHitTile::shownTitle() const
-{
-    const int titleWidth = partsAt(width()).title.width();
+    const int titleWidth = partsAt(width).title.width();
     if (elidedWidth_ != titleWidth) {
         // A title well inside its line is shown whole without shaping it to find out; only one
         // near or over the edge is measured exactly and cut.
@@ -550,31 +557,16 @@ QString SearchHitTile::shownTitle() const
     return elided_;
 }
 
-bool SearchHitTile::event(QEvent* event)
+void SearchHitRow::paint(QPainter& painter, const QRect& box, Qt::LayoutDirection direction, components::InkState ink,
+                         bool ring) const
 {
-    // The full title shows over the title alone, where it may be cut.
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        if (titleRect().contains(help->pos()))
-            QToolTip::showText(help->globalPos(), hit_.title, this, titleRect());
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QAbstractButton::event(event);
-}
-
-void SearchHitTile::paintEvent(QPaintEvent*)
-{
-    const Parts parts = partsAt(width());
-    const auto place = [this](const QRect& r) { return QStyle::visualRect(layoutDirection(), rect(), r); };
-    QPainter painter(this);
+    const Parts parts = partsAt(box.width());
+    const auto place = [&](const QRect& r) { return QStyle::visualRect(direction, box, r.translated(box.topLeft())); };
     // The row's outline only for the states that draw it: hovered, pressed or focused.
-    const bool marked = underMouse() || isDown() || hasFocus();
     QPainterPath shape;
-    if (marked) {
-        shape.addRoundedRect(QRectF(rect()).adjusted(4, 1.5, -4, -1.5), 12, 12);
-        components::paintInkOverlay(painter, shape, this, look_->ink);
+    if (ink.hovered || ink.down || ring) {
+        shape.addRoundedRect(QRectF(box).adjusted(4, 1.5, -4, -1.5), 12, 12);
+        components::paintInkOverlay(painter, shape, ink, look_->ink);
     }
     painter.setPen(look_->iconColor);
     painter.setFont(hit_.kind == SearchHitKind::pdf || hit_.kind == SearchHitKind::handwriting ? look_->outlinedIcon
@@ -585,7 +577,7 @@ void SearchHitTile::paintEvent(QPaintEvent*)
                                    icon.top() + (icon.height() - glyph.size().height()) / 2),
                            glyph);
     // Title and place keep their shaped text between paints (a hover paints the row again).
-    shownTitle();
+    shownTitle(box.width());
     painter.setPen(look_->titleColor);
     painter.setFont(look_->title);
     drawLine(painter, place(parts.title), shownTitle_, look_->titleHeight);
@@ -598,101 +590,163 @@ void SearchHitTile::paintEvent(QPaintEvent*)
         painter.setFont(look_->trailing);
         drawLine(painter, place(parts.trailing), shownTrailing_, look_->trailingHeight);
     }
-    if (marked)
-        components::paintFocusRing(painter, shape, this, look_->focus);
+    if (ring)
+        components::paintFocusRing(painter, shape, look_->focus);
 }
 
-void SearchHitTile::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
+namespace {
+
+// What assistive technology sees of one painted hit: a button named by the hit's title,
+// described by its place and passage, that a press opens.
+class SearchHitAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    SearchHitAccessible(SearchHitList* list, int index)
+        : list_(list)
+        , index_(index)
+    {
     }
-    QAbstractButton::keyPressEvent(event);
-}
 
-void SearchHitTile::changeEvent(QEvent* event)
+    bool isValid() const override { return list_ && index_ < list_->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(list_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name)
+            return list_->row(index_).hit().title;
+        if (t == QAccessible::Description)
+            return list_->row(index_).description();
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect box = list_->hitRect(index_);
+        return QRect(list_->mapToGlobal(box.topLeft()), box.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid())
+            return state;
+        state.focusable = true;
+        state.focused = list_->hasFocus() && list_->currentHit() == index_;
+        state.invisible = !list_->isVisible();
+        state.offscreen = !list_->visibleRegion().intersects(list_->hitRect(index_));
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (!isValid())
+            return;
+        if (action == pressAction()) {
+            list_->open(index_);
+        } else if (action == setFocusAction()) {
+            list_->setFocus(Qt::OtherFocusReason);
+            list_->setCurrentHit(index_);
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<SearchHitList> list_;
+    int index_;
+};
+
+// The list as a list of its hits, each made when first asked for and kept while the list is.
+class SearchHitListAccessible : public QAccessibleWidget {
+public:
+    explicit SearchHitListAccessible(SearchHitList* list)
+        : QAccessibleWidget(list, QAccessible::List)
+    {
+    }
+    ~SearchHitListAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(children_))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return list()->count(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= list()->count())
+            return nullptr;
+        if (const auto known = children_.constFind(index); known != children_.cend())
+            return QAccessible::accessibleInterface(*known);
+        auto* made = new SearchHitAccessible(list(), index);
+        children_.insert(index, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (auto it = children_.cbegin(); it != children_.cend(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        return child(list()->hitAt(list()->mapFromGlobal(QPoint(x, y))));
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        return list()->hasFocus() ? child(list()->currentHit()) : nullptr;
+    }
+
+private:
+    SearchHitList* list() const { return static_cast<SearchHitList*>(widget()); }
+
+    mutable QHash<int, QAccessible::Id> children_;
+};
+
+QAccessibleInterface* searchHitListAccessible(const QString&, QObject* object)
 {
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-    else if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QAbstractButton::changeEvent(event);
+    if (auto* list = qobject_cast<SearchHitList*>(object))
+        return new SearchHitListAccessible(list);
+    return nullptr;
 }
 
-void SearchHitTile::restyle()
+void installSearchHitListAccessible()
 {
-    // The hits of a list share one look; a tile told of a palette that changes it makes its own.
-    const AppPalette& palette = appPaletteOf(this);
-    const AppTheme& theme = appThemeOrLight(this);
-    const bool current = look_ && look_->titleColor == palette.title && look_->iconColor == palette.secondaryText &&
-        look_->trailingColor == palette.caption && look_->tint == theme.scheme.secondary &&
-        look_->matchText == theme.scheme.onSurface && look_->focus == palette.control;
-    if (current && styled_)
-        return;
-    if (!current)
-        look_ = std::make_shared<const SearchHitLook>(searchHitLook(this));
-    applyLook();
-    updateGeometry();
-    update();
+    static const bool installed = [] {
+        QAccessible::installFactory(searchHitListAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
-void SearchHitTile::applyLook()
-{
-    styled_ = true;
-    snippet_.setSnippet(snippetRuns(hit_.snippet), look_->snippet, look_->snippetColor, look_->tint, look_->matchText,
-                        advances_);
-    measureTrailing();
-    std::vector<float> widths(std::size_t(hit_.title.size()), 0.0f);
-    advances_->measure(look_->title, hit_.title, widths.data());
-    titleAdvance_ = std::accumulate(widths.begin(), widths.end(), 0.0f);
-    elidedWidth_ = -1;
-}
+} // namespace
 
-void SearchHitTile::measureTrailing()
-{
-    std::vector<float> widths(std::size_t(trailing_.size()), 0.0f);
-    advances_->measure(look_->trailing, trailing_, widths.data());
-    trailingWidth_ = int(std::ceil(std::accumulate(widths.begin(), widths.end(), 0.0)));
-    shownTrailing_ = QStaticText(trailing_);
-    shownTrailing_.setTextFormat(Qt::PlainText);
-}
-
-void SearchHitTile::retranslate()
-{
-    if (const AppLocalizations* texts = findAppTexts(this))
-        retranslate(*texts);
-}
-
-void SearchHitTile::retranslate(const AppLocalizations& texts)
-{
-    // A sheet is found by its title alone: no passage, no place in it.
-    if (hit_.kind == SearchHitKind::lecture)
-        trailing_ = formatCountdown(hit_.at.value_or(std::chrono::milliseconds(0)));
-    else if (hit_.kind == SearchHitKind::studySheet)
-        trailing_.clear();
-    else
-        trailing_ = texts.librarySearchPageShort(hit_.page.value_or(0) + 1);
-    measureTrailing();
-    setAccessibleDescription(trailing_.isEmpty() ? snippet_.text()
-                                                 : trailing_ + QStringLiteral(", ") + snippet_.text());
-    elidedWidth_ = -1;
-    updateGeometry();
-    update();
-}
-
-SearchResultsList::SearchResultsList(ProviderContainer& container, const QList<SearchHit>& hits, QWidget* parent)
+SearchHitList::SearchHitList(ProviderContainer& container, const QList<SearchHit>& hits, QWidget* parent)
     : QWidget(parent)
+    , container_(container)
+    , look_(std::make_shared<const SearchHitLook>(searchHitLook(parent)))
+    , advances_(std::make_shared<TextAdvances>())
 {
-    setObjectName(QStringLiteral("searchResults"));
+    setObjectName(QStringLiteral("searchHitList"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    installSearchHitListAccessible();
     const AppLocalizations& texts = appTextsOf(parent);
     const AppPalette& palette = appPaletteOf(parent);
-    auto* page = new QWidget(this); // inside the window's scope while the content is built
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 8, 0, 24);
-    column->setSpacing(0);
-    const auto look = std::make_shared<const SearchHitLook>(searchHitLook(parent));
-    const auto advances = std::make_shared<TextAdvances>();
+    headingFont_ = labelTextStyle(palette).font();
+    headingColor_ = palette.primary;
+    headingHeight_ = QFontMetrics(headingFont_).height();
     QList<SearchHit> lectures;
     QList<SearchHit> notes;
     QList<SearchHit> sheets;
@@ -701,24 +755,420 @@ SearchResultsList::SearchResultsList(ProviderContainer& container, const QList<S
              : hit.kind == SearchHitKind::studySheet ? sheets
                                                      : notes)
             .append(hit);
+    rows_.reserve(std::size_t(hits.size()));
     const auto section = [&](const QString& heading, const QList<SearchHit>& sectionHits) {
         if (sectionHits.isEmpty())
             return;
-        auto* label = new QLabel(heading, page);
-        label->setObjectName(QStringLiteral("searchSectionHeading"));
-        styleLabel(label, labelTextStyle(palette), palette.primary);
-        label->setContentsMargins(16, 24, 16, 4);
-        column->addWidget(label);
-        headings_.append(label);
+        QStaticText shown(heading);
+        shown.setTextFormat(Qt::PlainText);
+        items_.push_back({true, int(headings_.size())});
+        headings_.push_back({heading, std::move(shown)});
         for (const SearchHit& hit : sectionHits) {
-            auto* tile = new SearchHitTile(container, hit, page, look, advances);
-            column->addWidget(tile);
-            tiles_.append(tile);
+            itemOfRow_.push_back(int(items_.size()));
+            items_.push_back({false, int(rows_.size())});
+            rows_.push_back(std::make_unique<SearchHitRow>(hit, look_, advances_, texts));
         }
     };
     section(texts.librarySearchLecturesHeader(int(lectures.size())), lectures);
     section(texts.librarySearchNotebooksHeader(int(notes.size())), notes);
     section(texts.librarySearchStudySheetsHeader(int(sheets.size())), sheets);
+}
+
+SearchHitList::~SearchHitList() = default;
+
+QStringList SearchHitList::headings() const
+{
+    QStringList texts;
+    for (const Heading& heading : headings_)
+        texts.append(heading.text);
+    return texts;
+}
+
+int SearchHitList::itemHeight(int item, int width) const
+{
+    const Item& it = items_[std::size_t(item)];
+    return it.heading ? kHeadingTop + headingHeight_ + kHeadingBottom
+                      : rows_[std::size_t(it.index)]->heightForWidth(width);
+}
+
+const SearchHitList::Placement& SearchHitList::placedAt(int width) const
+{
+    if (placed_.width == width)
+        return placed_;
+    placed_.width = width;
+    placed_.tops.resize(items_.size() + 1);
+    int y = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        placed_.tops[i] = y;
+        y += itemHeight(int(i), width);
+    }
+    placed_.tops.back() = y;
+    return placed_;
+}
+
+int SearchHitList::heightForWidth(int width) const
+{
+    return placedAt(width).tops.back();
+}
+
+QSize SearchHitList::sizeHint() const
+{
+    int wide = 0;
+    const int characters = QFontMetrics(look_->title).averageCharWidth() * 60;
+    for (const std::unique_ptr<SearchHitRow>& row : rows_)
+        wide = std::max(wide, row->minimumWidth() - kMinimumTitle + characters);
+    return {wide, heightForWidth(wide)};
+}
+
+QSize SearchHitList::minimumSizeHint() const
+{
+    int narrow = 0;
+    for (const std::unique_ptr<SearchHitRow>& row : rows_)
+        narrow = std::max(narrow, row->minimumWidth());
+    return {narrow, heightForWidth(std::max(narrow, width()))};
+}
+
+QRect SearchHitList::hitRect(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    const Placement& placed = placedAt(width());
+    const std::size_t item = std::size_t(itemOfRow_[std::size_t(index)]);
+    return QRect(0, placed.tops[item], width(), placed.tops[item + 1] - placed.tops[item]);
+}
+
+QRect SearchHitList::titleRect(int index) const
+{
+    const QRect box = hitRect(index);
+    return box.isNull()
+        ? QRect()
+        : QStyle::visualRect(layoutDirection(), box, row(index).partsAt(box.width()).title.translated(box.topLeft()));
+}
+
+QRect SearchHitList::snippetRect(int index) const
+{
+    const QRect box = hitRect(index);
+    return box.isNull()
+        ? QRect()
+        : QStyle::visualRect(layoutDirection(), box, row(index).partsAt(box.width()).snippet.translated(box.topLeft()));
+}
+
+QRect SearchHitList::trailingRect(int index) const
+{
+    const QRect box = hitRect(index);
+    return box.isNull() ? QRect()
+                        : QStyle::visualRect(layoutDirection(), box,
+                                             row(index).partsAt(box.width()).trailing.translated(box.topLeft()));
+}
+
+int SearchHitList::hitAt(const QPoint& position) const
+{
+    if (!rect().contains(position))
+        return -1;
+    const Placement& placed = placedAt(width());
+    const auto after = std::upper_bound(placed.tops.begin(), placed.tops.end(), position.y());
+    const std::ptrdiff_t item = std::distance(placed.tops.begin(), after) - 1;
+    if (item < 0 || std::size_t(item) >= items_.size() || items_[std::size_t(item)].heading)
+        return -1;
+    return items_[std::size_t(item)].index;
+}
+
+void SearchHitList::setCurrentHit(int index)
+{
+    moveCurrent(index, true);
+}
+
+void SearchHitList::moveCurrent(int index, bool reveal)
+{
+    if (index < -1 || index >= count() || index == current_)
+        return;
+    const int was = current_;
+    current_ = index;
+    updateHit(was);
+    updateHit(current_);
+    if (reveal)
+        revealHit(current_);
+    tellFocus();
+}
+
+void SearchHitList::revealHit(int index) const
+{
+    // As a scroll area shows the widget the focus moves to: the whole hit comes into view.
+    const QRect box = hitRect(index);
+    if (box.isNull())
+        return;
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        auto* scroll = qobject_cast<QScrollArea*>(above);
+        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(this))
+            continue;
+        const QPoint centre = mapTo(scroll->widget(), box.center());
+        scroll->ensureVisible(centre.x(), centre.y(), box.width() / 2, (box.height() + 1) / 2 + 1);
+        return;
+    }
+}
+
+void SearchHitList::tellFocus() const
+{
+    if (!hasFocus() || current_ < 0 || !QAccessible::isActive())
+        return;
+    QAccessibleEvent event(const_cast<SearchHitList*>(this), QAccessible::Focus);
+    event.setChild(current_);
+    QAccessible::updateAccessibility(&event);
+}
+
+void SearchHitList::open(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    // The opener may take the screen away, and this list with it: nothing of it is read after.
+    const SearchHit hit = row(index).hit();
+    if (const SearchHitOpener opener = container_.read(openSearchHitProvider))
+        opener(this, hit);
+}
+
+void SearchHitList::updateHit(int index)
+{
+    if (index >= 0 && index < count())
+        update(hitRect(index));
+}
+
+void SearchHitList::setHovered(int index)
+{
+    if (index == hovered_)
+        return;
+    const int was = hovered_;
+    hovered_ = index;
+    updateHit(was);
+    updateHit(hovered_);
+    if (hovered_ >= 0)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void SearchHitList::setPressed(int index, bool down)
+{
+    if (index == pressed_ && down == down_)
+        return;
+    const int was = pressed_;
+    pressed_ = index;
+    down_ = down;
+    updateHit(was);
+    updateHit(pressed_);
+}
+
+bool SearchHitList::event(QEvent* event)
+{
+    // The full title shows over the title alone, where it may be cut.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int hit = hitAt(help->pos());
+        if (hit >= 0 && titleRect(hit).contains(help->pos()))
+            QToolTip::showText(help->globalPos(), row(hit).hit().title, this, titleRect(hit));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void SearchHitList::paintEvent(QPaintEvent* event)
+{
+    const Placement& placed = placedAt(width());
+    const QRect dirty = event->rect();
+    QPainter painter(this);
+    const bool ring = hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    // Only the rows the paint reaches: a scrolled list paints what comes into view.
+    const auto after = std::upper_bound(placed.tops.begin(), placed.tops.end() - 1, dirty.top());
+    for (std::size_t i = std::size_t(std::max<std::ptrdiff_t>(0, std::distance(placed.tops.begin(), after) - 1));
+         i < items_.size() && placed.tops[i] <= dirty.bottom(); ++i) {
+        const QRect box(0, placed.tops[i], width(), placed.tops[i + 1] - placed.tops[i]);
+        const Item& item = items_[i];
+        if (item.heading) {
+            const QRect text(kSideMargin, box.top() + kHeadingTop, box.width() - 2 * kSideMargin, headingHeight_);
+            painter.setPen(headingColor_);
+            painter.setFont(headingFont_);
+            drawLine(painter, QStyle::visualRect(layoutDirection(), box, text),
+                     headings_[std::size_t(item.index)].shown, headingHeight_);
+            continue;
+        }
+        const components::InkState ink{
+            hovered_ == item.index && isEnabled(),
+            isEnabled() && ((down_ && pressed_ == item.index) || (spaceDown_ && current_ == item.index))};
+        rows_[std::size_t(item.index)]->paint(painter, box, layoutDirection(), ink, ring && current_ == item.index);
+    }
+}
+
+void SearchHitList::mousePressEvent(QMouseEvent* event)
+{
+    const int hit = hitAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || hit < 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // Not scrolled into view: the hit under the pointer stays there until it is let go.
+    moveCurrent(hit, false);
+    setPressed(hit, true);
+}
+
+void SearchHitList::mouseMoveEvent(QMouseEvent* event)
+{
+    const int hit = hitAt(event->position().toPoint());
+    setHovered(hit);
+    if (pressed_ >= 0)
+        setPressed(pressed_, hit == pressed_);
+    QWidget::mouseMoveEvent(event);
+}
+
+void SearchHitList::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || pressed_ < 0) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const int hit = pressed_;
+    const bool inside = hitAt(event->position().toPoint()) == hit;
+    setPressed(-1, false);
+    if (inside)
+        open(hit);
+}
+
+void SearchHitList::leaveEvent(QEvent* event)
+{
+    setHovered(-1);
+    QWidget::leaveEvent(event);
+}
+
+void SearchHitList::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // Past the first or the last hit the key goes on to the scroll area.
+        const int next = current_ + (event->key() == Qt::Key_Down ? 1 : -1);
+        if (plain && next >= 0 && next < count()) {
+            setCurrentHit(next);
+            return;
+        }
+        break;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current_ >= 0) {
+            open(current_);
+            return;
+        }
+        break;
+    case Qt::Key_Space:
+        if (plain && current_ >= 0) {
+            if (!event->isAutoRepeat()) {
+                spaceDown_ = true;
+                updateHit(current_);
+            }
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SearchHitList::keyReleaseEvent(QKeyEvent* event)
+{
+    // As a button does: Space opens the hit once it is let go.
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && spaceDown_) {
+        spaceDown_ = false;
+        updateHit(current_);
+        open(current_);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void SearchHitList::focusInEvent(QFocusEvent* event)
+{
+    // Tab enters at the first hit, Shift+Tab at the last; a click picks its own.
+    if (event->reason() == Qt::TabFocusReason)
+        setCurrentHit(0);
+    else if (event->reason() == Qt::BacktabFocusReason)
+        setCurrentHit(count() - 1);
+    else if (current_ < 0 && event->reason() != Qt::MouseFocusReason)
+        setCurrentHit(0);
+    updateHit(current_);
+    tellFocus();
+    QWidget::focusInEvent(event);
+}
+
+void SearchHitList::focusOutEvent(QFocusEvent* event)
+{
+    spaceDown_ = false;
+    updateHit(current_);
+    QWidget::focusOutEvent(event);
+}
+
+bool SearchHitList::focusNextPrevChild(bool next)
+{
+    // Each hit is a stop of its own; past the last (or before the first) the focus leaves.
+    if (hasFocus()) {
+        const int target = current_ + (next ? 1 : -1);
+        if (target >= 0 && target < count()) {
+            setCurrentHit(target);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void SearchHitList::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange) {
+        restyle();
+    } else if (event->type() == QEvent::LanguageChange) {
+        if (const AppLocalizations* texts = findAppTexts(this)) {
+            for (const std::unique_ptr<SearchHitRow>& row : rows_)
+                row->retranslate(*texts);
+            placed_.width = -1;
+            updateGeometry();
+            update();
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+void SearchHitList::restyle()
+{
+    // The hits share one look; a palette that changes it makes a new one for all of them.
+    const AppPalette& palette = appPaletteOf(this);
+    const AppTheme& theme = appThemeOrLight(this);
+    const bool current = look_->titleColor == palette.title && look_->iconColor == palette.secondaryText &&
+        look_->trailingColor == palette.caption && look_->tint == theme.scheme.secondary &&
+        look_->matchText == theme.scheme.onSurface && look_->focus == palette.control &&
+        headingColor_ == palette.primary;
+    if (current)
+        return;
+    look_ = std::make_shared<const SearchHitLook>(searchHitLook(this));
+    for (const std::unique_ptr<SearchHitRow>& row : rows_)
+        row->setLook(look_);
+    headingFont_ = labelTextStyle(palette).font();
+    headingColor_ = palette.primary;
+    headingHeight_ = QFontMetrics(headingFont_).height();
+    placed_.width = -1;
+    updateGeometry();
+    update();
+}
+
+SearchResultsList::SearchResultsList(ProviderContainer& container, const QList<SearchHit>& hits, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("searchResults"));
+    auto* page = new QWidget(this); // inside the window's scope while the content is built
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 8, 0, 24);
+    column->setSpacing(0);
+    hits_ = new SearchHitList(container, hits, page);
+    column->addWidget(hits_);
     if (QWidget* footer = footerFor(container, page)) {
         column->addSpacing(16);
         auto* inset = new QHBoxLayout;

@@ -9,9 +9,9 @@
 //   openSearch(container.read(navigatorProvider), QStringLiteral("luna")); // "/search?q=luna"
 
 #include "app/library/search_repository.h"
+#include "app/ui/components/ink_overlay.h"
 #include "platform/providers/provider.h"
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QStaticText>
@@ -127,34 +127,90 @@ struct SearchHitLook {
     int titleHeight = 0;
     int trailingHeight = 0;
     int iconHeight = 0;
-    // The catalogue the hits start with (null: each tile finds its own); a language change
-    // later makes each tile look its catalogue up again.
-    const AppLocalizations* texts = nullptr;
     // Each kind's glyph, by SearchHitKind, shaped once for every hit.
     std::array<QStaticText, 5> icons;
 };
 SearchHitLook searchHitLook(const QWidget* context);
 
-// One hit as one tappable row that draws its icon, title, passage and place itself: a list of a
-// semester's hits is as many widgets, not five times as many. A click, Enter or Space opens it.
-class SearchHitTile : public QAbstractButton {
-    Q_OBJECT
+// One hit as its list draws it: icon, title, passage and place (the time in a lecture, the
+// page in a notebook). It is no widget of its own: a semester's hits are rows of one widget.
+class SearchHitRow {
 public:
-    SearchHitTile(ProviderContainer& container, SearchHit hit, QWidget* parent = nullptr,
-                  std::shared_ptr<const SearchHitLook> look = {}, std::shared_ptr<TextAdvances> advances = {});
+    struct Parts {
+        QRect icon;
+        QRect title;
+        QRect snippet;
+        QRect trailing;
+    };
+
+    SearchHitRow(SearchHit hit, std::shared_ptr<const SearchHitLook> look, std::shared_ptr<TextAdvances> advances,
+                 const AppLocalizations& texts);
 
     const SearchHit& hit() const { return hit_; }
-    // The title as drawn at the current width, cut with an ellipsis where it does not fit.
-    QString shownTitle() const;
     const SearchSnippetText& snippet() const { return snippet_; }
     bool showsSnippet() const { return !hit_.snippet.isEmpty(); }
     QString trailingText() const { return trailing_; }
-    // Where each part is drawn, in the tile's coordinates.
-    QRect titleRect() const;
-    QRect snippetRect() const;
-    QRect trailingRect() const;
-    // What a click does: runs openSearchHit with the hit.
-    void open();
+    // What a screen reader reads after the title: the place, then the passage.
+    QString description() const;
+    // The title as drawn in a row `width` wide, cut with an ellipsis where it does not fit.
+    QString shownTitle(int width) const;
+    // Where each part is drawn in a row `width` wide, from its leading edge and its top.
+    Parts partsAt(int width) const;
+    int heightForWidth(int width) const;
+    int minimumWidth() const;
+
+    // Measures the texts again in `look`, or in the same one after a change of its fonts.
+    void setLook(std::shared_ptr<const SearchHitLook> look);
+    void retranslate(const AppLocalizations& texts);
+    // Draws the row into `box`, mirrored right to left, with the overlay of `ink` and, when
+    // `ring`, the focus ring.
+    void paint(QPainter& painter, const QRect& box, Qt::LayoutDirection direction, components::InkState ink,
+               bool ring) const;
+
+private:
+    void measureTrailing();
+
+    SearchHit hit_;
+    std::shared_ptr<const SearchHitLook> look_;
+    std::shared_ptr<TextAdvances> advances_;
+    SearchSnippetText snippet_;
+    QString trailing_;
+    int trailingWidth_ = 0;
+    QStaticText shownTrailing_;
+    float titleAdvance_ = 0; // the title's width from the characters' advances
+    mutable QString elided_;
+    mutable QStaticText shownTitle_;
+    mutable int elidedWidth_ = -1;
+};
+
+// The hits of a search in their sections, each section under its heading, painted by this one
+// widget: building and placing a semester's hits costs no widget per hit. Each hit is a stop of
+// the keyboard focus (Tab and Shift+Tab, or the arrow keys, move between them) that Enter,
+// Return or Space opens, as a click does; hover, press and focus show as on a button, and
+// assistive technology sees a list of buttons.
+class SearchHitList : public QWidget {
+    Q_OBJECT
+public:
+    SearchHitList(ProviderContainer& container, const QList<SearchHit>& hits, QWidget* parent = nullptr);
+    ~SearchHitList() override;
+
+    int count() const { return int(rows_.size()); }
+    const SearchHitRow& row(int index) const { return *rows_[std::size_t(index)]; }
+    QStringList headings() const;
+    // Where hit `index` and its parts are, in the list's coordinates.
+    QRect hitRect(int index) const;
+    QRect titleRect(int index) const;
+    QRect snippetRect(int index) const;
+    QRect trailingRect(int index) const;
+    int hitAt(const QPoint& position) const; // -1 off every hit
+    // The hit that holds the keyboard focus while the list has it; -1 before there is one.
+    // Setting it scrolls the hit into view in the scroll area around the list.
+    int currentHit() const { return current_; }
+    void setCurrentHit(int index);
+    int hoveredHit() const { return hovered_; }
+    int pressedHit() const { return down_ ? pressed_ : -1; }
+    // What a click on hit `index` does: runs openSearchHit with it.
+    void open(int index);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -164,50 +220,71 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    struct Parts {
-        QRect icon;
-        QRect title;
-        QRect snippet;
-        QRect trailing;
+    struct Heading {
+        QString text;
+        QStaticText shown;
     };
-    Parts partsAt(int width) const;
+    struct Item {
+        bool heading;
+        int index; // into headings_ or rows_
+    };
+    struct Placement {
+        int width = -1;
+        std::vector<int> tops; // per item, and the list's height last
+    };
+    const Placement& placedAt(int width) const;
+    int itemTop(int item) const;
+    int itemHeight(int item, int width) const;
+    void moveCurrent(int index, bool reveal);
+    void revealHit(int index) const;
+    void setHovered(int index);
+    void setPressed(int index, bool down);
+    void updateHit(int index);
     void restyle();
-    void applyLook();
-    void retranslate();
-    void retranslate(const AppLocalizations& texts);
-    void measureTrailing();
+    void tellFocus() const;
 
     ProviderContainer& container_;
-    SearchHit hit_;
     std::shared_ptr<const SearchHitLook> look_;
     std::shared_ptr<TextAdvances> advances_;
-    SearchSnippetText snippet_;
-    QString trailing_;
-    int trailingWidth_ = 0;
-    bool styled_ = false;
-    QStaticText shownTrailing_;
-    float titleAdvance_ = 0; // the title's width from the characters' advances
-    mutable QString elided_;
-    mutable QStaticText shownTitle_;
-    mutable int elidedWidth_ = -1;
+    std::vector<std::unique_ptr<SearchHitRow>> rows_;
+    std::vector<Heading> headings_;
+    std::vector<Item> items_;
+    std::vector<int> itemOfRow_;
+    QFont headingFont_;
+    QColor headingColor_;
+    int headingHeight_ = 0;
+    mutable Placement placed_;
+    int current_ = -1;
+    int hovered_ = -1;
+    int pressed_ = -1;
+    bool down_ = false;
+    bool spaceDown_ = false;
 };
 
-// The hits: the lecture section, the notes section, then the footer when there is one.
+// The hits in a scroll area, the footer below them when there is one.
 class SearchResultsList : public QWidget {
     Q_OBJECT
 public:
     SearchResultsList(ProviderContainer& container, const QList<SearchHit>& hits, QWidget* parent = nullptr);
 
-    QList<SearchHitTile*> tiles() const { return tiles_; }
-    QList<QLabel*> headings() const { return headings_; }
+    SearchHitList* hits() const { return hits_; }
+    int count() const { return hits_->count(); }
+    QStringList headings() const { return hits_->headings(); }
 
 private:
-    QList<SearchHitTile*> tiles_;
-    QList<QLabel*> headings_;
+    SearchHitList* hits_;
 };
 
 // The centred icon and title with the footer, or the hint when there is no footer.

@@ -10,10 +10,13 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -213,7 +216,7 @@ TEST(SearchSnippetText, LinesBreakAfterWordsThatFitAndCutWordsWiderThanALine)
             << line.toStdString();
 }
 
-TEST(SearchHitTiles, ALectureWithoutATimeShowsZeroAndPagesCountFromOne)
+TEST(SearchHitRows, ALectureWithoutATimeShowsZeroAndPagesCountFromOne)
 {
     QWidget window;
     installAppTexts(&window, std::shared_ptr<const AppLocalizations>(lookupAppTexts(QStringLiteral("en"))));
@@ -226,8 +229,9 @@ TEST(SearchHitTiles, ALectureWithoutATimeShowsZeroAndPagesCountFromOne)
         {SearchHit{SearchHitKind::handwriting, QStringLiteral("n"), QStringLiteral("T"), {}, std::nullopt, 4}, "p. 5"},
     };
     for (const auto& [hit, trailing] : cases) {
-        auto* tile = new SearchHitTile(container, hit, &window);
-        EXPECT_EQ(tile->trailingText(), QString::fromUtf8(trailing));
+        const SearchResultsList list(container, {hit}, &window);
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.hits()->row(0).trailingText(), QString::fromUtf8(trailing));
     }
 }
 
@@ -469,8 +473,8 @@ protected:
     {
         QStringList titles;
         if (auto* list = qobject_cast<SearchResultsList*>(screen->body()))
-            for (SearchHitTile* tile : list->tiles())
-                titles.append(tile->hit().title);
+            for (int i = 0; i < list->count(); ++i)
+                titles.append(list->hits()->row(i).hit().title);
         return titles;
     }
 
@@ -580,35 +584,36 @@ TEST_F(SearchScreenTest, TilesShowTheTimeOrThePageAndOpenTheHit)
          std::nullopt, std::nullopt},
     };
     SearchResultsList list(*container, hits, screen);
-    ASSERT_EQ(list.tiles().size(), 4);
+    SearchHitList* shown = list.hits();
+    ASSERT_EQ(list.count(), 4);
     ASSERT_EQ(list.headings().size(), 3);
     const AppLocalizations& texts = appTextsOf(screen);
-    EXPECT_EQ(list.headings()[0]->text(), texts.librarySearchLecturesHeader(1));
-    EXPECT_EQ(list.headings()[1]->text(), texts.librarySearchNotebooksHeader(2));
-    EXPECT_EQ(list.headings()[2]->text(), texts.librarySearchStudySheetsHeader(1));
-    EXPECT_EQ(list.tiles()[0]->trailingText(), QStringLiteral("1:16"));
-    EXPECT_EQ(list.tiles()[1]->trailingText(), texts.librarySearchPageShort(1));
-    EXPECT_EQ(list.tiles()[2]->trailingText(), texts.librarySearchPageShort(5));
-    EXPECT_EQ(list.tiles()[3]->trailingText(), QString()) << "a sheet has no page";
-    EXPECT_FALSE(list.tiles()[3]->showsSnippet());
+    EXPECT_EQ(list.headings()[0], texts.librarySearchLecturesHeader(1));
+    EXPECT_EQ(list.headings()[1], texts.librarySearchNotebooksHeader(2));
+    EXPECT_EQ(list.headings()[2], texts.librarySearchStudySheetsHeader(1));
+    EXPECT_EQ(shown->row(0).trailingText(), QStringLiteral("1:16"));
+    EXPECT_EQ(shown->row(1).trailingText(), texts.librarySearchPageShort(1));
+    EXPECT_EQ(shown->row(2).trailingText(), texts.librarySearchPageShort(5));
+    EXPECT_EQ(shown->row(3).trailingText(), QString()) << "a sheet has no page";
+    EXPECT_FALSE(shown->row(3).showsSnippet());
 
     // A click anywhere on the hit opens it, on its snippet as on its other lines.
     list.resize(screen->size());
     list.show();
-    const auto click = [](SearchHitTile* tile, const QRect& part) {
+    const auto click = [shown](const QRect& part) {
         ASSERT_FALSE(part.isEmpty());
-        QTest::mouseClick(tile, Qt::LeftButton, {}, part.center());
+        QTest::mouseClick(shown, Qt::LeftButton, {}, part.center());
     };
-    click(list.tiles()[1], list.tiles()[1]->snippetRect());
-    click(list.tiles()[2], list.tiles()[2]->titleRect());
-    click(list.tiles()[0], list.tiles()[0]->trailingRect());
-    click(list.tiles()[0], list.tiles()[0]->snippetRect());
+    click(shown->snippetRect(1));
+    click(shown->titleRect(2));
+    click(shown->trailingRect(0));
+    click(shown->snippetRect(0));
     ASSERT_EQ(opened.size(), 4);
     EXPECT_EQ(opened[0], hits[1]);
     EXPECT_EQ(opened[1], hits[2]);
     EXPECT_EQ(opened[2], hits[0]);
     EXPECT_EQ(opened[3], hits[0]);
-    QTest::mouseClick(list.tiles()[3], Qt::LeftButton);
+    click(shown->hitRect(3));
     ASSERT_EQ(opened.size(), 5);
     EXPECT_EQ(opened[4], hits[3]);
 }
@@ -627,30 +632,205 @@ TEST_F(SearchScreenTest, HitsTakeTheKeyboardFocusInOrderAndOpenOnEnterOrSpace)
     auto* list = new SearchResultsList(*container, hits, screen);
     list->resize(screen->size());
     list->show();
-    ASSERT_EQ(list->tiles().size(), 3);
+    SearchHitList* shown = list->hits();
+    ASSERT_EQ(list->count(), 3);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(shown);
+    ASSERT_TRUE(reader);
+    ASSERT_EQ(reader->childCount(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(list->tiles()[i]->accessibleName(), hits[i].title) << "a screen reader names each hit";
+        EXPECT_EQ(reader->child(i)->text(QAccessible::Name), hits[i].title) << "a screen reader names each hit";
     // Tab walks the hits in their order, across the section between them.
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    list->tiles()[0]->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(list->tiles()[0]->hasFocus());
-    QTest::keyClick(list->tiles()[0], Qt::Key_Tab);
-    EXPECT_TRUE(list->tiles()[1]->hasFocus());
-    QTest::keyClick(list->tiles()[1], Qt::Key_Tab);
-    EXPECT_TRUE(list->tiles()[2]->hasFocus());
-    EXPECT_TRUE(list->tiles()[1]->accessibleDescription().contains(QStringLiteral("the moon at dusk")));
+    shown->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(shown->hasFocus());
+    EXPECT_EQ(shown->currentHit(), 0);
+    QTest::keyClick(shown, Qt::Key_Tab);
+    EXPECT_TRUE(shown->hasFocus());
+    EXPECT_EQ(shown->currentHit(), 1);
+    QTest::keyClick(shown, Qt::Key_Tab);
+    EXPECT_EQ(shown->currentHit(), 2);
+    EXPECT_TRUE(reader->child(1)->text(QAccessible::Description).contains(QStringLiteral("the moon at dusk")));
 
     const std::pair<Qt::Key, int> keys[] = {{Qt::Key_Return, 0}, {Qt::Key_Enter, 1}, {Qt::Key_Space, 2}};
     for (const auto& [key, index] : keys) {
-        SearchHitTile* tile = list->tiles()[index];
-        tile->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(tile, key);
+        shown->setCurrentHit(index);
+        QTest::keyClick(shown, key);
         ASSERT_EQ(opened.size(), qsizetype(index + 1)) << key;
         EXPECT_EQ(opened.last(), hits[index]);
     }
-    QTest::keyClick(list->tiles()[0], Qt::Key_A);
+    shown->setCurrentHit(0);
+    QTest::keyClick(shown, Qt::Key_A);
     EXPECT_EQ(opened.size(), 3) << "other keys do not open a hit";
+}
+
+// Three hits in two sections, the list shown in the screen's place and the window active.
+class SearchHitListTest : public SearchScreenTest {
+protected:
+    void SetUp() override
+    {
+        SearchScreenTest::SetUp();
+        showScreen({});
+        list = new SearchResultsList(*container, hits, screen);
+        list->resize(screen->size());
+        list->show();
+        after = new QToolButton(screen);
+        after->setFocusPolicy(Qt::StrongFocus);
+        after->show();
+        QWidget::setTabOrder(list->hits(), after);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    const QList<SearchHit> hits = {
+        {SearchHitKind::lecture, QStringLiteral("r1"), QStringLiteral("Orbits"), QStringLiteral("the \x02moon\x03"),
+         milliseconds(1000), std::nullopt},
+        {SearchHitKind::typedText, QStringLiteral("n1"), QStringLiteral("Physics"), QStringLiteral("a \x02moon\x03"),
+         std::nullopt, 2},
+        {SearchHitKind::pdf, QStringLiteral("n2"), QStringLiteral("Atlas"), QStringLiteral("full \x02moon\x03"),
+         std::nullopt, 7},
+    };
+    SearchResultsList* list = nullptr;
+    QToolButton* after = nullptr;
+};
+
+TEST_F(SearchHitListTest, TabAndTheArrowsMoveBetweenHitsAndTabLeavesAfterTheLast)
+{
+    SearchHitList* shown = list->hits();
+    struct Case {
+        int from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int to;     // the focused hit after the key
+        bool stays; // whether the list keeps the focus
+    };
+    const Case cases[] = {
+        {0, Qt::Key_Tab, Qt::NoModifier, 1, true},         {1, Qt::Key_Tab, Qt::NoModifier, 2, true},
+        {2, Qt::Key_Tab, Qt::NoModifier, 2, false},        {2, Qt::Key_Backtab, Qt::ShiftModifier, 1, true},
+        {0, Qt::Key_Backtab, Qt::ShiftModifier, 0, false}, {0, Qt::Key_Down, Qt::NoModifier, 1, true},
+        {2, Qt::Key_Up, Qt::NoModifier, 1, true},          {0, Qt::Key_Up, Qt::NoModifier, 0, true},
+        {2, Qt::Key_Down, Qt::NoModifier, 2, true},
+    };
+    for (const Case& c : cases) {
+        shown->setFocus(Qt::OtherFocusReason);
+        shown->setCurrentHit(c.from);
+        ASSERT_TRUE(shown->hasFocus());
+        QTest::keyClick(shown, c.key, c.modifiers);
+        EXPECT_EQ(shown->currentHit(), c.to) << c.from << " " << c.key;
+        EXPECT_EQ(shown->hasFocus(), c.stays) << c.from << " " << c.key;
+    }
+    EXPECT_TRUE(opened.isEmpty()) << "moving the focus opens nothing";
+
+    // Tab into the list starts at the first hit, Shift+Tab back into it at the last.
+    shown->setCurrentHit(1);
+    after->setFocus(Qt::OtherFocusReason);
+    shown->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(shown->currentHit(), 0);
+    after->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(shown->hasFocus());
+    EXPECT_EQ(shown->currentHit(), 2);
+}
+
+TEST_F(SearchHitListTest, AClickOpensTheHitItWasPressedAndLetGoOn)
+{
+    SearchHitList* shown = list->hits();
+    const QPoint first = shown->hitRect(0).center();
+    const QPoint second = shown->hitRect(1).center();
+    QTest::mouseMove(shown, second);
+    EXPECT_EQ(shown->hoveredHit(), 1);
+    EXPECT_EQ(shown->cursor().shape(), Qt::PointingHandCursor);
+
+    // Pressed on one hit and let go on another: neither opens, as with a button.
+    QTest::mousePress(shown, Qt::LeftButton, {}, first);
+    EXPECT_EQ(shown->pressedHit(), 0);
+    EXPECT_EQ(shown->currentHit(), 0) << "the pressed hit takes the focus";
+    QMouseEvent away(QEvent::MouseMove, QPointF(second), shown->mapToGlobal(QPointF(second)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(shown, &away);
+    EXPECT_EQ(shown->pressedHit(), -1) << "off the hit it no longer looks pressed";
+    QTest::mouseRelease(shown, Qt::LeftButton, {}, second);
+    EXPECT_TRUE(opened.isEmpty());
+
+    // A heading opens nothing; a click on a hit opens that hit.
+    QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(shown->width() / 2, 2));
+    EXPECT_TRUE(opened.isEmpty());
+    QTest::mouseClick(shown, Qt::LeftButton, {}, second);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], hits[1]);
+}
+
+TEST_F(SearchHitListTest, AScreenReaderSeesAListOfButtonsThatFollowTheFocusAndOpen)
+{
+    SearchHitList* shown = list->hits();
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(shown);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::List);
+    ASSERT_EQ(reader->childCount(), 3);
+    shown->setFocus(Qt::OtherFocusReason);
+    shown->setCurrentHit(1);
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* hit = reader->child(i);
+        ASSERT_TRUE(hit && hit->isValid());
+        EXPECT_EQ(hit->role(), QAccessible::Button);
+        EXPECT_EQ(hit->text(QAccessible::Name), hits[i].title);
+        EXPECT_EQ(hit->parent(), reader);
+        EXPECT_EQ(reader->indexOfChild(hit), i);
+        EXPECT_EQ(hit->rect(), QRect(shown->mapToGlobal(shown->hitRect(i).topLeft()), shown->hitRect(i).size()));
+        EXPECT_TRUE(hit->state().focusable);
+        EXPECT_EQ(hit->state().focused, i == 1) << i;
+        const QPoint centre = hit->rect().center();
+        EXPECT_EQ(reader->childAt(centre.x(), centre.y()), hit);
+    }
+    EXPECT_EQ(reader->focusChild(), reader->child(1));
+    EXPECT_TRUE(reader->child(0)->text(QAccessible::Description).startsWith(QStringLiteral("0:01, ")))
+        << "the place, then the passage";
+
+    QAccessibleActionInterface* actions = reader->child(2)->actionInterface();
+    ASSERT_TRUE(actions);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], hits[2]);
+    reader->child(0)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_EQ(shown->currentHit(), 0);
+}
+
+TEST_F(SearchScreenTest, TheFocusedHitIsScrolledIntoViewButAPressedOneStays)
+{
+    showScreen({});
+    QList<SearchHit> many;
+    for (int i = 0; i < 30; ++i)
+        many.append({SearchHitKind::typedText, QStringLiteral("n%1").arg(i), QStringLiteral("Notes %1").arg(i),
+                     QStringLiteral("\x02moon\x03"), std::nullopt, i});
+    SearchResultsList list(*container, many, screen);
+    list.resize(400, 300);
+    list.show();
+    drainEvents();
+    SearchHitList* shown = list.hits();
+    ASSERT_GT(shown->height(), 300);
+    auto* scroll = list.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    for (const int index : {29, 0, 15}) {
+        shown->setCurrentHit(index);
+        const QRect seen(shown->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size());
+        EXPECT_TRUE(seen.contains(shown->hitRect(index))) << index;
+    }
+
+    // A press leaves the list where it is: the hit under the pointer is the one it is let go on.
+    shown->setCurrentHit(0);
+    const int top = scroll->verticalScrollBar()->value();
+    const QPoint edge = shown->mapFrom(scroll->viewport(), QPoint(200, scroll->viewport()->height() - 3));
+    const int partial = shown->hitAt(edge);
+    ASSERT_GT(partial, 0);
+    ASSERT_FALSE(QRect(shown->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size())
+                     .contains(shown->hitRect(partial)))
+        << "the hit is only partly in view";
+    QTest::mouseClick(shown, Qt::LeftButton, {}, edge);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), top);
+    EXPECT_EQ(shown->currentHit(), partial);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], many[partial]);
 }
 
 TEST_F(SearchScreenTest, ALongTitleIsCutToItsLineAndAPassageTakesTheHeightOfItsLines)
@@ -666,20 +846,22 @@ TEST_F(SearchScreenTest, ALongTitleIsCutToItsLineAndAPassageTakesTheHeightOfItsL
     SearchResultsList list(*container, hits, screen);
     list.resize(screen->size());
     list.show();
-    SearchHitTile* wide = list.tiles()[0];
-    SearchHitTile* one = list.tiles()[1];
-    EXPECT_TRUE(wide->shownTitle().endsWith(QStringLiteral("…"))) << wide->shownTitle().toStdString();
-    EXPECT_LT(wide->shownTitle().size(), title.size());
-    EXPECT_EQ(one->shownTitle(), QStringLiteral("Short"));
+    const SearchHitList* shown = list.hits();
+    const SearchHitRow& wide = shown->row(0);
+    const SearchHitRow& one = shown->row(1);
+    const int width = shown->width();
+    EXPECT_TRUE(wide.shownTitle(width).endsWith(QStringLiteral("…"))) << wide.shownTitle(width).toStdString();
+    EXPECT_LT(wide.shownTitle(width).size(), title.size());
+    EXPECT_EQ(one.shownTitle(width), QStringLiteral("Short"));
     // Three lines of passage make the row taller than one line does, by the two lines between.
-    const int column = wide->snippetRect().width();
-    EXPECT_EQ(wide->snippet().lineCount(column), 3);
-    EXPECT_EQ(one->snippet().lineCount(one->snippetRect().width()), 1);
-    EXPECT_EQ(wide->height() - one->height(),
-              wide->snippet().heightForWidth(column) - one->snippet().heightForWidth(one->snippetRect().width()));
-    EXPECT_EQ(wide->height(), wide->heightForWidth(wide->width()));
-    EXPECT_TRUE(wide->rect().contains(wide->snippetRect()));
-    EXPECT_TRUE(wide->titleRect().right() < wide->trailingRect().left()) << "the place keeps its own room";
+    const int column = shown->snippetRect(0).width();
+    EXPECT_EQ(wide.snippet().lineCount(column), 3);
+    EXPECT_EQ(one.snippet().lineCount(shown->snippetRect(1).width()), 1);
+    EXPECT_EQ(shown->hitRect(0).height() - shown->hitRect(1).height(),
+              wide.snippet().heightForWidth(column) - one.snippet().heightForWidth(shown->snippetRect(1).width()));
+    EXPECT_EQ(shown->hitRect(0).height(), wide.heightForWidth(width));
+    EXPECT_TRUE(shown->hitRect(0).contains(shown->snippetRect(0)));
+    EXPECT_TRUE(shown->titleRect(0).right() < shown->trailingRect(0).left()) << "the place keeps its own room";
 }
 
 // Counts the paint events a widget gets.
@@ -713,15 +895,16 @@ TEST_F(SearchScreenTest, AnAnswerIsShownLaidOutAtOnceAndPaintedOnce)
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(list->geometry().bottom(), screen->rect().bottom());
     EXPECT_EQ(list->width(), screen->width());
-    ASSERT_EQ(list->tiles().size(), 1);
-    SearchHitTile* tile = list->tiles()[0];
-    EXPECT_TRUE(tile->isVisible());
-    EXPECT_EQ(tile->width(), tile->parentWidget()->width());
-    EXPECT_EQ(tile->height(), tile->heightForWidth(tile->width()));
-    const QRect placed = tile->geometry();
-    PaintCounter counter(tile);
+    ASSERT_EQ(list->count(), 1);
+    SearchHitList* hits = list->hits();
+    EXPECT_TRUE(hits->isVisible());
+    EXPECT_EQ(hits->width(), hits->parentWidget()->width());
+    EXPECT_EQ(hits->height(), hits->heightForWidth(hits->width()));
+    EXPECT_EQ(hits->hitRect(0).bottom(), hits->rect().bottom());
+    const QRect placed = hits->geometry();
+    PaintCounter counter(hits);
     drainEvents();
-    EXPECT_EQ(tile->geometry(), placed);
+    EXPECT_EQ(hits->geometry(), placed);
     EXPECT_EQ(counter.paints, 1);
 }
 

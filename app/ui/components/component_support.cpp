@@ -1,4 +1,5 @@
 #include "app/ui/components/component_support.h"
+#include "app/ui/components/ink_overlay.h"
 
 #include "app/ui/art/animation_clock.h"
 #include "app/ui/theme/app_fonts.h"
@@ -152,20 +153,30 @@ void SoftShadowEffect::draw(QPainter* painter)
 
 void paintInkOverlay(QPainter& painter, const QPainterPath& shape, const QAbstractButton* button, const QColor& ink)
 {
-    if (!button->isEnabled() || !(button->isDown() || button->underMouse()))
+    if (button->isEnabled())
+        paintInkOverlay(painter, shape, InkState{button->underMouse(), button->isDown()}, ink);
+}
+
+void paintFocusRing(QPainter& painter, const QPainterPath& shape, const QAbstractButton* button, const QColor& color)
+{
+    if (showsFocusRing(button))
+        paintFocusRing(painter, shape, color);
+}
+
+void paintInkOverlay(QPainter& painter, const QPainterPath& shape, InkState state, const QColor& ink)
+{
+    if (!state.down && !state.hovered)
         return;
     QColor overlay = ink;
-    overlay.setAlphaF(button->isDown() ? 0.12f : 0.06f);
+    overlay.setAlphaF(state.down ? 0.12f : 0.06f);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(shape, overlay);
     painter.restore();
 }
 
-void paintFocusRing(QPainter& painter, const QPainterPath& shape, const QAbstractButton* button, const QColor& color)
+void paintFocusRing(QPainter& painter, const QPainterPath& shape, const QColor& color)
 {
-    if (!showsFocusRing(button))
-        return;
     QColor ring = color;
     ring.setAlphaF(0.7f);
     painter.save();
