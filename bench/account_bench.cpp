@@ -1,6 +1,7 @@
 // What the shared request shape costs over a bare HTTP GET: sendAccountRequest to a fake server
 // on loopback against a plain QNetworkAccessManager GET of the same URL, in the same run. The
-// budget is 1.3 times the plain GET; BM_AccountRequestRatio reports the ratio and fails over it.
+// budget is 1.3 times the plain GET; BM_AccountRequestRatio prints the ratio of the medians and
+// fails over it (medians, so that one stall of a busy machine does not decide the verdict).
 //
 // And the browser sign-in's loopback flow (listen, the browser's GET of the redirect, the page,
 // the result) against one bare QTcpServer request and reply on loopback (listen, GET, a short
@@ -8,6 +9,7 @@
 
 #include "app/account/google_sign_in.h"
 #include "app/account/server_transport.h"
+#include "bench/bench_support.h"
 #include "platform/testing/fake_http_server.h"
 
 #include <QCoreApplication>
@@ -20,8 +22,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <vector>
+
 namespace {
 
+using brivane::bench::median;
 using brivane::testing::FakeHttpServer;
 using brivane::testing::HttpRequest;
 using brivane::testing::HttpResponse;
@@ -89,22 +95,24 @@ BENCHMARK(BM_AccountRequest);
 void BM_AccountRequestRatio(benchmark::State& state)
 {
     Fixture fixture;
-    double plainNs = 0;
-    double accountNs = 0;
+    std::vector<double> plainNs, accountNs;
     for (auto _ : state) {
         for (int i = 0; i < 20; ++i) {
             QElapsedTimer timer;
             timer.start();
             fixture.plainGet();
-            plainNs += double(timer.nsecsElapsed());
+            plainNs.push_back(double(timer.nsecsElapsed()));
             timer.restart();
             fixture.accountRequest();
-            accountNs += double(timer.nsecsElapsed());
+            accountNs.push_back(double(timer.nsecsElapsed()));
         }
     }
-    const double ratio = plainNs > 0 ? accountNs / plainNs : 0;
+    const double plain = median(plainNs), account = median(accountNs);
+    const double ratio = plain > 0 ? account / plain : 0;
     state.counters["ratio"] = ratio;
     state.counters["budget"] = kBudget;
+    std::printf("account_request_ratio: request %.1f us, plain GET %.1f us (medians of %zu), ratio %.3f (limit %.1f)\n",
+                account / 1e3, plain / 1e3, accountNs.size(), ratio, kBudget);
     if (ratio > kBudget)
         state.SkipWithError("sendAccountRequest costs more than 1.3x a plain GET");
 }
@@ -170,26 +178,29 @@ void loopbackFlow(QNetworkAccessManager& http)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-// Alternating in one iteration, like the ratio above.
+// Alternating in one iteration, medians compared, like the ratio above.
 void BM_LoopbackFlowRatio(benchmark::State& state)
 {
     QNetworkAccessManager http;
-    double bareNs = 0;
-    double flowNs = 0;
+    std::vector<double> bareNs, flowNs;
     for (auto _ : state) {
         for (int i = 0; i < 20; ++i) {
             QElapsedTimer timer;
             timer.start();
             bareExchange(http);
-            bareNs += double(timer.nsecsElapsed());
+            bareNs.push_back(double(timer.nsecsElapsed()));
             timer.restart();
             loopbackFlow(http);
-            flowNs += double(timer.nsecsElapsed());
+            flowNs.push_back(double(timer.nsecsElapsed()));
         }
     }
-    const double ratio = bareNs > 0 ? flowNs / bareNs : 0;
+    const double bare = median(bareNs), flow = median(flowNs);
+    const double ratio = bare > 0 ? flow / bare : 0;
     state.counters["ratio"] = ratio;
     state.counters["budget"] = kLoopbackBudget;
+    std::printf("loopback_flow_ratio: sign-in flow %.1f us, bare exchange %.1f us (medians of %zu), ratio %.3f "
+                "(limit %.1f)\n",
+                flow / 1e3, bare / 1e3, flowNs.size(), ratio, kLoopbackBudget);
     if (ratio > kLoopbackBudget)
         state.SkipWithError("the loopback sign-in flow costs more than 2x a bare loopback exchange");
 }
