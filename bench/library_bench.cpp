@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -493,9 +494,22 @@ BENCHMARK(BM_SearchEverythingOverPlainStatements)->Unit(benchmark::kMillisecond)
 // The search screen of a large library: from Return in the field until its 60 hits (30 typed,
 // 30 PDF, over 10,000 typed and 1,000 PDF pages) are built and painted in a 1440 x 900 window,
 // against the four ranked statements on plain sqlite3 in the same run. The screen may cost at
-// most twice its queries: building and painting the hits must not outweigh finding them.
+// most twice its queries: building and painting the hits must not outweigh finding them. The
+// clock starts on the screen as the student sees it before Return (the query typed and painted)
+// and stops once the window has painted the hits in its own frame, not in one forced after it.
 constexpr SearchSizes kScreenLibrary{.segments = 0, .typed = 10000, .pdf = 1000, .ink = 0, .pages = 10000};
 constexpr double kSearchScreenLimit = 2.0;
+
+// Counts the paints that reach a list of hits, wherever in the window it is.
+class HitListPaints : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint && qobject_cast<SearchHitList*>(receiver) != nullptr;
+        return false;
+    }
+};
 
 double searchOnScreen(SearchLibrary& library, const QString& typed, int& hits)
 {
@@ -508,21 +522,22 @@ double searchOnScreen(SearchLibrary& library, const QString& typed, int& hits)
     auto* screen = new SearchScreen(container, QString(), {}, &window);
     screen->setGeometry(window.rect());
     screen->show();
-    testing::drainEvents();
-    window.repaint(); // the start state, painted before the clock runs
     screen->field()->setText(typed);
+    testing::drainEvents();
+    screen->debounceTimer().stop(); // Return runs the search, not the pause after typing
+    window.repaint();
+    HitListPaints paints;
+    qApp->installEventFilter(&paints);
     QElapsedTimer clock;
     clock.start();
-    screen->debounceTimer().stop();
     QMetaObject::invokeMethod(screen->field(), "returnPressed");
     const auto shown = [&] {
         auto* list = qobject_cast<SearchResultsList*>(screen->body());
         return list ? list->count() : -1;
     };
-    testing::spinUntil([&] { return shown() >= 0; }, 60000);
-    QCoreApplication::sendPostedEvents();
-    window.repaint();
+    testing::spinUntil([&] { return shown() >= 0 && paints.count > 0; }, 60000);
     const double elapsed = double(clock.nsecsElapsed());
+    qApp->removeEventFilter(&paints);
     hits = shown();
     return elapsed;
 }
