@@ -22,6 +22,7 @@
 #include "app/ui/theme/contrast.h"
 #include "platform/testing/test_support.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -326,6 +327,45 @@ TEST(SearchPill, FieldOffersClearOnlyWhileItHoldsText)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(taps.count(), 1);
     EXPECT_EQ(button->accessibleName(), u"Search…");
+}
+
+// Tab goes from the field to its clear cross: the cross must show that it has the keyboard, in a
+// ring that stands out from the pill, without moving.
+TEST(SearchPill, TheClearCrossShowsThatItHasTheKeyboard)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const AppTheme& theme = dark ? darkAppTheme() : lightAppTheme();
+        QWidget window;
+        window.resize(400, 80);
+        installAppTheme(&window, theme);
+        auto* pill = new SearchPill(SearchPill::Form::field, QStringLiteral("Search notebooks"), &window);
+        pill->setGeometry(10, 10, 380, 42);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        pill->field()->setFocus();
+        QTest::keyClicks(pill->field(), QStringLiteral("cell"));
+        QToolButton* clear = pill->clearButton();
+        const QRect place = clear->geometry();
+        const QImage plain = pill->grab().toImage();
+        QTest::keyClick(pill->field(), Qt::Key_Tab);
+        ASSERT_TRUE(clear->hasFocus());
+        const QImage focused = pill->grab().toImage();
+        EXPECT_EQ(clear->geometry(), place);
+        // A ring: walking out from the cross's centre in each of eight directions, a pixel that
+        // stands out from what was there before (the field shows losing the keyboard on its own,
+        // at two corners at most).
+        const QPoint centre = place.center();
+        int ringed = 0;
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1), QPoint(1, 1), QPoint(1, -1),
+                                  QPoint(-1, 1), QPoint(-1, -1)}) {
+            bool found = false;
+            for (QPoint at = centre; place.contains(at) && !found; at += step)
+                found = contrastRatio(focused.pixelColor(at), plain.pixelColor(at)) >= 3.0;
+            ringed += found;
+        }
+        EXPECT_EQ(ringed, 8);
+    }
 }
 
 // What the hint paints right of the magnifier: the height of its ink and its strongest

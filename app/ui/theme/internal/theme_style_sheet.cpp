@@ -56,6 +56,7 @@ QPushButton[variant="text"] { background: transparent; color: @accent; border: n
 QPushButton[variant="text"]:hover { background: @hoverAccent; }
 QToolButton { background: transparent; color: @title; border: none; border-radius: 18px; padding: 6px; }
 QToolButton:hover { background: @hoverAccent; }
+QToolButton:focus { border: 2px solid @control; border-radius: 16px; padding: 4px; }
 QProgressBar { background: @track; border: none; border-radius: 2px; max-height: 4px; text-align: center; color: transparent; }
 QProgressBar::chunk { background: @control; border-radius: 2px; }
 QSlider::groove:horizontal { height: 4px; background: @track; border-radius: 2px; }
