@@ -742,15 +742,9 @@ void NotebooksBody::arrange()
         if (add_->toolTip() != tip)
             add_->setToolTip(tip);
     }
-    // Only when it changes: the pill's width is part of the header's layout, which a new
-    // width lays out again, and the body is arranged on every step of a scroll.
-    const int pillWidth = compact ? 0 : kSearchWidth;
-    if (pillWidth != pillWidth_) {
-        pillWidth_ = pillWidth;
-        searchPill_->setPillWidth(pillWidth);
-        if (searchField_)
-            searchField_->setPillWidth(pillWidth);
-    }
+    searchPill_->setPillWidth(compact ? 0 : kSearchWidth);
+    if (searchField_)
+        searchField_->setPillWidth(compact ? 0 : kSearchWidth);
 
     // Tiles are made once they come within a screen's height of the part shown.
     const int shownTop = scroll_->verticalScrollBar()->value();

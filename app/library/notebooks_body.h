@@ -110,7 +110,6 @@ private:
     QHBoxLayout* searchRow_;
     SearchPill* searchPill_;
     SearchPill* searchField_ = nullptr;
-    int pillWidth_ = -1; // as last given to the search pill and field
     PillButton* sort_;
     HeaderIconButton* newFolder_;
     HeaderIconButton* add_;

@@ -90,6 +90,10 @@ void SearchPill::setHint(const QString& hint)
 
 void SearchPill::setPillWidth(int width)
 {
+    // The same width again changes nothing; a new one lays the surrounding layout out anew, and
+    // headers give their width on every arrangement (each scroll step of a screen, say).
+    if (width == width_)
+        return;
     width_ = width;
     if (width > 0)
         setFixedWidth(width);
