@@ -1,6 +1,7 @@
 // Painting the shell's drawings offscreen: every feature demo frame by frame at 60 frames per
 // second of animation time (the worst frame is what a screen would drop), and the larger
-// scenes, which blur, at the sizes they are shown.
+// scenes, which blur, at the sizes they are shown. Each frame, and each scene, must fit in one
+// frame at 60 fps; the slowest is the verdict.
 
 #include "app/ui/art/brand_painters.h"
 #include "app/ui/art/desk_scene_painter.h"
@@ -8,6 +9,7 @@
 #include "app/ui/art/landscape_painter.h"
 #include "app/ui/theme/app_fonts.h"
 #include "app/ui/theme/app_theme.h"
+#include "bench/bench_support.h"
 
 #include <QImage>
 #include <QPainter>
@@ -17,12 +19,14 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace {
 
 using namespace brivane;
 using Clock = std::chrono::steady_clock;
 
+constexpr double kFrameMs = 1000.0 / 60;                            // one frame at 60 fps
 constexpr int kFramesPerLoop = int(kFeatureDemoLoopMs * 60 / 1000); // 288
 
 // Renders the painter into the image and answers the time it took in milliseconds.
@@ -56,10 +60,15 @@ void BM_FeatureDemoLoop(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["worst_frame_ms"] = worst;
+    bench::slowestVerdict(state, "a frame of the " + onboardingSceneName(scene).toStdString() + " demo", worst,
+                          kFrameMs);
     state.counters["frames"] =
         benchmark::Counter(double(kFramesPerLoop) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FeatureDemoLoop)->DenseRange(0, int(kOnboardingScenes.size()) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeatureDemoLoop)
+    ->DenseRange(0, int(kOnboardingScenes.size()) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_BrandBadgeRun(benchmark::State& state)
 {
@@ -71,23 +80,30 @@ void BM_BrandBadgeRun(benchmark::State& state)
             worst = std::max(worst, paintFrame(image, BrandBadgePainter(badgePageAngles(double(frame) / frames))));
     }
     state.counters["worst_frame_ms"] = worst;
+    bench::slowestVerdict(state, "a frame of the brand badge", worst, kFrameMs);
 }
-BENCHMARK(BM_BrandBadgeRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrandBadgeRun)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_LandscapeBackdrop(benchmark::State& state)
 {
     QImage image(int(state.range(0)), int(state.range(1)), QImage::Format_ARGB32_Premultiplied);
+    double worst = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(paintFrame(image, LandscapePainter(duskLandscape())));
+        worst = std::max(worst, paintFrame(image, LandscapePainter(duskLandscape())));
+    bench::slowestVerdict(state,
+                          "the landscape at " + std::to_string(image.width()) + "x" + std::to_string(image.height()),
+                          worst, kFrameMs);
 }
-BENCHMARK(BM_LandscapeBackdrop)->Args({360, 200})->Args({900, 320})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LandscapeBackdrop)->Args({360, 200})->Args({900, 320})->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_DeskScene(benchmark::State& state)
 {
     QImage image(510, 180, QImage::Format_ARGB32_Premultiplied);
+    double worst = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(paintFrame(image, DeskScenePainter(false)));
+        worst = std::max(worst, paintFrame(image, DeskScenePainter(false)));
+    bench::slowestVerdict(state, "the desk scene", worst, kFrameMs);
 }
-BENCHMARK(BM_DeskScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeskScene)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace

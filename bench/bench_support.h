@@ -2,13 +2,15 @@
 
 // What the ratio benchmarks share: the times each timed benchmark records per iteration, kept
 // for the verdict benchmark that runs after them, the median their verdicts compare, and the
-// loop that times the app's path and its plain baseline in turns.
+// loop that times the app's path and its plain baseline in turns; and the verdict of work that
+// must fit in a frame.
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +31,17 @@ inline double median(std::vector<double> values)
         return 0;
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
     return values[values.size() / 2];
+}
+
+// Prints `what`'s slowest time against `limitMs` with its verdict and fails the benchmark over
+// it: for work that must fit in a frame, where the worst case is what the student sees.
+inline void slowestVerdict(benchmark::State& state, const std::string& what, double slowestMs, double limitMs)
+{
+    state.counters["slowest_ms"] = slowestMs;
+    std::printf("%s: slowest %.3f ms (limit %.1f) %s\n", what.c_str(), slowestMs, limitMs,
+                slowestMs <= limitMs ? "PASS" : "FAIL");
+    if (slowestMs > limitMs)
+        state.SkipWithError((what + " takes longer than its frame").c_str());
 }
 
 // Milliseconds `body` takes.

@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 namespace {
 
 using brivane::testing::FakeHttpServer;
@@ -108,6 +110,11 @@ void BM_DriveUploadRatio(benchmark::State& state)
     const double ratio = plainNs > 0 ? driveNs / plainNs : 0;
     state.counters["ratio"] = ratio;
     state.counters["budget"] = kBudget;
+    const double runs = double(state.iterations());
+    std::printf("drive_upload_ratio: 64 MiB in 8 MiB chunks %.1f ms, one plain PUT %.1f ms (means of %d), ratio %.3f "
+                "(limit %.1f) %s\n",
+                driveNs / runs / 1e6, plainNs / runs / 1e6, int(runs), ratio, kBudget,
+                ratio <= kBudget ? "PASS" : "FAIL");
     if (ratio > kBudget)
         state.SkipWithError("the chunked Drive upload costs more than 1.3x one plain PUT");
 }

@@ -6,6 +6,7 @@
 // most twice their cost is the goal.
 
 #include "app/notebook/stroke_painter.h"
+#include "bench/bench_support.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -15,16 +16,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
 namespace {
 
 using namespace brivane;
+using brivane::bench::median;
 
 constexpr double kDpiScale = 150.0 / 72.0; // pixels per page point
 constexpr int kStrokes = 2000;
 constexpr int kPoints = 150;
+constexpr double kFountainLimit = 2.0;
+constexpr double kAppendLimit = 0.01;
 
 // Handwriting-like strokes: short wavy lines at random places, pressure varying as a pen's.
 std::vector<InkStroke> makePage(int count, InkPenType penType = InkPenType::fountain)
@@ -103,30 +108,55 @@ void BM_FountainAgainstBallpoint(benchmark::State& state)
         ballpointMs.push_back((clock.nsecsElapsed() - middle) / 1e6);
         state.SetIterationTime(middle / 1e9);
     }
-    auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
+    const double ratio = median(fountainMs) / median(ballpointMs);
     state.counters["fountain_ms"] = median(fountainMs);
     state.counters["ballpoint_ms"] = median(ballpointMs);
-    state.counters["ratio"] = median(fountainMs) / median(ballpointMs); // at most 2 is the goal
+    state.counters["ratio"] = ratio;
+    std::printf("fountain_ratio: %d fountain strokes %.1f ms, the same points as ballpoint %.1f ms (medians of %zu), "
+                "ratio %.2f (limit %.1f) %s\n",
+                kStrokes, median(fountainMs), median(ballpointMs), fountainMs.size(), ratio, kFountainLimit,
+                ratio <= kFountainLimit ? "PASS" : "FAIL");
+    if (ratio > kFountainLimit)
+        state.SkipWithError("the fountain pen costs more than twice the same points as ballpoint");
 }
 BENCHMARK(BM_FountainAgainstBallpoint)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
-// One new stroke painted over the cached layer of the other 2,000.
+// One new stroke painted over the cached layer of the other 2,000, against painting the whole
+// page again in the same run (medians).
 void BM_AppendStroke(benchmark::State& state)
 {
     const std::vector<InkStroke> strokes = makePage(kStrokes + 1);
     const std::vector<InkStroke> stored(strokes.begin(), strokes.end() - 1);
     QImage image = pageImage();
-    paintAll(image, stored);
-    QPainter painter(&image);
-    painter.scale(kDpiScale, kDpiScale);
-    for (auto _ : state) {
-        paintStroke(painter, strokes.back());
-        benchmark::ClobberMemory();
+    std::vector<double> fullMs;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        paintAll(image, stored);
+        benchmark::DoNotOptimize(image.constBits());
+        fullMs.push_back(clock.nsecsElapsed() / 1e6);
     }
+    std::vector<double> appendMs;
+    {
+        QPainter painter(&image);
+        painter.scale(kDpiScale, kDpiScale);
+        for (auto _ : state) {
+            QElapsedTimer clock;
+            clock.start();
+            paintStroke(painter, strokes.back());
+            benchmark::ClobberMemory();
+            appendMs.push_back(clock.nsecsElapsed() / 1e6);
+        }
+    }
+    const double ratio = median(appendMs) / median(fullMs);
+    state.counters["ratio"] = ratio;
+    std::printf("append_ratio: one stroke appended %.1f us, the whole page of %d painted %.1f ms (medians), ratio "
+                "%.4f (limit %.2f) %s\n",
+                median(appendMs) * 1000, kStrokes, median(fullMs), ratio, kAppendLimit,
+                ratio <= kAppendLimit ? "PASS" : "FAIL");
+    if (ratio > kAppendLimit)
+        state.SkipWithError("appending one stroke costs more than a hundredth of painting the whole page");
 }
-BENCHMARK(BM_AppendStroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendStroke)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 } // namespace

@@ -3,12 +3,18 @@
 // stay well within 8 ms, since it runs on the UI thread between two pointer samples.
 
 #include "app/ink/shapes/shape_recognition.h"
+#include "bench/bench_support.h"
+
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,6 +22,7 @@ namespace {
 using namespace brivane;
 
 constexpr int kPoints = 400;
+constexpr double kFrameMs = 8.0; // one 120 Hz frame
 constexpr double kPi = std::numbers::pi;
 
 QPointF polar(QPointF centre, double radius, double angle)
@@ -77,42 +84,49 @@ std::vector<QPointF> line()
     return shaken(points);
 }
 
-void recognize(benchmark::State& state, const std::vector<QPointF>& points, InkShapeKind expected)
+void recognize(benchmark::State& state, const std::vector<QPointF>& points, InkShapeKind expected,
+               const std::string& what)
 {
     const std::optional<RecognizedShape> check = recognizeShape(points, 1);
     if (!check || check->kind != expected) {
         state.SkipWithError("the stroke is not recognised as the expected kind");
         return;
     }
+    double slowest = 0;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         std::optional<RecognizedShape> shape = recognizeShape(points, 1);
         benchmark::DoNotOptimize(shape);
+        slowest = std::max(slowest, clock.nsecsElapsed() / 1e6);
     }
     state.counters["points"] = double(points.size());
+    bench::slowestVerdict(state, "recognising a " + std::to_string(points.size()) + "-point " + what, slowest,
+                          kFrameMs);
 }
 
 void BM_RecognizeCircle(benchmark::State& state)
 {
-    recognize(state, circle(), InkShapeKind::circle);
+    recognize(state, circle(), InkShapeKind::circle, "circle");
 }
-BENCHMARK(BM_RecognizeCircle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecognizeCircle)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 void BM_RecognizeFreeformLoop(benchmark::State& state)
 {
-    recognize(state, freeformLoop(), InkShapeKind::freeform);
+    recognize(state, freeformLoop(), InkShapeKind::freeform, "freeform loop");
 }
-BENCHMARK(BM_RecognizeFreeformLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecognizeFreeformLoop)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 void BM_RecognizeStar(benchmark::State& state)
 {
-    recognize(state, star(), InkShapeKind::star);
+    recognize(state, star(), InkShapeKind::star, "star");
 }
-BENCHMARK(BM_RecognizeStar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecognizeStar)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 void BM_RecognizeLine(benchmark::State& state)
 {
-    recognize(state, line(), InkShapeKind::line);
+    recognize(state, line(), InkShapeKind::line, "line");
 }
-BENCHMARK(BM_RecognizeLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecognizeLine)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_tool_settings.h"
 #include "app/ink/tools/ink_eraser.h"
+#include "bench/bench_support.h"
 #include "bench/handwriting_pages.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +25,7 @@ using namespace brivane;
 
 constexpr int kStrokes = 2000;
 constexpr int kPoints = 60;
+constexpr double kFrameMs = 8.0; // one 120 Hz frame
 
 using bench::DiscardingInkStore;
 
@@ -70,6 +73,9 @@ void BM_PartialEraseSweep(benchmark::State& state)
     }
     cut = qint64(controller->erasedStrokes.size());
     state.counters["max_ms"] = slowest * 1000;
+    bench::slowestVerdict(state,
+                          "a partial-eraser sample with rows " + std::to_string(state.range(0)) + " points apart",
+                          slowest * 1000, kFrameMs);
     state.counters["strokes_now"] = double(controller->strokes().size());
     state.counters["cut_in_gesture"] = double(cut);
 }
@@ -83,6 +89,7 @@ void BM_EndEraseAfterSweep(benchmark::State& state)
     const std::vector<QPointF> path = sweepPath(40, 3);
     InkToolSettings settings;
     auto store = std::make_shared<DiscardingInkStore>();
+    double slowest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         InkCanvasController controller("page", store, settings, nullptr, nullptr);
@@ -91,12 +98,16 @@ void BM_EndEraseAfterSweep(benchmark::State& state)
         for (size_t i = 1; i < path.size(); ++i)
             eraseAt(controller, path[i]);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         endErase(controller);
         benchmark::DoNotOptimize(controller.undoStack().size());
+        slowest = std::max(slowest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         controller.dispose();
         state.ResumeTiming();
     }
+    bench::slowestVerdict(state, "the end of a sweep's gesture", slowest, kFrameMs);
 }
 BENCHMARK(BM_EndEraseAfterSweep)->Unit(benchmark::kMillisecond)->Iterations(5);
 

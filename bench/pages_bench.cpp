@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 
 namespace {
@@ -26,6 +27,7 @@ namespace {
 using namespace brivane;
 using Clock = std::chrono::steady_clock;
 constexpr int kPages = 30;
+constexpr double kLimit = 1.3;
 constexpr int kStrokesPerPage = 3; // a few words of ink: the stroke painter is measured by bench_ink
 
 QCoro::Task<SqlExecResult> run(AppDatabase& db, QString sql, SqlArgs args)
@@ -162,8 +164,13 @@ void BM_ExportThirtyPagesVersusEncoding(benchmark::State& state)
     const double n = double(state.iterations());
     state.counters["export_ms"] = exportMs / n;
     state.counters["encode_ms"] = encodeMs / n;
-    state.counters["ratio"] = exportMs / encodeMs;
-    state.SetLabel(exportMs <= 1.3 * encodeMs ? "within 1.3x of encoding" : "OVER 1.3x of encoding");
+    const double ratio = exportMs / encodeMs;
+    state.counters["ratio"] = ratio;
+    std::printf("pdf_export_ratio: %d pages exported %.1f ms, painted and encoded %.1f ms (means of %d), ratio %.3f "
+                "(limit %.1f) %s\n",
+                kPages, exportMs / n, encodeMs / n, int(n), ratio, kLimit, ratio <= kLimit ? "PASS" : "FAIL");
+    if (ratio > kLimit)
+        state.SkipWithError("the export costs more than 1.3 times painting and encoding its pages");
 }
 BENCHMARK(BM_ExportThirtyPagesVersusEncoding)->Unit(benchmark::kMillisecond)->Iterations(3);
 
