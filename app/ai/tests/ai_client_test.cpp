@@ -1,5 +1,6 @@
 #include "app/ai/ai_client.h"
 #include "app/ai/ai_generation.h"
+#include "app/ai/tests/server_fixture.h"
 #include "app/core/http_reply.h"
 #include "platform/testing/fake_http_server.h"
 #include "platform/testing/test_support.h"
@@ -8,19 +9,7 @@
 
 #include <QTcpServer>
 
-using namespace brivane;
-using brivane::testing::await;
-using brivane::testing::FakeHttpServer;
-using brivane::testing::HttpResponse;
-using Json = nlohmann::ordered_json;
-
 namespace {
-
-// The fake server's record of a request, not the platform's request of the same name.
-using brivane::testing::HttpRequest;
-
-const QString kToken = QStringLiteral("install:0f8e2a4c-91d3-4b6e-a5f7-2c1d9e8b7a60");
-const QString kSession = QStringLiteral("S");
 
 struct ClientSetup {
     bool adult = false;

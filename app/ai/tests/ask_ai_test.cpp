@@ -2,6 +2,7 @@
 // reading of the reply and the service without a server.
 
 #include "app/ai/ask_ai.h"
+#include "app/ai/tests/server_fixture.h"
 #include "platform/testing/fake_http_server.h"
 #include "platform/testing/test_support.h"
 
@@ -9,33 +10,7 @@
 
 #include <QFile>
 
-using namespace brivane;
-using brivane::testing::await;
-using brivane::testing::FakeHttpServer;
-using brivane::testing::HttpResponse;
-using Json = nlohmann::ordered_json;
-
 namespace {
-
-// The fake server's record of a request, not the platform's request of the same name.
-using brivane::testing::HttpRequest;
-
-std::shared_ptr<AiGenerationService> serviceFor(const QString& base)
-{
-    AiClientConfig config;
-    config.baseUrl = base;
-    config.tokenGetter = []() -> QCoro::Task<QString> { co_return QStringLiteral("install:test"); };
-    return std::make_shared<AiGenerationService>(std::make_shared<AiClient>(std::move(config)), AiModelPair{},
-                                                 [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-}
-
-HttpResponse answer(const Json& reply)
-{
-    const Json body{{"candidates",
-                     Json::array({Json{{"content", Json{{"parts", Json::array({Json{{"text", reply.dump()}}})}}},
-                                       {"finishReason", "STOP"}}})}};
-    return HttpResponse{200, {{"content-type", "application/json"}}, QByteArray::fromStdString(body.dump()), false};
-}
 
 QByteArray golden(const char* name)
 {
@@ -45,31 +20,13 @@ QByteArray golden(const char* name)
     return file.readAll().trimmed();
 }
 
-// A loader that counts its loads: transcripts give two timed passages, images nothing.
-struct CountingLoader {
-    std::shared_ptr<QStringList> loads = std::make_shared<QStringList>();
-    SourceTextLoader loader() const
-    {
-        return [loads = loads](StudySource source) -> QCoro::Task<SourceText> {
-            loads->append(source.id);
-            SourceText text{source.title, {}};
-            if (source.kind == AiSourceKind::transcript) {
-                text.pieces = {
-                    {"Cells divide by mitosis.", std::chrono::seconds(65), std::nullopt, std::nullopt, {}},
-                    {"Each daughter cell gets a copy.", std::chrono::seconds(90), std::nullopt, std::nullopt, {}}};
-            }
-            co_return text;
-        };
-    }
-};
-
 class AskAiTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         server.handler = [this](const HttpRequest&) { return answer(reply); };
-        service =
-            std::make_shared<AskAiService>(loader.loader(), serviceFor(server.origin(QStringLiteral("127.0.0.1"))));
+        service = std::make_shared<AskAiService>(loader.loader(),
+                                                 generationServiceFor(server.origin(QStringLiteral("127.0.0.1"))));
     }
     Json sentContents(qsizetype request) const
     {

@@ -1,5 +1,6 @@
 #include "app/ai/ai_providers.h"
 #include "app/ai/content_report.h"
+#include "app/ai/tests/server_fixture.h"
 #include "app/base/app_state.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_lookup.h"
@@ -15,16 +16,7 @@
 
 #include <QUrlQuery>
 
-using namespace brivane;
-using brivane::testing::await;
-using brivane::testing::FakeHttpServer;
-using brivane::testing::HttpResponse;
-using Json = nlohmann::ordered_json;
-
 namespace {
-
-// The fake server's record of a request, not the platform's request of the same name.
-using brivane::testing::HttpRequest;
 
 const QString kAddress = QStringLiteral("help@brivane.test");
 const QString kSubject = QStringLiteral("Brivane: report on AI content");

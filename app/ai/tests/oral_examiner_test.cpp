@@ -3,6 +3,7 @@
 
 #include "app/ai/ai_providers.h"
 #include "app/ai/oral_examiner.h"
+#include "app/ai/tests/server_fixture.h"
 #include "platform/providers/provider_container.h"
 #include "platform/testing/fake_http_server.h"
 #include "platform/testing/test_support.h"
@@ -11,35 +12,9 @@
 
 #include <QFile>
 
-using namespace brivane;
-using brivane::testing::await;
-using brivane::testing::FakeHttpServer;
-using brivane::testing::HttpResponse;
-using Json = nlohmann::ordered_json;
-
 namespace {
 
-// The fake server's record of a request, not the platform's request of the same name.
-using brivane::testing::HttpRequest;
-
 const QString kFinishLine = QStringLiteral("FINISH: this was the last answer. Correct it and write the report.");
-
-std::shared_ptr<AiGenerationService> serviceFor(const QString& base)
-{
-    AiClientConfig config;
-    config.baseUrl = base;
-    config.tokenGetter = []() -> QCoro::Task<QString> { co_return QStringLiteral("install:test"); };
-    return std::make_shared<AiGenerationService>(std::make_shared<AiClient>(std::move(config)), AiModelPair{},
-                                                 [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-}
-
-HttpResponse answer(const Json& reply)
-{
-    const Json body{{"candidates",
-                     Json::array({Json{{"content", Json{{"parts", Json::array({Json{{"text", reply.dump()}}})}}},
-                                       {"finishReason", "STOP"}}})}};
-    return HttpResponse{200, {{"content-type", "application/json"}}, QByteArray::fromStdString(body.dump()), false};
-}
 
 Json asks(const char* feedback, const char* verdict, const char* question, Json refs = Json::array())
 {
@@ -69,24 +44,6 @@ QByteArray golden(const char* name)
     return file.readAll();
 }
 
-// Transcripts give two timed passages, PDFs none.
-struct CountingLoader {
-    std::shared_ptr<QStringList> loads = std::make_shared<QStringList>();
-    SourceTextLoader loader() const
-    {
-        return [loads = loads](StudySource source) -> QCoro::Task<SourceText> {
-            loads->append(source.id);
-            SourceText text{source.title, {}};
-            if (source.kind == AiSourceKind::transcript) {
-                text.pieces = {
-                    {"Cells divide by mitosis.", std::chrono::seconds(65), std::nullopt, std::nullopt, {}},
-                    {"Each daughter cell gets a copy.", std::chrono::seconds(90), std::nullopt, std::nullopt, {}}};
-            }
-            co_return text;
-        };
-    }
-};
-
 class OralExaminerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -95,8 +52,8 @@ protected:
             const Json next = replies.isEmpty() ? Json::object() : replies.takeFirst();
             return answer(next);
         };
-        examiner =
-            std::make_shared<AiOralExaminer>(loader.loader(), serviceFor(server.origin(QStringLiteral("127.0.0.1"))));
+        examiner = std::make_shared<AiOralExaminer>(loader.loader(),
+                                                    generationServiceFor(server.origin(QStringLiteral("127.0.0.1"))));
     }
     Json sentBody(qsizetype request) const { return Json::parse(server.requests.at(request).body.toStdString()); }
     Json sentContents(qsizetype request) const { return sentBody(request)["request"]["contents"]; }
@@ -479,6 +436,6 @@ TEST(OralExaminer, TheProviderIsDisabledWithoutAServer)
     }
 
     ProviderContainer served(
-        {aiGenerationServiceProvider.overrideWithValue(serviceFor(QStringLiteral("http://127.0.0.1:9")))});
+        {aiGenerationServiceProvider.overrideWithValue(generationServiceFor(QStringLiteral("http://127.0.0.1:9")))});
     EXPECT_TRUE(std::dynamic_pointer_cast<AiOralExaminer>(served.read(oralExaminerProvider)));
 }

@@ -1,6 +1,7 @@
 #include "app/ai/ai_providers.h"
 #include "app/ai/pending_study_jobs.h"
 #include "app/ai/study_run.h"
+#include "app/ai/tests/server_fixture.h"
 #include "app/base/error_reporting.h"
 #include "app/core/app_database_provider.h"
 #include "app/core/rows/rows.h"
@@ -16,23 +17,9 @@
 #include <QTcpServer>
 #include <QUuid>
 
-using namespace brivane;
 using namespace brivane::testing;
-using Json = nlohmann::ordered_json;
 
 namespace {
-
-// The fake server's record of a request, not the platform's request of the same name.
-using brivane::testing::HttpRequest;
-
-std::shared_ptr<AiGenerationService> serviceFor(const QString& base)
-{
-    AiClientConfig config;
-    config.baseUrl = base;
-    config.tokenGetter = []() -> QCoro::Task<QString> { co_return QStringLiteral("install:test"); };
-    return std::make_shared<AiGenerationService>(std::make_shared<AiClient>(std::move(config)), AiModelPair{},
-                                                 [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-}
 
 HttpResponse quotaExceeded()
 {
@@ -118,7 +105,7 @@ protected:
         scope = std::make_unique<ProviderContainer>(std::vector<Override>{
             appDatabaseProvider.overrideWithValue(db),
             preferenceStoreProvider.overrideWithValue(std::make_shared<PreferenceStore>(backend)),
-            aiGenerationServiceProvider.overrideWithValue(serviceFor(origin)),
+            aiGenerationServiceProvider.overrideWithValue(generationServiceFor(origin)),
             sourceTextLoaderProvider.overrideWithValue(SourceTextLoader(&lectureLoader)),
             localStudyInBackgroundProvider.overrideWithValue(false),
             adultFlagProvider.overrideWithValue(adult),

@@ -1,6 +1,7 @@
 #include "app/account/server_base.h"
 #include "app/ai/ai_providers.h"
 #include "app/ai/study_generator.h"
+#include "app/ai/tests/server_fixture.h"
 #include "platform/providers/providers.h"
 #include "platform/testing/fake_http_server.h"
 #include "platform/testing/test_support.h"
@@ -9,35 +10,7 @@
 
 #include <QFile>
 
-using namespace brivane;
-using brivane::testing::await;
-using brivane::testing::FakeHttpServer;
-using brivane::testing::HttpResponse;
-using Json = nlohmann::ordered_json;
-
 namespace {
-
-// The fake server's record of a request, not the platform's request of the same name.
-using brivane::testing::HttpRequest;
-
-const QString kToken = QStringLiteral("install:0f8e2a4c-91d3-4b6e-a5f7-2c1d9e8b7a60");
-
-std::shared_ptr<AiGenerationService> serviceFor(const QString& base)
-{
-    AiClientConfig config;
-    config.baseUrl = base;
-    config.tokenGetter = []() -> QCoro::Task<QString> { co_return kToken; };
-    return std::make_shared<AiGenerationService>(std::make_shared<AiClient>(std::move(config)), AiModelPair{},
-                                                 [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-}
-
-HttpResponse answer(const Json& reply)
-{
-    const Json body{{"candidates",
-                     Json::array({Json{{"content", Json{{"parts", Json::array({Json{{"text", reply.dump()}}})}}},
-                                       {"finishReason", "STOP"}}})}};
-    return HttpResponse{200, {{"content-type", "application/json"}}, QByteArray::fromStdString(body.dump()), false};
-}
 
 QCoro::Task<SourceText> lectureLoader(StudySource source)
 {
@@ -77,7 +50,8 @@ TEST(CloudStudyGenerator, SendsTheGoldenRequestOfEachKind)
         FakeHttpServer server;
         const Json reply = c.reply;
         server.handler = [reply](const HttpRequest&) { return answer(reply); };
-        CloudStudyGenerator generator(lectureLoader, serviceFor(server.origin(QStringLiteral("127.0.0.1"))),
+        CloudStudyGenerator generator(lectureLoader,
+                                      generationServiceFor(server.origin(QStringLiteral("127.0.0.1")), kToken),
                                       std::make_shared<std::mt19937>(1));
         StudyRequest request;
         request.kind = c.kind;
@@ -95,7 +69,8 @@ TEST(CloudStudyGenerator, SourcesWithoutTextSendNothing)
 {
     FakeHttpServer server;
     server.handler = [](const HttpRequest&) { return answer(Json::object()); };
-    CloudStudyGenerator generator(titleOnlySourceText, serviceFor(server.origin(QStringLiteral("127.0.0.1"))));
+    CloudStudyGenerator generator(titleOnlySourceText,
+                                  generationServiceFor(server.origin(QStringLiteral("127.0.0.1")), kToken));
     StudyRequest request;
     request.sources = {{"n", AiSourceKind::note, "Notes"}, {"i", AiSourceKind::image, ""}};
     EXPECT_THROW(await(generator.generate(request)), NoSourceTextException);
@@ -147,7 +122,7 @@ TEST(StructuredGeneration, EachCallerSendsItsOwnGoldenBody)
         FakeHttpServer server;
         server.handler = [](const HttpRequest&) { return answer(Json::object()); };
         const QString text = await(generateStructuredJson<QString>(
-            serviceFor(server.origin(QStringLiteral("127.0.0.1"))), Json::array(),
+            generationServiceFor(server.origin(QStringLiteral("127.0.0.1")), kToken), Json::array(),
             [](const QString& reply) { return reply; }, Json::object(), QStringLiteral("sys"), c.options));
         EXPECT_EQ(text, "{}") << c.caller;
         ASSERT_EQ(server.requests.size(), 1) << c.caller;

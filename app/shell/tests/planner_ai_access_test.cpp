@@ -3,22 +3,14 @@
 
 #include "app/ai/ai_client.h"
 #include "app/ai/ai_generation.h"
+#include "app/ai/tests/server_fixture.h"
 #include "app/shell/planner_ai_access.h"
 #include "platform/testing/fake_http_server.h"
 #include "platform/testing/test_support.h"
 
 #include <gtest/gtest.h>
 
-using namespace brivane;
-using brivane::testing::await;
-using brivane::testing::FakeHttpServer;
-using brivane::testing::HttpResponse;
-using Json = nlohmann::ordered_json;
-
 namespace {
-
-// The fake server's record of a request, not the platform's request of the same name.
-using brivane::testing::HttpRequest;
 
 HttpResponse reply(int status, const Json& body)
 {
