@@ -1,10 +1,7 @@
 #include "app/core/tests/database_fixture.h"
 #include "app/sync/planner_sync_store.h"
+#include "app/sync/tests/kill_helper.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-
-#include <csignal>
 #include <cstdio>
 
 namespace brivane::testing {
@@ -324,22 +321,8 @@ TEST(PlannerStoreKill, KilledInMidApplyReopensWithApplyingDown)
         await(db->customStatement(QStringLiteral("UPDATE planner_sync SET enabled = 1 WHERE id = 1"), {}, {}));
         await(db->close());
     }
-    QProcess helper;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("BRIVANE_PLANNER_KILL_FOLDER"), folder.path());
-    helper.setProcessEnvironment(environment);
-    helper.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=PlannerStoreKill.HelperAppliesUntilKilled")});
-    ASSERT_TRUE(helper.waitForStarted());
-    QByteArray output;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            output += helper.readAllStandardOutput();
-            return output.contains("applying 2");
-        },
-        60000));
-    ::kill(pid_t(helper.processId()), SIGKILL);
-    ASSERT_TRUE(helper.waitForFinished());
+    ASSERT_NO_FATAL_FAILURE(killHelperWhileApplying("BRIVANE_PLANNER_KILL_FOLDER", folder.path(),
+                                                    "PlannerStoreKill.HelperAppliesUntilKilled"));
 
     auto db = std::make_shared<AppDatabase>(openDatabaseConnection(locationsIn(folder.path())));
     const SqlRows flag = await(db->customSelect(QStringLiteral("SELECT applying, rev FROM planner_sync WHERE id = 1")));

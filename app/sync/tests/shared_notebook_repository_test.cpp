@@ -1,11 +1,9 @@
 #include "app/core/tests/database_fixture.h"
 #include "app/sync/shared_notebook_repository.h"
+#include "app/sync/tests/kill_helper.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 
-#include <csignal>
 #include <cstdio>
 
 namespace brivane::testing {
@@ -409,23 +407,8 @@ TEST(SharedRepositoryKill, KilledInMidApplyLeavesEachPageWholeOrAbsent)
                                   {}, {}));
         await(db->close());
     }
-    QProcess helper;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("BRIVANE_SYNC_KILL_FOLDER"), folder.path());
-    helper.setProcessEnvironment(environment);
-    helper.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=SharedRepositoryKill.HelperAppliesUntilKilled")});
-    ASSERT_TRUE(helper.waitForStarted());
-    // Killed while its third page is being applied (or soon after).
-    QByteArray output;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            output += helper.readAllStandardOutput();
-            return output.contains("applying 2");
-        },
-        60000));
-    ::kill(pid_t(helper.processId()), SIGKILL);
-    ASSERT_TRUE(helper.waitForFinished());
+    ASSERT_NO_FATAL_FAILURE(killHelperWhileApplying("BRIVANE_SYNC_KILL_FOLDER", folder.path(),
+                                                    "SharedRepositoryKill.HelperAppliesUntilKilled"));
 
     auto db = std::make_shared<AppDatabase>(openDatabaseConnection(locationsIn(folder.path())));
     EXPECT_EQ(await(db->customSelect(QStringLiteral("SELECT applying FROM shared_sync_flag WHERE id = 1")))
