@@ -310,6 +310,29 @@ TEST_F(PlannerScreensTest, TheMenuStaysInsideTheWindow)
     }
 }
 
+// A week grid alone in a window as narrow as a phone's, in `language`, on the light theme with
+// the app's style sheet (its button padding), shown and laid out.
+struct NarrowWeek {
+    QWidget window;
+    std::shared_ptr<const AppLocalizations> texts;
+    WeekTimeGrid* grid = nullptr;
+
+    NarrowWeek(ProviderContainer& container, const char* language)
+        : texts(lookupAppTexts(QString::fromLatin1(language)))
+    {
+        installAppTexts(&window, texts);
+        installAppTheme(&window, lightAppTheme());
+        window.setStyleSheet(lightAppTheme().styleSheet);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        grid = new WeekTimeGrid(container);
+        layout->addWidget(grid);
+        window.resize(360, 700);
+        window.show();
+        drainEvents();
+    }
+};
+
 // A week as narrow as a phone's window, in English and German: seven day pills side by side,
 // each naming its weekday whole; a block shows its start time whole or not at all.
 TEST(PlannerViews, ANarrowWeekShowsWholePillsAndBlocks)
@@ -325,18 +348,9 @@ TEST(PlannerViews, ANarrowWeekShowsWholePillsAndBlocks)
         {appClockProvider.overrideWithValue(AppClock([] { return QDateTime(QDate(2025, 3, 5), QTime(10, 0)); })),
          plannerEventsProvider.overrideWithValue({lecture}), subjectsProvider.overrideWithValue({})}};
     for (const char* language : {"en", "de"}) {
-        QWidget window;
-        const std::shared_ptr<const AppLocalizations> texts(lookupAppTexts(QString::fromLatin1(language)));
-        installAppTexts(&window, texts);
-        installAppTheme(&window, lightAppTheme());
-        window.setStyleSheet(lightAppTheme().styleSheet); // the app's button padding
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* grid = new WeekTimeGrid(container);
-        layout->addWidget(grid);
-        window.resize(360, 700);
-        window.show();
-        drainEvents();
+        NarrowWeek week(container, language);
+        WeekTimeGrid* grid = week.grid;
+        const AppLocalizations& texts = *week.texts;
 
         QList<QPushButton*> pills = grid->findChildren<QPushButton*>(QStringLiteral("weekDayPill"));
         ASSERT_EQ(pills.size(), 7) << language;
@@ -357,7 +371,7 @@ TEST(PlannerViews, ANarrowWeekShowsWholePillsAndBlocks)
         const WeekEventBlock* block = blocks.front();
         const WeekEventBlock::ShownLines lines = block->shownLines();
         ASSERT_GE(lines.titleLines, 1);
-        const QString start = DateTexts(*texts).formatTimeOfDay(lecture.start);
+        const QString start = DateTexts(texts).formatTimeOfDay(lecture.start);
         for (qsizetype i = lines.titleLines; i < lines.texts.size(); ++i) {
             const QString& line = lines.texts[i];
             EXPECT_TRUE(line == start || line.endsWith(QChar(0x2026)) || line == *lecture.location)
@@ -375,23 +389,14 @@ TEST(PlannerViews, TheWeekOpensWithItsFirstHourWhole)
         {appClockProvider.overrideWithValue(AppClock([] { return QDateTime(QDate(2025, 3, 5), QTime(10, 0)); })),
          plannerEventsProvider.overrideWithValue({}), subjectsProvider.overrideWithValue({})}};
     for (const char* language : {"en", "de"}) {
-        QWidget window;
-        const std::shared_ptr<const AppLocalizations> texts(lookupAppTexts(QString::fromLatin1(language)));
-        installAppTexts(&window, texts);
-        installAppTheme(&window, lightAppTheme());
-        window.setStyleSheet(lightAppTheme().styleSheet); // the app's button padding
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* grid = new WeekTimeGrid(container);
-        layout->addWidget(grid);
-        window.resize(360, 700);
-        window.show();
-        drainEvents();
+        NarrowWeek week(container, language);
+        WeekTimeGrid* grid = week.grid;
+        const AppLocalizations& texts = *week.texts;
         auto* scroll = grid->findChild<QScrollArea*>();
         ASSERT_NE(scroll, nullptr);
         const QString seven =
-            DateTexts(*texts).formatSkeleton(QDateTime(QDate(2024, 1, 1), QTime(7, 0)),
-                                             QString::fromLatin1(std::string_view(language) == "en" ? "j" : "Hm"));
+            DateTexts(texts).formatSkeleton(QDateTime(QDate(2024, 1, 1), QTime(7, 0)),
+                                            QString::fromLatin1(std::string_view(language) == "en" ? "j" : "Hm"));
         QLabel* sevenLabel = nullptr;
         for (QLabel* label : scroll->widget()->findChildren<QLabel*>())
             if (label->text() == seven)
