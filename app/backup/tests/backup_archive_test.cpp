@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
-#include <zip.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,41 +21,15 @@
 namespace brivane {
 namespace {
 
+using backup_testing::readZip;
 using backup_testing::writeBytes;
+using backup_testing::ZipEntry;
 using testing::await;
 
-struct Entry {
-    QString name;
-    QByteArray content;
-    bool stored = false;
-    time_t mtime = 0;
-};
-
-std::vector<Entry> readZip(const QString& path)
-{
-    std::vector<Entry> entries;
-    int error = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!zip)
-        return entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st);
-        Entry entry{QString::fromUtf8(st.name), QByteArray(static_cast<qsizetype>(st.size), '\0'),
-                    st.comp_method == ZIP_CM_STORE, st.mtime};
-        zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
-        zip_fread(file, entry.content.data(), st.size);
-        zip_fclose(file);
-        entries.push_back(entry);
-    }
-    zip_discard(zip);
-    return entries;
-}
-
-QStringList namesOf(const std::vector<Entry>& entries)
+QStringList namesOf(const std::vector<ZipEntry>& entries)
 {
     QStringList names;
-    for (const Entry& e : entries)
+    for (const ZipEntry& e : entries)
         names.append(e.name);
     return names;
 }
@@ -135,7 +108,7 @@ protected:
 TEST_F(BackupArchive, WithoutMediaHoldsExactlyThreeEntries)
 {
     writeBackupZip(kNow, makeCopy(), support_, {}, zipPath(), {});
-    const std::vector<Entry> entries = readZip(zipPath());
+    const std::vector<ZipEntry> entries = readZip(zipPath());
     EXPECT_EQ(namesOf(entries),
               (QStringList{QStringLiteral("manifest.json"), QStringLiteral("preferences.json"),
                            QStringLiteral("database.sqlite")}));
@@ -168,7 +141,7 @@ TEST_F(BackupArchive, StoresMediaSortedWithoutLinksAndIsReadableByOtherTools)
     b.close();
 
     writeBackupZip(kNow, makeCopy(), support_, {{QStringLiteral("app.locale"), QStringLiteral("it")}}, zipPath(), {});
-    const std::vector<Entry> entries = readZip(zipPath());
+    const std::vector<ZipEntry> entries = readZip(zipPath());
     EXPECT_EQ(namesOf(entries),
               (QStringList{QStringLiteral("manifest.json"), QStringLiteral("preferences.json"),
                            QStringLiteral("database.sqlite"), QStringLiteral("files/assets/a/deep.pdf"),
@@ -245,7 +218,7 @@ TEST_F(BackupArchiveFromDatabase, CopiesTheLiveDatabaseAndCarriesOnlyTravellingP
     EXPECT_EQ(zip, work + QStringLiteral("/backup.zip"));
     EXPECT_FALSE(QFile::exists(work + QStringLiteral("/stale")));
 
-    const std::vector<Entry> entries = readZip(zip);
+    const std::vector<ZipEntry> entries = readZip(zip);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[1].content, QByteArray(R"({"app.locale":"it"})"));
     const QString restored = folder.path() + QStringLiteral("/restored.sqlite");

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the backup engine's and the backup screens' tests share: a file written in one step, the
-// password service over preferences kept in a map, with Argon2id cheap enough to run for real.
+// What the backup engine's and the backup screens' tests share: a file written in one step, a zip
+// archive read back entry by entry, the password service over preferences kept in a map, with
+// Argon2id cheap enough to run for real.
 
 #include "app/backup/backup_password.h"
 
@@ -11,8 +12,11 @@
 #include <QMap>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace brivane::backup_testing {
 
@@ -26,6 +30,42 @@ inline void writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+}
+
+// One entry of a zip archive as it is stored: whether uncompressed, its time and its Unix
+// permission bits.
+struct ZipEntry {
+    QString name;
+    QByteArray content;
+    bool stored = false;
+    time_t mtime = 0;
+    quint32 mode = 0;
+};
+
+// The entries of the archive at `path` in their order; none when it does not open or fails its
+// consistency check.
+inline std::vector<ZipEntry> readZip(const QString& path)
+{
+    std::vector<ZipEntry> entries;
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!zip)
+        return entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st);
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        zip_file_get_external_attributes(zip, static_cast<zip_uint64_t>(i), 0, &system, &attributes);
+        ZipEntry entry{QString::fromUtf8(st.name), QByteArray(static_cast<qsizetype>(st.size), '\0'),
+                       st.comp_method == ZIP_CM_STORE, st.mtime, (attributes >> 16) & 07777};
+        zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+        zip_fread(file, entry.content.data(), st.size);
+        zip_fclose(file);
+        entries.push_back(entry);
+    }
+    zip_discard(zip);
+    return entries;
 }
 
 // Plain functions, not capturing lambdas, so that each coroutine owns its values.

@@ -9,46 +9,16 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <sys/stat.h>
 
 namespace brivane {
 namespace {
 
+using backup_testing::readZip;
 using backup_testing::writeBytes;
+using backup_testing::ZipEntry;
 using testing::await;
-
-struct ZipEntry {
-    QString name;
-    QByteArray content;
-    bool stored = false;
-    quint32 mode = 0;
-};
-
-std::vector<ZipEntry> readZip(const QString& path)
-{
-    std::vector<ZipEntry> entries;
-    int error = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!zip)
-        return entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st);
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        zip_file_get_external_attributes(zip, static_cast<zip_uint64_t>(i), 0, &system, &attributes);
-        ZipEntry entry{QString::fromUtf8(st.name), QByteArray(static_cast<qsizetype>(st.size), '\0'),
-                       st.comp_method == ZIP_CM_STORE, (attributes >> 16) & 07777};
-        zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
-        zip_fread(file, entry.content.data(), st.size);
-        zip_fclose(file);
-        entries.push_back(entry);
-    }
-    zip_discard(zip);
-    return entries;
-}
 
 // A section that writes the given files, one step each, and can cancel after the first.
 class ScriptedSection final : public ExportSection {
