@@ -8,6 +8,7 @@
 #include "app/backup_ui/backup_password_dialogs.h"
 #include "app/backup_ui/backup_section.h"
 #include "app/backup_ui/backup_texts.h"
+#include "app/backup_ui/tests/backup_service_fixture.h"
 #include "app/base/app_state.h"
 #include "app/core/tests/database_fixture.h"
 #include "app/l10n/app_texts_lookup.h"
@@ -36,9 +37,9 @@
 namespace brivane {
 namespace {
 
+using backup_testing::backupServiceOver;
 using backup_testing::kFastParams;
 using backup_testing::passwordServiceOver;
-using backup_testing::preferencesIn;
 using backup_testing::writeBytes;
 using testing::await;
 using testing::spinUntil;
@@ -129,18 +130,7 @@ protected:
         exec(
             QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Algebra', 0, 0)"));
         values->insert(QStringLiteral("app.locale"), QStringLiteral("en"));
-        service = std::make_shared<BackupService>();
-        service->database = db;
-        service->preferences = preferencesIn(values);
-        service->supportDir = [this] { return folder.path(); };
-        service->workDir = [this] { return folder.path() + QStringLiteral("/backup"); };
-        service->keptKeys = keptPreferenceKeys({});
-        service->restart = [this]() -> QCoro::Task<> {
-            ++restarts;
-            co_return;
-        };
-        service->clock = [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5)); };
-        service->ftsRebuildStatements = [](const QSet<QString>&) { return QStringList(); };
+        service = backupServiceOver(db, values, folder.path(), &restarts);
         passwords = passwordServiceOver(values);
         desktop = std::make_shared<DesktopExportFileService>(saves.ask());
         files = std::make_shared<FailableFiles>(desktop, &failWrites);

@@ -12,6 +12,7 @@
 #include "app/backup_ui/backup_section.h"
 #include "app/backup_ui/backup_texts.h"
 #include "app/backup_ui/drive_backup_page.h"
+#include "app/backup_ui/tests/backup_service_fixture.h"
 #include "app/core/tests/database_fixture.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
@@ -35,6 +36,7 @@
 namespace brivane {
 namespace {
 
+using backup_testing::backupServiceOver;
 using backup_testing::passwordServiceOver;
 using backup_testing::preferencesIn;
 using backup_testing::writeBytes;
@@ -136,18 +138,7 @@ protected:
         DatabaseTest::SetUp();
         exec(
             QStringLiteral("INSERT INTO notebooks (id, title, created_at, updated_at) VALUES ('n1', 'Algebra', 0, 0)"));
-        service = std::make_shared<BackupService>();
-        service->database = db;
-        service->preferences = preferencesIn(values);
-        service->supportDir = [this] { return folder.path(); };
-        service->workDir = [this] { return folder.path() + QStringLiteral("/backup"); };
-        service->keptKeys = keptPreferenceKeys({});
-        service->restart = [this]() -> QCoro::Task<> {
-            ++restarts;
-            co_return;
-        };
-        service->clock = [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5)); };
-        service->ftsRebuildStatements = [](const QSet<QString>&) { return QStringList(); };
+        service = backupServiceOver(db, values, folder.path(), &restarts);
         passwords = passwordServiceOver(values);
         scope = std::make_unique<ProviderContainer>(std::vector<Override>{
             backupServiceProvider.overrideWithValue(service),
