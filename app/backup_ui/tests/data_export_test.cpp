@@ -1,4 +1,5 @@
 #include "app/backup/tests/backup_test_support.h"
+#include "app/backup/tests/copying_export_files.h"
 #include "app/backup_ui/data_export.h"
 #include "app/l10n/app_texts_lookup.h"
 #include "platform/testing/test_support.h"
@@ -58,7 +59,7 @@ private:
     std::vector<std::pair<QString, QByteArray>> files_;
 };
 
-class FakeFiles final : public ExportFileService {
+class FakeFiles final : public backup_testing::CopyingExportFiles {
 public:
     bool available() const override { return true; }
     QCoro::Task<std::optional<QString>> create(QString name, QString mime) override
@@ -67,21 +68,8 @@ public:
         std::optional<QString> copy = next;
         co_return copy;
     }
-    QCoro::Task<> write(QString destination, QString finished) override
-    {
-        QFile::remove(destination);
-        if (!QFile::copy(finished, destination))
-            throw std::runtime_error("copy failed");
-        co_return;
-    }
-    QCoro::Task<> remove(QString destination) override
-    {
-        removed << destination;
-        co_return;
-    }
     std::optional<QString> next;
     QStringList offered;
-    QStringList removed;
 };
 
 TEST(DataExportNames, FileNamesAndUniqueFiles)

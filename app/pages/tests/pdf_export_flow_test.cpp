@@ -1,4 +1,5 @@
 #include "app/backup/export_file_service.h"
+#include "app/backup/tests/copying_export_files.h"
 #include "app/base/app_state.h"
 #include "app/base/error_reporting.h"
 #include "app/base/tests/fakes/recording_error_reporter.h"
@@ -28,7 +29,7 @@ using testing::await;
 using testing::spinUntil;
 
 // Saves into a folder of the test; counts what the flow asked of it.
-class FakeFiles final : public ExportFileService {
+class FakeFiles final : public backup_testing::CopyingExportFiles {
 public:
     bool available() const override { return canSave; }
     QCoro::Task<std::optional<QString>> create(QString suggestedName, QString mimeType) override
@@ -39,25 +40,11 @@ public:
         std::optional<QString> chosen = destination;
         co_return chosen;
     }
-    QCoro::Task<> write(QString destination, QString finishedFile) override
-    {
-        QFile::remove(destination);
-        if (!QFile::copy(finishedFile, destination))
-            throw std::runtime_error("copy failed");
-
-        co_return;
-    }
-    QCoro::Task<> remove(QString destination) override
-    {
-        removed << destination;
-        co_return;
-    }
 
     bool canSave = true;
     std::optional<QString> destination;
     QString suggested;
     QString mime;
-    QStringList removed;
 };
 
 using RecordingReporter = testing::RecordingErrorReporter;
