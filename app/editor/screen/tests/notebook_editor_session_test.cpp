@@ -7,6 +7,7 @@
 #include "app/core/tests/database_fixture.h"
 #include "app/editor/screen/notebook_editor_session.h"
 #include "app/editor/screen/notebook_pane_state.h"
+#include "app/editor/screen/tests/editing_steps.h"
 #include "app/editor/wiring/notebook_view_wiring.h"
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_tool_settings.h"
@@ -28,6 +29,7 @@ namespace {
 
 using testing::await;
 using testing::spinUntil;
+using testing::strokeEdit;
 
 class NotebookEditorSessionTest : public testing::DatabaseTest {
 protected:
@@ -81,15 +83,6 @@ protected:
         if (paneState.controller() != session->controller())
             return ::testing::AssertionFailure() << "the pane state follows another controller";
         return ::testing::AssertionSuccess();
-    }
-
-    static InkEdit strokeEdit(const QString& pageId, const QString& id)
-    {
-        InkStroke stroke;
-        stroke.id = id;
-        stroke.pageId = pageId;
-        stroke.points = {InkPoint{10, 10, 0.5, 0}, InkPoint{40, 40, 0.5, 16}};
-        return InkEdit{{std::make_shared<const InkStroke>(stroke)}, {}, {}, {}, {}, {}};
     }
 
     QString root;
@@ -277,15 +270,7 @@ TEST_P(NotebookEditorSessionClosingTest, ClosingWritesTheTextThenTheSavesThenTak
     ASSERT_TRUE(spinUntil([&] { return controller->loaded(); }));
     if (c.edit) {
         controller->recordInkEdit(strokeEdit(controller->pageId(), QStringLiteral("s1")));
-        PageTextBox box;
-        box.id = QStringLiteral("t1");
-        box.pageId = controller->pageId();
-        box.x = 50;
-        box.y = 60;
-        box.width = 200;
-        box.body = QStringLiteral("Momentum");
-        controller->beginTextEdit(box, std::nullopt);
-        controller->setEditedTextBody(QStringLiteral("Momentum is conserved"));
+        testing::startTypingMomentum(*controller);
     }
 
     session.reset();

@@ -11,6 +11,7 @@
 #include "app/editor/screen/editor_pane_ports.h"
 #include "app/editor/screen/notebook_editor_pane.h"
 #include "app/editor/screen/notebook_screen.h"
+#include "app/editor/screen/tests/editing_steps.h"
 #include "app/editor/wiring/notebook_view_wiring.h"
 #include "app/ink/canvas/ink_canvas.h"
 #include "app/ink/canvas/text_box_editor.h"
@@ -277,20 +278,8 @@ TEST_F(NotebookScreenTest, ClosingAPaneWritesTheTextBeingTypedBeforeTheSnapshot)
     InkCanvasController* controller = pane->controller();
     ASSERT_TRUE(spinUntil([&] { return controller->loaded(); }));
     // A stroke saved in this visit, then a text box still being typed.
-    InkStroke stroke;
-    stroke.id = QStringLiteral("s1");
-    stroke.pageId = controller->pageId();
-    stroke.points = {InkPoint{10, 10, 0.5, 0}, InkPoint{40, 40, 0.5, 16}};
-    controller->recordInkEdit(InkEdit{{std::make_shared<const InkStroke>(stroke)}, {}, {}, {}, {}, {}});
-    PageTextBox box;
-    box.id = QStringLiteral("t1");
-    box.pageId = controller->pageId();
-    box.x = 50;
-    box.y = 60;
-    box.width = 200;
-    box.body = QStringLiteral("Momentum");
-    controller->beginTextEdit(box, std::nullopt);
-    controller->setEditedTextBody(QStringLiteral("Momentum is conserved"));
+    controller->recordInkEdit(testing::strokeEdit(controller->pageId(), QStringLiteral("s1")));
+    testing::startTypingMomentum(*controller);
 
     delete pane;
     ASSERT_TRUE(spinUntil([&] { return count(QStringLiteral("notebook_versions")) == 1; }));
