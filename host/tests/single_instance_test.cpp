@@ -245,15 +245,28 @@ TEST(SingleInstance, AStartFindingNoRunningOneGivesUpAtOnce)
     }
 }
 
-TEST(SingleInstance, APeerWithoutARequestIsClosedWithoutAShow)
-{
+// The running instance of a fresh profile, counting the shows it is asked for once start() has
+// made it the primary.
+struct CountingPrimary {
     QTemporaryDir home;
     const QString profile = home.filePath(QStringLiteral("Brivane"));
-    SingleInstance running(profile);
-    ASSERT_TRUE(running.becomePrimary());
+    SingleInstance running{profile};
     int shown = 0;
-    QObject::connect(&running, &SingleInstance::showRequested, [&] { ++shown; });
-    const QString path = socketPathOf(running);
+
+    bool start()
+    {
+        if (!running.becomePrimary())
+            return false;
+        QObject::connect(&running, &SingleInstance::showRequested, [this] { ++shown; });
+        return true;
+    }
+};
+
+TEST(SingleInstance, APeerWithoutARequestIsClosedWithoutAShow)
+{
+    CountingPrimary primary;
+    ASSERT_TRUE(primary.start());
+    const QString path = socketPathOf(primary.running);
 
     const struct {
         const char* name;
@@ -283,12 +296,12 @@ TEST(SingleInstance, APeerWithoutARequestIsClosedWithoutAShow)
             EXPECT_TRUE(closedByServer);
         }
         brivane::testing::drainEvents();
-        EXPECT_EQ(shown, 0);
+        EXPECT_EQ(primary.shown, 0);
     }
     // The channel still answers a real request after them, and only that one shows the window.
-    EXPECT_TRUE(askFromAnotherThread(profile, [&] { return shown == 1; }));
+    EXPECT_TRUE(askFromAnotherThread(primary.profile, [&] { return primary.shown == 1; }));
     brivane::testing::drainEvents();
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(primary.shown, 1);
 }
 
 // Whether the server has closed `fd` already (without waiting).
@@ -306,13 +319,9 @@ bool closedNow(int fd)
 
 TEST(SingleInstance, IdleConnectionsAreBoundedAndTimedOut)
 {
-    QTemporaryDir home;
-    const QString profile = home.filePath(QStringLiteral("Brivane"));
-    SingleInstance running(profile);
-    ASSERT_TRUE(running.becomePrimary());
-    int shown = 0;
-    QObject::connect(&running, &SingleInstance::showRequested, [&] { ++shown; });
-    const QString path = socketPathOf(running);
+    CountingPrimary primary;
+    ASSERT_TRUE(primary.start());
+    const QString path = socketPathOf(primary.running);
 
     // Many more idle peers than are held: the oldest go first, the newest stay open.
     constexpr int kPeers = SingleInstance::kMaxConnections * 4;
@@ -334,7 +343,7 @@ TEST(SingleInstance, IdleConnectionsAreBoundedAndTimedOut)
     EXPECT_EQ(open, SingleInstance::kMaxConnections);
 
     // Their timers end the rest; a peer that never speaks holds nothing after.
-    const QList<QTimer*> timers = running.findChildren<QTimer*>(QStringLiteral("instanceConnectionTimeout"));
+    const QList<QTimer*> timers = primary.running.findChildren<QTimer*>(QStringLiteral("instanceConnectionTimeout"));
     int fired = 0;
     for (QTimer* timer : timers)
         fired += brivane::testing::fireTimer(*timer) ? 1 : 0;
@@ -344,23 +353,19 @@ TEST(SingleInstance, IdleConnectionsAreBoundedAndTimedOut)
         EXPECT_TRUE(closedNow(fd));
         ::close(fd);
     }
-    EXPECT_TRUE(askFromAnotherThread(profile, [&] { return shown == 1; }));
+    EXPECT_TRUE(askFromAnotherThread(primary.profile, [&] { return primary.shown == 1; }));
 }
 
 TEST(SingleInstance, OutOfDescriptorsTheSocketIsLeftAloneUntilTheRetry)
 {
-    QTemporaryDir home;
-    const QString profile = home.filePath(QStringLiteral("Brivane"));
-    SingleInstance running(profile);
-    ASSERT_TRUE(running.becomePrimary());
-    int shown = 0;
-    QObject::connect(&running, &SingleInstance::showRequested, [&] { ++shown; });
-    auto* listener = running.findChild<QSocketNotifier*>(QStringLiteral("instanceListener"));
-    auto* retry = running.findChild<QTimer*>(QStringLiteral("instanceAcceptRetry"));
+    CountingPrimary primary;
+    ASSERT_TRUE(primary.start());
+    auto* listener = primary.running.findChild<QSocketNotifier*>(QStringLiteral("instanceListener"));
+    auto* retry = primary.running.findChild<QTimer*>(QStringLiteral("instanceAcceptRetry"));
     ASSERT_TRUE(listener && retry);
 
     // A request waits in the queue while every descriptor of this process is taken.
-    const int peer = connectTo(socketPathOf(running));
+    const int peer = connectTo(socketPathOf(primary.running));
     ASSERT_GE(peer, 0);
     ASSERT_EQ(::send(peer, "show\n", 5, MSG_NOSIGNAL), 5);
     rlimit limit{};
@@ -375,13 +380,13 @@ TEST(SingleInstance, OutOfDescriptorsTheSocketIsLeftAloneUntilTheRetry)
     brivane::testing::drainEvents(20);
     EXPECT_FALSE(listener->isEnabled()) << "a failed accept must not be retried at every turn of the loop";
     EXPECT_TRUE(retry->isActive());
-    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(primary.shown, 0);
 
     for (int fd : taken)
         ::close(fd);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
     EXPECT_TRUE(brivane::testing::fireTimer(*retry));
-    EXPECT_TRUE(brivane::testing::spinUntil([&] { return shown == 1; }));
+    EXPECT_TRUE(brivane::testing::spinUntil([&] { return primary.shown == 1; }));
     EXPECT_TRUE(listener->isEnabled());
     EXPECT_TRUE(peerCloses(peer));
     ::close(peer);
