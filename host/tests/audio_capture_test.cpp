@@ -7,6 +7,7 @@
 #include "app/lectures/audio_input.h"
 #include "app/lectures/recorder_service.h"
 #include "host/media_module.h"
+#include "host/tests/private_sound_server.h"
 
 #include <QFile>
 #include <QProcess>
@@ -47,27 +48,14 @@ public:
             return false;
         speech_ = wav.readAll().mid(44);
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), folder);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
-        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), folder);
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(server,
-                       {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error"), QStringLiteral("-L"),
-                        QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket()),
-                        QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=brivane_null"),
-                        QStringLiteral("-L"),
-                        QStringLiteral("module-pipe-source source_name=brivane_speech file=%1 format=s16le "
-                                       "rate=%2 channels=1")
-                            .arg(fifo())
-                            .arg(kSpeechRate)});
-        if (!process_.waitForStarted())
+        if (!startSoundServer(process_, server, soundServerEnvironment(folder), socket(),
+                              {QStringLiteral("-L"),
+                               QStringLiteral("module-pipe-source source_name=brivane_speech file=%1 format=s16le "
+                                              "rate=%2 channels=1")
+                                   .arg(fifo())
+                                   .arg(kSpeechRate)}))
             return false;
-        const QStringList setDefault{QStringLiteral("-s"), address(), QStringLiteral("set-default-source"),
-                                     QStringLiteral("brivane_speech")};
-        if (!spinUntil([&] { return QProcess::execute(QStringLiteral("pactl"), setDefault) == 0; }, 15000))
+        if (!setSoundServerDefault(address(), QStringLiteral("set-default-source"), QStringLiteral("brivane_speech")))
             return false;
         feeder_ = std::thread([this] { feed(); });
         return true;
@@ -76,9 +64,7 @@ public:
     void stop()
     {
         running_ = false;
-        if (process_.processId() > 0)
-            ::kill(pid_t(process_.processId()), SIGTERM);
-        process_.waitForFinished();
+        endByProcessId(process_);
         if (feeder_.joinable())
             feeder_.join();
     }

@@ -5,6 +5,7 @@
 #include "app/lectures/adts_frames.h"
 #include "app/lectures/player/lecture_player.h"
 #include "host/media_module.h"
+#include "host/tests/private_sound_server.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>
@@ -46,22 +47,10 @@ public:
         const QString server = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         if (server.isEmpty())
             return false;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), folder);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
-        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), folder);
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(server,
-                       {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error"), QStringLiteral("-L"),
-                        QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket_),
-                        QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=brivane_null")});
-        if (!process_.waitForStarted())
+        QProcessEnvironment env = soundServerEnvironment(folder);
+        if (!startSoundServer(process_, server, env, socket_))
             return false;
-        const QStringList setDefault{QStringLiteral("-s"), address(), QStringLiteral("set-default-sink"),
-                                     QStringLiteral("brivane_null")};
-        if (!spinUntil([&] { return QProcess::execute(QStringLiteral("pactl"), setDefault) == 0; }, 15000))
+        if (!setSoundServerDefault(address(), QStringLiteral("set-default-sink"), QStringLiteral("brivane_null")))
             return false;
         // Left alone, a null sink renders in blocks of up to two seconds and a new stream waits
         // for the next one; a stream of silence asking for a short latency keeps it at the pace
@@ -76,12 +65,8 @@ public:
 
     ~NullSinkServer()
     {
-        if (pacer_.processId() > 0)
-            ::kill(pid_t(pacer_.processId()), SIGTERM);
-        pacer_.waitForFinished();
-        if (process_.processId() > 0)
-            ::kill(pid_t(process_.processId()), SIGTERM);
-        process_.waitForFinished();
+        endByProcessId(pacer_);
+        endByProcessId(process_);
     }
 
     QString address() const { return QStringLiteral("unix:") + socket_; }
