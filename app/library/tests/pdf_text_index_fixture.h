@@ -5,6 +5,7 @@
 
 #include "app/core/tests/database_fixture.h"
 #include "app/pages/pdf/pdf_page_texts.h"
+#include "app/pages/pdf/tests/pdf_text_rows_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,11 +49,11 @@ inline QStringList numberedTexts(const QString& subject, int count)
     return texts;
 }
 
-class PdfTextIndexFixture : public DatabaseTest {
+class PdfTextIndexFixture : public PdfTextRowsTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        PdfTextRowsTest::SetUp();
         root = folder.path() + QStringLiteral("/data");
         QDir().mkpath(root);
         auto nextId = nextAssetId;
@@ -91,21 +92,6 @@ protected:
     qint64 storedRows(const QString& pagePrefix = {})
     {
         return count(QStringLiteral("pdf_page_texts"), QStringLiteral("page_id LIKE ? || '%'"), {pagePrefix});
-    }
-    QString body(const QString& pageId)
-    {
-        return scalar(QStringLiteral("SELECT body FROM pdf_page_texts WHERE page_id = ?"), {pageId}).toText();
-    }
-    // The pages whose stored text matches the full-text query, in id order.
-    QStringList pagesMatching(const QString& words)
-    {
-        const SqlRows rows = query(QStringLiteral("SELECT t.page_id FROM pdf_text_fts f JOIN pdf_page_texts t ON "
-                                                  "t.rowid = f.rowid WHERE pdf_text_fts MATCH ? ORDER BY t.page_id"),
-                                   {words});
-        QStringList ids;
-        for (int i = 0; i < rows.size(); ++i)
-            ids.push_back(rows.at(i, 0).toText());
-        return ids;
     }
     // Page ids whose stored body does not contain "page <their number> end".
     QStringList pagesWithForeignText()

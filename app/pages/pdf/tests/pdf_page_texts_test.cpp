@@ -5,6 +5,7 @@
 #include "app/core/tests/database_fixture.h"
 #include "app/pages/pdf/pdf_page_texts.h"
 #include "app/pages/pdf/tests/pdf_test_files.h"
+#include "app/pages/pdf/tests/pdf_text_rows_fixture.h"
 
 #include <QFile>
 
@@ -13,11 +14,11 @@ namespace {
 
 using testing::await;
 
-class PdfTextsTest : public testing::DatabaseTest {
+class PdfTextsTest : public testing::PdfTextRowsTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        PdfTextRowsTest::SetUp();
         root = folder.path() + QStringLiteral("/data");
         QDir().mkpath(root);
         assets = std::make_shared<AssetStore>(db, root);
@@ -66,20 +67,6 @@ protected:
     static std::vector<PdfTextBatchPage> allThree()
     {
         return {{QStringLiteral("p1"), 1}, {QStringLiteral("p2"), 2}, {QStringLiteral("p3"), 3}};
-    }
-    QString body(const QString& pageId)
-    {
-        return scalar(QStringLiteral("SELECT body FROM pdf_page_texts WHERE page_id = ?"), {pageId}).toText();
-    }
-    QStringList pagesMatching(const QString& words)
-    {
-        const SqlRows rows = query(QStringLiteral("SELECT t.page_id FROM pdf_text_fts f JOIN pdf_page_texts t ON "
-                                                  "t.rowid = f.rowid WHERE pdf_text_fts MATCH ? ORDER BY t.page_id"),
-                                   {words});
-        QStringList ids;
-        for (int i = 0; i < rows.size(); ++i)
-            ids.push_back(rows.at(i, 0).toText());
-        return ids;
     }
 
     QString root;
