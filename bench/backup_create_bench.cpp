@@ -9,6 +9,7 @@
 #include "app/backup/export_file_service.h"
 #include "app/core/app_database.h"
 #include "bench/bench_support.h"
+#include "bench/database_support.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@ namespace {
 
 using brivane::bench::iterationTimes;
 using brivane::bench::median;
+using brivane::bench::openDatabaseIn;
 using namespace brivane;
 
 constexpr int kNotebooks = 20;
@@ -77,16 +79,9 @@ struct Setup {
     std::shared_ptr<BackupPasswordService> passwords;
     QString destination;
 
-    static std::shared_ptr<AppDatabase> openIn(const QString& folder)
-    {
-        QDir(folder).mkpath("tmp");
-        return std::make_shared<AppDatabase>(openDatabaseConnection(
-            DatabaseLocations{[folder] { return folder + "/tmp"; }, [folder] { return folder; }}));
-    }
-
     void fillDatabase()
     {
-        auto maker = openIn(support.path());
+        auto maker = openDatabaseIn(support.path());
         testing::await(maker->customStatement("SELECT 1", {}, {}));
         testing::await(maker->close());
         sqlite3* plain = nullptr;
@@ -154,7 +149,7 @@ struct Setup {
     {
         fillDatabase();
         writeRecordings();
-        db = openIn(support.path());
+        db = openDatabaseIn(support.path());
         testing::await(db->customStatement("SELECT 1", {}, {}));
         const BackupPreferences preferences{.readAll = noPreferences, .write = ignoreWrite, .remove = ignoreRemove};
         service = std::make_shared<BackupService>();

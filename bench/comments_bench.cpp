@@ -8,6 +8,7 @@
 #include "app/core/app_database.h"
 #include "app/sync/shared_notebook_repository.h"
 #include "bench/bench_support.h"
+#include "bench/database_support.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@ namespace {
 
 using brivane::bench::iterationTimes;
 using brivane::bench::median;
+using brivane::bench::openDatabaseIn;
+using brivane::bench::openPlainCopyIn;
 using brivane::bench::timeInTurns;
 using namespace brivane;
 
@@ -47,12 +50,6 @@ struct Setup {
     int expectedComments = 0;
     int expectedUnread = 0;
 
-    static std::shared_ptr<AppDatabase> openIn(const QString& folder)
-    {
-        QDir(folder).mkpath("tmp");
-        return std::make_shared<AppDatabase>(openDatabaseConnection(
-            DatabaseLocations{[folder] { return folder + "/tmp"; }, [folder] { return folder; }}));
-    }
     static void seed(AppDatabase& db)
     {
         const QStringList statements{
@@ -79,16 +76,12 @@ struct Setup {
 
     Setup()
     {
-        db = openIn(streamFolder.path());
+        db = openDatabaseIn(streamFolder.path());
         seed(*db);
         const QString folder = streamFolder.path();
         repository = std::make_unique<SharedNotebookRepository>(
             db, [folder] { return folder; }, [] { return QDateTime::fromSecsSinceEpoch(1'700'000'000); });
-        auto maker = openIn(plainFolder.path());
-        seed(*maker);
-        testing::await(maker->close());
-        const QByteArray path = (plainFolder.path() + "/varnelode.sqlite").toUtf8();
-        sqlite3_open_v2(path.constData(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        plain = openPlainCopyIn(plainFolder.path(), seed);
     }
     ~Setup() { sqlite3_close(plain); }
 };

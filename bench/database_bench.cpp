@@ -9,6 +9,7 @@
 #include "app/core/app_database.h"
 #include "app/notebook/ink_points.h"
 #include "bench/bench_support.h"
+#include "bench/database_support.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>
@@ -30,6 +31,9 @@ namespace {
 
 using brivane::bench::iterationTimes;
 using brivane::bench::median;
+using brivane::bench::openDatabaseIn;
+using brivane::bench::openPlainCopyIn;
+using brivane::bench::useTheAppsPragmas;
 
 using namespace brivane;
 
@@ -81,12 +85,6 @@ struct Setup {
     std::vector<StrokeInput> changed[2] = {strokes("s", "p2", kChangedStrokes, 7),
                                            strokes("s", "p2", kChangedStrokes, 9)};
 
-    static std::shared_ptr<AppDatabase> openIn(const QString& folder)
-    {
-        QDir(folder).mkpath("tmp");
-        return std::make_shared<AppDatabase>(openDatabaseConnection(
-            DatabaseLocations{[folder] { return folder + "/tmp"; }, [folder] { return folder; }}));
-    }
     static void seed(AppDatabase& db)
     {
         for (const char* sql :
@@ -98,15 +96,10 @@ struct Setup {
 
     Setup()
     {
-        db = openIn(typedFolder.path());
+        db = openDatabaseIn(typedFolder.path());
         seed(*db);
-        auto maker = openIn(plainFolder.path());
-        seed(*maker);
-        testing::await(maker->close());
-        const QByteArray path = (plainFolder.path() + "/varnelode.sqlite").toUtf8();
-        sqlite3_open_v2(path.constData(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_exec(plain, "PRAGMA foreign_keys = ON; PRAGMA recursive_triggers = ON; PRAGMA busy_timeout = 5000",
-                     nullptr, nullptr, nullptr);
+        plain = openPlainCopyIn(plainFolder.path(), seed);
+        useTheAppsPragmas(plain);
     }
     // Runs after the event loop is gone: dropping the database closes its connection and waits
     // for its worker without one.

@@ -19,6 +19,7 @@
 #include "app/settings/preference_store.h"
 #include "app/settings/preference_store_provider.h"
 #include "bench/bench_support.h"
+#include "bench/database_support.h"
 #include "platform/preferences/preferences_backend.h"
 #include "platform/providers/providers.h"
 #include "platform/testing/test_support.h"
@@ -41,6 +42,9 @@ namespace {
 
 using brivane::bench::iterationTimes;
 using brivane::bench::median;
+using brivane::bench::openDatabaseIn;
+using brivane::bench::openPlainCopyIn;
+using brivane::bench::useTheAppsPragmas;
 
 using namespace brivane;
 
@@ -59,16 +63,9 @@ struct Setup {
     FocusTimerState breakState;
     QString breakJson;
 
-    static std::shared_ptr<AppDatabase> openIn(const QString& folder)
-    {
-        QDir(folder).mkpath("tmp");
-        return std::make_shared<AppDatabase>(openDatabaseConnection(
-            DatabaseLocations{[folder] { return folder + "/tmp"; }, [folder] { return folder; }}));
-    }
-
     Setup()
     {
-        db = openIn(appFolder.path());
+        db = openDatabaseIn(appFolder.path());
         testing::await(db->customStatement("SELECT 1", {}, {}));
         auto preferences = std::make_shared<JsonFilePreferences>(appFolder.path() + "/preferences.json");
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
@@ -85,13 +82,9 @@ struct Setup {
         breakState = advanceFocusTimer(running, kNow, settings, [] { return QStringLiteral("bench"); }).state;
         breakJson = QString::fromStdString(focusTimerStateToJson(breakState).dump());
 
-        auto maker = openIn(plainFolder.path());
-        testing::await(maker->customStatement("SELECT 1", {}, {}));
-        testing::await(maker->close());
-        const QByteArray path = (plainFolder.path() + "/varnelode.sqlite").toUtf8();
-        sqlite3_open_v2(path.constData(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_exec(plain, "PRAGMA foreign_keys = ON; PRAGMA recursive_triggers = ON; PRAGMA busy_timeout = 5000",
-                     nullptr, nullptr, nullptr);
+        plain = openPlainCopyIn(plainFolder.path(),
+                                [](AppDatabase& maker) { testing::await(maker.customStatement("SELECT 1", {}, {})); });
+        useTheAppsPragmas(plain);
         sqlite3_prepare_v2(plain,
                            "INSERT INTO focus_sessions (id, kind, subject_id, task_id, started_at, planned_seconds, "
                            "actual_seconds) VALUES (?, 'pomodoro', NULL, NULL, ?, 1500, 1500)",

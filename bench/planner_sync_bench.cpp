@@ -10,6 +10,7 @@
 #include "app/core/app_database.h"
 #include "app/sync/planner_sync_store.h"
 #include "bench/bench_support.h"
+#include "bench/database_support.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>
@@ -25,7 +26,10 @@ namespace {
 
 using brivane::bench::iterationTimes;
 using brivane::bench::median;
+using brivane::bench::openDatabaseIn;
+using brivane::bench::openPlainCopyIn;
 using brivane::bench::timeInTurns;
+using brivane::bench::useTheAppsPragmas;
 using namespace brivane;
 
 constexpr int kTasks = 1000;
@@ -40,12 +44,6 @@ struct Setup {
     QList<PlannerChange> changes;
     qint64 rev = 0;
 
-    static std::shared_ptr<AppDatabase> openIn(const QString& folder)
-    {
-        QDir(folder).mkpath("tmp");
-        return std::make_shared<AppDatabase>(openDatabaseConnection(
-            DatabaseLocations{[folder] { return folder + "/tmp"; }, [folder] { return folder; }}));
-    }
     static void seed(AppDatabase& db)
     {
         for (const char* sql : {"UPDATE planner_sync SET enabled = 1 WHERE id = 1",
@@ -55,16 +53,11 @@ struct Setup {
 
     Setup()
     {
-        db = openIn(appliedFolder.path());
+        db = openDatabaseIn(appliedFolder.path());
         seed(*db);
         store = std::make_unique<PlannerSyncStore>(db);
-        auto maker = openIn(plainFolder.path());
-        seed(*maker);
-        testing::await(maker->close());
-        const QByteArray path = (plainFolder.path() + "/varnelode.sqlite").toUtf8();
-        sqlite3_open_v2(path.constData(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_exec(plain, "PRAGMA foreign_keys = ON; PRAGMA recursive_triggers = ON; PRAGMA busy_timeout = 5000",
-                     nullptr, nullptr, nullptr);
+        plain = openPlainCopyIn(plainFolder.path(), seed);
+        useTheAppsPragmas(plain);
         sqlite3_exec(plain, "UPDATE planner_sync SET applying = 1 WHERE id = 1", nullptr, nullptr, nullptr);
         for (int i = 0; i < kTasks; ++i) {
             PlannerChange change;

@@ -8,6 +8,7 @@
 #include "app/core/app_database.h"
 #include "app/sync/shared_notebook_repository.h"
 #include "bench/bench_support.h"
+#include "bench/database_support.h"
 #include "platform/testing/test_support.h"
 
 #include <QDir>
@@ -23,7 +24,10 @@ namespace {
 
 using brivane::bench::iterationTimes;
 using brivane::bench::median;
+using brivane::bench::openDatabaseIn;
+using brivane::bench::openPlainCopyIn;
 using brivane::bench::timeInTurns;
+using brivane::bench::useTheAppsPragmas;
 using namespace brivane;
 
 constexpr int kStrokes = 400;
@@ -51,12 +55,6 @@ struct Setup {
     std::vector<StrokeInput> strokes;
     QList<SharedChange> changes;
 
-    static std::shared_ptr<AppDatabase> openIn(const QString& folder)
-    {
-        QDir(folder).mkpath("tmp");
-        return std::make_shared<AppDatabase>(openDatabaseConnection(
-            DatabaseLocations{[folder] { return folder + "/tmp"; }, [folder] { return folder; }}));
-    }
     static void seed(AppDatabase& db)
     {
         for (const char* sql :
@@ -69,18 +67,13 @@ struct Setup {
 
     Setup()
     {
-        db = openIn(appliedFolder.path());
+        db = openDatabaseIn(appliedFolder.path());
         seed(*db);
         const QString folder = appliedFolder.path();
         repository = std::make_unique<SharedNotebookRepository>(
             db, [folder] { return folder; }, [] { return QDateTime::fromSecsSinceEpoch(1'700'000'000); });
-        auto maker = openIn(plainFolder.path());
-        seed(*maker);
-        testing::await(maker->close());
-        const QByteArray path = (plainFolder.path() + "/varnelode.sqlite").toUtf8();
-        sqlite3_open_v2(path.constData(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_exec(plain, "PRAGMA foreign_keys = ON; PRAGMA recursive_triggers = ON; PRAGMA busy_timeout = 5000",
-                     nullptr, nullptr, nullptr);
+        plain = openPlainCopyIn(plainFolder.path(), seed);
+        useTheAppsPragmas(plain);
         // Applied rows skip the outbox; the plain inserts skip it the same way.
         sqlite3_exec(plain, "UPDATE shared_sync_flag SET applying = 1 WHERE id = 1", nullptr, nullptr, nullptr);
         for (int i = 0; i < kStrokes; ++i) {
