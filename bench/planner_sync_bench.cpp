@@ -24,8 +24,7 @@
 
 namespace {
 
-using brivane::bench::iterationTimes;
-using brivane::bench::median;
+using brivane::bench::applyRatioVerdict;
 using brivane::bench::openDatabaseIn;
 using brivane::bench::openPlainCopyIn;
 using brivane::bench::timeInTurns;
@@ -135,18 +134,8 @@ void BM_ApplyPulledTasks(benchmark::State& state)
 void BM_AppliedOverPlain(benchmark::State& state)
 {
     for (auto _ : state) { }
-    auto& times = iterationTimes();
-    if (times["apply"].empty() || times["plain"].empty())
-        return;
-    const double appliedMs = median(times["apply"]);
-    const double plainMs = median(times["plain"]);
-    const double ratio = appliedMs / plainMs;
-    state.counters["apply_ratio"] = ratio;
-    std::printf("planner_apply_ratio: applying %.2f ms, plain sqlite3 %.2f ms (medians of %zu), ratio %.3f "
-                "(limit 1.5)\n",
-                appliedMs, plainMs, times["apply"].size(), ratio);
-    if (ratio > 1.5)
-        state.SkipWithError("applying a pulled planner page costs more than 1.5 times plain sqlite3 upserts");
+    applyRatioVerdict(state, "planner_apply_ratio", 1.5,
+                      "applying a pulled planner page costs more than 1.5 times plain sqlite3 upserts");
 }
 
 BENCHMARK(BM_ApplyPulledTasks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
