@@ -5,6 +5,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_lookup.h"
+#include "app/planner/tests/planner_test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -12,29 +13,18 @@ namespace brivane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::plannerEvent;
 
 QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
 }
 
-PlannerEvent event(QString id, CalendarEventKind kind, QDateTime start, QDateTime end, bool allDay = false)
-{
-    PlannerEvent e;
-    e.id = id;
-    e.title = id;
-    e.kind = kind;
-    e.start = start;
-    e.end = end;
-    e.allDay = allDay;
-    return e;
-}
-
 TEST(NextClass, BadgesFollowTheStartAgainstNow)
 {
     const auto texts = lookupAppTexts(QStringLiteral("en"));
     const std::vector<PlannerEvent> events{
-        event(QStringLiteral("lecture"), CalendarEventKind::lecture, at(2025, 3, 12, 10), at(2025, 3, 12, 11))};
+        plannerEvent(QStringLiteral("lecture"), CalendarEventKind::lecture, at(2025, 3, 12, 10), at(2025, 3, 12, 11))};
     const struct {
         QDateTime now;
         QString badge;
@@ -57,11 +47,11 @@ TEST(NextClass, OnlyTimedLecturesCountAndTheEarliestWins)
 {
     const QDateTime now = at(2025, 3, 12, 11);
     const std::vector<PlannerEvent> events{
-        event(QStringLiteral("exam"), CalendarEventKind::exam, at(2025, 3, 12, 12), at(2025, 3, 12, 13)),
-        event(QStringLiteral("all day"), CalendarEventKind::lecture, at(2025, 3, 12), at(2025, 3, 12), true),
-        event(QStringLiteral("ended"), CalendarEventKind::lecture, at(2025, 3, 12, 9), at(2025, 3, 12, 10, 59)),
-        event(QStringLiteral("later"), CalendarEventKind::lecture, at(2025, 3, 13, 9), at(2025, 3, 13, 10)),
-        event(QStringLiteral("running"), CalendarEventKind::lecture, at(2025, 3, 12, 10), at(2025, 3, 12, 12)),
+        plannerEvent(QStringLiteral("exam"), CalendarEventKind::exam, at(2025, 3, 12, 12), at(2025, 3, 12, 13)),
+        plannerEvent(QStringLiteral("all day"), CalendarEventKind::lecture, at(2025, 3, 12), at(2025, 3, 12), true),
+        plannerEvent(QStringLiteral("ended"), CalendarEventKind::lecture, at(2025, 3, 12, 9), at(2025, 3, 12, 10, 59)),
+        plannerEvent(QStringLiteral("later"), CalendarEventKind::lecture, at(2025, 3, 13, 9), at(2025, 3, 13, 10)),
+        plannerEvent(QStringLiteral("running"), CalendarEventKind::lecture, at(2025, 3, 12, 10), at(2025, 3, 12, 12)),
     };
     const auto next = nextClassOccurrence(events, now);
     ASSERT_TRUE(next);

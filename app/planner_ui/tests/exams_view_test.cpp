@@ -8,6 +8,7 @@
 #include "app/l10n/app_texts_lookup.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/planner/planner_repository.h"
+#include "app/planner/tests/planner_test_values.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_container.h"
 #include "platform/testing/test_support.h"
@@ -22,21 +23,11 @@ namespace brivane {
 namespace {
 
 using testing::drainEvents;
+using testing::plannerEvent;
 
 QDateTime at(int month, int day, int hour = 0)
 {
     return QDateTime(QDate(2025, month, day), QTime(hour, 0));
-}
-
-PlannerEvent event(const QString& id, CalendarEventKind kind, const QDateTime& start, const QDateTime& end)
-{
-    PlannerEvent e;
-    e.id = id;
-    e.title = id;
-    e.kind = kind;
-    e.start = start;
-    e.end = end;
-    return e;
 }
 
 PlannerTask task(const QString& id, const QString& eventId, bool done)
@@ -99,7 +90,7 @@ protected:
 
 TEST_F(ExamsViewTest, WithoutExamsOnlyTheInvitationToAddOne)
 {
-    open({event(u"lab"_qs, CalendarEventKind::lecture, at(3, 6, 9), at(3, 6, 10))});
+    open({plannerEvent(u"lab"_qs, CalendarEventKind::lecture, at(3, 6, 9), at(3, 6, 10))});
     EXPECT_NE(body->findChild<QWidget*>(QStringLiteral("examsEmptyState")), nullptr);
     EXPECT_NE(body->findChild<QAbstractButton*>(QStringLiteral("examsAdd")), nullptr);
     EXPECT_TRUE(body->cards().isEmpty());
@@ -108,11 +99,11 @@ TEST_F(ExamsViewTest, WithoutExamsOnlyTheInvitationToAddOne)
 
 TEST_F(ExamsViewTest, UpcomingEarliestFirstPastNewestFirstInACollapsedCard)
 {
-    open({event(u"later"_qs, CalendarEventKind::exam, at(3, 20, 9), at(3, 20, 11)),
-          event(u"today"_qs, CalendarEventKind::exam, at(3, 5, 8), at(3, 5, 9)), // over, but today
-          event(u"deadline"_qs, CalendarEventKind::deadline, at(3, 7, 9), at(3, 7, 9)),
-          event(u"old"_qs, CalendarEventKind::exam, at(1, 10, 9), at(1, 10, 11)),
-          event(u"recent"_qs, CalendarEventKind::exam, at(2, 10, 9), at(2, 10, 11))});
+    open({plannerEvent(u"later"_qs, CalendarEventKind::exam, at(3, 20, 9), at(3, 20, 11)),
+          plannerEvent(u"today"_qs, CalendarEventKind::exam, at(3, 5, 8), at(3, 5, 9)), // over, but today
+          plannerEvent(u"deadline"_qs, CalendarEventKind::deadline, at(3, 7, 9), at(3, 7, 9)),
+          plannerEvent(u"old"_qs, CalendarEventKind::exam, at(1, 10, 9), at(1, 10, 11)),
+          plannerEvent(u"recent"_qs, CalendarEventKind::exam, at(2, 10, 9), at(2, 10, 11))});
     EXPECT_EQ(cardTitles(), (QStringList{u"today"_qs, u"later"_qs}));
     ASSERT_NE(body->pastToggle(), nullptr);
     EXPECT_TRUE(body->pastToggle()->text().endsWith(u"Past exams (2)"));
@@ -123,7 +114,7 @@ TEST_F(ExamsViewTest, UpcomingEarliestFirstPastNewestFirstInACollapsedCard)
 
     // The next day today's exam has moved to the past ones.
     *now = at(3, 6, 10);
-    open({event(u"today"_qs, CalendarEventKind::exam, at(3, 5, 8), at(3, 5, 9))});
+    open({plannerEvent(u"today"_qs, CalendarEventKind::exam, at(3, 5, 8), at(3, 5, 9))});
     EXPECT_TRUE(body->cards().isEmpty());
     EXPECT_TRUE(notices().contains(u"No upcoming exams."_qs));
     ASSERT_NE(body->pastToggle(), nullptr);
@@ -132,8 +123,8 @@ TEST_F(ExamsViewTest, UpcomingEarliestFirstPastNewestFirstInACollapsedCard)
 
 TEST_F(ExamsViewTest, CardsCountTheExamsReviewTasks)
 {
-    open({event(u"planned"_qs, CalendarEventKind::exam, at(3, 20, 9), at(3, 20, 11)),
-          event(u"bare"_qs, CalendarEventKind::exam, at(3, 21, 9), at(3, 21, 11))},
+    open({plannerEvent(u"planned"_qs, CalendarEventKind::exam, at(3, 20, 9), at(3, 20, 11)),
+          plannerEvent(u"bare"_qs, CalendarEventKind::exam, at(3, 21, 9), at(3, 21, 11))},
          {task(u"a"_qs, u"planned"_qs, true), task(u"b"_qs, u"planned"_qs, true), task(u"c"_qs, u"planned"_qs, true),
           task(u"d"_qs, u"planned"_qs, false), task(u"e"_qs, u"other"_qs, true)});
     const QList<ExamCard*> cards = body->cards();
@@ -149,9 +140,9 @@ TEST_F(ExamsViewTest, GridHasTwoColumnsFrom720)
 {
     EXPECT_EQ(ExamCardGrid::columnsFor(719), 1);
     EXPECT_EQ(ExamCardGrid::columnsFor(720), 2);
-    open({event(u"a"_qs, CalendarEventKind::exam, at(3, 20, 9), at(3, 20, 11)),
-          event(u"b"_qs, CalendarEventKind::exam, at(3, 21, 9), at(3, 21, 11)),
-          event(u"c"_qs, CalendarEventKind::exam, at(3, 22, 9), at(3, 22, 11))},
+    open({plannerEvent(u"a"_qs, CalendarEventKind::exam, at(3, 20, 9), at(3, 20, 11)),
+          plannerEvent(u"b"_qs, CalendarEventKind::exam, at(3, 21, 9), at(3, 21, 11)),
+          plannerEvent(u"c"_qs, CalendarEventKind::exam, at(3, 22, 9), at(3, 22, 11))},
          {}, 720 + 32);
     auto* grid = body->findChild<ExamCardGrid*>();
     ASSERT_NE(grid, nullptr);
@@ -219,7 +210,7 @@ TEST(ExamsEmptyState, ItShowsWhole)
 // An exam card at a phone's width shows its title and its date line with the subject whole.
 TEST(ExamCards, ANarrowCardShowsTheSubjectWhole)
 {
-    PlannerEvent exam = event(u"Analysis written exam"_qs, CalendarEventKind::exam, at(3, 20, 9), at(3, 20, 11));
+    PlannerEvent exam = plannerEvent(u"Analysis written exam"_qs, CalendarEventKind::exam, at(3, 20, 9), at(3, 20, 11));
     exam.subjectId = QStringLiteral("calculus");
     ProviderContainer container{std::vector<Override>{
         appClockProvider.overrideWithValue(AppClock([] { return at(3, 5, 10); })),
