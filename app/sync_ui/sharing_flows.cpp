@@ -59,6 +59,23 @@ const AppLocalizations& textsNear(QWidget* context)
     return appTextsOf(context);
 }
 
+// A flow's failure shown near `context` while it is still there: a SharingException as its own
+// text; anything else reported under `label` and shown as "Something went wrong".
+void showSharingFailure(QWidget* context, ProviderContainer* scope, const StillShown& shown,
+                        const AppLocalizations& texts, std::exception_ptr error, const char* label)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SharingException& failure) {
+        if (shown)
+            showAppMessage(scope, context, sharingFailureText(texts, failure.failure()));
+    } catch (...) {
+        report(scope, error, label);
+        if (shown)
+            showAppMessage(scope, context, texts.somethingWentWrongTryLater());
+    }
+}
+
 QCoro::Task<> syncQuietly(std::shared_ptr<SharedNotebookPuller> puller, QString notebookId)
 {
     try {
@@ -198,13 +215,8 @@ QCoro::Task<> shareNotebook(QWidget* context, ProviderContainer* scope, QString 
         runDetached(syncQuietly(scope->read(sharedNotebookPullerProvider), notebookId), [](std::exception_ptr) {});
         if (shown)
             openSharingScreen(scope, notebookId);
-    } catch (const SharingException& error) {
-        if (shown)
-            showAppMessage(scope, context, sharingFailureText(texts, error.failure()));
     } catch (...) {
-        report(scope, std::current_exception(), "share");
-        if (shown)
-            showAppMessage(scope, context, texts.somethingWentWrongTryLater());
+        showSharingFailure(context, scope, shown, texts, std::current_exception(), "share");
     }
 }
 
@@ -242,13 +254,8 @@ QCoro::Task<std::optional<QString>> joinSharedNotebookByCode(QWidget* context, P
         if (shown)
             showAppMessage(scope, context, texts.sharingJoined(joined.title));
         co_return joined.id;
-    } catch (const SharingException& error) {
-        if (shown)
-            showAppMessage(scope, context, sharingFailureText(texts, error.failure()));
     } catch (...) {
-        report(scope, std::current_exception(), "join");
-        if (shown)
-            showAppMessage(scope, context, texts.somethingWentWrongTryLater());
+        showSharingFailure(context, scope, shown, texts, std::current_exception(), "join");
     }
     co_return std::nullopt;
 }
@@ -306,13 +313,8 @@ QCoro::Task<bool> openDevicesSharedNotebook(QWidget* context, ProviderContainer*
         co_await saving;
         runDetached(syncQuietly(scope->read(sharedNotebookPullerProvider), joined.id), [](std::exception_ptr) {});
         co_return true;
-    } catch (const SharingException& error) {
-        if (shown)
-            showAppMessage(scope, context, sharingFailureText(texts, error.failure()));
     } catch (...) {
-        report(scope, std::current_exception(), "join");
-        if (shown)
-            showAppMessage(scope, context, texts.somethingWentWrongTryLater());
+        showSharingFailure(context, scope, shown, texts, std::current_exception(), "join");
     }
     co_return false;
 }
@@ -338,13 +340,8 @@ QCoro::Task<> toggleOnYourDevices(QWidget* context, ProviderContainer* scope, Sh
         auto setting = setOnYourDevices(*client, link, on);
         co_await setting;
         scope->invalidate(mySharedNotebooksProvider);
-    } catch (const SharingException& error) {
-        if (shown)
-            showAppMessage(scope, context, sharingFailureText(texts, error.failure()));
     } catch (...) {
-        report(scope, std::current_exception(), "share");
-        if (shown)
-            showAppMessage(scope, context, texts.somethingWentWrongTryLater());
+        showSharingFailure(context, scope, shown, texts, std::current_exception(), "share");
     }
 }
 
