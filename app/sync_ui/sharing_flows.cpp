@@ -2,6 +2,7 @@
 
 #include "app/base/app_state.h"
 #include "app/base/error_reporting.h"
+#include "app/base/font_families.h"
 #include "app/base/navigator.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/study/content_report_dialog.h"
@@ -12,6 +13,7 @@
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
+#include "platform/widgets/see_through_scroll.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -390,6 +392,32 @@ QLabel* centredSharingNote(const QString& text, const char* name, QWidget* paren
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignCenter);
     styleLabel(label, appThemeOrLight(parent).text.bodyLarge);
+    return label;
+}
+
+QVBoxLayout* sharingListColumn(QScrollArea* scroll, const char* name, int spacing)
+{
+    auto* content = setCentredScrollColumn(scroll, kSharingPageMaxWidth);
+    content->setObjectName(QString::fromLatin1(name));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(spacing);
+    return column;
+}
+
+void endWithSharingNote(QVBoxLayout* column, const QString& text, const char* name)
+{
+    column->addWidget(centredSharingNote(text, name, column->parentWidget()));
+    column->addStretch(1);
+}
+
+QLabel* sharingIconLabel(const QString& ligature, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(ligature, parent);
+    QFont font(fonts::materialIcons);
+    font.setPixelSize(24);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
     return label;
 }
 
