@@ -1,5 +1,6 @@
 #include "host/audio_decoder.h"
 
+#include "host/file_call_paths.h"
 #include "platform/channels/messenger.h"
 
 #include <QFile>
@@ -193,17 +194,14 @@ void registerChannel(MessengerEnd& messenger)
             reply.notImplemented();
             return;
         }
-        const QVariantMap args = call.arguments.toMap();
-        const QVariant input = args.value(QStringLiteral("input"));
-        const QVariant output = args.value(QStringLiteral("output"));
-        if (call.arguments.typeId() != QMetaType::QVariantMap || input.typeId() != QMetaType::QString ||
-            output.typeId() != QMetaType::QString) {
+        const std::optional<FileCallPaths> paths = fileCallPaths(call.arguments);
+        if (!paths) {
             reply.error(QStringLiteral("args"), QStringLiteral("input e output obbligatori"));
             return;
         }
         // The answer goes back to the bridge's thread; the reply moves along so that no copy of
         // it ends on the worker.
-        worker->start([worker, reply, input = input.toString(), output = output.toString()]() mutable {
+        worker->start([worker, reply, input = paths->input, output = paths->output]() mutable {
             DecodeOutcome outcome = decodeToPcm(input, output);
             QMetaObject::invokeMethod(
                 worker,

@@ -1,5 +1,6 @@
 #include "host/audio_import.h"
 
+#include "host/file_call_paths.h"
 #include "platform/channels/method_channel.h"
 
 #include <QFile>
@@ -451,16 +452,13 @@ void registerChannel(MessengerEnd& messenger, InputOpener opener)
             reply.notImplemented();
             return;
         }
-        const QVariantMap args = call.arguments.toMap();
-        const QVariant input = args.value(QStringLiteral("input"));
-        const QVariant output = args.value(QStringLiteral("output"));
-        if (call.arguments.typeId() != QMetaType::QVariantMap || input.typeId() != QMetaType::QString ||
-            output.typeId() != QMetaType::QString) {
+        const std::optional<FileCallPaths> paths = fileCallPaths(call.arguments);
+        if (!paths) {
             reply.error(QStringLiteral("import"), QStringLiteral("Percorsi mancanti"));
             return;
         }
         setCancelled(false);
-        worker->start([worker, end, opener, reply, input = input.toString(), output = output.toString()]() mutable {
+        worker->start([worker, end, opener, reply, input = paths->input, output = paths->output]() mutable {
             // Progress calls and the reply are posted to the bridge's thread in this order, so
             // every call of this conversion arrives before its reply.
             int lastPercent = -1;

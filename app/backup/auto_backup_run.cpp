@@ -27,6 +27,17 @@ QCoro::Task<T> withFolderErrors(QCoro::Task<T> task)
     }
 }
 
+// Sealing and opening a file take the same arguments on the host's side.
+QVariantMap fileCryptoArguments(int chunkSize, const QByteArray& headerBytes, const QByteArray& fileKey,
+                                const QString& source, const QString& target)
+{
+    return {{QStringLiteral("source"), source},
+            {QStringLiteral("target"), target},
+            {QStringLiteral("key"), fileKey},
+            {QStringLiteral("header"), headerBytes},
+            {QStringLiteral("chunkSize"), chunkSize}};
+}
+
 } // namespace
 
 QString autoBackupFileName(const QDateTime& time, bool sealed)
@@ -78,11 +89,7 @@ QCoro::Task<> NativeBackupCrypto::seal(int chunkSize, QByteArray headerBytes, QB
                                        QString target)
 {
     auto calling = invokeBackupCrypto(QStringLiteral("seal"),
-                                      {{QStringLiteral("source"), source},
-                                       {QStringLiteral("target"), target},
-                                       {QStringLiteral("key"), fileKey},
-                                       {QStringLiteral("header"), headerBytes},
-                                       {QStringLiteral("chunkSize"), chunkSize}});
+                                      fileCryptoArguments(chunkSize, headerBytes, fileKey, source, target));
     co_await std::move(calling);
 }
 
@@ -90,11 +97,7 @@ QCoro::Task<> NativeBackupCrypto::open(int chunkSize, QByteArray headerBytes, QB
                                        QString target)
 {
     auto calling = invokeBackupCrypto(QStringLiteral("open"),
-                                      {{QStringLiteral("source"), source},
-                                       {QStringLiteral("target"), target},
-                                       {QStringLiteral("key"), fileKey},
-                                       {QStringLiteral("header"), headerBytes},
-                                       {QStringLiteral("chunkSize"), chunkSize}});
+                                      fileCryptoArguments(chunkSize, headerBytes, fileKey, source, target));
     co_await std::move(calling);
 }
 

@@ -1,11 +1,10 @@
 #include "app/sync/planner_sync_client.h"
 
-#include "app/core/bounded_exchange.h"
 #include "app/core/http_reply.h"
+#include "app/sync/internal/answered_request.h"
 #include "app/sync/shared_change.h"
 
 #include <QDeadlineTimer>
-#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -156,27 +155,17 @@ QCoro::Task<RowJson> PlannerSyncClient::plannerSyncRequest(QByteArray method, QS
         request.headers.append({"content-type", QByteArray("application/json; charset=utf-8")});
         request.body = QByteArray::fromStdString(body->dump());
     }
-    HttpReply* raw = http_->send(request);
-    ReplyHandle reply(raw);
-    const QPointer<HttpReply> alive(raw);
-    ReplyWatch watch(raw);
-    auto exchanging = awaitBoundedExchange(watch, alive, settings_.connectLimit, whole);
-    const bool inTime = co_await exchanging;
-    if (!alive) {
-        (void)reply.release(); // destroyed with the client
+    auto sending = sendAnsweredRequest(*http_, std::move(request), settings_.connectLimit, whole);
+    const std::optional<AnsweredRequest> answered = co_await sending;
+    if (!answered)
         throw PlannerSyncException(PlannerSyncFailure::offline);
-    }
-    if (!inTime || watch.timedOut())
-        throw PlannerSyncException(PlannerSyncFailure::offline);
-    const std::optional<int> status = raw->status();
-    if (!status || isTransportFailure(raw->failure()))
-        throw PlannerSyncException(PlannerSyncFailure::offline);
-    const QString text = decodeUtf8Strictly(raw->readAll());
-    if (*status == 401)
+    const int status = answered->status;
+    const QString text = decodeUtf8Strictly(answered->reply->readAll());
+    if (status == 401)
         throw PlannerSyncException(PlannerSyncFailure::signedOut);
     const RowJson parsed = text.isEmpty() ? RowJson(RowJson::value_t::discarded) : parseSharedJson(text.toStdString());
-    if (*status != 200 || !parsed.is_object())
-        throw PlannerSyncException(PlannerSyncFailure::rejected, QString::number(*status));
+    if (status != 200 || !parsed.is_object())
+        throw PlannerSyncException(PlannerSyncFailure::rejected, QString::number(status));
     co_return parsed;
 }
 

@@ -1,10 +1,9 @@
 #include "app/sync/shared_notebook_client.h"
 
-#include "app/core/bounded_exchange.h"
 #include "app/core/http_reply.h"
+#include "app/sync/internal/answered_request.h"
 
 #include <QDeadlineTimer>
-#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -133,28 +132,17 @@ SharedNotebookClient::sendSharedRequest(QByteArray method, QString path, std::op
         request.headers.append({"content-type", contentType});
         request.body = *bytes;
     }
-    HttpReply* raw = http_->send(request);
-    ReplyHandle reply(raw);
-    const QPointer<HttpReply> alive(raw);
-    ReplyWatch watch(raw);
-
-    auto exchanging = awaitBoundedExchange(watch, alive, settings_.connectLimit, whole);
-    const bool inTime = co_await exchanging;
-    if (!alive) {
-        (void)reply.release(); // destroyed with the client
+    auto sending = sendAnsweredRequest(*http_, std::move(request), settings_.connectLimit, whole);
+    const std::optional<AnsweredRequest> answered = co_await sending;
+    if (!answered)
         throw SharingException(SharingFailure::offline);
-    }
-    if (!inTime || watch.timedOut())
-        throw SharingException(SharingFailure::offline);
-    const std::optional<int> status = raw->status();
-    if (!status || isTransportFailure(raw->failure()))
-        throw SharingException(SharingFailure::offline);
-    if (*status < 200 || *status > 299)
-        throw SharingException(sharingFailureForStatus(*status));
+    const int status = answered->status;
+    if (status < 200 || status > 299)
+        throw SharingException(sharingFailureForStatus(status));
     SharedResponse response;
-    response.status = *status;
-    response.body = raw->readAll();
-    response.contentType = mediaType(raw->rawHeader("content-type"));
+    response.status = status;
+    response.body = answered->reply->readAll();
+    response.contentType = mediaType(answered->reply->rawHeader("content-type"));
     co_return response;
 }
 

@@ -1,6 +1,5 @@
 #include "app/sync_ui/devices_notebooks_screen.h"
 
-#include "app/base/font_families.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/sync_ui/sharing_flows.h"
 #include "app/sync_ui/sharing_state.h"
@@ -9,7 +8,6 @@
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
-#include "platform/widgets/see_through_scroll.h"
 #include "platform/widgets/themed_button.h"
 
 #include <QHBoxLayout>
@@ -51,25 +49,18 @@ void DevicesNotebooksScreen::rebuild()
         return;
     const AppLocalizations& texts = *found;
     const AppTheme& theme = appThemeOrLight(this);
-    auto* content = setCentredScrollColumn(scroll_, kSharingPageMaxWidth);
-    content->setObjectName(QStringLiteral("devicesNotebooksContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
-    const auto centred = [&](const QString& text, const char* name) {
-        column->addWidget(centredSharingNote(text, name, content));
-        column->addStretch(1);
-    };
+    QVBoxLayout* column = sharingListColumn(scroll_, "devicesNotebooksContent", 8);
+    QWidget* content = column->parentWidget();
     const AsyncValue<std::optional<QList<MySharedNotebook>>> state = container_.read(mySharedNotebooksProvider);
     if (state.hasError() && !state.hasValue())
-        return centred(sharingErrorText(texts, state.error()), "devicesError");
+        return endWithSharingNote(column, sharingErrorText(texts, state.error()), "devicesError");
     if (!state.hasValue())
-        return centred(QStringLiteral("…"), "devicesLoading");
+        return endWithSharingNote(column, QStringLiteral("…"), "devicesLoading");
     const std::optional<QList<MySharedNotebook>> list = *state.valueOrNull();
     if (!list)
-        return centred(texts.sharingFromDevicesSignIn(), "devicesSignIn");
+        return endWithSharingNote(column, texts.sharingFromDevicesSignIn(), "devicesSignIn");
     if (list->isEmpty())
-        return centred(texts.sharingFromDevicesEmpty(), "devicesEmpty");
+        return endWithSharingNote(column, texts.sharingFromDevicesEmpty(), "devicesEmpty");
 
     QSet<QString> here;
     for (const SharedLink& link : container_.read(sharedLinksProvider).valueOrNull().value_or(QList<SharedLink>()))
@@ -87,12 +78,7 @@ void DevicesNotebooksScreen::rebuild()
         auto* line = new QHBoxLayout(card);
         line->setContentsMargins(16, 12, 16, 12);
         line->setSpacing(16);
-        auto* icon = new QLabel(QStringLiteral("menu_book"), card);
-        QFont font(fonts::materialIcons);
-        font.setPixelSize(24);
-        icon->setFont(font);
-        icon->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.primary.name(QColor::HexArgb)));
-        line->addWidget(icon);
+        line->addWidget(sharingIconLabel(QStringLiteral("menu_book"), theme.scheme.primary, card));
         auto* title = wrappedLabel(notebook.title, card);
         title->setTextFormat(Qt::PlainText);
         styleLabel(title, theme.text.titleSmall);

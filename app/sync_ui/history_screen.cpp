@@ -1,6 +1,5 @@
 #include "app/sync_ui/history_screen.h"
 
-#include "app/base/font_families.h"
 #include "app/base/text_helpers.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/sync_ui/sharing_flows.h"
@@ -9,7 +8,6 @@
 #include "app/ui/components/pushed_page_bar.h"
 #include "app/ui/theme/app_theme.h"
 #include "platform/providers/provider_container.h"
-#include "platform/widgets/see_through_scroll.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -52,29 +50,17 @@ void SharedHistoryScreen::rebuild()
         return;
     const AppLocalizations& texts = *found;
     const AppTheme& theme = appThemeOrLight(this);
-    auto* content = setCentredScrollColumn(scroll_, kSharingPageMaxWidth);
-    content->setObjectName(QStringLiteral("sharedHistoryContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(0);
+    QVBoxLayout* column = sharingListColumn(scroll_, "sharedHistoryContent", 0);
+    QWidget* content = column->parentWidget();
 
     const AsyncValue<QList<SharedHistoryEntry>> state = container_.read(sharedHistoryProvider(notebookId_));
-    if (state.hasError()) {
-        column->addWidget(centredSharingNote(sharingErrorText(texts, state.error()), "sharedHistoryError", content));
-        column->addStretch(1);
-        return;
-    }
-    if (!state.hasValue()) {
-        column->addWidget(centredSharingNote(QStringLiteral("…"), "sharedHistoryLoading", content));
-        column->addStretch(1);
-        return;
-    }
+    if (state.hasError())
+        return endWithSharingNote(column, sharingErrorText(texts, state.error()), "sharedHistoryError");
+    if (!state.hasValue())
+        return endWithSharingNote(column, QStringLiteral("…"), "sharedHistoryLoading");
     const QList<SharedHistoryEntry> entries = *state.valueOrNull();
-    if (entries.isEmpty()) {
-        column->addWidget(centredSharingNote(texts.sharingHistoryEmpty(), "sharedHistoryEmpty", content));
-        column->addStretch(1);
-        return;
-    }
+    if (entries.isEmpty())
+        return endWithSharingNote(column, texts.sharingHistoryEmpty(), "sharedHistoryEmpty");
     const QHash<QString, int> pages =
         container_.read(sharedPageNumbersProvider(notebookId_)).valueOrNull().value_or(QHash<QString, int>());
     const DateTexts dates(texts);
@@ -91,12 +77,7 @@ void SharedHistoryScreen::rebuild()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(4, 10, 4, 10);
         line->setSpacing(16);
-        auto* icon = new QLabel(QStringLiteral("edit_note"), row);
-        QFont font(fonts::materialIcons);
-        font.setPixelSize(24);
-        icon->setFont(font);
-        icon->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.primary.name(QColor::HexArgb)));
-        line->addWidget(icon, 0, Qt::AlignVCenter);
+        line->addWidget(sharingIconLabel(QStringLiteral("edit_note"), theme.scheme.primary, row), 0, Qt::AlignVCenter);
         auto* textColumn = new QVBoxLayout;
         textColumn->setSpacing(2);
         auto* title = wrappedLabel(entry.name.value_or(texts.sharingHistoryFormerMember()) + QStringLiteral(" · ") +

@@ -2,6 +2,7 @@
 
 #include "app/base/app_state.h"
 #include "app/base/error_reporting.h"
+#include "app/base/font_families.h"
 #include "app/base/navigator.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/study/content_report_dialog.h"
@@ -12,6 +13,7 @@
 #include "app/ui/theme/app_theme.h"
 #include "platform/async/task_chain.h"
 #include "platform/providers/provider_container.h"
+#include "platform/widgets/see_through_scroll.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +59,23 @@ void report(ProviderContainer* scope, std::exception_ptr error, const char* labe
 const AppLocalizations& textsNear(QWidget* context)
 {
     return appTextsOf(context);
+}
+
+// A flow's failure shown near `context` while it is still there: a SharingException as its own
+// text; anything else reported under `label` and shown as "Something went wrong".
+void showSharingFailure(QWidget* context, ProviderContainer* scope, const StillShown& shown,
+                        const AppLocalizations& texts, std::exception_ptr error, const char* label)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SharingException& failure) {
+        if (shown)
+            showAppMessage(scope, context, sharingFailureText(texts, failure.failure()));
+    } catch (...) {
+        report(scope, error, label);
+        if (shown)
+            showAppMessage(scope, context, texts.somethingWentWrongTryLater());
+    }
 }
 
 QCoro::Task<> syncQuietly(std::shared_ptr<SharedNotebookPuller> puller, QString notebookId)
@@ -198,13 +217,8 @@ QCoro::Task<> shareNotebook(QWidget* context, ProviderContainer* scope, QString 
         runDetached(syncQuietly(scope->read(sharedNotebookPullerProvider), notebookId), [](std::exception_ptr) {});
         if (shown)
             openSharingScreen(scope, notebookId);
-    } catch (const SharingException& error) {
-        if (shown)
-            showAppMessage(scope, context, sharingFailureText(texts, error.failure()));
     } catch (...) {
-        report(scope, std::current_exception(), "share");
-        if (shown)
-            showAppMessage(scope, context, texts.somethingWentWrongTryLater());
+        showSharingFailure(context, scope, shown, texts, std::current_exception(), "share");
     }
 }
 
@@ -242,13 +256,8 @@ QCoro::Task<std::optional<QString>> joinSharedNotebookByCode(QWidget* context, P
         if (shown)
             showAppMessage(scope, context, texts.sharingJoined(joined.title));
         co_return joined.id;
-    } catch (const SharingException& error) {
-        if (shown)
-            showAppMessage(scope, context, sharingFailureText(texts, error.failure()));
     } catch (...) {
-        report(scope, std::current_exception(), "join");
-        if (shown)
-            showAppMessage(scope, context, texts.somethingWentWrongTryLater());
+        showSharingFailure(context, scope, shown, texts, std::current_exception(), "join");
     }
     co_return std::nullopt;
 }
@@ -306,13 +315,8 @@ QCoro::Task<bool> openDevicesSharedNotebook(QWidget* context, ProviderContainer*
         co_await saving;
         runDetached(syncQuietly(scope->read(sharedNotebookPullerProvider), joined.id), [](std::exception_ptr) {});
         co_return true;
-    } catch (const SharingException& error) {
-        if (shown)
-            showAppMessage(scope, context, sharingFailureText(texts, error.failure()));
     } catch (...) {
-        report(scope, std::current_exception(), "join");
-        if (shown)
-            showAppMessage(scope, context, texts.somethingWentWrongTryLater());
+        showSharingFailure(context, scope, shown, texts, std::current_exception(), "join");
     }
     co_return false;
 }
@@ -338,13 +342,8 @@ QCoro::Task<> toggleOnYourDevices(QWidget* context, ProviderContainer* scope, Sh
         auto setting = setOnYourDevices(*client, link, on);
         co_await setting;
         scope->invalidate(mySharedNotebooksProvider);
-    } catch (const SharingException& error) {
-        if (shown)
-            showAppMessage(scope, context, sharingFailureText(texts, error.failure()));
     } catch (...) {
-        report(scope, std::current_exception(), "share");
-        if (shown)
-            showAppMessage(scope, context, texts.somethingWentWrongTryLater());
+        showSharingFailure(context, scope, shown, texts, std::current_exception(), "share");
     }
 }
 
@@ -393,6 +392,32 @@ QLabel* centredSharingNote(const QString& text, const char* name, QWidget* paren
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignCenter);
     styleLabel(label, appThemeOrLight(parent).text.bodyLarge);
+    return label;
+}
+
+QVBoxLayout* sharingListColumn(QScrollArea* scroll, const char* name, int spacing)
+{
+    auto* content = setCentredScrollColumn(scroll, kSharingPageMaxWidth);
+    content->setObjectName(QString::fromLatin1(name));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(spacing);
+    return column;
+}
+
+void endWithSharingNote(QVBoxLayout* column, const QString& text, const char* name)
+{
+    column->addWidget(centredSharingNote(text, name, column->parentWidget()));
+    column->addStretch(1);
+}
+
+QLabel* sharingIconLabel(const QString& ligature, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(ligature, parent);
+    QFont font(fonts::materialIcons);
+    font.setPixelSize(24);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
     return label;
 }
 

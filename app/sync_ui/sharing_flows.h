@@ -19,8 +19,11 @@
 #include <functional>
 #include <optional>
 
+class QColor;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace brivane {
 
@@ -92,5 +95,12 @@ QString sharingErrorText(const AppLocalizations& texts, std::exception_ptr error
 constexpr int kSharingPageMaxWidth = 720;
 // A page's one line in the middle: loading, an error, an empty list.
 QLabel* centredSharingNote(const QString& text, const char* name, QWidget* parent);
+// A list page's column, built afresh inside `scroll` on each change: centred at
+// kSharingPageMaxWidth, 16 px on every side. Its parent widget is named `name`.
+QVBoxLayout* sharingListColumn(QScrollArea* scroll, const char* name, int spacing);
+// Ends the column with its centred note (see centredSharingNote) and the stretch below it.
+void endWithSharingNote(QVBoxLayout* column, const QString& text, const char* name);
+// A 24 px Material Icons ligature ("menu_book") in `color`.
+QLabel* sharingIconLabel(const QString& ligature, const QColor& color, QWidget* parent);
 
 } // namespace brivane

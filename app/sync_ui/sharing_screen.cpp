@@ -48,11 +48,7 @@ constexpr int kInviteDialogShare = 11;
 
 QLabel* iconGlyph(const QString& ligature, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(ligature, parent);
-    QFont font(fonts::materialIcons);
-    font.setPixelSize(24);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    QLabel* label = sharingIconLabel(ligature, color, parent);
     label->setFixedWidth(28);
     label->setAlignment(Qt::AlignCenter);
     return label;
