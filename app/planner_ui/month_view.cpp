@@ -488,12 +488,7 @@ DayAgendaPanel::DayAgendaPanel(ProviderContainer& scope, QWidget* parent)
     , scroll_(new QScrollArea)
 {
     setObjectName(QStringLiteral("dayAgendaPanel"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll_);
+    fillWithScroll(this, scroll_);
     rebuildOnChangesOf(plannerEventsProvider, plannerTasksProvider, plannerCalendarProvider);
 }
 
