@@ -563,17 +563,7 @@ void DayAgendaPanel::build(const CalendarViewInputs& inputs)
     }
     if (!tasks.empty()) {
         column->addWidget(sectionHeader(texts.plannerTasksDueTitle(), std::nullopt, nullptr, std::nullopt, content));
-        QList<QWidget*> rows;
-        for (const PlannerTask& task : tasks) {
-            auto* row = new TaskRow(scope, task, {}, content);
-            row->onTap = [row, scope, task] {
-                TaskEditorOptions options;
-                options.task = task;
-                runReporting(scope, showTaskEditor(row, scope, options));
-            };
-            rows.push_back(row);
-        }
-        column->addWidget(cardGroup(rows, content));
+        column->addWidget(taskRowsCard(scope, tasks, content));
     }
     column->addStretch(1);
     QWidget* old = scroll_->takeWidget();
