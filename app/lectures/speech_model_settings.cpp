@@ -77,6 +77,19 @@ SurfaceCard* raisedCard(QWidget* content, const QString& name)
     return card;
 }
 
+// A card's heading row: its Material glyph in the secondary colour, then its wrapped title.
+void addCardHeading(QVBoxLayout* column, const AppTheme& theme, char32_t glyph, const QString& text)
+{
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(
+        glyphLabel(glyph, 24, nullptr, {.face = components::IconFace::material, .color = theme.scheme.secondary}));
+    auto* title = wrappedLabel(text);
+    styleCardLabel(title, theme.text.titleMedium);
+    heading->addWidget(title, 1);
+    column->addLayout(heading);
+}
+
 void runWithReport(QCoro::Task<> task)
 {
     runDetached(std::move(task), [](std::exception_ptr) {});
@@ -209,14 +222,7 @@ namespace {
 // The banner's heading row and its message, the same whatever the message says.
 void addTitleAndMessage(QVBoxLayout* column, const AppTheme& theme, const AppLocalizations& t, const QString& text)
 {
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
-    titleRow->addWidget(glyphLabel(kSubtitlesGlyph, 24, nullptr,
-                                   {.face = components::IconFace::material, .color = theme.scheme.secondary}));
-    auto* title = wrappedLabel(t.lectureOnDeviceTranscription());
-    styleCardLabel(title, theme.text.titleMedium);
-    titleRow->addWidget(title, 1);
-    column->addLayout(titleRow);
+    addCardHeading(column, theme, kSubtitlesGlyph, t.lectureOnDeviceTranscription());
     column->addSpacing(8);
     auto* message = wrappedLabel(text);
     message->setObjectName(QStringLiteral("speechModelBannerMessage"));
@@ -476,14 +482,8 @@ QWidget* SpeechModelSettingsSection::updateCard(const TranscriptionState& state)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(glyphLabel(precise ? kSparkleGlyph : kMemoryGlyph, 24, nullptr,
-                                 {.face = components::IconFace::material, .color = theme.scheme.secondary}));
-    auto* title = wrappedLabel(precise ? t.lectureModelAccurateTitle() : t.lectureModelLightTitle());
-    styleCardLabel(title, theme.text.titleMedium);
-    header->addWidget(title, 1);
-    column->addLayout(header);
+    addCardHeading(column, theme, precise ? kSparkleGlyph : kMemoryGlyph,
+                   precise ? t.lectureModelAccurateTitle() : t.lectureModelLightTitle());
     auto* body = wrappedLabel(state.modelUpdateFailed ? t.lectureModelDownloadFailed()
                                   : precise           ? t.lectureModelAccurateDescription(size)
                                                       : t.lectureModelLightDescription(size));
@@ -517,14 +517,7 @@ QWidget* SpeechModelSettingsSection::pausedCard(const TranscriptionState& state)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(glyphLabel(kPauseGlyph, 24, nullptr,
-                                 {.face = components::IconFace::material, .color = theme.scheme.secondary}));
-    auto* title = wrappedLabel(t.lectureTranscriptionPaused());
-    styleCardLabel(title, theme.text.titleMedium);
-    header->addWidget(title, 1);
-    column->addLayout(header);
+    addCardHeading(column, theme, kPauseGlyph, t.lectureTranscriptionPaused());
     QStringList lines{t.lectureTranscriptionInterruptedNotice()};
     if (state.suggestLightModel)
         lines << t.lectureModelLowMemory();

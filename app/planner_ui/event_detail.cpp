@@ -128,17 +128,7 @@ QCoro::Task<> showEventDetails(QWidget* context, ProviderContainer* scope, Plann
                                      captionTextStyle(palette).font(), palette.secondaryText);
         count->setObjectName(QStringLiteral("eventDetailProgress"));
         column->addWidget(count);
-        QList<QWidget*> rows;
-        for (const PlannerTask& task : preparation) {
-            auto* row = new TaskRow(scope, task, {}, content);
-            row->onTap = [row, scope, task] {
-                TaskEditorOptions options;
-                options.task = task;
-                runReporting(scope, showTaskEditor(row, scope, options));
-            };
-            rows.push_back(row);
-        }
-        column->addWidget(cardGroup(rows, content));
+        column->addWidget(taskRowsCard(scope, preparation, content));
     }
     column->addStretch(1);
 

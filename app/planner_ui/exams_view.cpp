@@ -257,12 +257,7 @@ ExamsSectionBody::ExamsSectionBody(ProviderContainer& scope, QWidget* parent)
     , scroll_(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("examsSectionBody"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll_);
+    fillWithScroll(this, scroll_);
     const auto refresh = [this](const auto&, const auto&) { rebuild(); };
     keepWhileAlive(this, scope_.listen(plannerEventsProvider, refresh));
     keepWhileAlive(this, scope_.listen(plannerTasksProvider, refresh));

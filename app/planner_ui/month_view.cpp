@@ -488,12 +488,7 @@ DayAgendaPanel::DayAgendaPanel(ProviderContainer& scope, QWidget* parent)
     , scroll_(new QScrollArea)
 {
     setObjectName(QStringLiteral("dayAgendaPanel"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll_);
+    fillWithScroll(this, scroll_);
     rebuildOnChangesOf(plannerEventsProvider, plannerTasksProvider, plannerCalendarProvider);
 }
 
@@ -568,17 +563,7 @@ void DayAgendaPanel::build(const CalendarViewInputs& inputs)
     }
     if (!tasks.empty()) {
         column->addWidget(sectionHeader(texts.plannerTasksDueTitle(), std::nullopt, nullptr, std::nullopt, content));
-        QList<QWidget*> rows;
-        for (const PlannerTask& task : tasks) {
-            auto* row = new TaskRow(scope, task, {}, content);
-            row->onTap = [row, scope, task] {
-                TaskEditorOptions options;
-                options.task = task;
-                runReporting(scope, showTaskEditor(row, scope, options));
-            };
-            rows.push_back(row);
-        }
-        column->addWidget(cardGroup(rows, content));
+        column->addWidget(taskRowsCard(scope, tasks, content));
     }
     column->addStretch(1);
     QWidget* old = scroll_->takeWidget();

@@ -184,6 +184,21 @@ QString EventOccurrenceRow::secondLine() const
     return second_->text();
 }
 
+QWidget* taskRowsCard(ProviderContainer* scope, const std::vector<PlannerTask>& tasks, QWidget* parent)
+{
+    QList<QWidget*> rows;
+    for (const PlannerTask& task : tasks) {
+        auto* row = new TaskRow(scope, task, {}, parent);
+        row->onTap = [row, scope, task] {
+            TaskEditorOptions options;
+            options.task = task;
+            runReporting(scope, showTaskEditor(row, scope, options));
+        };
+        rows.push_back(row);
+    }
+    return cardGroup(rows, parent);
+}
+
 PlannerItemActions plannerItemActions(ProviderContainer* scope)
 {
     PlannerItemActions actions;

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -42,6 +43,9 @@ public:
 private:
     QLabel* second_;
 };
+
+// The tasks as one card group of task rows, in their order; tapping a row opens that task's editor.
+QWidget* taskRowsCard(ProviderContainer* scope, const std::vector<PlannerTask>& tasks, QWidget* parent);
 
 // The actions of the rows of planner items outside these screens (home's cards and the day's
 // compact rows): a task opens its editor, an occurrence its event; both menus are the items'.

@@ -458,6 +458,16 @@ QWidget* countdownBadge(int days, QColor color, bool large, QWidget* parent)
     return box;
 }
 
+void fillWithScroll(QWidget* owner, QScrollArea* scroll)
+{
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+}
+
 // --- Editor controls -----------------------------------------------------------------------
 
 ReminderField::ReminderField(std::optional<int> value, bool noTime, QWidget* parent)

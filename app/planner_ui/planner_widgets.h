@@ -27,6 +27,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace brivane {
@@ -162,6 +163,9 @@ QWidget* cardGroup(const QList<QWidget*>& rows, QWidget* parent = nullptr);
 QWidget* noticeCard(char32_t icon, const QString& text, QWidget* parent = nullptr);
 // "Today", "Tomorrow", or the number of days over the plural word.
 QWidget* countdownBadge(int days, QColor color, bool large, QWidget* parent = nullptr);
+// Makes `scroll` the whole of `owner`, edge to edge: no frame, its content as wide as the view
+// and scrolled only up and down.
+void fillWithScroll(QWidget* owner, QScrollArea* scroll);
 
 // --- Editor controls -----------------------------------------------------------------------
 

@@ -87,6 +87,22 @@ void checkAgain(ProviderContainer& container)
     runDetached(checkerOf(container)->checkForUpdates(false));
 }
 
+// What the action button offers in the checker's phase: install a ready update, open the
+// download page of one installed by hand, else check again.
+void takeUpdateStep(QWidget* context, ProviderContainer& container)
+{
+    switch (container.read(updateCheckerProvider).phase) {
+    case UpdatePhase::ready:
+        installNow(container);
+        break;
+    case UpdatePhase::manual:
+        download(context, container);
+        break;
+    default:
+        checkAgain(container);
+    }
+}
+
 } // namespace
 
 QString readyUpdateText(const UpdateState& state, const AppLocalizations& texts)
@@ -311,18 +327,7 @@ RequiredUpdateScreen::RequiredUpdateScreen(ProviderContainer& container, QWidget
     website_->setObjectName(QStringLiteral("required-update-website"));
     column->addWidget(website_, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    connect(action_, &QPushButton::clicked, this, [this] {
-        switch (container_.read(updateCheckerProvider).phase) {
-        case UpdatePhase::ready:
-            installNow(container_);
-            break;
-        case UpdatePhase::manual:
-            download(this, container_);
-            break;
-        default:
-            checkAgain(container_);
-        }
-    });
+    connect(action_, &QPushButton::clicked, this, [this] { takeUpdateStep(this, container_); });
     connect(website_, &QPushButton::clicked, this, [this] { download(this, container_); });
     keepWhileAlive(this,
                    container_.listen(updateCheckerProvider, [this](const auto&, const UpdateState&) { refresh(); }));
@@ -436,18 +441,7 @@ UpdatesSettingsSection::UpdatesSettingsSection(ProviderContainer& container, QWi
     row->addWidget(action_);
     status_->setTrailingWidget(trailing);
     column->addWidget(status_);
-    connect(action_, &QPushButton::clicked, this, [this] {
-        switch (container_.read(updateCheckerProvider).phase) {
-        case UpdatePhase::ready:
-            installNow(container_);
-            break;
-        case UpdatePhase::manual:
-            download(this, container_);
-            break;
-        default:
-            checkAgain(container_);
-        }
-    });
+    connect(action_, &QPushButton::clicked, this, [this] { takeUpdateStep(this, container_); });
     keepWhileAlive(this,
                    container_.listen(updateCheckerProvider, [this](const auto&, const UpdateState&) { refresh(); }));
     keepWhileAlive(this, container_.listen(autoUpdateSettingProvider, [this](const auto&, const std::optional<bool>&) {

@@ -23,7 +23,7 @@ constexpr int kGlyph = 20;
 } // namespace
 
 EditorSideStrip::EditorSideStrip(QWidget* parent)
-    : QWidget(parent)
+    : PageStepper(parent)
     , previous_(new pane::GlyphButton(kChevronUp, kGlyph, kButton, this))
     , position_(new pane::ScaledDownLabel(this))
     , next_(new pane::GlyphButton(kChevronDown, kGlyph, kButton, this))
@@ -68,13 +68,6 @@ EditorSideStrip::EditorSideStrip(QWidget* parent)
     retranslate();
 }
 
-void EditorSideStrip::setPage(int index, int count)
-{
-    index_ = index;
-    count_ = count;
-    retranslate();
-}
-
 QMenu* EditorSideStrip::shownMenu() const
 {
     return menu_->shown();
@@ -97,27 +90,6 @@ void EditorSideStrip::retranslate()
     newPage_->setLabel(texts->pagesNewPage());
     delete_->setLabel(texts->inkDeletePage());
     menuButton_->setLabel(texts->pagesPageOptions());
-}
-
-void EditorSideStrip::showEvent(QShowEvent* event)
-{
-    retranslate();
-    QWidget::showEvent(event);
-}
-
-void EditorSideStrip::changeEvent(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::LanguageChange:
-    case QEvent::ParentChange:
-    case QEvent::PaletteChange:
-    case QEvent::StyleChange:
-        retranslate();
-        break;
-    default:
-        break;
-    }
-    QWidget::changeEvent(event);
 }
 
 } // namespace brivane

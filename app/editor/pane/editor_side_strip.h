@@ -6,6 +6,8 @@
 // menu, whose entries the owner adds each time it opens. The strip decides nothing itself: it
 // reports through the callbacks.
 
+#include "app/editor/pane/page_stepper.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -20,15 +22,11 @@ class MenuOnPress;
 class ScaledDownLabel;
 } // namespace pane
 
-class EditorSideStrip : public QWidget {
+class EditorSideStrip : public PageStepper {
     Q_OBJECT
 public:
     explicit EditorSideStrip(QWidget* parent = nullptr);
 
-    // The 0-based index of the page shown and the notebook's page count.
-    void setPage(int index, int count);
-
-    std::function<void(int)> goToPage;
     std::function<void()> newPage;
     std::function<void()> deletePage;
     std::function<void(QMenu&)> fillPageMenu; // called each time the menu opens
@@ -43,15 +41,9 @@ public:
 
     static constexpr int kLabelWidth = 48;
 
-protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void retranslate();
+    void retranslate() override;
 
-    int index_ = 0;
-    int count_ = 1;
     pane::GlyphButton* previous_;
     pane::ScaledDownLabel* position_;
     pane::GlyphButton* next_;

@@ -24,19 +24,6 @@ constexpr char32_t kClose = icons::x;
 constexpr int kButton = 40;
 constexpr int kGlyph = 20;
 
-bool retranslates(const QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::LanguageChange:
-    case QEvent::ParentChange:
-    case QEvent::PaletteChange:
-    case QEvent::StyleChange:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The previous, position and next trio both navigations share.
 struct PageStepRow {
     pane::GlyphButton* previous;
@@ -87,7 +74,7 @@ void refreshPageStepRow(const QWidget* owner, const PageStepRow& row, int index,
 // --- PageNavigationBar ---
 
 PageNavigationBar::PageNavigationBar(QWidget* parent)
-    : QWidget(parent)
+    : PageStepper(parent)
     , pill_(new pane::PillSurface(this))
 {
     auto* outer = new QHBoxLayout(this);
@@ -127,13 +114,6 @@ PageNavigationBar::PageNavigationBar(QWidget* parent)
     retranslate();
 }
 
-void PageNavigationBar::setPage(int index, int count)
-{
-    index_ = index;
-    count_ = count;
-    retranslate();
-}
-
 void PageNavigationBar::setWide(bool wide)
 {
     wide_ = wide;
@@ -157,23 +137,10 @@ void PageNavigationBar::retranslate()
     }
 }
 
-void PageNavigationBar::showEvent(QShowEvent* event)
-{
-    retranslate();
-    QWidget::showEvent(event);
-}
-
-void PageNavigationBar::changeEvent(QEvent* event)
-{
-    if (retranslates(event))
-        retranslate();
-    QWidget::changeEvent(event);
-}
-
 // --- CompactPageNavigation ---
 
 CompactPageNavigation::CompactPageNavigation(QWidget* parent)
-    : QWidget(parent)
+    : PageStepper(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 4);
@@ -188,29 +155,9 @@ CompactPageNavigation::CompactPageNavigation(QWidget* parent)
     retranslate();
 }
 
-void CompactPageNavigation::setPage(int index, int count)
-{
-    index_ = index;
-    count_ = count;
-    retranslate();
-}
-
 void CompactPageNavigation::retranslate()
 {
     refreshPageStepRow(this, {previous_, position_, next_}, index_, count_);
-}
-
-void CompactPageNavigation::showEvent(QShowEvent* event)
-{
-    retranslate();
-    QWidget::showEvent(event);
-}
-
-void CompactPageNavigation::changeEvent(QEvent* event)
-{
-    if (retranslates(event))
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 // --- PaneHeader ---
@@ -267,7 +214,7 @@ void PaneHeader::showEvent(QShowEvent* event)
 
 void PaneHeader::changeEvent(QEvent* event)
 {
-    if (retranslates(event))
+    if (retranslatesPaneControl(event))
         restyle();
     QWidget::changeEvent(event);
 }

@@ -9,6 +9,8 @@
 // - FloatingBar: a centred pill holding any controls in one row.
 // Page changes are reported through goToPage with the new 0-based index; the owner decides.
 
+#include "app/editor/pane/page_stepper.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -28,16 +30,13 @@ class MenuOnPress;
 class PillSurface;
 } // namespace pane
 
-class PageNavigationBar : public QWidget {
+class PageNavigationBar : public PageStepper {
     Q_OBJECT
 public:
     explicit PageNavigationBar(QWidget* parent = nullptr);
 
-    // The 0-based index of the page shown and the notebook's page count.
-    void setPage(int index, int count);
     void setWide(bool wide);
 
-    std::function<void(int)> goToPage;
     std::function<void()> addPage;
     std::function<void(QMenu&)> fillMoreMenu; // called each time the menu opens
 
@@ -49,15 +48,9 @@ public:
     pane::GlyphButton* moreButton() const { return more_; }
     QMenu* shownMenu() const; // the more menu while it is open
 
-protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void retranslate();
+    void retranslate() override;
 
-    int index_ = 0;
-    int count_ = 1;
     bool wide_ = false;
     pane::PillSurface* pill_;
     pane::GlyphButton* previous_;
@@ -69,27 +62,18 @@ private:
     pane::MenuOnPress* menu_;
 };
 
-class CompactPageNavigation : public QWidget {
+class CompactPageNavigation : public PageStepper {
     Q_OBJECT
 public:
     explicit CompactPageNavigation(QWidget* parent = nullptr);
-
-    void setPage(int index, int count);
-    std::function<void(int)> goToPage;
 
     pane::GlyphButton* previousButton() const { return previous_; }
     pane::GlyphButton* nextButton() const { return next_; }
     FitLineText* positionText() const { return position_; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void retranslate();
+    void retranslate() override;
 
-    int index_ = 0;
-    int count_ = 1;
     pane::GlyphButton* previous_;
     FitLineText* position_;
     pane::GlyphButton* next_;

@@ -130,16 +130,7 @@ RecordingPlayerCard::RecordingPlayerCard(LecturePlaybackController& controller, 
 
 void RecordingPlayerCard::refresh()
 {
-    const microseconds shown = controller_.shownPosition();
-    const PlaybackSliderState state = playbackSlider(shown, controller_.total());
-    if (!slider_->isSliderDown()) {
-        const QSignalBlocker quiet(slider_);
-        slider_->setRange(0, state.maximum);
-        slider_->setValue(state.value);
-    }
-    slider_->setEnabled(state.enabled);
-    position_->setText(formatPlaybackPosition(state.enabled ? shown : microseconds(0)));
-    length_->setText(formatPlaybackPosition(controller_.total()));
+    showPlaybackPosition(controller_, slider_, position_, length_);
     const AppTheme& theme = appThemeOrLight(this);
     styleLabel(position_, theme.text.labelLarge, theme.scheme.onSurface);
     styleLabel(length_, theme.text.labelLarge, theme.scheme.onSurface);
@@ -147,15 +138,9 @@ void RecordingPlayerCard::refresh()
     play_->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 28px; }")
                              .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     const AppLocalizations* texts = findAppTexts(this);
-    const QString locale = texts ? texts->localeName() : QStringLiteral("en");
-    const QString speed = formatPlaybackSpeed(controller_.speed(), locale);
-    speed_->setText(speed);
-    if (texts) {
-        speed_->setAccessibleName(texts->lectureSpeed() + QLatin1Char(' ') + speed);
-        back_->setToolTip(texts->lectureBack10Seconds());
-        forward_->setToolTip(texts->lectureForward10Seconds());
-        play_->setToolTip(controller_.playing() ? texts->lecturePause() : texts->lecturePlay());
-    }
+    showPlaybackSpeed(controller_, speed_, texts);
+    if (texts)
+        setPlaybackTips(*texts, controller_.playing(), back_, play_, forward_);
 }
 
 void RecordingPlayerCard::showEvent(QShowEvent* event)
@@ -167,8 +152,7 @@ void RecordingPlayerCard::showEvent(QShowEvent* event)
 
 void RecordingPlayerCard::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange ||
-        event->type() == QEvent::ParentChange)
+    if (restylesPlayer(event))
         refresh();
     QFrame::changeEvent(event);
 }

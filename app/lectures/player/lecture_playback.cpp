@@ -1,10 +1,14 @@
 #include "app/lectures/player/lecture_playback.h"
 
+#include "app/l10n/app_localizations.h"
 #include "app/lectures/audio_input.h"
 #include "app/lectures/recorder_dialogs.h"
+#include "app/lectures/recorder_flows.h"
 #include "platform/async/task_chain.h"
 
 #include <QAbstractButton>
+#include <QEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSlider>
@@ -218,6 +222,43 @@ void connectPlaybackControls(QObject* context, LecturePlaybackController& contro
         runDetached(c->seek(milliseconds(value)));
     });
     slider->installEventFilter(new TrackPressToHandle(slider));
+}
+
+void showPlaybackPosition(const LecturePlaybackController& controller, QSlider* slider, QLabel* position,
+                          QLabel* length)
+{
+    const microseconds shown = controller.shownPosition();
+    const PlaybackSliderState state = playbackSlider(shown, controller.total());
+    if (!slider->isSliderDown()) {
+        const QSignalBlocker quiet(slider);
+        slider->setRange(0, state.maximum);
+        slider->setValue(state.value);
+    }
+    slider->setEnabled(state.enabled);
+    position->setText(formatPlaybackPosition(state.enabled ? shown : microseconds(0)));
+    length->setText(formatPlaybackPosition(controller.total()));
+}
+
+void showPlaybackSpeed(const LecturePlaybackController& controller, QAbstractButton* speed,
+                       const AppLocalizations* texts)
+{
+    const QString label = formatPlaybackSpeed(controller.speed(), texts ? texts->localeName() : QStringLiteral("en"));
+    speed->setText(label);
+    if (texts)
+        speed->setAccessibleName(texts->lectureSpeed() + QLatin1Char(' ') + label);
+}
+
+void setPlaybackTips(const AppLocalizations& texts, bool playing, QWidget* back, QWidget* play, QWidget* forward)
+{
+    back->setToolTip(texts.lectureBack10Seconds());
+    forward->setToolTip(texts.lectureForward10Seconds());
+    play->setToolTip(playing ? texts.lecturePause() : texts.lecturePlay());
+}
+
+bool restylesPlayer(const QEvent* event)
+{
+    return event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::ParentChange;
 }
 
 } // namespace brivane

@@ -12,11 +12,14 @@
 #include <optional>
 
 class QAbstractButton;
+class QEvent;
+class QLabel;
 class QSlider;
 class QWidget;
 
 namespace brivane {
 
+class AppLocalizations;
 class ProviderContainer;
 
 // Each segment's seq and duration in order: any change of either, or of the count, changes it.
@@ -89,5 +92,19 @@ void explainMissingSound(QWidget* owner, LecturePlaybackController& controller, 
 
 void connectPlaybackControls(QObject* context, LecturePlaybackController& controller, QAbstractButton* speed,
                              QAbstractButton* back, QAbstractButton* play, QAbstractButton* forward, QSlider* slider);
+
+// The pieces every player view refreshes alike. The slider and the position and length texts
+// follow the controller's shown position; a slider the user holds stays where it is, and the
+// position reads 0:00 while there is no length.
+void showPlaybackPosition(const LecturePlaybackController& controller, QSlider* slider, QLabel* position,
+                          QLabel* length);
+// The speed label as the chip's text and, with the catalogue, its accessible name ("Speed 1.5x").
+void showPlaybackSpeed(const LecturePlaybackController& controller, QAbstractButton* speed,
+                       const AppLocalizations* texts);
+// The tooltips of the 10-second skips and of play, which offers to pause while the sound plays.
+void setPlaybackTips(const AppLocalizations& texts, bool playing, QWidget* back, QWidget* play, QWidget* forward);
+// A change of language, palette or parent (which brings the window's texts and theme): what a
+// player view refreshes on.
+bool restylesPlayer(const QEvent* event);
 
 } // namespace brivane

@@ -117,15 +117,7 @@ void LecturePlayerPanel::refresh()
     strip_->setPainter(
         std::make_shared<WaveformBarsPainter>(seed_, playedFraction(shown, length), theme.scheme.onSurface, remaining));
 
-    const PlaybackSliderState state = playbackSlider(shown, length);
-    if (!slider_->isSliderDown()) {
-        const QSignalBlocker quiet(slider_);
-        slider_->setRange(0, state.maximum);
-        slider_->setValue(state.value);
-    }
-    slider_->setEnabled(state.enabled);
-    position_->setText(formatPlaybackPosition(state.enabled ? shown : microseconds(0)));
-    length_->setText(formatPlaybackPosition(length));
+    showPlaybackPosition(controller_, slider_, position_, length_);
     const TextStyle caption = captionTextStyle(this).withSize(12.5);
     styleLabel(position_, caption);
     styleLabel(length_, caption);
@@ -138,14 +130,10 @@ void LecturePlayerPanel::refresh()
         play_->setStyleSheet(sheet);
 
     const AppLocalizations* texts = findAppTexts(this);
-    const QString speed = formatPlaybackSpeed(controller_.speed(), texts ? texts->localeName() : QStringLiteral("en"));
-    speed_->setText(speed);
+    showPlaybackSpeed(controller_, speed_, texts);
     if (texts) {
-        speed_->setAccessibleName(texts->lectureSpeed() + QLatin1Char(' ') + speed);
         speed_->setToolTip(texts->lectureSpeed());
-        back_->setToolTip(texts->lectureBack10Seconds());
-        forward_->setToolTip(texts->lectureForward10Seconds());
-        play_->setToolTip(controller_.playing() ? texts->lecturePause() : texts->lecturePlay());
+        setPlaybackTips(*texts, controller_.playing(), back_, play_, forward_);
     }
     speed_->update();
 }
@@ -159,8 +147,7 @@ void LecturePlayerPanel::showEvent(QShowEvent* event)
 
 void LecturePlayerPanel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange ||
-        event->type() == QEvent::ParentChange)
+    if (restylesPlayer(event))
         refresh();
     QWidget::changeEvent(event);
 }

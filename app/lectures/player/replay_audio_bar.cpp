@@ -185,7 +185,6 @@ void ReplayAudioBar::refresh()
     setSheet(this,
              QStringLiteral("#replayAudioBar { background: %1; border-top: 1px solid %2; }")
                  .arg(theme.scheme.surface.name(), theme.scheme.outlineVariant.name()));
-    const microseconds shown = controller_->shownPosition();
     const QString text = replayTranscriptLine(transcript_, controller_->position());
     if (text.isEmpty()) {
         line_->setText(texts ? texts->lectureTapStrokeHint() : QString());
@@ -196,26 +195,15 @@ void ReplayAudioBar::refresh()
     }
     line_->setMaximumHeight(line_->fontMetrics().lineSpacing() * 4 + 2);
 
-    const PlaybackSliderState state = playbackSlider(shown, controller_->total());
-    if (!slider_->isSliderDown()) {
-        const QSignalBlocker quiet(slider_);
-        slider_->setRange(0, state.maximum);
-        slider_->setValue(state.value);
-    }
-    slider_->setEnabled(state.enabled);
-    position_->setText(formatPlaybackPosition(state.enabled ? shown : microseconds(0)));
-    length_->setText(formatPlaybackPosition(controller_->total()));
+    showPlaybackPosition(*controller_, slider_, position_, length_);
     styleLabel(position_, theme.text.labelLarge, theme.scheme.onSurface);
     styleLabel(length_, theme.text.labelLarge, theme.scheme.onSurface);
     play_->setText(glyphText(controller_->playing() ? icons::pause : icons::play));
     setSheet(play_,
              QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 22px; }")
                  .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
-    if (texts) {
-        back_->setToolTip(texts->lectureBack10Seconds());
-        forward_->setToolTip(texts->lectureForward10Seconds());
-        play_->setToolTip(controller_->playing() ? texts->lecturePause() : texts->lecturePlay());
-    }
+    if (texts)
+        setPlaybackTips(*texts, controller_->playing(), back_, play_, forward_);
 }
 
 void ReplayAudioBar::showEvent(QShowEvent* event)
@@ -226,8 +214,7 @@ void ReplayAudioBar::showEvent(QShowEvent* event)
 
 void ReplayAudioBar::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange ||
-        event->type() == QEvent::ParentChange)
+    if (restylesPlayer(event))
         refresh();
     QFrame::changeEvent(event);
 }
