@@ -367,9 +367,7 @@ void FlashcardSession::rebuild()
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
-    const Page page = replaceView();
-    QWidget* view = page.view;
-    QVBoxLayout* column = page.column;
+    const auto [view, column] = replaceView();
     card_ = nullptr;
     below_ = nullptr;
     showAnswer_ = nullptr;

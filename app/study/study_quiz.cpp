@@ -173,9 +173,7 @@ void QuizView::rebuild()
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
-    const Page page = replaceView();
-    QWidget* view = page.view;
-    QVBoxLayout* column = page.column;
+    const auto [view, column] = replaceView();
     tiles_.clear();
     advance_ = nullptr;
     retry_ = nullptr;
