@@ -1,8 +1,7 @@
 #include "app/lectures/recordings_repository.h"
 
+#include "app/core/row_defaults.h"
 #include "app/core/rows/typed_writes.h"
-
-#include <QUuid>
 
 #include <algorithm>
 
@@ -87,13 +86,9 @@ QCoro::Task<> saveImportedIn(SqlTransaction& tx, RecordingsCompanion recording,
 
 RecordingsRepository::RecordingsRepository(std::shared_ptr<AppDatabase> database, IdGenerator ids, Clock clock)
     : database_(std::move(database))
-    , ids_(std::move(ids))
-    , clock_(std::move(clock))
+    , ids_(orRandomIds(std::move(ids)))
+    , clock_(orSystemClock(std::move(clock)))
 {
-    if (!ids_)
-        ids_ = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
-    if (!clock_)
-        clock_ = [] { return QDateTime::currentDateTime(); };
 }
 
 QCoro::Task<Recording> RecordingsRepository::createRecording(std::optional<QString> notebookId, QString title) const

@@ -1,10 +1,10 @@
 #include "app/library/library_lists.h"
 
+#include "app/core/row_defaults.h"
 #include "app/core/rows/rows.h"
 #include "app/core/rows/typed_writes.h"
 
 #include <QSet>
-#include <QUuid>
 
 namespace brivane {
 
@@ -96,13 +96,9 @@ QCoro::Task<bool> deleteFolderIn(SqlTransaction& tx, QString id, bool deleteCont
 
 FolderRepository::FolderRepository(std::shared_ptr<AppDatabase> database, IdGenerator ids, LibraryClock clock)
     : database_(std::move(database))
-    , ids_(std::move(ids))
-    , clock_(std::move(clock))
+    , ids_(orRandomIds(std::move(ids)))
+    , clock_(orSystemClock(std::move(clock)))
 {
-    if (!ids_)
-        ids_ = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
-    if (!clock_)
-        clock_ = [] { return QDateTime::currentDateTime(); };
 }
 
 Stream<std::vector<FolderItem>> FolderRepository::watchFolderList() const

@@ -1088,7 +1088,7 @@ QAccessibleInterface* paintedTileAccessible(const QString&, QObject* object)
 }
 } // namespace
 
-// --- DeleteDropTarget ---
+// --- LabelledDropTarget ---
 
 namespace {
 constexpr int kTargetIcon = 20;
@@ -1135,16 +1135,18 @@ constexpr QMargins kDeletePadding(24, 16, 24, 16);
 constexpr QMargins kMoveUpPadding(16, 16, 16, 16);
 } // namespace
 
-DeleteDropTarget::DeleteDropTarget(QWidget* parent)
-    : NotebookDropTarget(1.15, parent)
+LabelledDropTarget::LabelledDropTarget(double hoverScale, const QString& name, char32_t glyph, QMargins padding,
+                                       QWidget* parent)
+    : NotebookDropTarget(hoverScale, parent)
+    , glyph_(glyph)
+    , padding_(padding)
 {
-    setObjectName(QStringLiteral("notebookDeleteTarget"));
+    setObjectName(name);
     setRadius(18);
     setShadow(true);
-    restyle();
 }
 
-void DeleteDropTarget::setLabel(const QString& label)
+void LabelledDropTarget::setLabel(const QString& label)
 {
     label_ = label;
     setAccessibleName(label);
@@ -1152,15 +1154,43 @@ void DeleteDropTarget::setLabel(const QString& label)
     update();
 }
 
+QSize LabelledDropTarget::sizeHint() const
+{
+    return targetContentSize(this, label_).grownBy(padding_);
+}
+
+void LabelledDropTarget::hoverChanged()
+{
+    restyle();
+}
+
+void LabelledDropTarget::changeEvent(QEvent* event)
+{
+    NotebookDropTarget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void LabelledDropTarget::paintEvent(QPaintEvent* event)
+{
+    NotebookDropTarget::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintTargetContent(painter, this, rect().marginsRemoved(padding_), glyph_, label_, inkColor());
+}
+
+// --- DeleteDropTarget ---
+
+DeleteDropTarget::DeleteDropTarget(QWidget* parent)
+    : LabelledDropTarget(1.15, QStringLiteral("notebookDeleteTarget"), icons::trash2, kDeletePadding, parent)
+{
+    restyle();
+}
+
 QColor DeleteDropTarget::inkColor() const
 {
     const AppTheme* theme = appThemeOf(this);
     return theme ? theme->scheme.onError : QColor(Qt::white);
-}
-
-QSize DeleteDropTarget::sizeHint() const
-{
-    return targetContentSize(this, label_).grownBy(kDeletePadding);
 }
 
 void DeleteDropTarget::restyle()
@@ -1172,43 +1202,12 @@ void DeleteDropTarget::restyle()
     update();
 }
 
-void DeleteDropTarget::hoverChanged()
-{
-    restyle();
-}
-
-void DeleteDropTarget::changeEvent(QEvent* event)
-{
-    NotebookDropTarget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-}
-
-void DeleteDropTarget::paintEvent(QPaintEvent* event)
-{
-    NotebookDropTarget::paintEvent(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintTargetContent(painter, this, rect().marginsRemoved(kDeletePadding), icons::trash2, label_, inkColor());
-}
-
 // --- MoveUpDropTarget ---
 
 MoveUpDropTarget::MoveUpDropTarget(QWidget* parent)
-    : NotebookDropTarget(1.0, parent)
+    : LabelledDropTarget(1.0, QStringLiteral("notebookMoveUpTarget"), icons::arrowUp, kMoveUpPadding, parent)
 {
-    setObjectName(QStringLiteral("notebookMoveUpTarget"));
-    setRadius(18);
-    setShadow(true);
     restyle();
-}
-
-void MoveUpDropTarget::setLabel(const QString& label)
-{
-    label_ = label;
-    setAccessibleName(label);
-    updateGeometry();
-    update();
 }
 
 QColor MoveUpDropTarget::inkColor() const
@@ -1217,37 +1216,12 @@ QColor MoveUpDropTarget::inkColor() const
     return isHovered() ? palette.accent : palette.title;
 }
 
-QSize MoveUpDropTarget::sizeHint() const
-{
-    return targetContentSize(this, label_).grownBy(kMoveUpPadding);
-}
-
 void MoveUpDropTarget::restyle()
 {
     const AppPalette& palette = appPaletteOf(this);
     setBackground(isHovered() ? palette.primarySoft : palette.cardSurface);
     setBorderColor(isHovered() ? palette.accent : palette.line);
     update();
-}
-
-void MoveUpDropTarget::hoverChanged()
-{
-    restyle();
-}
-
-void MoveUpDropTarget::changeEvent(QEvent* event)
-{
-    NotebookDropTarget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-}
-
-void MoveUpDropTarget::paintEvent(QPaintEvent* event)
-{
-    NotebookDropTarget::paintEvent(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintTargetContent(painter, this, rect().marginsRemoved(kMoveUpPadding), icons::arrowUp, label_, inkColor());
 }
 
 // --- SectionHeader ---

@@ -236,50 +236,51 @@ private:
     mutable double widest_ = 0;
 };
 
-// The pill that deletes a dropped notebook (after asking); it takes every notebook. Its icon
-// and label are painted.
-class DeleteDropTarget : public NotebookDropTarget {
+// A drop target that paints an icon and a label side by side, centred within its padding; the
+// kinds below give its colours.
+class LabelledDropTarget : public NotebookDropTarget {
     Q_OBJECT
 public:
-    explicit DeleteDropTarget(QWidget* parent = nullptr);
     void setLabel(const QString& label);
     QString label() const { return label_; }
-    QColor inkColor() const; // of the icon and the label
+    virtual QColor inkColor() const = 0; // of the icon and the label
 
     QSize sizeHint() const override;
 
 protected:
+    LabelledDropTarget(double hoverScale, const QString& name, char32_t glyph, QMargins padding, QWidget* parent);
+    // Sets the background and the border for the hover state and the theme.
+    virtual void restyle() = 0;
     void hoverChanged() override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void restyle();
-
+    char32_t glyph_;
+    QMargins padding_;
     QString label_;
 };
 
-// The bar across the top of a folder that moves a dropped notebook one level up. Its icon and
-// label are painted.
-class MoveUpDropTarget : public NotebookDropTarget {
+// The pill that deletes a dropped notebook (after asking); it takes every notebook.
+class DeleteDropTarget : public LabelledDropTarget {
+    Q_OBJECT
+public:
+    explicit DeleteDropTarget(QWidget* parent = nullptr);
+    QColor inkColor() const override;
+
+protected:
+    void restyle() override;
+};
+
+// The bar across the top of a folder that moves a dropped notebook one level up.
+class MoveUpDropTarget : public LabelledDropTarget {
     Q_OBJECT
 public:
     explicit MoveUpDropTarget(QWidget* parent = nullptr);
-    void setLabel(const QString& label);
-    QString label() const { return label_; }
-    QColor inkColor() const; // of the icon and the label
-
-    QSize sizeHint() const override;
+    QColor inkColor() const override;
 
 protected:
-    void hoverChanged() override;
-    void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void restyle();
-
-    QString label_;
+    void restyle() override;
 };
 
 // A section's title in the notebook title style and, with a count, a badge holding it; both

@@ -1,10 +1,10 @@
 #include "app/notebook/notebook_repository.h"
 
+#include "app/core/row_defaults.h"
 #include "app/core/rows/rows.h"
 #include "app/core/rows/typed_writes.h"
 
 #include <QHash>
-#include <QUuid>
 
 #include <set>
 
@@ -111,13 +111,9 @@ QCoro::Task<bool> deletePageIn(SqlTransaction& tx, QString pageId)
 
 NotebookRepository::NotebookRepository(std::shared_ptr<AppDatabase> database, IdGenerator ids, Clock clock)
     : database_(std::move(database))
-    , ids_(std::move(ids))
-    , clock_(std::move(clock))
+    , ids_(orRandomIds(std::move(ids)))
+    , clock_(orSystemClock(std::move(clock)))
 {
-    if (!ids_)
-        ids_ = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
-    if (!clock_)
-        clock_ = [] { return QDateTime::currentDateTime(); };
 }
 
 Stream<std::vector<NotebookPage>> NotebookRepository::watchNotebookPages(QString notebookId) const

@@ -34,7 +34,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -94,38 +93,11 @@ std::optional<QString> askReferenceLabel(const AppLocalizations& texts, const So
 }
 
 AskQuestionField::AskQuestionField(QWidget* parent)
-    : QPlainTextEdit(parent)
+    : GrowingTextField(4, parent)
 {
     setObjectName(QStringLiteral("askQuestionField"));
-    setTabChangesFocus(true);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(this, &QPlainTextEdit::textChanged, this, [this] { fitHeight(); });
     fitHeight();
-}
-
-void AskQuestionField::keyPressEvent(QKeyEvent* event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
-        event->accept();
-        if (onSubmit)
-            onSubmit();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
-}
-
-void AskQuestionField::fitHeight()
-{
-    int lines = 0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    lines = std::clamp(lines, 1, 4);
-    const int line = fontMetrics().lineSpacing();
-    const QMargins margins = contentsMargins();
-    setFixedHeight(lines * line + static_cast<int>(document()->documentMargin() * 2) + margins.top() +
-                   margins.bottom() + 2);
 }
 
 AskAiScreen::AskAiScreen(ProviderContainer& scope, std::optional<StudySource> source, std::optional<QString> docId,

@@ -4,6 +4,7 @@
 // the cited minute or page. The conversation lives only as long as the screen.
 
 #include "app/ai/ask_ai.h"
+#include "app/ui/components/growing_text_field.h"
 #include "app/ui/translated_screen.h"
 
 #include <QCoro/QCoroTask>
@@ -36,17 +37,10 @@ struct AskTurn {
 };
 
 // The question field: it grows from one to four lines; Enter sends, Shift+Enter breaks the line.
-class AskQuestionField : public QPlainTextEdit {
+class AskQuestionField : public GrowingTextField {
     Q_OBJECT
 public:
     explicit AskQuestionField(QWidget* parent = nullptr);
-    std::function<void()> onSubmit;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void fitHeight();
 };
 
 // Asks whether online AI may be used now; the screen's default is the app's cloud notice.

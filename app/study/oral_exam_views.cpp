@@ -22,7 +22,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -537,12 +536,9 @@ OralReportCard::OralReportCard(const OralExamReport& report, std::function<void(
 }
 
 OralAnswerField::OralAnswerField(QWidget* parent)
-    : QPlainTextEdit(parent)
+    : GrowingTextField(kAnswerLines, parent)
 {
     setObjectName(QStringLiteral("oralAnswerField"));
-    setTabChangesFocus(true);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         enforceLimit();
         fitHeight();
@@ -559,13 +555,9 @@ qsizetype OralAnswerField::room() const
 
 void OralAnswerField::keyPressEvent(QKeyEvent* event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
-        event->accept();
-        if (onSubmit)
-            onSubmit();
+    if (submitOnEnter(event))
         return;
-    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QString text = enter ? QStringLiteral("\n") : event->text();
     const bool inserts = !text.isEmpty() && (enter || text.at(0).isPrint());
     if (inserts && text.size() > room()) {
@@ -573,7 +565,7 @@ void OralAnswerField::keyPressEvent(QKeyEvent* event)
         return;
     }
     const bool sentenceStart = inserts && !enter && text.at(0).isLetter();
-    QPlainTextEdit::keyPressEvent(event);
+    GrowingTextField::keyPressEvent(event);
     if (sentenceStart)
         capitaliseSentenceStart();
 }
@@ -641,18 +633,6 @@ void OralAnswerField::changeEvent(QEvent* event)
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         fitHeight();
-}
-
-void OralAnswerField::fitHeight()
-{
-    int lines = 0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    lines = std::clamp(lines, 1, kAnswerLines);
-    const int line = fontMetrics().lineSpacing();
-    const QMargins margins = contentsMargins();
-    setFixedHeight(lines * line + static_cast<int>(document()->documentMargin() * 2) + margins.top() +
-                   margins.bottom() + 2);
 }
 
 OralAnswerBar::OralAnswerBar(OralAnswerBarActions actions, QWidget* parent)

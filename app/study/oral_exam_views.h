@@ -6,6 +6,7 @@
 
 #include "app/ai/oral_examiner.h"
 #include "app/study/oral_answer_recorder.h"
+#include "app/ui/components/growing_text_field.h"
 #include "app/ui/components/surfaces.h"
 #include "app/ui/theme/app_palette.h"
 
@@ -132,11 +133,10 @@ private:
 
 // The typed answer: it grows from one to five lines, Enter sends, Shift+Enter breaks the line,
 // and it takes no more than the examiner's answer limit.
-class OralAnswerField : public QPlainTextEdit {
+class OralAnswerField : public GrowingTextField {
     Q_OBJECT
 public:
     explicit OralAnswerField(QWidget* parent = nullptr);
-    std::function<void()> onSubmit;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -147,7 +147,6 @@ protected:
 
 private:
     qsizetype room() const;
-    void fitHeight();
     void capitaliseSentenceStart();
     void enforceLimit();
 };

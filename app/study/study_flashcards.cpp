@@ -3,6 +3,7 @@
 #include "app/base/text_helpers.h"
 #include "app/l10n/app_texts_scope.h"
 #include "app/l10n/device_kind.h"
+#include "app/study/practice_view.h"
 #include "app/study/study_output_views.h"
 #include "app/ui/art/animation_clock.h"
 #include "app/ui/art/easing.h"
@@ -49,25 +50,9 @@ GlyphLook iconLook(QColor color)
 QLabel* textLabel(const QString& text, const TextStyle& style, std::optional<QColor> color, QWidget* parent,
                   Qt::Alignment align = Qt::AlignCenter)
 {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = wrappedLabel(text, style, color, parent);
     label->setAlignment(align);
-    styleLabel(label, style, color);
     return label;
-}
-
-QProgressBar* progressBar(double fraction, QColor accent, const AppPalette& palette, QWidget* parent)
-{
-    auto* bar = new QProgressBar(parent);
-    bar->setRange(0, 1000);
-    bar->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000)));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 3px; background: %1; }"
-                                      " QProgressBar::chunk { border-radius: 3px; background: %2; }")
-                           .arg(palette.track.name(), accent.name()));
-    return bar;
 }
 
 } // namespace
@@ -289,7 +274,7 @@ FlashcardSession::FlashcardSession(QList<Flashcard> cards, QWidget* header,
                                    std::function<void(const SourceRef&)> onOpenSource,
                                    std::function<void(QList<Flashcard>)> onCardsChanged, AppClock clock,
                                    QWidget* parent)
-    : TranslatedScreen(parent)
+    : PracticeView(parent)
     , onOpenSource_(std::move(onOpenSource))
     , onCardsChanged_(std::move(onCardsChanged))
     , clock_(std::move(clock))
@@ -298,19 +283,7 @@ FlashcardSession::FlashcardSession(QList<Flashcard> cards, QWidget* header,
     setObjectName(QStringLiteral("flashcardSession"));
     setFocusPolicy(Qt::StrongFocus);
     order_ = dueCardIndexes(deck_, clock_ ? clock_() : QDateTime::currentDateTime());
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(16);
-    if (header) {
-        auto* margins = new QVBoxLayout;
-        margins->setContentsMargins(16, 8, 16, 0);
-        margins->addWidget(header);
-        outer->addLayout(margins);
-    }
-    body_ = new QVBoxLayout;
-    body_->setContentsMargins(16, 0, 16, 16);
-    outer->addLayout(body_);
-    outer->addStretch();
+    setUpPage(header);
     rebuild();
 }
 
@@ -362,17 +335,11 @@ void FlashcardSession::retranslate()
     rebuild();
 }
 
-void FlashcardSession::showEvent(QShowEvent* event)
-{
-    TranslatedScreen::showEvent(event);
-    takeKeyboard(this);
-}
-
 void FlashcardSession::keyPressEvent(QKeyEvent* event)
 {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (!plain || position_ >= order_.size()) {
-        TranslatedScreen::keyPressEvent(event);
+        PracticeView::keyPressEvent(event);
         return;
     }
     switch (event->key()) {
@@ -392,7 +359,7 @@ void FlashcardSession::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    TranslatedScreen::keyPressEvent(event);
+    PracticeView::keyPressEvent(event);
 }
 
 void FlashcardSession::rebuild()
@@ -400,14 +367,7 @@ void FlashcardSession::rebuild()
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
-    // The old view goes on a later turn: its button may be the one whose click is running.
-    const bool keyboard = keyboardWithin(this);
-    if (view_) {
-        view_->hide();
-        body_->removeWidget(view_);
-        view_->deleteLater();
-    }
-    keepKeyboard(this, keyboard);
+    const auto [view, column] = replaceView();
     card_ = nullptr;
     below_ = nullptr;
     showAnswer_ = nullptr;
@@ -418,23 +378,6 @@ void FlashcardSession::rebuild()
 
     const AppTheme& theme = appThemeOrLight(this);
     const AppPalette& palette = appPaletteOf(this);
-    auto* view = new QWidget(this);
-    view->setMaximumWidth(720);
-    view_ = view;
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    // Centred, up to 720 wide: the stretches on either side take what is left.
-    auto* centred = new QWidget(this);
-    auto* across = new QHBoxLayout(centred);
-    across->setContentsMargins(0, 0, 0, 0);
-    across->addStretch(1);
-    view->setParent(centred);
-    across->addWidget(view, 1000);
-    across->addStretch(1);
-    body_->addWidget(centred);
-    view_ = centred;
-    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     const std::optional<QDate> next = earliestCardDue(deck_);
     const auto nextLine = [&]() -> QLabel* {
         if (!next)
@@ -496,8 +439,8 @@ void FlashcardSession::rebuild()
                                   theme.text.bodySmall, palette.secondaryText, view,
                                   Qt::AlignRight | Qt::AlignVCenter));
     column->addLayout(counters);
-    column->addWidget(
-        progressBar(static_cast<double>(position_) / static_cast<double>(order_.size()), kDeckAccent, palette, view));
+    column->addWidget(practiceProgressBar(static_cast<double>(position_) / static_cast<double>(order_.size()),
+                                          kDeckAccent, palette, view));
 
     const Flashcard& shown = deck_[order_[position_]];
     auto* front = new FlashcardFace(texts->studyCardQuestionLabel(), shown.f,

@@ -5,11 +5,11 @@
 // nothing: each answer hands the whole updated deck (or the answer) to the host.
 
 #include "app/base/app_clock.h"
+#include "app/study/practice_view.h"
 #include "app/study/study_review.h"
 #include "app/ui/translated_screen.h"
 
 #include <QPixmap>
-#include <QPointer>
 #include <QTransform>
 #include <QWidget>
 
@@ -18,7 +18,6 @@
 
 class QLabel;
 class QStackedLayout;
-class QVBoxLayout;
 class QVariantAnimation;
 
 namespace brivane {
@@ -94,7 +93,7 @@ private:
 
 // The review of a deck: the cards due today, one at a time, then the end view; or the
 // nothing-due view. It keeps its own copy of the deck while it is shown.
-class FlashcardSession : public TranslatedScreen {
+class FlashcardSession : public PracticeView {
     Q_OBJECT
 public:
     FlashcardSession(QList<Flashcard> cards, QWidget* header, std::function<void(const SourceRef&)> onOpenSource,
@@ -123,7 +122,6 @@ protected:
     // Space or Enter turns the card; once it shows its answer 1, 2 and 3 answer easy, unsure
     // and hard, as the row of buttons reads.
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
@@ -138,8 +136,6 @@ private:
     QList<int> hard_;
     int position_ = 0;
     bool flipped_ = false;
-    QVBoxLayout* body_ = nullptr;
-    QPointer<QWidget> view_;
     FlashcardFlipCard* card_ = nullptr;
     QWidget* below_ = nullptr;
     ThemedButton* showAnswer_ = nullptr;

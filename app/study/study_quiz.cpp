@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_texts_scope.h"
+#include "app/study/practice_view.h"
 #include "app/study/study_output_views.h"
 #include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
@@ -16,8 +17,6 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace brivane {
 
 namespace {
@@ -31,15 +30,6 @@ constexpr char32_t kReplayGlyph = icons::rotateCcw;
 constexpr char32_t kRestartGlyph = icons::refreshCcw;
 constexpr char32_t kCheckGlyph = icons::circleCheck;
 constexpr char32_t kCancelGlyph = icons::circleX;
-
-QLabel* wrapped(const QString& text, const TextStyle& style, QColor color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    styleLabel(label, style, color);
-    return label;
-}
 
 QString rgba(QColor color, double alpha)
 {
@@ -67,7 +57,7 @@ void shuffleWith(QList<int>& list, QRandomGenerator& random)
 QuizView::QuizView(QList<QuizQuestion> questions, QWidget* header, std::function<void(const SourceRef&)> onOpenSource,
                    std::function<void(QuizScore)> onScore, std::optional<QuizScore> lastScore,
                    std::shared_ptr<QRandomGenerator> random, QWidget* parent)
-    : TranslatedScreen(parent)
+    : PracticeView(parent)
     , questions_(std::move(questions))
     , onOpenSource_(std::move(onOpenSource))
     , onScore_(std::move(onScore))
@@ -77,19 +67,7 @@ QuizView::QuizView(QList<QuizQuestion> questions, QWidget* header, std::function
     setObjectName(QStringLiteral("quizView"));
     setFocusPolicy(Qt::StrongFocus);
     order_ = shuffleQuizOrder(quizQuestionIndexes(static_cast<int>(questions_.size())));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(16);
-    if (header) {
-        auto* margins = new QVBoxLayout;
-        margins->setContentsMargins(16, 8, 16, 0);
-        margins->addWidget(header);
-        outer->addLayout(margins);
-    }
-    body_ = new QVBoxLayout;
-    body_->setContentsMargins(16, 0, 16, 16);
-    outer->addLayout(body_);
-    outer->addStretch();
+    setUpPage(header);
     rebuild();
 }
 
@@ -162,17 +140,11 @@ void QuizView::retranslate()
     rebuild();
 }
 
-void QuizView::showEvent(QShowEvent* event)
-{
-    TranslatedScreen::showEvent(event);
-    takeKeyboard(this);
-}
-
 void QuizView::keyPressEvent(QKeyEvent* event)
 {
     const bool plain = (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
     if (!plain || finished_ || position_ >= order_.size()) {
-        TranslatedScreen::keyPressEvent(event);
+        PracticeView::keyPressEvent(event);
         return;
     }
     const int key = event->key();
@@ -193,7 +165,7 @@ void QuizView::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    TranslatedScreen::keyPressEvent(event);
+    PracticeView::keyPressEvent(event);
 }
 
 void QuizView::rebuild()
@@ -201,14 +173,7 @@ void QuizView::rebuild()
     const AppLocalizations* texts = findAppTexts(this);
     if (!texts)
         return;
-    // The old view goes on a later turn: its button may be the one whose click is running.
-    const bool keyboard = keyboardWithin(this);
-    if (view_) {
-        view_->hide();
-        body_->removeWidget(view_);
-        view_->deleteLater();
-    }
-    keepKeyboard(this, keyboard);
+    const auto [view, column] = replaceView();
     tiles_.clear();
     advance_ = nullptr;
     retry_ = nullptr;
@@ -217,23 +182,6 @@ void QuizView::rebuild()
     const AppTheme& theme = appThemeOrLight(this);
     const AppPalette& palette = appPaletteOf(this);
     const QColor error = theme.scheme.error;
-    auto* view = new QWidget(this);
-    view->setMaximumWidth(720);
-    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    view_ = view;
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    // Centred, up to 720 wide: the stretches on either side take what is left.
-    auto* centred = new QWidget(this);
-    auto* across = new QHBoxLayout(centred);
-    across->setContentsMargins(0, 0, 0, 0);
-    across->addStretch(1);
-    view->setParent(centred);
-    across->addWidget(view, 1000);
-    across->addStretch(1);
-    body_->addWidget(centred);
-    view_ = centred;
 
     if (finished_) {
         const int total = static_cast<int>(order_.size());
@@ -249,13 +197,13 @@ void QuizView::rebuild()
         resultIcon_->setAlignment(Qt::AlignCenter);
         resultIcon_->setStyleSheet(QStringLiteral("color: %1;").arg((ratio >= 0.8 ? kTrophy : kQuizAccent).name()));
         inner->addWidget(resultIcon_);
-        auto* score = wrapped(texts->studyQuizScore(right, total), theme.text.headlineSmall, palette.title, box);
+        auto* score = wrappedLabel(texts->studyQuizScore(right, total), theme.text.headlineSmall, palette.title, box);
         score->setAlignment(Qt::AlignCenter);
         inner->addWidget(score);
-        auto* message = wrapped(ratio >= 0.8       ? texts->studyQuizResultGreat()
-                                    : ratio >= 0.5 ? texts->studyQuizResultGood()
-                                                   : texts->studyQuizResultReview(),
-                                theme.text.bodyMedium, palette.secondaryText, box);
+        auto* message = wrappedLabel(ratio >= 0.8       ? texts->studyQuizResultGreat()
+                                         : ratio >= 0.5 ? texts->studyQuizResultGood()
+                                                        : texts->studyQuizResultReview(),
+                                     theme.text.bodyMedium, palette.secondaryText, box);
         message->setAlignment(Qt::AlignCenter);
         inner->addWidget(message);
         auto* card = new SurfaceCard(box, view);
@@ -277,10 +225,10 @@ void QuizView::rebuild()
             const QuizQuestion& question = questions_[index];
             auto* mistake = new QWidget(view);
             auto* lines = new QVBoxLayout(mistake);
-            lines->addWidget(wrapped(question.q, theme.text.titleSmall, palette.title, mistake));
+            lines->addWidget(wrappedLabel(question.q, theme.text.titleSmall, palette.title, mistake));
             if (question.a >= 0 && question.a < question.o.size())
-                lines->addWidget(wrapped(texts->studyQuizCorrectAnswer(question.o[question.a]), theme.text.bodyMedium,
-                                         kRight, mistake));
+                lines->addWidget(wrappedLabel(texts->studyQuizCorrectAnswer(question.o[question.a]),
+                                              theme.text.bodyMedium, kRight, mistake));
             if (question.w)
                 lines->addWidget(new OpenSourceButton(*question.w, onOpenSource_, mistake));
             auto* mistakeCard = new SurfaceCard(mistake, view);
@@ -293,24 +241,16 @@ void QuizView::rebuild()
     const int index = order_[position_];
     const QuizQuestion& question = questions_[index];
     auto* top = new QHBoxLayout;
-    top->addWidget(wrapped(texts->studyQuizQuestionProgress(position_ + 1, static_cast<int>(order_.size())),
-                           theme.text.labelLarge, palette.title, view));
+    top->addWidget(wrappedLabel(texts->studyQuizQuestionProgress(position_ + 1, static_cast<int>(order_.size())),
+                                theme.text.labelLarge, palette.title, view));
     top->addStretch();
     if (position_ == 0 && lastScore_)
-        top->addWidget(wrapped(texts->studyQuizLastResult(lastScore_->c, lastScore_->t), theme.text.bodySmall,
-                               palette.secondaryText, view));
+        top->addWidget(wrappedLabel(texts->studyQuizLastResult(lastScore_->c, lastScore_->t), theme.text.bodySmall,
+                                    palette.secondaryText, view));
     column->addLayout(top);
-    auto* bar = new QProgressBar(view);
-    bar->setRange(0, 1000);
     const double done = static_cast<double>(chosen_ ? position_ + 1 : position_) / static_cast<double>(order_.size());
-    bar->setValue(static_cast<int>(std::lround(done * 1000)));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 3px; background: %1; }"
-                                      " QProgressBar::chunk { border-radius: 3px; background: %2; }")
-                           .arg(palette.track.name(), kQuizAccent.name()));
-    column->addWidget(bar);
-    column->addWidget(wrapped(question.q, theme.text.titleMedium, palette.title, view));
+    column->addWidget(practiceProgressBar(done, kQuizAccent, palette, view));
+    column->addWidget(wrappedLabel(question.q, theme.text.titleMedium, palette.title, view));
     const QList<int> options = optionOrders_.value(index);
     for (int shown = 0; shown < options.size(); ++shown) {
         const int option = options[shown];
@@ -355,10 +295,10 @@ void QuizView::rebuild()
         feedback->setStyleSheet(
             QStringLiteral("#quizFeedback { background: %1; border-radius: 12px; }").arg(rgba(tone, 0.08)));
         auto* lines = new QVBoxLayout(feedback);
-        lines->addWidget(wrapped(right ? texts->studyQuizCorrect() : texts->studyQuizWrong(), theme.text.titleSmall,
-                                 tone, feedback));
+        lines->addWidget(wrappedLabel(right ? texts->studyQuizCorrect() : texts->studyQuizWrong(),
+                                      theme.text.titleSmall, tone, feedback));
         if (!question.e.isEmpty())
-            lines->addWidget(wrapped(question.e, theme.text.bodyMedium, palette.title, feedback));
+            lines->addWidget(wrappedLabel(question.e, theme.text.bodyMedium, palette.title, feedback));
         if (question.w)
             lines->addWidget(new OpenSourceButton(*question.w, onOpenSource_, feedback));
         column->addWidget(feedback);

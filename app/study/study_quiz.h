@@ -5,10 +5,9 @@
 // run over every question hands its score to the host; the view writes nothing itself.
 
 #include "app/ai/study_material.h"
-#include "app/ui/translated_screen.h"
+#include "app/study/practice_view.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -16,7 +15,6 @@
 #include <optional>
 
 class QLabel;
-class QVBoxLayout;
 
 namespace brivane {
 
@@ -29,7 +27,7 @@ QList<int> quizQuestionIndexes(int count);
 // The standard unbiased shuffle: for k from the length down to 2, j uniform in 0..k-1, swap.
 void shuffleWith(QList<int>& list, QRandomGenerator& random);
 
-class QuizView : public TranslatedScreen {
+class QuizView : public PracticeView {
     Q_OBJECT
 public:
     QuizView(QList<QuizQuestion> questions, QWidget* header, std::function<void(const SourceRef&)> onOpenSource,
@@ -62,7 +60,6 @@ protected:
     // The letter of an option shown (A, B, ...) or its number (1, 2, ...) chooses it; once
     // answered, Enter or Space goes on.
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
@@ -78,8 +75,6 @@ private:
     std::optional<int> chosen_;
     QList<int> wrong_;
     bool finished_ = false;
-    QVBoxLayout* body_ = nullptr;
-    QPointer<QWidget> view_;
     QList<ThemedButton*> tiles_;
     ThemedButton* advance_ = nullptr;
     ThemedButton* retry_ = nullptr;
