@@ -1,7 +1,7 @@
 #pragma once
 
-// What a repository falls back on when its host hands it no id generator or clock: a random
-// UUID without braces for each new row, and the system's local time.
+// What a repository or store falls back on when its host hands it no id generator or clock: a
+// random UUID without braces for each new row, and the system's local time.
 
 #include <QDateTime>
 #include <QString>

@@ -1,12 +1,11 @@
 #include "app/ink/ink_canvas_controller.h"
 #include "app/ink/ink_page_painting.h"
 
+#include "app/core/row_defaults.h"
 #include "app/ink/ink_tool_settings.h"
 #include "app/notebook/stroke_painter.h"
 #include "app/notebook/text_box_layout.h"
 #include "platform/async/task_chain.h"
-
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -83,11 +82,9 @@ InkCanvasController::InkCanvasController(QString pageId, std::shared_ptr<InkPage
     : pageId_(std::move(pageId))
     , settings_(settings)
     , audioLinkSource_(std::move(audioLinkSource))
-    , ids_(std::move(ids))
+    , ids_(orRandomIds(std::move(ids)))
     , saves_(std::make_shared<SaveQueue>())
 {
-    if (!ids_)
-        ids_ = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
     saves_->pageId = pageId_;
     saves_->store = std::move(store);
     saves_->afterSave = std::move(afterSave);

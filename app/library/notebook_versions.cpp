@@ -1,5 +1,6 @@
 #include "app/library/notebook_versions.h"
 
+#include "app/core/row_defaults.h"
 #include "app/core/rows/rows.h"
 #include "app/core/rows/typed_writes.h"
 #include "app/library/gzip_codec.h"
@@ -14,7 +15,6 @@
 #include <QCryptographicHash>
 #include <QSet>
 #include <QStringDecoder>
-#include <QUuid>
 
 namespace brivane {
 
@@ -363,13 +363,9 @@ QString snapshotHash(const QByteArray& text)
 
 NotebookVersionService::NotebookVersionService(std::shared_ptr<AppDatabase> database, Clock clock, IdGenerator ids)
     : database_(std::move(database))
-    , clock_(std::move(clock))
-    , ids_(std::move(ids))
+    , clock_(orSystemClock(std::move(clock)))
+    , ids_(orRandomIds(std::move(ids)))
 {
-    if (!clock_)
-        clock_ = [] { return QDateTime::currentDateTime(); };
-    if (!ids_)
-        ids_ = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
 }
 
 QCoro::Task<std::optional<NotebookVersionSummary>> NotebookVersionService::snapshotNotebook(QString notebookId) const

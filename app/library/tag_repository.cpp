@@ -1,9 +1,8 @@
 #include "app/library/tag_repository.h"
 
+#include "app/core/row_defaults.h"
 #include "app/core/rows/rows.h"
 #include "app/core/rows/typed_writes.h"
-
-#include <QUuid>
 
 namespace brivane {
 
@@ -43,10 +42,8 @@ QCoro::Task<TagItem> findOrCreateIn(SqlTransaction& tx, QString name, QString ne
 
 TagRepository::TagRepository(std::shared_ptr<AppDatabase> database, IdGenerator ids)
     : database_(std::move(database))
-    , ids_(std::move(ids))
+    , ids_(orRandomIds(std::move(ids)))
 {
-    if (!ids_)
-        ids_ = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
 }
 
 Stream<std::vector<TagItem>> TagRepository::watchTagList() const

@@ -1,6 +1,7 @@
 #include "app/notebook/asset_store.h"
 
 #include "app/core/atomic_file_copy.h"
+#include "app/core/row_defaults.h"
 #include "app/core/rows/rows.h"
 #include "app/core/rows/typed_writes.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
@@ -55,13 +55,9 @@ std::optional<QString> resolveAssetFile(const QString& dataRoot, const QString& 
 AssetStore::AssetStore(std::shared_ptr<AppDatabase> database, QString assetRoot, IdGenerator ids, Clock clock)
     : database_(std::move(database))
     , root_(std::move(assetRoot))
-    , ids_(std::move(ids))
-    , clock_(std::move(clock))
+    , ids_(orRandomIds(std::move(ids)))
+    , clock_(orSystemClock(std::move(clock)))
 {
-    if (!ids_)
-        ids_ = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
-    if (!clock_)
-        clock_ = [] { return QDateTime::currentDateTime(); };
 }
 
 QCoro::Task<StoredAsset> AssetStore::storeAsset(QString sourcePath, AssetKind kind,

@@ -1,9 +1,9 @@
 #include "app/planner/planner_repository.h"
 
+#include "app/core/row_defaults.h"
 #include "app/core/rows/typed_writes.h"
 
 #include <QSet>
-#include <QUuid>
 
 namespace brivane {
 
@@ -83,10 +83,8 @@ QCoro::Task<> deleteEventIn(SqlTransaction& tx, QString id, bool withTasks)
 
 PlannerRepository::PlannerRepository(std::shared_ptr<AppDatabase> database, IdGenerator ids)
     : database_(std::move(database))
-    , ids_(std::move(ids))
+    , ids_(orRandomIds(std::move(ids)))
 {
-    if (!ids_)
-        ids_ = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
 }
 
 Stream<std::vector<PlannerEvent>> PlannerRepository::watchPlannerEvents() const
