@@ -16,6 +16,7 @@
 #include "app/lectures/recording_hooks.h"
 #include "app/lectures/recordings_repository.h"
 #include "app/ui/components/app_bar_button.h"
+#include "app/ui/components/fit_text.h"
 #include "app/ui/components/icon_glyphs.h"
 #include "app/ui/components/label_style.h"
 #include "app/ui/screen_lifecycle.h"
@@ -48,6 +49,9 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 namespace {
+
+// As the pushed pages' bars: the title never shrinks below this before it is cut.
+constexpr double kTitleMinScale = 0.8;
 
 void reportFailure(ProviderContainer& scope, std::exception_ptr error, const std::optional<QString>& label)
 {
@@ -188,7 +192,9 @@ QWidget* RecordingDetailScreen::buildBar()
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 12, 16, 8);
     back_ = appBarBackButton(QStringLiteral("en"), bar);
-    title_ = new QLabel;
+    // A long title shrinks a little, then ends in "…": as a plain label it asked for its whole
+    // width, and a narrow window laid the whole page out wider and cut off its right side.
+    title_ = new FitLineText(QString(), TextStyle{}, kTitleMinScale, bar);
     title_->setObjectName(QStringLiteral("recordingTitle"));
     share_ = glyphButton(icons::share2, 20);
     share_->setObjectName(QStringLiteral("recordingShare"));
@@ -361,18 +367,20 @@ void RecordingDetailScreen::rebuild()
     const AppLocalizations* texts = findAppTexts(this);
     const AppTheme& theme = appThemeOrLight(this);
     const std::optional<Recording>& recording = state_.recording;
-    styleLabel(title_, theme.appBarTitle, appPaletteOf(&theme).title);
+    title_->setTextStyle(theme.appBarTitle.withColor(appPaletteOf(&theme).title));
     body_->setVisible(recording.has_value());
     share_->setVisible(false);
     menu_->setVisible(recording.has_value());
     if (!recording || !texts) {
-        title_->clear();
+        title_->setText(QString());
+        title_->setAccessibleName(QString());
         return;
     }
     back_->setToolTip(toolkitLabelsFor(QLocale(texts->localeName())).back);
     loadPlayer();
 
     title_->setText(recording->title);
+    title_->setAccessibleName(recording->title);
     refreshStudyPanel();
     const DateTexts dates(texts->localeName());
     subtitle_->setText(dates.formatFullWeekdayDate(recording->createdAt, true) + QStringLiteral(", ") +

@@ -20,6 +20,8 @@ class QVBoxLayout;
 
 namespace brivane {
 
+class FitLineText;
+
 class AppLocalizations;
 struct AppTheme;
 class LecturePlaybackController;
@@ -99,7 +101,7 @@ private:
     std::unique_ptr<LecturePlaybackController> controller_;
     RecordingPageState state_;
 
-    QLabel* title_;
+    FitLineText* title_;
     QToolButton* back_;
     QToolButton* share_;
     QToolButton* menu_;

@@ -488,6 +488,25 @@ TEST_F(RecordingDetailTest, NarrowDarkPageKeepsCardsInsideAndLinesReadable)
     EXPECT_EQ(drawn.pixelColor(2, lines->rowRect(1).center().y()), darkAppTheme().scheme.surfaceContainer);
 }
 
+TEST_F(RecordingDetailTest, ALongTitleEndsInTheBarInsteadOfWideningThePage)
+{
+    // A title as long as the automatic ones in the app bar's large face needs more than a
+    // narrow window: the whole page was laid out wider and its right side cut off.
+    saveRecording(QStringLiteral("Lecture of Dec 30, 2026 on the cell membrane"), {60});
+    open();
+    for (const int width : {400, 360}) {
+        screen->resize(width, 800);
+        drainEvents();
+        EXPECT_LE(screen->minimumSizeHint().width(), width) << "at " << width;
+        const QWidget* viewport = screen->findChild<QScrollArea*>()->viewport();
+        const QRect card(screen->playerCard()->mapTo(viewport, QPoint(0, 0)), screen->playerCard()->size());
+        EXPECT_LE(card.right(), viewport->width() - 24) << "at " << width;
+        const QWidget* menu = screen->findChild<QWidget*>(QStringLiteral("recordingMenu"));
+        ASSERT_TRUE(menu);
+        EXPECT_LE(QRect(menu->mapTo(screen, QPoint(0, 0)), menu->size()).right(), width - 1) << "at " << width;
+    }
+}
+
 TEST_F(RecordingDetailTest, APageBuiltOutsideTheWindowTakesItsTextsAndThemeThere)
 {
     saveRecording(QStringLiteral("Cells"), {60, 60});
