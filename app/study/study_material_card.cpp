@@ -133,6 +133,9 @@ StudyMaterialCard::StudyMaterialCard(StudyDoc doc, QDate today, std::optional<bo
     , due_(dueCardsOf(doc_, today))
 {
     setObjectName(QStringLiteral("studyMaterialCard"));
+    // Its title and source line fit themselves to the width it gets; as a button it would ask a
+    // layout for its whole preferred width and widen a narrow page.
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     setTappable(true);
     setRadius(16);
     setPadding(QMargins(14, 12, 14, 12));

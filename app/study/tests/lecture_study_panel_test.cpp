@@ -112,3 +112,27 @@ TEST(LectureStudyPanel, WithoutATranscriptItSaysSoInsteadOfOfferingASummary)
     ASSERT_TRUE(spinUntil([&] { return panel->summaryButton()->isVisible(); }));
     EXPECT_FALSE(panel->transcriptHint()->isVisible());
 }
+
+TEST(LectureStudyPanel, ALongSheetTitleLetsThePanelNarrow)
+{
+    // A card's title and its source line fit themselves to the card; as a button it asked for
+    // its whole preferred width, and the recording page grew wider than a narrow window.
+    StudyDoc doc = docFrom("long", {kThis});
+    doc.title = QStringLiteral("Summary: Lecture of Dec 30, 2026 on the structure of the cell membrane");
+    ProviderContainer scope(
+        {studyDocsProvider.overrideWith([doc](Ref&) { return Stream<QList<StudyDoc>>::value({doc}); }),
+         transcriptSourceOptionsProvider.overrideWith([](Ref&) {
+             return Stream<QList<StudySourceOption>>::value({StudySourceOption{kThis, {}, {}, {}}});
+         })});
+    QWidget window;
+    installAppTexts(&window, lookupAppTexts(u"en"));
+    auto* panel = new LectureStudyPanel(scope, QStringLiteral("rec-1"), QStringLiteral("Biology"), &window);
+    window.resize(900, 600);
+    window.show();
+    drainEvents();
+    ASSERT_EQ(panel->cards().size(), 1);
+    EXPECT_LE(panel->minimumSizeHint().width(), 300);
+    panel->setGeometry(0, 0, 300, panel->heightForWidth(300) > 0 ? panel->heightForWidth(300) : 400);
+    drainEvents();
+    EXPECT_LE(panel->cards()[0]->geometry().right(), 299);
+}
