@@ -138,7 +138,9 @@ LecturesScreen::LecturesScreen(ProviderContainer& scope, ImportAction onImport, 
 
     auto* content = new QWidget(body_);
     contentRow_ = new QHBoxLayout(content);
-    contentRow_->setSpacing(0);
+    // The gap before the preview goes with it: a fixed spacer stayed when the preview was
+    // hidden, and a narrow list ended 22 pixels short of its margin.
+    contentRow_->setSpacing(22);
     listColumn_ = new QWidget(content);
     auto* listLayout = new QVBoxLayout(listColumn_);
     listLayout->setContentsMargins(0, 0, 0, 0);
@@ -152,7 +154,6 @@ LecturesScreen::LecturesScreen(ProviderContainer& scope, ImportAction onImport, 
         [this](const QString& id, bool autoplay) { open(id, autoplay); }, listColumn_);
     listLayout->addWidget(list_, 1);
     contentRow_->addWidget(listColumn_, 48);
-    contentRow_->addSpacing(22);
     previewColumn_ = new QWidget(content);
     auto* previewLayout = new QVBoxLayout(previewColumn_);
     previewLayout->setContentsMargins(0, 0, 0, 24);

@@ -325,6 +325,20 @@ TEST_F(LecturesScreenTest, MediumFrom640ShowsTheFullHeaderAndWideFrom900ThePrevi
     EXPECT_TRUE(screen->list()->rows()[0]->isHighlighted());
 }
 
+TEST_F(LecturesScreenTest, WithoutThePreviewTheRowsReachTheRightMargin)
+{
+    save(QStringLiteral("r1"), QStringLiteral("Cells"));
+    open(400);
+    for (const int width : {400, 700}) {
+        screen->resize(width, 800);
+        drainEvents();
+        ASSERT_EQ(screen->list()->rows().size(), 1u);
+        const RecordingListRow* row = screen->list()->rows().front();
+        // The list's own padding on the right, as on the left of a compact screen.
+        EXPECT_EQ(row->mapTo(screen, QPoint(row->width(), 0)).x(), width - 16) << "at " << width;
+    }
+}
+
 TEST_F(LecturesScreenTest, AWideScreenWithoutRecordingsHasOneColumnAndTheEmptyState)
 {
     open(1000);
