@@ -65,11 +65,9 @@ void PracticeView::showEvent(QShowEvent* event)
     takeKeyboard(this);
 }
 
-QLabel* wrappedLabel(const QString& text, const TextStyle& style, std::optional<QColor> color, QWidget* parent)
+QLabel* practiceLabel(const QString& text, const TextStyle& style, std::optional<QColor> color, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainWrappedLabel(text, parent);
     styleLabel(label, style, color);
     return label;
 }

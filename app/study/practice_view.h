@@ -45,7 +45,7 @@ private:
 };
 
 // A plain-text label that wraps, in `style` and `color`.
-QLabel* wrappedLabel(const QString& text, const TextStyle& style, std::optional<QColor> color, QWidget* parent);
+QLabel* practiceLabel(const QString& text, const TextStyle& style, std::optional<QColor> color, QWidget* parent);
 
 // The 6-pixel bar of how far the run has come, `fraction` from 0 to 1.
 QProgressBar* practiceProgressBar(double fraction, QColor accent, const AppPalette& palette, QWidget* parent);

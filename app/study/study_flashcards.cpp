@@ -50,7 +50,7 @@ GlyphLook iconLook(QColor color)
 QLabel* textLabel(const QString& text, const TextStyle& style, std::optional<QColor> color, QWidget* parent,
                   Qt::Alignment align = Qt::AlignCenter)
 {
-    QLabel* label = wrappedLabel(text, style, color, parent);
+    QLabel* label = practiceLabel(text, style, color, parent);
     label->setAlignment(align);
     return label;
 }

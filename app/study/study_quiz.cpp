@@ -197,13 +197,13 @@ void QuizView::rebuild()
         resultIcon_->setAlignment(Qt::AlignCenter);
         resultIcon_->setStyleSheet(QStringLiteral("color: %1;").arg((ratio >= 0.8 ? kTrophy : kQuizAccent).name()));
         inner->addWidget(resultIcon_);
-        auto* score = wrappedLabel(texts->studyQuizScore(right, total), theme.text.headlineSmall, palette.title, box);
+        auto* score = practiceLabel(texts->studyQuizScore(right, total), theme.text.headlineSmall, palette.title, box);
         score->setAlignment(Qt::AlignCenter);
         inner->addWidget(score);
-        auto* message = wrappedLabel(ratio >= 0.8       ? texts->studyQuizResultGreat()
-                                         : ratio >= 0.5 ? texts->studyQuizResultGood()
-                                                        : texts->studyQuizResultReview(),
-                                     theme.text.bodyMedium, palette.secondaryText, box);
+        auto* message = practiceLabel(ratio >= 0.8       ? texts->studyQuizResultGreat()
+                                          : ratio >= 0.5 ? texts->studyQuizResultGood()
+                                                         : texts->studyQuizResultReview(),
+                                      theme.text.bodyMedium, palette.secondaryText, box);
         message->setAlignment(Qt::AlignCenter);
         inner->addWidget(message);
         auto* card = new SurfaceCard(box, view);
@@ -225,10 +225,10 @@ void QuizView::rebuild()
             const QuizQuestion& question = questions_[index];
             auto* mistake = new QWidget(view);
             auto* lines = new QVBoxLayout(mistake);
-            lines->addWidget(wrappedLabel(question.q, theme.text.titleSmall, palette.title, mistake));
+            lines->addWidget(practiceLabel(question.q, theme.text.titleSmall, palette.title, mistake));
             if (question.a >= 0 && question.a < question.o.size())
-                lines->addWidget(wrappedLabel(texts->studyQuizCorrectAnswer(question.o[question.a]),
-                                              theme.text.bodyMedium, kRight, mistake));
+                lines->addWidget(practiceLabel(texts->studyQuizCorrectAnswer(question.o[question.a]),
+                                               theme.text.bodyMedium, kRight, mistake));
             if (question.w)
                 lines->addWidget(new OpenSourceButton(*question.w, onOpenSource_, mistake));
             auto* mistakeCard = new SurfaceCard(mistake, view);
@@ -241,16 +241,16 @@ void QuizView::rebuild()
     const int index = order_[position_];
     const QuizQuestion& question = questions_[index];
     auto* top = new QHBoxLayout;
-    top->addWidget(wrappedLabel(texts->studyQuizQuestionProgress(position_ + 1, static_cast<int>(order_.size())),
-                                theme.text.labelLarge, palette.title, view));
+    top->addWidget(practiceLabel(texts->studyQuizQuestionProgress(position_ + 1, static_cast<int>(order_.size())),
+                                 theme.text.labelLarge, palette.title, view));
     top->addStretch();
     if (position_ == 0 && lastScore_)
-        top->addWidget(wrappedLabel(texts->studyQuizLastResult(lastScore_->c, lastScore_->t), theme.text.bodySmall,
-                                    palette.secondaryText, view));
+        top->addWidget(practiceLabel(texts->studyQuizLastResult(lastScore_->c, lastScore_->t), theme.text.bodySmall,
+                                     palette.secondaryText, view));
     column->addLayout(top);
     const double done = static_cast<double>(chosen_ ? position_ + 1 : position_) / static_cast<double>(order_.size());
     column->addWidget(practiceProgressBar(done, kQuizAccent, palette, view));
-    column->addWidget(wrappedLabel(question.q, theme.text.titleMedium, palette.title, view));
+    column->addWidget(practiceLabel(question.q, theme.text.titleMedium, palette.title, view));
     const QList<int> options = optionOrders_.value(index);
     for (int shown = 0; shown < options.size(); ++shown) {
         const int option = options[shown];
@@ -295,10 +295,10 @@ void QuizView::rebuild()
         feedback->setStyleSheet(
             QStringLiteral("#quizFeedback { background: %1; border-radius: 12px; }").arg(rgba(tone, 0.08)));
         auto* lines = new QVBoxLayout(feedback);
-        lines->addWidget(wrappedLabel(right ? texts->studyQuizCorrect() : texts->studyQuizWrong(),
-                                      theme.text.titleSmall, tone, feedback));
+        lines->addWidget(practiceLabel(right ? texts->studyQuizCorrect() : texts->studyQuizWrong(),
+                                       theme.text.titleSmall, tone, feedback));
         if (!question.e.isEmpty())
-            lines->addWidget(wrappedLabel(question.e, theme.text.bodyMedium, palette.title, feedback));
+            lines->addWidget(practiceLabel(question.e, theme.text.bodyMedium, palette.title, feedback));
         if (question.w)
             lines->addWidget(new OpenSourceButton(*question.w, onOpenSource_, feedback));
         column->addWidget(feedback);
